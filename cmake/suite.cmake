@@ -1,0 +1,58 @@
+# Shared build rules: every DLL and EXE lands in bin/ (the program folder),
+# links its runtime statically and compiles narrow literals to code page 932.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
+add_compile_options(-fexec-charset=CP932 -ffp-contract=off)
+set(suite_link_static -static -static-libgcc -static-libstdc++)
+
+# suite_library(Name DEF file.def SOURCES ... [LIBS ...] [INCLUDES ...])
+# A DLL named exactly Name.dll, exports listed in its .def file.
+function(suite_library name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib")
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include PRIVATE ${A_INCLUDES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_options(${name} PRIVATE ${suite_link_static})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# suite_program(Name SOURCES ... [LIBS ...] [GUI])
+function(suite_program name)
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_GUI)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_options(${name} PRIVATE ${suite_link_static})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# suite_test(Name SOURCES ... [LIBS ...]): one GoogleTest executable, one CTest
+# entry, run under Wine from the program folder.
+function(suite_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_options(${name} PRIVATE ${suite_link_static})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all")
+endfunction()
+
+# GoogleTest from Debian's sources, built with the cross compiler.
+macro(suite_add_googletest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endmacro()

@@ -1,0 +1,116 @@
+/*
+ * Base: the foundation library of the suite.
+ *
+ * Contract of every export: operations return 1 (or a handle, pointer or
+ * count) on success and 0 or NULL on failure; those that return an index
+ * give -1 on failure. Every pointer argument is tested first. Memory that
+ * crosses a library boundary is allocated with jMemAlloc and freed with
+ * jMemFree. Texts are ANSI in the system code page (932 on the target).
+ */
+#ifndef BASE_H
+#define BASE_H
+
+#include <windows.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------
+ * Memory, strings, time and system queries
+ * ------------------------------------------------------------------- */
+
+void *jMemAlloc(DWORD size);             /* fixed, zero-filled; NULL when out of memory */
+int jMemFree(void *block);               /* 1; NULL shows "NULL pointer error." and returns 0 */
+int jMemCheck(void);                     /* 0 when nothing is live, else the message box result */
+DWORD jMemGetMemorySize(int selector);   /* non-zero: live blocks; 0: live bytes */
+int jMemSetMemLogTitle(const char *title);
+
+int jWindowsOS(void);                    /* 95, 98, 99, 40, 2000, 2001, 60, 61, 62 or 0 */
+int jStrCmpNI(const char *a, const char *b, int n);
+char *jStrStr(const char *text, const char *pattern);
+void jStrCorrect(char *text);
+int32_t jGetLocalTime(char *format);     /* seconds since 1970-01-01 on the local calendar */
+void jMinMaxJudge(float *box, float x, float y);
+void jMinMaxiJudge(int32_t *box, int32_t x, int32_t y);
+
+/* ---------------------------------------------------------------------
+ * Files. Paths are at most 259 characters; listings fill 260-byte slots.
+ * ------------------------------------------------------------------- */
+
+#define FILES_SLOT 260
+
+int jFilesGetFileTime(const char *path, char *format);
+DWORD jFilesGetFileSize(const char *path);
+int jFilesTestFile(const char *path);
+int jFilesTestFolder(const char *folder);
+int jFilesGets(HANDLE file, char *buffer, int size);
+int jFilesPuts(HANDLE file, const char *text);
+int jFilesGetsEx(HANDLE file, char *buffer, int size);  /* nibble-swapped line form */
+int jFilesPutsEx(HANDLE file, const char *text);
+int jFilesGetFileList(char *buffer, int maxCount);      /* in: pattern; out: slots */
+int jFilesGetDirList(char *buffer, int maxCount);
+int jFilesSplitPath(const char *path, char *folder, char *name);
+
+/* ---------------------------------------------------------------------
+ * Settings store
+ *
+ * A store is an ordered list of text lines describing a tree of
+ * directories and keys, read from and written back to one .rgs file.
+ * The handle's first bytes are the text "REGS". In place of a store every
+ * operation also takes REGS_EVENT_LOG, the event log store of Base.
+ * ------------------------------------------------------------------- */
+
+typedef struct RegsStore *HREGS;
+
+#define REGS_EVENT_LOG_NAME "_BASE_EVENT_LOG_"
+#define REGS_EVENT_LOG ((HREGS)(void *)REGS_EVENT_LOG_NAME)
+#define REGS_LINE_MAX 1023      /* characters of one line, indentation included */
+#define REGS_VALUE_BUFFER 1024  /* size of the buffers that values are read into */
+#define REGS_NAME_SLOT 64       /* slot size of the listing operations */
+#define REGS_FORM_PLAIN 0
+#define REGS_FORM_OBSCURED 1
+
+HREGS jRegsOpen(const char *name);
+int jRegsClear(HREGS store);
+int jRegsFlush(HREGS store);
+int jRegsFlash(HREGS store);
+int jRegsFlushEx(HREGS store, int form);
+int jRegsFlashEx(HREGS store, int form);
+int jRegsClose(HREGS store);
+
+int jRegsOpenDirectory(HREGS store, const char *path);
+int jRegsGetKey(HREGS store, const char *name, char *value);
+int jRegsSetKey(HREGS store, const char *name, const char *value);
+int jRegsDeleteKey(HREGS store, const char *name);
+int jRegsEnumKey(HREGS store, char *slots);
+int jRegsEnumDirectory(HREGS store, char *slots);
+int jRegsGetDirectoryNameByIndex(HREGS store, char *name, int index);
+int jRegsGetDirectoryIndex(HREGS store, const char *name);
+int jRegsSetDirectoryIndex(HREGS store, const char *name, int index);
+int jRegsDeleteDirectory(HREGS store, const char *path);
+int jRegsGetDirectoryState(HREGS store, const char *path);
+int jRegsSetDirectoryState(HREGS store, const char *path, int state);
+int jRegsCopyRegs(HREGS destination, HREGS source);
+
+int jRegsExportDirectoryStream(HREGS store, char *buffer);
+int jRegsImportDirectoryStream(HREGS store, const char *text);
+int jRegsSetXmlStream(HREGS store, const char *text, int length);
+
+int jRegsSheetGetText(HREGS store, int row, int column, char *buffer);
+int jRegsSheetSetText(HREGS store, int row, int column, const char *text);
+int jRegsSheetDeleteText(HREGS store, int row, int column);
+int jRegsSheetDeleteRow(HREGS store, int row, int shift);
+int jRegsSheetDeleteColumn(HREGS store, int column, int shift);
+int jRegsSheetGetRowNum(HREGS store);
+int jRegsSheetGetColumnNum(HREGS store, int row);
+int jRegsSheetGetMaxRowNum(HREGS store);
+int jRegsSheetGetMaxColumnNum(HREGS store, int row);
+int jRegsSheetSearchText(HREGS store, const char *text, int *row, int *column);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BASE_H */

@@ -1,0 +1,109 @@
+// Memory counters, double-byte text routines, local time and bounding boxes.
+#include <gtest/gtest.h>
+#include <time.h>
+#include "base.h"
+
+TEST(Memory, CountersFollowAllocations) {
+  DWORD blocks = jMemGetMemorySize(1), bytes = jMemGetMemorySize(0);
+  void *a = jMemAlloc(0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(jMemGetMemorySize(1), blocks + 1);
+  EXPECT_EQ(jMemGetMemorySize(0), bytes + HeapSize(GetProcessHeap(), 0, a));
+  void *b = jMemAlloc(100);
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(((unsigned char *)b)[i], 0) << "zero-filled";
+  EXPECT_EQ(jMemFree(a), 1);
+  EXPECT_EQ(jMemFree(b), 1);
+  EXPECT_EQ(jMemGetMemorySize(1), blocks);
+  EXPECT_EQ(jMemGetMemorySize(0), bytes);
+}
+
+TEST(Memory, CheckIsSilentWhenNothingIsLive) {
+  if (jMemGetMemorySize(1) == 0 && jMemGetMemorySize(0) == 0) EXPECT_EQ(jMemCheck(), 0);
+}
+
+TEST(Text, CompareIgnoringCaseOverCount) {
+  struct Case {
+    const char *a, *b;
+    int n;
+    bool equal;
+  } cases[] = {
+      {"Profile.ICC", "profile.icm", 9, true},
+      {"Profile.ICC", "profile.icm", 11, false},
+      {"abc", "ABCDEF", 3, true},
+      {"abc", "ABCDEF", 4, false},
+      {"", "", 5, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(jStrCmpNI(c.a, c.b, c.n) == 0, c.equal);
+  }
+}
+
+TEST(Text, FindIgnoringCase) {
+  const char *path = "C:\\Images\\Photo.TIF";
+  EXPECT_EQ(jStrStr(path, ".tif"), path + 15);
+  EXPECT_EQ(jStrStr("ab", "abc"), nullptr);
+  EXPECT_EQ(jStrStr(path, ""), path);
+  // A pattern longer than 255 characters is compared whole.
+  std::string text(600, 'x'), pattern(300, 'X');
+  text.replace(250, 1, "y");
+  EXPECT_EQ(jStrStr(text.c_str(), pattern.c_str()), text.c_str() + 251);
+  pattern[299] = 'z';
+  EXPECT_EQ(jStrStr(text.c_str(), pattern.c_str()), nullptr);
+}
+
+TEST(Text, CorrectDropsDanglingLeadByte) {
+  char cut[16] = "\x93\xfa\x96\x7b";  // two double-byte characters
+  cut[3] = '\0';                       // cut inside the second one
+  jStrCorrect(cut);
+  EXPECT_STREQ(cut, "\x93\xfa");
+  char whole[] = "\x93\xfa\x96\x7b";
+  jStrCorrect(whole);
+  EXPECT_STREQ(whole, "\x93\xfa\x96\x7b");
+  char ascii[] = "plain text";
+  jStrCorrect(ascii);
+  EXPECT_STREQ(ascii, "plain text");
+}
+
+TEST(Time, LocalSecondsAndFormat) {
+  char text[64] = "%04d-%02d-%02d";
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  int32_t seconds = jGetLocalTime(text);
+  // Seconds on the local calendar without a time-zone conversion.
+  struct tm fields = {};
+  fields.tm_year = before.wYear - 1900;
+  fields.tm_mon = before.wMonth - 1;
+  fields.tm_mday = before.wDay;
+  fields.tm_hour = before.wHour;
+  fields.tm_min = before.wMinute;
+  fields.tm_sec = before.wSecond;
+  long long expected = (long long)_mkgmtime(&fields);
+  EXPECT_LE(std::llabs(seconds - expected), 2);
+  char want[64];
+  snprintf(want, sizeof want, "%04d-%02d-%02d", before.wYear, before.wMonth, before.wDay);
+  EXPECT_STREQ(text, want);
+  EXPECT_NE(jGetLocalTime(nullptr), 0);
+}
+
+TEST(Geometry, MinMaxGrowsEachSideIndependently) {
+  float box[4] = {0, 0, 0, 0};
+  jMinMaxJudge(box, -1.5f, 2.0f);
+  EXPECT_EQ(box[0], -1.5f);
+  EXPECT_EQ(box[1], 0.0f);
+  EXPECT_EQ(box[2], 0.0f);
+  EXPECT_EQ(box[3], 2.0f);
+  int32_t ibox[4] = {10, 10, 10, 10};
+  jMinMaxiJudge(ibox, 12, 7);
+  EXPECT_EQ(ibox[0], 10);
+  EXPECT_EQ(ibox[1], 7);
+  EXPECT_EQ(ibox[2], 12);
+  EXPECT_EQ(ibox[3], 10);
+}
+
+TEST(System, WindowsVersionIsAKnownCode) {
+  int code = jWindowsOS();
+  const int known[] = {0, 95, 98, 99, 40, 2000, 2001, 60, 61, 62};
+  EXPECT_NE(std::find(std::begin(known), std::end(known), code), std::end(known));
+}
