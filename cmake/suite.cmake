@@ -56,3 +56,33 @@ macro(suite_add_googletest)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endmacro()
+
+# suite_text_resources(target): the language tables text_japanese.txt,
+# text_english.txt and text_chinese.txt (UTF-8, beside the CMakeLists.txt)
+# become the raw resources TEXT_JAPANESE, TEXT_ENGLISH and TEXT_CHINESE
+# (type 23) in code page 932, the Chinese one in GBK.
+function(suite_text_resources target)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_text.rc)
+  set(rc_text "")
+  set(outputs "")
+  foreach(lang japanese english chinese)
+    set(src ${CMAKE_CURRENT_SOURCE_DIR}/text_${lang}.txt)
+    if(EXISTS ${src})
+      string(TOUPPER ${lang} upper)
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/TEXT_${upper}.bin)
+      set(charset CP932)
+      if(lang STREQUAL chinese)
+        set(charset GBK)
+      endif()
+      add_custom_command(OUTPUT ${out}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/text-resource.sh ${src} ${out} ${charset}
+        DEPENDS ${src} ${CMAKE_SOURCE_DIR}/scripts/text-resource.sh VERBATIM)
+      string(APPEND rc_text "TEXT_${upper} 23 \"${out}\"\n")
+      list(APPEND outputs ${out})
+    endif()
+  endforeach()
+  file(WRITE ${rc}.in "${rc_text}")
+  configure_file(${rc}.in ${rc} COPYONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${outputs}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -27,6 +27,13 @@ inline void CopyTextBounded(char *dst, size_t capacity, const char *src) {
 // double-byte character is not one).
 bool EndsWithBackslash(const char *text);
 
+// Parts of the load routine.
+void EventLogOpen(void);
+void EventLogClose(void);
+void UnivLogInit(void);
+void UnivLogShutdown(void);
+extern LangTable *gBaseLangTable;
+
 // Resets the allocation counters (end of the load routine).
 void MemResetCounters(void);
 

@@ -32,6 +32,9 @@ struct RegsStore {
 // Event log store of Base (opened by the load routine); may be NULL.
 extern RegsStore *gEventLogStore;
 
+// An empty store bound to no file (root current); NULL when out of memory.
+RegsStore *RegsNewStore(void);
+
 // A store handle, or the event log text, as a store; NULL for neither.
 RegsStore *RegsResolveHandle(HREGS handle);
 

@@ -207,7 +207,7 @@ void RegsEnterRoot(RegsStore *s) {
   strcpy(s->currentDir, "\\");
 }
 
-extern "C" HREGS jRegsOpen(const char *name) {
+RegsStore *RegsNewStore(void) {
   RegsStore *s = (RegsStore *)jMemAlloc(sizeof(RegsStore));
   if (!s) return NULL;
   strcpy(s->magic, REGS_MAGIC);
@@ -217,6 +217,13 @@ extern "C" HREGS jRegsOpen(const char *name) {
     return NULL;
   }
   s->lineCapacity = REGS_CAPACITY_STEP;
+  RegsEnterRoot(s);
+  return s;
+}
+
+extern "C" HREGS jRegsOpen(const char *name) {
+  RegsStore *s = RegsNewStore();
+  if (!s) return NULL;
   ResolvePath(name, s->filePath);
   s->mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, REGISTRY_MUTEX_NAME);
 
@@ -227,8 +234,9 @@ extern "C" HREGS jRegsOpen(const char *name) {
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file != INVALID_HANDLE_VALUE) {
       std::vector<unsigned char> data;
-      if (ReadWholeFile(file, &data)) ok = LoadLines(s, data);
+      bool read = NoThrow(false, [&] { return ReadWholeFile(file, &data); });
       CloseHandle(file);
+      ok = read ? NoThrow(0, [&] { return LoadLines(s, data); }) : 1;
     }
   }
   RegsEnterRoot(s);
@@ -254,10 +262,9 @@ extern "C" int jRegsClear(HREGS store) {
 // Writes the lines to a fresh file in the same folder, every write checked,
 // then moves it over the old file under the lock. On any failure the old
 // file stays as it was and 0 is returned.
-extern "C" int jRegsFlushEx(HREGS store, int form) {
-  RegsStore *s = RegsResolveHandle(store);
-  if (!s || !s->lines) return 0;
-  bool obscured = (form == REGS_FORM_OBSCURED);
+namespace {
+
+int WriteBack(RegsStore *s, bool obscured) {
 
   std::string image;
   size_t total = 0;
@@ -295,6 +302,14 @@ extern "C" int jRegsFlushEx(HREGS store, int form) {
   }
   if (!ok) DeleteFileA(temp);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" int jRegsFlushEx(HREGS store, int form) {
+  RegsStore *s = RegsResolveHandle(store);
+  if (!s || !s->lines) return 0;
+  return NoThrow(0, [&] { return WriteBack(s, form == REGS_FORM_OBSCURED); });
 }
 
 extern "C" int jRegsFlush(HREGS store) { return jRegsFlushEx(store, REGS_FORM_PLAIN); }

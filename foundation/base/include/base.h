@@ -109,6 +109,41 @@ int jRegsSheetGetMaxRowNum(HREGS store);
 int jRegsSheetGetMaxColumnNum(HREGS store, int row);
 int jRegsSheetSearchText(HREGS store, const char *text, int *row, int *column);
 
+/* ---------------------------------------------------------------------
+ * OEM texts and language tables
+ *
+ * Base.oem beside Base.dll holds up to ten lines; line 1 names the
+ * user-interface language ("japanese", "english" or "chinese"). A language
+ * table maps a module's Japanese texts to the current language's texts;
+ * it is built from the module's TEXT_JAPANESE resource and the target
+ * language's resource (type 23, lines "    key = text").
+ * ------------------------------------------------------------------- */
+
+typedef struct LangTable LangTable;
+
+const char *jOemText(int line);   /* NULL outside 0..9; belongs to Base */
+LangTable *jRegsLangLoad(const char *japanese, const char *target);
+const char *jRegsLangConv(const LangTable *table, const char *text);
+void jRegsLangRelease(LangTable *table);
+const char *jRegsLangGetDstLanguage(const LangTable *table);
+
+/* ---------------------------------------------------------------------
+ * Event log (entries LOG_00000..LOG_99999 of the store REGS_EVENT_LOG)
+ * and the universal log of the main program.
+ * ------------------------------------------------------------------- */
+
+int jRegsLogSetText(int32_t number, const char *text1, const char *text2);
+int jRegsLogGetText(int32_t entry, char *dateTime, int32_t *number, char *text1, char *text2);
+int jRegsLogClear(void);
+
+typedef struct UnivLogCode {
+  char bytes[64];
+} UnivLogCode;
+
+int jUnivLogGenerateCode(const char *folder, const char *name, UnivLogCode *code);
+int jUnivLogAddStringIndirect(const UnivLogCode *code, const char *level, const char *text);
+int jUnivLogReleaseCode(UnivLogCode *code);
+
 #ifdef __cplusplus
 }
 #endif

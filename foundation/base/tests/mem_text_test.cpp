@@ -19,7 +19,9 @@ TEST(Memory, CountersFollowAllocations) {
 }
 
 TEST(Memory, CheckIsSilentWhenNothingIsLive) {
-  if (jMemGetMemorySize(1) == 0 && jMemGetMemorySize(0) == 0) EXPECT_EQ(jMemCheck(), 0);
+  if (jMemGetMemorySize(1) == 0 && jMemGetMemorySize(0) == 0) {
+    EXPECT_EQ(jMemCheck(), 0);
+  }
 }
 
 TEST(Text, CompareIgnoringCaseOverCount) {

@@ -1,0 +1,102 @@
+// Helpers shared by Base's tests: temporary folders, whole-file I/O and a
+// look at a store's lines.
+#ifndef BASE_TEST_UTIL_H
+#define BASE_TEST_UTIL_H
+
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "../regs_internal.h"
+
+// A fresh folder under the temporary folder, removed with its files.
+class TempDir {
+ public:
+  TempDir() {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    static LONG serial = 0;
+    path_ = std::string(base) + "basetest_" + std::to_string(GetCurrentProcessId()) + "_" +
+            std::to_string(InterlockedIncrement(&serial));
+    CreateDirectoryA(path_.c_str(), NULL);
+  }
+  ~TempDir() { Remove(path_); }
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
+
+ private:
+  static void Remove(const std::string &dir) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string full = dir + "\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          Remove(full);
+        else {
+          SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileA(full.c_str());
+        }
+      } while (FindNextFileA(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+  std::string path_;
+};
+
+inline void WriteBytes(const std::string &path, const std::string &bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  DWORD n = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, NULL);
+    CloseHandle(h);
+  }
+}
+
+inline std::string ReadBytes(const std::string &path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string out;
+  char buf[65536];
+  DWORD n = 0;
+  while (ReadFile(h, buf, sizeof buf, &n, NULL) && n) out.append(buf, n);
+  CloseHandle(h);
+  return out;
+}
+
+// The folder of the Base.dll this process loaded.
+inline std::string BaseFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(GetModuleHandleA("Base.dll"), path, sizeof path);
+  std::string p = path;
+  return p.substr(0, p.rfind('\\'));
+}
+
+inline bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The store's lines, in order.
+inline std::vector<std::string> Lines(HREGS store) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < store->lineCount; ++i) out.push_back(store->lines[i]);
+  return out;
+}
+
+// The lines joined by CR LF, each followed by one, as a plain file holds them.
+inline std::string Plain(const std::vector<std::string> &lines) {
+  std::string out;
+  for (const std::string &l : lines) out += l + "\r\n";
+  return out;
+}
+
+// A store opened on a fresh file holding the given lines.
+inline HREGS StoreWithLines(const std::vector<std::string> &lines) {
+  static TempDir dir;
+  static LONG serial = 0;
+  std::string path = dir / ("store" + std::to_string(InterlockedIncrement(&serial)) + ".rgs");
+  if (!lines.empty()) WriteBytes(path, Plain(lines));
+  return jRegsOpen(path.c_str());
+}
+
+#endif
