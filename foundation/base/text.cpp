@@ -118,7 +118,10 @@ extern "C" int32_t jGetLocalTime(char *format) {
   return (int32_t)(uint32_t)seconds;
 }
 
-extern "C" void jMinMaxJudge(float *box, float x, float y) {
+namespace {
+
+template <class T>
+void GrowBox(T *box, T x, T y) {
   if (!box) return;
   if (x < box[0]) box[0] = x;
   if (y < box[1]) box[1] = y;
@@ -126,10 +129,8 @@ extern "C" void jMinMaxJudge(float *box, float x, float y) {
   if (box[3] < y) box[3] = y;
 }
 
-extern "C" void jMinMaxiJudge(int32_t *box, int32_t x, int32_t y) {
-  if (!box) return;
-  if (x < box[0]) box[0] = x;
-  if (y < box[1]) box[1] = y;
-  if (box[2] < x) box[2] = x;
-  if (box[3] < y) box[3] = y;
-}
+}  // namespace
+
+extern "C" void jMinMaxJudge(float *box, float x, float y) { GrowBox(box, x, y); }
+
+extern "C" void jMinMaxiJudge(int32_t *box, int32_t x, int32_t y) { GrowBox(box, x, y); }
