@@ -144,6 +144,33 @@ int jUnivLogGenerateCode(const char *folder, const char *name, UnivLogCode *code
 int jUnivLogAddStringIndirect(const UnivLogCode *code, const char *level, const char *text);
 int jUnivLogReleaseCode(UnivLogCode *code);
 
+/* ---------------------------------------------------------------------
+ * Plane geometry and curve conversion
+ *
+ * Point arrays are consecutive (x, y) pairs of floats; the conversions work
+ * in place and return the new point count, the caller giving room for the
+ * output. A curve segment in shaped form is four points P0, S1, S2, P3: the
+ * cubic Bezier curve with control points P0 + 4/3 (S1 - P0) and
+ * P3 + 4/3 (S2 - P3). An arc is three points: start, a point on it, end.
+ * ------------------------------------------------------------------- */
+
+int jMathVCross(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                float *point);                   /* 0 for parallel lines */
+double jMathVAtan(double dy, double dx);
+double jMathVCos(float ax, float ay, float bx, float by, float cx, float cy);
+double jMathVLR(float px, float py, float ax, float ay, float bx, float by);
+double jMathVLen(float x1, float y1, float x2, float y2);
+double jMathVLen2(float x1, float y1, float x2, float y2);
+double jMathVDis(float x1, float y1, float x2, float y2, float px, float py);
+/* Arc direction: 0 increasing angle, 1 decreasing, -1 no arc. */
+int jMathVCycOxOy(float x1, float y1, float x2, float y2, float x3, float y3, float *centre, float *radius);
+int jMathVArcToLine(float *points, float degrees);   /* 3: not converted */
+int jMathVBezToLine(float *points, int n);
+int jMathVArcToBez(float *points);                   /* 1 + 3k; 3: not converted */
+double jMathVBezierDis(const float *segment, int n, float px, float py);  /* -1 for n <= 0 */
+double jMathVLineToBezier(float *points, int *count);
+int jMathVLineToArc(void);
+
 #ifdef __cplusplus
 }
 #endif
