@@ -171,6 +171,25 @@ double jMathVBezierDis(const float *segment, int n, float px, float py);  /* -1 
 double jMathVLineToBezier(float *points, int *count);
 int jMathVLineToArc(void);
 
+/* ---------------------------------------------------------------------
+ * Drawing primitives, colour clamps and bitmap files
+ *
+ * The drawing calls leave the caller's device context as it was and
+ * return 1. A bitmap file image is the whole .bmp file in one jMemAlloc
+ * block, as long as its file header records.
+ * ------------------------------------------------------------------- */
+
+int jRectangle(HDC dc, int left, int top, int right, int bottom, COLORREF penColour, COLORREF brushColour,
+               int brushStyle);          /* right column and bottom row included */
+int jLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int penStyle);
+int jBezier(HDC dc, POINT *points, int count, COLORREF colour);   /* shaped points become control points */
+int jSpline(HDC dc, const POINT *points, int count, COLORREF colour);
+uint32_t jCMYKcorrect(int32_t *c, int32_t *m, int32_t *y, int32_t *k);  /* C << 24 | M << 16 | Y << 8 | K */
+COLORREF jRGBcorrect(int32_t *r, int32_t *g, int32_t *b);
+void *jDrawLoadBMP(const char *path);    /* NULL for a missing or damaged file */
+void jDrawDeleteBMP(void *image);
+void jDrawStretchBMP(HWND window, const void *image, int mode);   /* mode 1: fit; else 1:1 from the top left */
+
 #ifdef __cplusplus
 }
 #endif
