@@ -1,0 +1,37 @@
+// Helpers shared by the Cordix tests: small integers as values, a recorder
+// of free callbacks, and a count of the process heap's live blocks for leak
+// checks.
+#ifndef CORDIX_TEST_SUPPORT_H
+#define CORDIX_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <vector>
+#include "cordix.h"
+
+inline void *V(intptr_t n) { return reinterpret_cast<void *>(n); }
+inline intptr_t N(const void *p) { return reinterpret_cast<intptr_t>(p); }
+
+// Every (value, tag) a container handed to its free callback.
+struct Freed {
+  intptr_t value;
+  uint32_t tag;
+  bool operator==(const Freed &o) const { return value == o.value && tag == o.tag; }
+};
+extern std::vector<Freed> gFreed;
+void RecordFree(void *value, uint32_t tag);
+
+// Live (busy) blocks of the process heap, where every Cordix block lives.
+size_t LiveHeapBlocks();
+
+// Fails the test when the process heap holds more live blocks at the end
+// than at the start. Nodes are opened once first so that the register of
+// live nodes (kept for the life of the process) already exists.
+class HeapLeakTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  size_t before_ = 0;
+};
+
+#endif
