@@ -1,0 +1,21 @@
+// Error-diffusion screening of one row of the driver's page: the row's tones
+// after their density factors go, four planes per pixel, to the page's
+// diffusion handle. Kept apart from the dot screens so that programs using
+// only the screens do not link the diffusion.
+#include "screening_internal.h"
+
+extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, const int32_t density[4],
+                                      const LinePixel *row, int32_t count, const int32_t enables[4],
+                                      uint8_t *planeRow, int32_t clearRow) {
+  if (!diffusion || !line || !density || !row || !enables || !planeRow) return 0;
+  if (!AnyPlaneEnabled(enables)) return 1;
+  if (count <= 0) return 0;
+  if (clearRow) ClearPlanes(planeRow, count, enables);
+  for (int32_t x = 0; x < count; ++x) {
+    const LinePixel &pixel = row[x];
+    for (int32_t p = 0; p < 4; ++p)
+      if (enables[p])
+        line[x * 4 + p] = pixel.pixelClass == LINE_CLASS_EMPTY ? 0 : (int16_t)ScreenTone(pixel, p, density[p]);
+  }
+  return jErrDiffConvertLine(diffusion, line, NULL, planeRow, count, enables);
+}
