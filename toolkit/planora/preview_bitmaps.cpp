@@ -1,0 +1,202 @@
+// The bitmap list: each entry holds the preview's own copy of a caller's
+// bitmap and its placement (three corners, the fourth derived, and the
+// repeat rule). Index = position in the list.
+#include "preview_internal.h"
+
+namespace {
+
+// A placement the list accepts.
+bool PlacementValid(const BitmapAlign &a) {
+#if PREVIEW_SMALL
+  if (a.repeatCount == 0 || !(a.wrapWidth >= 0) || !(a.fillHeight >= 0)) return false;
+  if (a.repeatCount < 0) {
+    PreviewBitmap probe = {};
+    probe.p[0] = {a.p0x, a.p0y};
+    probe.p[1] = {a.p1x, a.p1y};
+    probe.p[2] = {a.p2x, a.p2y};
+    probe.p[3] = {a.p2x + a.p1x - a.p0x, a.p2y + a.p1y - a.p0y};
+    probe.stepX = a.stepX;
+    probe.stepY = a.stepY;
+    probe.wrapWidth = a.wrapWidth;
+    return TileFillAdvances(probe);
+  }
+  return true;
+#else
+  return a.repeatCount > 0 && a.wrapWidth >= 0;
+#endif
+}
+
+void Place(PreviewBitmap &b, const BitmapAlign &a) {
+  b.p[0] = {a.p0x, a.p0y};
+  b.p[1] = {a.p1x, a.p1y};
+  b.p[2] = {a.p2x, a.p2y};
+  b.p[3] = {a.p2x + a.p1x - a.p0x, a.p2y + a.p1y - a.p0y};
+  b.repeatCount = a.repeatCount;
+  b.stepX = a.stepX;
+  b.stepY = a.stepY;
+  b.wrapWidth = a.wrapWidth;
+#if PREVIEW_SMALL
+  b.fillHeight = a.fillHeight;
+  b.mirror = a.mirror;
+#endif
+}
+
+}  // namespace
+
+PreviewBitmap *BitmapAt(PreviewState *s, int index) {
+  return s && ListHas(s->bitmaps, index) ? &s->bitmaps->items[index] : NULL;
+}
+
+void BitmapBounds(const PreviewBitmap &b, float *minX, float *minY, float *maxX, float *maxY) {
+  *minX = *maxX = b.p[0].x;
+  *minY = *maxY = b.p[0].y;
+  for (int i = 1; i < 4; ++i) {
+    if (b.p[i].x < *minX) *minX = b.p[i].x;
+    if (b.p[i].x > *maxX) *maxX = b.p[i].x;
+    if (b.p[i].y < *minY) *minY = b.p[i].y;
+    if (b.p[i].y > *maxY) *maxY = b.p[i].y;
+  }
+}
+
+#if PREVIEW_SMALL
+// A tiled fill has a width to fill and moves on by a positive amount from
+// tile to tile and row to row; a negative step counts twice after the
+// first tile or row.
+bool TileFillAdvances(const PreviewBitmap &b) {
+  float minX, minY, maxX, maxY;
+  BitmapBounds(b, &minX, &minY, &maxX, &maxY);
+  float w = maxX - minX, h = maxY - minY;
+  float s = b.stepX, t = b.stepY;
+  bool across = w + s > 0 && (s >= 0 || w + 2 * s > 0);
+  bool down = h + t > 0 && (t >= 0 || h + 2 * t > 0);
+  return b.wrapWidth > 0 && across && down;
+}
+
+// A bitmap compatible with the preview window's device context, filled
+// from the caller's bitmap.
+HBITMAP CopyCallerBitmap(HWND window, HBITMAP bitmap, int32_t *width, int32_t *height) {
+  BITMAP info;
+  if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return NULL;
+  HDC screen = GetDC(window);
+  if (!screen) return NULL;
+  HBITMAP copy = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+  bool done = false;
+  if (copy && from && to) {
+    HGDIOBJ oldFrom = SelectObject(from, bitmap);
+    HGDIOBJ oldTo = SelectObject(to, copy);
+    done = oldFrom && oldTo && BitBlt(to, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
+    if (oldFrom) SelectObject(from, oldFrom);
+    if (oldTo) SelectObject(to, oldTo);
+  }
+  if (from) DeleteDC(from);
+  if (to) DeleteDC(to);
+  ReleaseDC(window, screen);
+  if (!done) {
+    if (copy) DeleteObject(copy);
+    return NULL;
+  }
+  *width = info.bmWidth;
+  *height = info.bmHeight;
+  return copy;
+}
+#else
+// A DIB-section copy of the caller's bitmap.
+HBITMAP CopyCallerBitmap(HWND, HBITMAP bitmap, int32_t *width, int32_t *height) {
+  BITMAP info;
+  if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return NULL;
+  HBITMAP copy = (HBITMAP)CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  if (!copy) return NULL;
+  *width = info.bmWidth;
+  *height = info.bmHeight;
+  return copy;
+}
+#endif
+
+int AppendBitmapEntry(PreviewState *s, const PreviewBitmap &entry) {
+  if (!s->bitmaps) s->bitmaps = (BitmapList *)jMemAlloc(sizeof(BitmapList));
+  if (!s->bitmaps || !ListReserve(*s->bitmaps, kBitmapStep)) return -1;
+  int index = s->bitmaps->count++;
+  s->bitmaps->items[index] = entry;
+#if !PREVIEW_SMALL
+  s->bitmaps->items[index].zOrder = index;
+  s->bitmaps->items[index].selected = 0;
+#endif
+  return index;
+}
+
+extern "C" int jPreviewAppendBitmap(HWND window, HBITMAP bitmap, const BitmapAlign *align) {
+  PreviewState *s = PreviewFind(window);
+  if (!s || !bitmap || (align && !PlacementValid(*align))) return -1;
+  PreviewBitmap entry = {};
+  if (align) Place(entry, *align);
+#if !PREVIEW_SMALL
+  if (align) {
+    float minX, minY, maxX, maxY;
+    PreviewBitmap corners = entry;
+    corners.p[3] = corners.p[0];  // the box around P0, P1 and P2
+    BitmapBounds(corners, &minX, &minY, &maxX, &maxY);
+    entry.originalWidth = maxX - minX;
+    entry.originalHeight = maxY - minY;
+  }
+#endif
+  entry.bitmap = CopyCallerBitmap(window, bitmap, &entry.width, &entry.height);
+  if (!entry.bitmap) return -1;
+  int index = AppendBitmapEntry(s, entry);
+  if (index < 0) DeleteObject(entry.bitmap);
+  return index;
+}
+
+extern "C" int jPreviewSetBitmapAlign(HWND window, int index, const BitmapAlign *align) {
+  PreviewBitmap *b = BitmapAt(PreviewFind(window), index);
+  if (!b || !align || !PlacementValid(*align)) return 0;
+  Place(*b, *align);
+#if !PREVIEW_SMALL
+  b->zOrder = align->zOrder;
+#endif
+  return 1;
+}
+
+extern "C" int jPreviewGetBitmapAlign(HWND window, int index, BitmapAlign *align) {
+  PreviewBitmap *b = BitmapAt(PreviewFind(window), index);
+  if (!b || !align) return 0;
+  align->p0x = b->p[0].x;
+  align->p0y = b->p[0].y;
+  align->p1x = b->p[1].x;
+  align->p1y = b->p[1].y;
+  align->p2x = b->p[2].x;
+  align->p2y = b->p[2].y;
+  align->repeatCount = b->repeatCount;
+  align->stepX = b->stepX;
+  align->stepY = b->stepY;
+  align->wrapWidth = b->wrapWidth;
+#if PREVIEW_SMALL
+  align->fillHeight = b->fillHeight;
+  align->mirror = b->mirror;
+#else
+  align->zOrder = b->zOrder;
+#endif
+  return 1;
+}
+
+extern "C" int jPreviewGetBitmapNum(HWND window) {
+  PreviewState *s = PreviewFind(window);
+  return s && s->bitmaps ? s->bitmaps->count : -1;
+}
+
+extern "C" int jPreviewRemoveBitmap(HWND window, int index) {
+  PreviewState *s = PreviewFind(window);
+  PreviewBitmap *b = BitmapAt(s, index);
+  if (!b) return 0;
+  if (b->bitmap) DeleteObject(b->bitmap);
+  ListRemoveAt(*s->bitmaps, index);
+  return 1;
+}
+
+extern "C" void jPreviewClearBitmap(HWND window) {
+  PreviewState *s = PreviewFind(window);
+  if (!s || !s->bitmaps) return;
+  while (s->bitmaps->count > 0) jPreviewRemoveBitmap(window, s->bitmaps->count - 1);
+}

@@ -1,0 +1,125 @@
+// Helpers of the preview tests (Planora and Glimpet): a shown top-level
+// host window, solid-colour bitmaps, a 32-bit canvas to paint into and
+// the pixels of a painted window.
+#ifndef PREVIEW_TEST_UTIL_H
+#define PREVIEW_TEST_UTIL_H
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <string>
+#include "base.h"
+
+inline bool operator==(const RECT &a, const RECT &b) { return EqualRect(&a, &b) != 0; }
+
+// A top-level window that holds the preview under test.
+inline HWND CreateHost(int width, int height) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "PreviewTestHost";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  HWND host = CreateWindowExA(0, "PreviewTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, width + 40, height + 40,
+                              NULL, NULL, GetModuleHandleA(NULL), NULL);
+  return host;
+}
+
+// Sizes the preview's client area and shows it.
+inline void PlacePreview(HWND preview, int width, int height) {
+  SetWindowPos(preview, NULL, 0, 0, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+// A 32-bit top-down DIB section of one colour; blocks of other colours
+// can be painted into it.
+inline HBITMAP SolidBitmap(int width, int height, COLORREF color) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void *bits = NULL;
+  HBITMAP bitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+  if (!bitmap) return NULL;
+  DWORD pixel = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  for (int i = 0; i < width * height; ++i) ((DWORD *)bits)[i] = pixel;
+  return bitmap;
+}
+
+// Paints a block of another colour into a bitmap made by SolidBitmap.
+inline void PaintBlock(HBITMAP bitmap, RECT block, COLORREF color) {
+  HDC dc = CreateCompatibleDC(NULL);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &block, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+// A memory device context with a 32-bit bitmap to paint into.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height) {
+    dc_ = CreateCompatibleDC(NULL);
+    bitmap_ = SolidBitmap(width, height, RGB(1, 2, 3));
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+  // Copies what a window shows (after it has painted).
+  void CopyWindow(HWND window) {
+    HDC screen = GetDC(window);
+    BitBlt(dc_, 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
+    ReleaseDC(window, screen);
+  }
+  // Pixels of colour c in the rectangle.
+  int Count(RECT r, COLORREF c) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == c;
+    return n;
+  }
+  // The rectangle's pixels, row by row, as 'x' where the colour is c.
+  std::string Mask(RECT r, COLORREF c) const {
+    std::string out;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) out += At(x, y) == c ? 'x' : '.';
+      out += '\n';
+    }
+    return out;
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+// Paints a window now and copies its client area into the canvas.
+inline void PaintInto(HWND window, Canvas *canvas) {
+  InvalidateRect(window, NULL, FALSE);
+  UpdateWindow(window);
+  canvas->CopyWindow(window);
+}
+
+// Checks at tear-down that the preview freed every block it took.
+class MemoryCheck {
+ public:
+  MemoryCheck() : blocks_(jMemGetMemorySize(1)) {}
+  void ExpectBalanced() const { EXPECT_EQ(blocks_, jMemGetMemorySize(1)) << "blocks left allocated"; }
+
+ private:
+  DWORD blocks_;
+};
+
+#endif
