@@ -1,0 +1,105 @@
+// The library's shared services: the profile folder of Tintra.ini, the
+// language table, the "_TINTRA_MUTEX" file lock and bounded text copies.
+#include "tintra_internal.h"
+
+#include <stdio.h>
+#include <string>
+
+namespace {
+
+// True when the text ends with a backslash that is a character of its own
+// (not the trail byte of a double-byte character).
+bool EndsWithBackslash(const char *text) {
+  const char *last = NULL;
+  for (const char *p = text; *p; p = CharNextA(p)) last = p;
+  return last && *last == '\\';
+}
+
+bool ResourceText(HMODULE module, const char *name, std::string *text) {
+  HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(23));
+  if (!info) return false;
+  HGLOBAL data = LoadResource(module, info);
+  DWORD size = SizeofResource(module, info);
+  const char *bytes = data ? (const char *)LockResource(data) : NULL;
+  if (!bytes) return false;
+  text->assign(bytes, size);  // the resource carries no NUL of its own
+  return true;
+}
+
+}  // namespace
+
+bool TintraCopyText(char *dst, size_t size, const char *src) {
+  if (!dst || size == 0) return false;
+  if (!src) src = "";
+  size_t n = 0;
+  const char *p = src;
+  while (*p) {
+    const char *next = CharNextA(p);
+    size_t len = (size_t)(next - p);
+    if (n + len >= size) break;
+    n += len;
+    p = next;
+  }
+  memcpy(dst, src, n);
+  dst[n] = '\0';
+  return *p == '\0';
+}
+
+void TintraResolveProfileFolder(const char *libraryFolder, const char *value, char *profileFolder) {
+  if (!value || !*value) {
+    TintraCopyText(profileFolder, MAX_PATH, libraryFolder);
+    return;
+  }
+  const char *relative = value[0] == '.' ? value : value[0] == '@' ? value + 1 : NULL;
+  if (!relative) {
+    TintraCopyText(profileFolder, MAX_PATH, value);
+    return;
+  }
+  char joined[MAX_PATH * 2];
+  snprintf(joined, sizeof joined, "%s\\%s", libraryFolder, relative);
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(joined, MAX_PATH, full, NULL);
+  if (n == 0 || n >= MAX_PATH) {
+    TintraCopyText(profileFolder, MAX_PATH, value);
+    return;
+  }
+  // "@" alone names the library folder: keep it without the separator.
+  size_t len = strlen(full);
+  if (len > 3 && EndsWithBackslash(full)) full[len - 1] = '\0';
+  TintraCopyText(profileFolder, MAX_PATH, full);
+}
+
+void TintraReadProfileFolder(const char *libraryFolder, char *profileFolder) {
+  TintraCopyText(profileFolder, MAX_PATH, libraryFolder);
+  char path[MAX_PATH * 2];
+  snprintf(path, sizeof path, "%s\\ini\\Tintra.ini", libraryFolder);
+  if (strlen(path) >= MAX_PATH) return;
+  HREGS store = jRegsOpen(path);
+  if (!store) return;
+  char value[REGS_VALUE_BUFFER];
+  if (jRegsOpenDirectory(store, "\\INI") && jRegsGetKey(store, "PF_FOLDER", value))
+    TintraResolveProfileFolder(libraryFolder, value, profileFolder);
+  jRegsClose(store);
+}
+
+LangTable *TintraLoadLangTable(HMODULE module, const char *language) {
+  if (!language || !*language || strcmp(language, "japanese") == 0) return NULL;
+  const char *target = strcmp(language, "chinese") == 0 ? "TEXT_CHINESE" : "TEXT_ENGLISH";
+  return TintraNoThrow<LangTable *>(NULL, [&]() -> LangTable * {
+    std::string japanese, translated;
+    if (!ResourceText(module, "TEXT_JAPANESE", &japanese) || !ResourceText(module, target, &translated))
+      return NULL;
+    return jRegsLangLoad(japanese.c_str(), translated.c_str());
+  });
+}
+
+TintraFileLock::TintraFileLock() : mutex_(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, TINTRA_MUTEX_NAME)) {
+  if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+}
+
+TintraFileLock::~TintraFileLock() {
+  if (mutex_) {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+}

@@ -1,0 +1,147 @@
+// Link profiles sampled from a transform of the system's colour management
+// (mscms): the source and destination profiles are opened by file name,
+// validated and joined into one transform, which converts the 16-bit colour
+// of every grid node.
+#include "tintra_internal.h"
+
+#include <icm.h>
+
+namespace {
+
+const int kLast = LINK_GRID_POINTS - 1;
+
+// A profile opened through the system's colour management, closed with the
+// holder; NULL when it cannot be opened or is not valid.
+class SystemProfile {
+ public:
+  explicit SystemProfile(const char *path) {
+    PROFILE spec;
+    spec.dwType = PROFILE_FILENAME;
+    spec.pProfileData = (PVOID)path;
+    spec.cbDataSize = (DWORD)strlen(path) + 1;
+    handle_ = OpenColorProfileA(&spec, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    BOOL valid = FALSE;
+    if (handle_ && (!IsColorProfileValid(handle_, &valid) || !valid)) {
+      CloseColorProfile(handle_);
+      handle_ = NULL;
+    }
+  }
+  ~SystemProfile() {
+    if (handle_) CloseColorProfile(handle_);
+  }
+  SystemProfile(const SystemProfile &) = delete;
+  SystemProfile &operator=(const SystemProfile &) = delete;
+
+  HPROFILE Handle() const { return handle_; }
+
+ private:
+  HPROFILE handle_;
+};
+
+class Transform {
+ public:
+  explicit Transform(HTRANSFORM handle) : handle_(handle) {}
+  ~Transform() {
+    if (handle_) DeleteColorTransform(handle_);
+  }
+  Transform(const Transform &) = delete;
+  Transform &operator=(const Transform &) = delete;
+
+  HTRANSFORM Handle() const { return handle_; }
+
+ private:
+  HTRANSFORM handle_;
+};
+
+// An RGB destination gives three outputs; anything else, also a header
+// that cannot be read, is taken as CMYK.
+bool RgbDestination(const char *path) {
+  IccProfile *header = jIccLoadHeader(path);
+  bool rgb = header && header->header.colorSpace == TINTRA_SIG('R', 'G', 'B', ' ');
+  jIccRelease(header);
+  return rgb;
+}
+
+inline WORD Level16(int j) { return (WORD)(j * 65280 / kLast); }
+
+LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount) {
+  if (params->intent < 0 || params->intent > 3) return NULL;
+  bool rgbOut = RgbDestination(params->printerPath);
+  SystemProfile source(params->targetPath);
+  if (!source.Handle()) return NULL;
+  SystemProfile destination(params->printerPath);
+  if (!destination.Handle()) return NULL;
+  HPROFILE profiles[2] = {source.Handle(), destination.Handle()};
+  DWORD intents[2] = {(DWORD)params->intent, (DWORD)params->intent};
+  Transform transform(CreateMultiProfileTransform(profiles, 2, intents, intentCount, BEST_MODE, INDEX_DONT_CARE));
+  if (!transform.Handle()) return NULL;
+  LinkProfile *link = jTintraCreateProfile(inputs, LINK_GRID_POINTS);
+  if (!link) return NULL;
+
+  TintraWaitCursor wait;
+  COLORTYPE inType = inputs == 3 ? COLOR_RGB : COLOR_CMYK;
+  COLORTYPE outType = rgbOut ? COLOR_RGB : COLOR_CMYK;
+  size_t nodes = inputs == 3 ? 17 * 17 * 17 : 17 * 17 * 17 * 17;
+  for (size_t node = 0; node < nodes; ++node) {
+    // Node indices, first input slowest.
+    int index[4] = {0, 0, 0, 0};
+    size_t rest = node;
+    for (int i = inputs - 1; i >= 0; --i) {
+      index[i] = (int)(rest % LINK_GRID_POINTS);
+      rest /= LINK_GRID_POINTS;
+    }
+    COLOR in, out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    if (inputs == 3) {
+      in.rgb.red = Level16(index[0]);
+      in.rgb.green = Level16(index[1]);
+      in.rgb.blue = Level16(index[2]);
+    } else {
+      in.cmyk.cyan = Level16(index[0]);
+      in.cmyk.magenta = Level16(index[1]);
+      in.cmyk.yellow = Level16(index[2]);
+      in.cmyk.black = Level16(index[3]);
+    }
+    if (!TranslateColors(transform.Handle(), &in, 1, inType, &out, outType)) {
+      jTintraReleaseProfile(link);
+      return NULL;
+    }
+    uint16_t *v = link->grid + node * 4;
+    if (rgbOut) {
+      v[0] = out.rgb.red >> 4;
+      v[1] = out.rgb.green >> 4;
+      v[2] = out.rgb.blue >> 4;
+      v[3] = 0;
+    } else {
+      v[0] = out.cmyk.cyan >> 4;
+      v[1] = out.cmyk.magenta >> 4;
+      v[2] = out.cmyk.yellow >> 4;
+      v[3] = out.cmyk.black >> 4;
+    }
+  }
+  return link;
+}
+
+LinkProfile *SampleChecked(const LinkBuildParams *params, int inputs, DWORD intentCount) {
+  if (!params || !TintraPathGiven(params->targetPath) || !TintraPathGiven(params->printerPath)) return NULL;
+  return TintraNoThrow<LinkProfile *>(NULL, [&] { return Sample(params, inputs, intentCount); });
+}
+
+}  // namespace
+
+extern "C" LinkProfile *jTintraCombineIcmRgbProfile(const LinkBuildParams *params) {
+  return SampleChecked(params, 3, 1);
+}
+
+extern "C" LinkProfile *jTintraCombineIcmCmykProfile(const LinkBuildParams *params) {
+  return SampleChecked(params, 4, 1);
+}
+
+extern "C" LinkProfile *jTintraCombineIcmRgbProfileEx(const LinkBuildParams *params) {
+  return SampleChecked(params, 3, 2);
+}
+
+extern "C" LinkProfile *jTintraCombineIcmCmykProfileEx(const LinkBuildParams *params) {
+  return SampleChecked(params, 4, 2);
+}
