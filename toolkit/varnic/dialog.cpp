@@ -1,0 +1,57 @@
+// Modal skinned dialogs: jDialogBoxParam runs a skinned modeless dialog in
+// the toolkit's own message loop until jEndDialog destroys it.
+#include "frame_internal.h"
+
+namespace {
+
+// In front of the dialog: at its end hands the result to the loop.
+LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC saved = (WNDPROC)GetPropA(window, VRC_DIALOG_PROP);
+  if (!saved) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    LONG_PTR result = GetWindowLongPtrA(window, GWLP_USERDATA);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)saved);
+    RemovePropA(window, VRC_DIALOG_PROP);
+    // The whole pointer-sized result travels in the quit message.
+    PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, (WPARAM)result, 0);
+  }
+  return CallWindowProcA(saved, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                                   DLGPROC proc, LPARAM param, DesignStore design) {
+  if (!design) return DialogBoxParamA(instance, templateName, parent, proc, param);
+  try {
+    HWND dialog = jCreateDialogParam(instance, templateName, parent, proc, param, design);
+    if (!dialog) return 0;
+    SetPropA(dialog, VRC_DIALOG_PROP, (HANDLE)GetWindowLongPtrA(dialog, GWLP_WNDPROC));
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)ModalProc);
+    if (parent) EnableWindow(parent, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    MSG msg = {};
+    BOOL got;
+    while ((got = GetMessageA(&msg, NULL, 0, 0)) != 0) {
+      if (got == -1) break;
+      if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (parent) {
+      EnableWindow(parent, TRUE);
+      BringWindowToTop(parent);
+    }
+    return got == 0 ? (INT_PTR)msg.wParam : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+extern "C" BOOL jEndDialog(HWND dialog, INT_PTR result) {
+  if (!dialog) return 0;
+  if (!GetPropA(dialog, VRC_DIALOG_PROP)) return EndDialog(dialog, result);
+  SetWindowLongPtrA(dialog, GWLP_USERDATA, (LONG_PTR)result);
+  DestroyWindow(dialog);
+  return 1;
+}

@@ -1,0 +1,86 @@
+// The frame shadow: a layered, click-through popup behind the frame whose
+// per-pixel alpha fades out over SH_LENGTH pixels with rounded corners.
+#include "frame_internal.h"
+
+namespace {
+
+bool gShadowClass = false;  // registered once per process, UI thread only
+
+void Redraw(HWND shadow, HWND frame) {
+  const FrameState *s = frame ? (const FrameState *)GetPropA(frame, VRC_WINDOW_PROP) : NULL;
+  float depth = s ? (float)s->shadowDepth / 100.0f : 2.0f;
+  if (!frame || GetActiveWindow() != frame) depth /= 2.0f;
+  int length = s ? s->shadowLength : 8;
+  static const int kDefaultRadii[4] = {12, 12, 12, 12};
+  const int *radii = s ? s->radii : kDefaultRadii;
+  COLORREF color = s ? s->shadowColor : RGB(0, 0, 0);
+  if (length < 1) {
+    ShowWindow(shadow, SW_HIDE);
+    return;
+  }
+  RECT r;
+  GetWindowRect(shadow, &r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void *bits = NULL;
+  HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
+    return;
+  }
+  ShadowPixels((uint32_t *)bits, width, height, depth, length, radii, color);
+  HDC screen = GetDC(NULL);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  POINT position = {r.left, r.top}, origin = {0, 0};
+  SIZE size = {width, height};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  UpdateLayeredWindow(shadow, screen, &position, &size, memory, &origin, 0, &blend, ULW_ALPHA);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
+  DeleteObject(bitmap);
+}
+
+LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      ShowWindow(window, SW_HIDE);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kShadowRedraw) {
+        Redraw(window, (HWND)lParam);
+        return 0;
+      }
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The class belongs to the toolkit's own module: a frame's instance may be
+// the system's (a message box skinned by the hook), and a class registered
+// under it would not be found for the frames of other modules.
+HWND ShadowCreate(HWND owner) {
+  if (!gShadowClass) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ShadowProc;
+    wc.hInstance = gVarnicInstance;
+    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.lpszClassName = VRC_SHADOW_CLASS;
+    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return NULL;
+    gShadowClass = true;
+  }
+  return CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, VRC_SHADOW_CLASS,
+                         NULL, WS_POPUP, 0, 0, 0, 0, owner, NULL, gVarnicInstance, NULL);
+}
