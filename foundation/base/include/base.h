@@ -190,6 +190,84 @@ void *jDrawLoadBMP(const char *path);    /* NULL for a missing or damaged file *
 void jDrawDeleteBMP(void *image);
 void jDrawStretchBMP(HWND window, const void *image, int mode);   /* mode 1: fit; else 1:1 from the top left */
 
+/* ---------------------------------------------------------------------
+ * Owner-drawn menus with icons
+ *
+ * jMenuInit makes a window's command items owner-drawn; the window hands
+ * WM_MEASUREITEM and WM_DRAWITEM to jMenuMeasureItem and jMenuDrawItem.
+ * Icons are cut from 16 x 16 cells of a strip bitmap that the caller
+ * keeps; the context owns the icons. End the context before the window.
+ * ------------------------------------------------------------------- */
+
+typedef struct MenuIconItem {
+  HICON icon;                 /* NULL: no icon */
+  MENUITEMINFOA info;         /* as read at init, owner-draw flag added */
+  char text[300];             /* at most 127 characters, tab and shortcut included */
+} MenuIconItem;
+
+typedef struct MenuIconContext {
+  HWND window;
+  HMENU menu;
+  int32_t itemCount;
+  MenuIconItem *items;        /* one per menu position, depth first */
+  NONCLIENTMETRICSA metrics;  /* the menu font is measured with */
+  int32_t iconWidth;          /* 16 */
+  int32_t iconHeight;         /* 15 */
+  int32_t itemHeight;         /* 18 */
+} MenuIconContext;
+
+MenuIconContext *jMenuInit(HWND window);
+int jMenuEnd(MenuIconContext *context);
+MenuIconItem *jMenuFindInfo(MenuIconContext *context, UINT id);
+int jMenuSetIcon(MenuIconContext *context, UINT id, HBITMAP strip, int index);
+HICON jMenuBmptoIcon(HWND window, HBITMAP bitmap, int x, int y);  /* top-left pixel's colour is transparent */
+int jMenuMeasureItem(MenuIconContext *context, HWND window, MEASUREITEMSTRUCT *measure);
+int jMenuDrawItem(MenuIconContext *context, const DRAWITEMSTRUCT *draw);
+
+/* ---------------------------------------------------------------------
+ * Progress dialogs
+ *
+ * A modeless dialog with a text line, a bar (0..100) and Cancel over a
+ * disabled owner. A long operation calls Set and Peek between its steps and
+ * stops when they return 0 (cancelled, or a quit message arrived; the quit
+ * message is posted again for the caller's loop). jLibProgress* drives one
+ * process-wide dialog without a handle.
+ * ------------------------------------------------------------------- */
+
+typedef struct ProgressDlgRecord {
+  HWND owner;                 /* disabled while the dialog is up; may be NULL */
+  HWND dialog;
+  HWND bar;
+  HWND text;
+  int32_t status;             /* 1 running, 0 cancelled */
+} ProgressDlgRecord;
+
+ProgressDlgRecord *jProgressStart(HWND owner);
+void jProgressEnd(ProgressDlgRecord *record);
+int jProgressStatus(ProgressDlgRecord *record);
+int jProgressSet(ProgressDlgRecord *record, int position, const char *text);  /* position < 0 keeps the bar */
+int jProgressPeek(ProgressDlgRecord *record);
+void jLibProgressStart(HWND owner);
+void jLibProgressEnd(HWND owner);
+int jLibProgressStatus(void);
+int jLibProgressSet(int position, const char *text);
+int jLibProgressPeek(void);
+
+/* ---------------------------------------------------------------------
+ * File and folder dialogs, settings editor
+ * ------------------------------------------------------------------- */
+
+/* filter: "description|pattern|" pairs, changed in place (bars become NULs).
+   Returns the 1-based filter index chosen; -1 when cancelled. */
+int jFilesOpen(HWND owner, int save, char *path, char *filter);
+/* 1 and the folder in buffer; 0 when cancelled or when it does not fit. */
+int jFilesGetFolderName(HWND owner, const char *start, char *buffer, int size);
+
+/* Edits the children of the store's current directory: order, deletion and
+   the active mark (state 0) or inactive mark (state 1). 1 after OK, 0 after
+   Cancel (both store the marks), -1 when the dialog cannot be shown. */
+int jRegsEditDlg(HWND owner, HREGS store, const char *caption);
+
 #ifdef __cplusplus
 }
 #endif

@@ -99,4 +99,35 @@ inline HREGS StoreWithLines(const std::vector<std::string> &lines) {
   return jRegsOpen(path.c_str());
 }
 
+// A copy of Base.dll in a folder of its own, loaded after the given files
+// were put beside it.
+class BaseCopy {
+ public:
+  explicit BaseCopy(const std::vector<std::pair<std::string, std::string>> &files) {
+    for (const auto &f : files) WriteBytes(dir_ / f.first, f.second);
+    std::string dll = dir_ / "Base.dll";
+    CopyFileA((BaseFolder() + "\\Base.dll").c_str(), dll.c_str(), FALSE);
+    module_ = LoadLibraryA(dll.c_str());
+  }
+  ~BaseCopy() {
+    if (module_) FreeLibrary(module_);
+  }
+  HMODULE module() const { return module_; }
+  const TempDir &dir() const { return dir_; }
+  template <class F>
+  F *Get(const char *name) const {
+    return (F *)(void *)GetProcAddress(module_, name);
+  }
+  std::string Resource(const char *name) const {
+    HRSRC info = FindResourceA(module_, name, MAKEINTRESOURCEA(23));
+    if (!info) return "";
+    const char *bytes = (const char *)LockResource(LoadResource(module_, info));
+    return std::string(bytes, SizeofResource(module_, info));
+  }
+
+ private:
+  TempDir dir_;
+  HMODULE module_ = NULL;
+};
+
 #endif
