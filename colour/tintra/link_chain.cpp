@@ -14,9 +14,6 @@ const uint32_t kSigLab = TINTRA_SIG('L', 'a', 'b', ' ');
 const uint32_t kSigXYZ = TINTRA_SIG('X', 'Y', 'Z', ' ');
 const int kLast = LINK_GRID_POINTS - 1;
 
-// The 16-bit level of grid index j: 0, 4080, ..., 65280.
-inline int Level16(int j) { return j * 65280 / kLast; }
-
 inline int Clamp16(int v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
 
 // The two profiles of a build, released together.
@@ -170,24 +167,19 @@ LinkProfile *CombineCmyk(const LinkBuildParams *params) {
   LinkProfile *link = jTintraCreateProfile(4, LINK_GRID_POINTS);
   if (!link) return NULL;
   TintraWaitCursor wait;
-  size_t node = 0;
-  int index[4];
-  for (index[0] = 0; index[0] <= kLast; ++index[0])
-    for (index[1] = 0; index[1] <= kLast; ++index[1])
-      for (index[2] = 0; index[2] <= kLast; ++index[2])
-        for (index[3] = 0; index[3] <= kLast; ++index[3], ++node) {
-          int v[4] = {0, 0, 0, 0};
-          if (params->paperMode == 1 && !index[0] && !index[1] && !index[2] && !index[3]) {
-            StoreNode(link, node, v);
-            continue;
-          }
-          for (int i = 0; i < 4; ++i) v[i] = Level16(index[i]);
-          jIccLutColor16(sourceLut, v);
-          if (sourcePcs != destinationPcs) ConvertCmykPcs(sourcePcs, white, v);
-          ToDestination(destinationLut, v);
-          SeparateCmyk(params->separationMode, index, v);
-          StoreNode(link, node, v);
-        }
+  ForEachLinkNode(4, [&](const int *index, size_t node) {
+    int v[4] = {0, 0, 0, 0};
+    if (params->paperMode == 1 && !index[0] && !index[1] && !index[2] && !index[3]) {
+      StoreNode(link, node, v);
+      return;
+    }
+    for (int i = 0; i < 4; ++i) v[i] = LinkLevel16(index[i]);
+    jIccLutColor16(sourceLut, v);
+    if (sourcePcs != destinationPcs) ConvertCmykPcs(sourcePcs, white, v);
+    ToDestination(destinationLut, v);
+    SeparateCmyk(params->separationMode, index, v);
+    StoreNode(link, node, v);
+  });
   return link;
 }
 
@@ -219,27 +211,23 @@ LinkProfile *CombineRgb(const LinkBuildParams *params) {
   LinkProfile *link = jTintraCreateProfile(3, LINK_GRID_POINTS);
   if (!link) return NULL;
   TintraWaitCursor wait;
-  size_t node = 0;
-  int index[3];
-  for (index[0] = 0; index[0] <= kLast; ++index[0])
-    for (index[1] = 0; index[1] <= kLast; ++index[1])
-      for (index[2] = 0; index[2] <= kLast; ++index[2], ++node) {
-        int v[4] = {0, 0, 0, 0};
-        if (params->paperMode == 1 && index[0] == kLast && index[1] == kLast && index[2] == kLast) {
-          StoreNode(link, node, v);
-          continue;
-        }
-        if (sourceLut) {
-          for (int i = 0; i < 3; ++i) v[i] = Level16(index[i]);
-          jIccLutColor16(sourceLut, v);
-        } else {
-          matrix.ToXYZ(index, v);
-        }
-        if (sourcePcs != destinationPcs) ConvertRgbPcs(sourcePcs, white, v);
-        ToDestination(destinationLut, v);
-        SeparateRgb(params->separationMode, index, v);
-        StoreNode(link, node, v);
-      }
+  ForEachLinkNode(3, [&](const int *index, size_t node) {
+    int v[4] = {0, 0, 0, 0};
+    if (params->paperMode == 1 && index[0] == kLast && index[1] == kLast && index[2] == kLast) {
+      StoreNode(link, node, v);
+      return;
+    }
+    if (sourceLut) {
+      for (int i = 0; i < 3; ++i) v[i] = LinkLevel16(index[i]);
+      jIccLutColor16(sourceLut, v);
+    } else {
+      matrix.ToXYZ(index, v);
+    }
+    if (sourcePcs != destinationPcs) ConvertRgbPcs(sourcePcs, white, v);
+    ToDestination(destinationLut, v);
+    SeparateRgb(params->separationMode, index, v);
+    StoreNode(link, node, v);
+  });
   return link;
 }
 

@@ -20,6 +20,7 @@ struct AxisCell {
   int32_t index;   // lower grid node
   int32_t width;   // width of the cell in input levels
   int32_t offset;  // input minus the cell's base
+  float fraction;  // offset / width
 };
 
 inline AxisCell LocateLevel(int v, int grid) {
@@ -29,6 +30,7 @@ inline AxisCell LocateLevel(int v, int grid) {
   int base = c.index * 255 / (grid - 1);
   c.width = (c.index * 255 + 255) / (grid - 1) - base;
   c.offset = v - base;
+  c.fraction = (float)c.offset / (float)c.width;
   return c;
 }
 
@@ -52,30 +54,32 @@ bool Evaluable(const LinkProfile *link, const int *values, int inputs) {
   return link && values && link->grid && link->inputs == inputs && link->gridPoints >= 2;
 }
 
-void Evaluate4(const LinkProfile *link, int *values) {
+// One input at a time from the last: each step multiplies by the weights
+// (width - offset, offset) of its axis and keeps the exact sum. T is wide
+// enough for 4095 times the product of the four widths.
+template <typename T>
+void Evaluate4(const LinkProfile *link, const AxisCell *c, int *values) {
   const int g = link->gridPoints;
-  AxisCell c0 = Locate(values[0], g), c1 = Locate(values[1], g), c2 = Locate(values[2], g),
-           c3 = Locate(values[3], g);
   // Strides in 16-bit values.
   const size_t s3 = 4, s2 = s3 * g, s1 = s2 * g, s0 = s1 * g;
-  const uint16_t *p = link->grid + c0.index * s0 + c1.index * s1 + c2.index * s2 + c3.index * s3;
-  const int64_t a0 = c0.width - c0.offset, b0 = c0.offset, a1 = c1.width - c1.offset, b1 = c1.offset;
-  const int64_t a2 = c2.width - c2.offset, b2 = c2.offset, a3 = c3.width - c3.offset, b3 = c3.offset;
-  const int64_t widths = (int64_t)c0.width * c1.width * c2.width * c3.width;
+  const uint16_t *p = link->grid + c[0].index * s0 + c[1].index * s1 + c[2].index * s2 + c[3].index * s3;
+  const T a0 = c[0].width - c[0].offset, b0 = c[0].offset, a1 = c[1].width - c[1].offset, b1 = c[1].offset;
+  const T a2 = c[2].width - c[2].offset, b2 = c[2].offset, a3 = c[3].width - c[3].offset, b3 = c[3].offset;
+  const T widths = (T)c[0].width * c[1].width * c[2].width * c[3].width;
+  const uint16_t *q[8];
+  for (int k = 0; k < 8; ++k) q[k] = p + ((k >> 2) & 1) * s0 + ((k >> 1) & 1) * s1 + (k & 1) * s2;
   for (int o = 0; o < 4; ++o) {
-    const uint16_t *q = p + o;
-    // One input at a time from the last: each step keeps the exact sum.
-    int64_t v[8];
-    for (int k = 0; k < 8; ++k) {
-      size_t at = ((k >> 2) & 1) * s0 + ((k >> 1) & 1) * s1 + (k & 1) * s2;
-      v[k] = a3 * q[at] + b3 * q[at + s3];
-    }
-    int64_t u0 = a2 * v[0] + b2 * v[1], u1 = a2 * v[2] + b2 * v[3];
-    int64_t u2 = a2 * v[4] + b2 * v[5], u3 = a2 * v[6] + b2 * v[7];
-    int64_t t0 = a1 * u0 + b1 * u1, t1 = a1 * u2 + b1 * u3;
+    T v[8];
+    for (int k = 0; k < 8; ++k) v[k] = a3 * q[k][o] + b3 * q[k][o + s3];
+    T u0 = a2 * v[0] + b2 * v[1], u1 = a2 * v[2] + b2 * v[3];
+    T u2 = a2 * v[4] + b2 * v[5], u3 = a2 * v[6] + b2 * v[7];
+    T t0 = a1 * u0 + b1 * u1, t1 = a1 * u2 + b1 * u3;
     values[o] = Cap((a0 * t0 + b0 * t1) / widths);
   }
 }
+
+// The largest product of widths whose sums stay within 32 bits.
+const int64_t kWidths32 = INT32_MAX / 4096;
 
 }  // namespace
 
@@ -118,15 +122,19 @@ extern "C" void jTintraCOLtoCMYK16(const LinkProfile *link, int *values) {
     return;
   }
   if (!Evaluable(link, values, 4)) return;
-  Evaluate4(link, values);
+  const int g = link->gridPoints;
+  AxisCell c[4] = {Locate(values[0], g), Locate(values[1], g), Locate(values[2], g), Locate(values[3], g)};
+  if ((int64_t)c[0].width * c[1].width * c[2].width * c[3].width <= kWidths32)
+    Evaluate4<int32_t>(link, c, values);
+  else
+    Evaluate4<int64_t>(link, c, values);
 }
 
 extern "C" void jTintraCOLtoCMYK16_3(const LinkProfile *link, int *values) {
   if (!Evaluable(link, values, 3)) return;
   const int g = link->gridPoints;
   AxisCell c0 = Locate(values[0], g), c1 = Locate(values[1], g), c2 = Locate(values[2], g);
-  TetraOrder t((float)c0.offset / (float)c0.width, (float)c1.offset / (float)c1.width,
-               (float)c2.offset / (float)c2.width);
+  TetraOrder t(c0.fraction, c1.fraction, c2.fraction);
   const size_t s2 = 4, s1 = s2 * g, s0 = s1 * g;
   const uint16_t *n0 = link->grid + c0.index * s0 + c1.index * s1 + c2.index * s2;
   auto corner = [&](int bits) { return n0 + ((bits >> 2) & 1) * s0 + ((bits >> 1) & 1) * s1 + (bits & 1) * s2; };

@@ -8,18 +8,16 @@
 
 namespace {
 
-const int kLast = LINK_GRID_POINTS - 1;
-
 // A profile opened through the system's colour management, closed with the
 // holder; NULL when it cannot be opened or is not valid.
 class SystemProfile {
  public:
   explicit SystemProfile(const char *path) {
-    PROFILE spec;
-    spec.dwType = PROFILE_FILENAME;
-    spec.pProfileData = (PVOID)path;
-    spec.cbDataSize = (DWORD)strlen(path) + 1;
-    handle_ = OpenColorProfileA(&spec, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    PROFILE file;
+    file.dwType = PROFILE_FILENAME;
+    file.pProfileData = (PVOID)path;
+    file.cbDataSize = (DWORD)strlen(path) + 1;
+    handle_ = OpenColorProfileA(&file, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
     BOOL valid = FALSE;
     if (handle_ && (!IsColorProfileValid(handle_, &valid) || !valid)) {
       CloseColorProfile(handle_);
@@ -62,8 +60,6 @@ bool RgbDestination(const char *path) {
   return rgb;
 }
 
-inline WORD Level16(int j) { return (WORD)(j * 65280 / kLast); }
-
 LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount) {
   if (params->intent < 0 || params->intent > 3) return NULL;
   bool rgbOut = RgbDestination(params->printerPath);
@@ -81,31 +77,24 @@ LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount
   TintraWaitCursor wait;
   COLORTYPE inType = inputs == 3 ? COLOR_RGB : COLOR_CMYK;
   COLORTYPE outType = rgbOut ? COLOR_RGB : COLOR_CMYK;
-  size_t nodes = inputs == 3 ? 17 * 17 * 17 : 17 * 17 * 17 * 17;
-  for (size_t node = 0; node < nodes; ++node) {
-    // Node indices, first input slowest.
-    int index[4] = {0, 0, 0, 0};
-    size_t rest = node;
-    for (int i = inputs - 1; i >= 0; --i) {
-      index[i] = (int)(rest % LINK_GRID_POINTS);
-      rest /= LINK_GRID_POINTS;
-    }
+  bool ok = true;
+  ForEachLinkNode(inputs, [&](const int *index, size_t node) {
     COLOR in, out;
     memset(&in, 0, sizeof in);
     memset(&out, 0, sizeof out);
     if (inputs == 3) {
-      in.rgb.red = Level16(index[0]);
-      in.rgb.green = Level16(index[1]);
-      in.rgb.blue = Level16(index[2]);
+      in.rgb.red = (WORD)LinkLevel16(index[0]);
+      in.rgb.green = (WORD)LinkLevel16(index[1]);
+      in.rgb.blue = (WORD)LinkLevel16(index[2]);
     } else {
-      in.cmyk.cyan = Level16(index[0]);
-      in.cmyk.magenta = Level16(index[1]);
-      in.cmyk.yellow = Level16(index[2]);
-      in.cmyk.black = Level16(index[3]);
+      in.cmyk.cyan = (WORD)LinkLevel16(index[0]);
+      in.cmyk.magenta = (WORD)LinkLevel16(index[1]);
+      in.cmyk.yellow = (WORD)LinkLevel16(index[2]);
+      in.cmyk.black = (WORD)LinkLevel16(index[3]);
     }
-    if (!TranslateColors(transform.Handle(), &in, 1, inType, &out, outType)) {
-      jTintraReleaseProfile(link);
-      return NULL;
+    if (!ok || !TranslateColors(transform.Handle(), &in, 1, inType, &out, outType)) {
+      ok = false;
+      return;
     }
     uint16_t *v = link->grid + node * 4;
     if (rgbOut) {
@@ -119,6 +108,10 @@ LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount
       v[2] = out.cmyk.yellow >> 4;
       v[3] = out.cmyk.black >> 4;
     }
+  });
+  if (!ok) {
+    jTintraReleaseProfile(link);
+    return NULL;
   }
   return link;
 }

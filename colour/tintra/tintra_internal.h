@@ -120,6 +120,26 @@ struct TetraOrder {
 };
 
 // ---------------------------------------------------------------------
+// Link grids
+// ---------------------------------------------------------------------
+
+// The 16-bit level of grid index j of a 17-point axis: 0, 4080, ..., 65280.
+inline int LinkLevel16(int j) { return j * 65280 / (LINK_GRID_POINTS - 1); }
+
+// Calls f(index, node) for every node of a 17-point grid of `inputs` axes,
+// first input outermost; index holds the node's indices.
+template <typename F>
+void ForEachLinkNode(int inputs, F f) {
+  int index[4] = {0, 0, 0, 0};
+  size_t nodes = 1;
+  for (int i = 0; i < inputs; ++i) nodes *= LINK_GRID_POINTS;
+  for (size_t node = 0; node < nodes; ++node) {
+    f((const int *)index, node);
+    for (int i = inputs - 1; i >= 0 && ++index[i] == LINK_GRID_POINTS; --i) index[i] = 0;
+  }
+}
+
+// ---------------------------------------------------------------------
 // Built-in conversion tables (9 x 9 x 9 nodes, first input slowest)
 // ---------------------------------------------------------------------
 
