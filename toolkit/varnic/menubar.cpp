@@ -501,15 +501,10 @@ void OpenPending(HWND window, MenubarState *s) {
     RECT r = s->rects[s->open];
     MapWindowPoints(window, NULL, (POINT *)&r, 2);
     HMENU sub = GetSubMenu(s->menu, s->open);
-    if (sub) {
-      TPMPARAMS params = {sizeof params, r};
-      command = (UINT)TrackPopupMenuEx(sub, TPM_RETURNCMD | TPM_VERTICAL, r.left, r.bottom, window,
-                                       &params);
-    } else {
-      // A command item on the bar itself.
-      command = GetMenuItemID(s->menu, s->open);
-      if (command == (UINT)-1) command = 0;
-    }
+    TPMPARAMS params = {sizeof params, r};
+    command = sub ? (UINT)TrackPopupMenuEx(sub, TPM_RETURNCMD | TPM_VERTICAL, r.left, r.bottom,
+                                           window, &params)
+                  : 0;
     if (!IsWindow(window) || (s = StateOf(window)) == NULL) return;
     if (command) PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     s->open = -1;
