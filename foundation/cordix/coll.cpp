@@ -101,14 +101,14 @@ void CollRewriteIndex(Coll *coll) {
   for (; i < coll->capacity; ++i) coll->index[i] = NULL;
 }
 
-namespace {
-
-int InsertAt(Coll *coll, int position, void *value, uint32_t tag) {
+int CollInsertAt(Coll *coll, int position, void *value, uint32_t tag) {
   if (!coll) return -1;
   if (position < 0) position = 0;
-  if (position >= coll->count) return CollInsertBefore(coll, coll->sentinel, coll->count, value, tag);
+  if (position >= coll->count) return CollAppendValue(coll, value, tag);
   return CollInsertBefore(coll, CollNodeAt(coll, position), position, value, tag);
 }
+
+namespace {
 
 void *RemoveAt(Coll *coll, int position, uint32_t *tag) {
   if (!coll || position < 0 || position >= coll->count) return NULL;
@@ -202,15 +202,15 @@ extern "C" void jCollForeach(Coll *coll, CollForeachFunc func, void *user) {
 // ---------------------------------------------------------------------------
 
 extern "C" int jCollAppend(Coll *coll, void *value, uint32_t tag) {
-  return coll ? InsertAt(coll, coll->count, value, tag) : -1;
+  return coll ? CollInsertAt(coll, coll->count, value, tag) : -1;
 }
 
 extern "C" int jCollPrepend(Coll *coll, void *value, uint32_t tag) {
-  return InsertAt(coll, 0, value, tag);
+  return CollInsertAt(coll, 0, value, tag);
 }
 
 extern "C" int jCollInsertPos(Coll *coll, int position, void *value, uint32_t tag) {
-  return InsertAt(coll, position, value, tag);
+  return CollInsertAt(coll, position, value, tag);
 }
 
 extern "C" void *jCollRemoveHead(Coll *coll, uint32_t *tag) {

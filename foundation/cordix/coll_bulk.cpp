@@ -121,7 +121,7 @@ extern "C" Coll *jCollDuplicate(Coll *coll, CordixCopyFunc copy, void *user) {
       jCollClose(dup);
       return NULL;
     }
-    if (CollInsertBefore(dup, dup->sentinel, dup->count, value, n->tag) < 0) {
+    if (CollAppendValue(dup, value, n->tag) < 0) {
       dup->freeFunc(value, n->tag);
       jCollClose(dup);
       return NULL;

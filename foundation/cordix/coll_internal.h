@@ -43,6 +43,11 @@ bool CollGrowIndex(Coll *coll, int32_t newCapacity);
 // Links a new element before `at` (the sentinel to append); it gets the
 // given position. The new count, or -1 with nothing changed.
 int CollInsertBefore(Coll *coll, CollNode *at, int32_t position, void *value, uint32_t tag);
+// Inserts at a position; below 0 first, at or past the count last.
+int CollInsertAt(Coll *coll, int position, void *value, uint32_t tag);
+inline int CollAppendValue(Coll *coll, void *value, uint32_t tag) {
+  return CollInsertBefore(coll, coll->sentinel, coll->count, value, tag);
+}
 // Unlinks and frees the node at position; returns its value and tag.
 void *CollUnlink(Coll *coll, CollNode *node, int32_t position, uint32_t *tag);
 // Rewrites index slots 0..count-1 from the ring.

@@ -28,7 +28,7 @@ Coll *ListNames(DaggNode *map, bool children) {
     names = CollCreate(NULL, false, 0);
     if (!names) return NULL;
     for (const DictNode *n : listing) {
-      if (CollInsertBefore(names, names->sentinel, names->count, n->key, n->tag) < 0) {
+      if (CollAppendValue(names, n->key, n->tag) < 0) {
         jCollClose(names);
         return NULL;
       }
@@ -73,10 +73,11 @@ void MapListing(const DaggNode *map, bool children, HeapVector<const DictNode *>
   for (const DictNode *n = DictFirst(DictOf(map)); n; n = DictNext(n)) {
     if ((EntryType(n->tag) == DAGG_TYPE_CHILD) == children) out->push_back(n);
   }
-  // The walk gives name order; a stable sort by order number keeps it for
-  // equal numbers.
-  std::stable_sort(out->begin(), out->end(), [](const DictNode *a, const DictNode *b) {
-    return (a->tag & kOrderLimit) < (b->tag & kOrderLimit);
+  // Names are unique, so this order is total and an in-place sort will do.
+  DictCompareFunc compare = DictOf(map)->compare;
+  std::sort(out->begin(), out->end(), [compare](const DictNode *a, const DictNode *b) {
+    uint32_t orderA = a->tag & kOrderLimit, orderB = b->tag & kOrderLimit;
+    return orderA != orderB ? orderA < orderB : compare(a->key, b->key) < 0;
   });
 }
 

@@ -76,7 +76,7 @@ bool CopyEntry(void *value, uint32_t tag, DaggNode *to, const char *name, CopyWo
     stored = jDictInsertKey(static_cast<Dict *>(to->container), name, entry, tag) != 0;
   } else {
     Coll *coll = static_cast<Coll *>(to->container);
-    stored = CollInsertBefore(coll, coll->sentinel, coll->count, entry, tag) >= 0;
+    stored = CollAppendValue(coll, entry, tag) >= 0;
   }
   if (!stored) {
     EntryFree(entry, tag);

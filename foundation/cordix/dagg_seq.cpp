@@ -21,15 +21,6 @@ bool IsChild(const CollNode *element) {
   return element && EntryType(element->tag) == DAGG_TYPE_CHILD;
 }
 
-// Inserts before the element at index; below 0 first, at or past the end
-// last.
-bool InsertEntry(DaggNode *seq, int index, void *entry, uint32_t tag) {
-  Coll *coll = CollOf(seq);
-  if (index < 0) index = 0;
-  if (index >= coll->count) return CollInsertBefore(coll, coll->sentinel, coll->count, entry, tag) >= 0;
-  return CollInsertBefore(coll, CollNodeAt(coll, index), index, entry, tag) >= 0;
-}
-
 }  // namespace
 
 extern "C" DaggNode *jDseqOpen(void) {
@@ -61,7 +52,7 @@ extern "C" int jDseqSetElem(DaggNode *seq, int index, const void *value, int typ
     HeapRelease(old);
     return 1;
   }
-  if (!InsertEntry(seq, index, block, tag)) {
+  if (CollInsertAt(CollOf(seq), index, block, tag) < 0) {
     HeapRelease(block);
     return 0;
   }
@@ -88,7 +79,7 @@ extern "C" int jDseqInsertChild(DaggNode *seq, int index, DaggNode *child) {
   seq = AsMode(seq, DAGG_MODE_SEQUENCE);
   child = AsNode(child);
   if (!seq || !child || !CanAdopt(seq, child)) return 0;
-  if (!InsertEntry(seq, index, child, EntryTag(DAGG_TYPE_CHILD, 0))) return 0;
+  if (CollInsertAt(CollOf(seq), index, child, EntryTag(DAGG_TYPE_CHILD, 0)) < 0) return 0;
   child->parent = seq;
   return 1;
 }

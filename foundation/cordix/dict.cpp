@@ -17,118 +17,97 @@ void Replace(Dict *dict, DictNode *parent, DictNode *old, DictNode *now) {
   if (now) now->parent = parent;
   if (!parent)
     dict->root = now;
-  else if (parent->left == old)
-    parent->left = now;
   else
-    parent->right = now;
+    parent->link[parent->link[kLeft] == old ? kLeft : kRight] = now;
 }
 
-DictNode *RotateRight(Dict *dict, DictNode *node) {
-  DictNode *left = node->left;
-  Replace(dict, node->parent, node, left);
-  node->left = left->right;
-  if (node->left) node->left->parent = node;
-  left->right = node;
-  node->parent = left;
-  return left;
+// The side of its parent that a node hangs on.
+int SideOf(const DictNode *node) {
+  return node->parent->link[kLeft] == node ? kLeft : kRight;
 }
 
-DictNode *RotateLeft(Dict *dict, DictNode *node) {
-  DictNode *right = node->right;
-  Replace(dict, node->parent, node, right);
-  node->right = right->left;
-  if (node->right) node->right->parent = node;
-  right->left = node;
-  node->parent = right;
-  return right;
+// The balance change of a subtree growing on the given side.
+int8_t Weight(int side) {
+  return side == kLeft ? 1 : -1;
 }
 
-// Restores a node of balance +2. *heightKept tells whether the subtree kept
-// the height it had before the removal that unbalanced it.
-DictNode *FixLeftHeavy(Dict *dict, DictNode *node, bool *heightKept) {
-  DictNode *left = node->left;
-  if (left->balance < 0) {
-    DictNode *top = left->right;
+// Lifts the child on the given side into the node's place (kLeft: a right
+// rotation); the node takes over the child's inner subtree.
+DictNode *Rotate(Dict *dict, DictNode *node, int side) {
+  DictNode *up = node->link[side];
+  Replace(dict, node->parent, node, up);
+  node->link[side] = up->link[!side];
+  if (node->link[side]) node->link[side]->parent = node;
+  up->link[!side] = node;
+  node->parent = up;
+  return up;
+}
+
+// Restores a node two levels too heavy on the given side. *heightKept
+// tells whether the subtree kept the height it had before the removal that
+// unbalanced it.
+DictNode *FixHeavy(Dict *dict, DictNode *node, int side, bool *heightKept) {
+  int8_t w = Weight(side);
+  DictNode *child = node->link[side];
+  if (child->balance == -w) {
+    // The child leans inwards: a double rotation lifts its inner child.
+    DictNode *top = child->link[!side];
     int8_t b = top->balance;
-    RotateLeft(dict, left);
-    RotateRight(dict, node);
-    left->balance = b == -1 ? 1 : 0;
-    node->balance = b == 1 ? -1 : 0;
+    Rotate(dict, child, !side);
+    Rotate(dict, node, side);
+    child->balance = b == -w ? w : 0;
+    node->balance = b == w ? -w : 0;
     top->balance = 0;
     *heightKept = false;
     return top;
   }
-  RotateRight(dict, node);
-  if (left->balance == 0) {
-    left->balance = -1;
-    node->balance = 1;
+  Rotate(dict, node, side);
+  if (child->balance == 0) {
+    child->balance = -w;
+    node->balance = w;
     *heightKept = true;
   } else {
-    left->balance = node->balance = 0;
+    child->balance = node->balance = 0;
     *heightKept = false;
   }
-  return left;
+  return child;
 }
 
-DictNode *FixRightHeavy(Dict *dict, DictNode *node, bool *heightKept) {
-  DictNode *right = node->right;
-  if (right->balance > 0) {
-    DictNode *top = right->left;
-    int8_t b = top->balance;
-    RotateRight(dict, right);
-    RotateLeft(dict, node);
-    node->balance = b == -1 ? 1 : 0;
-    right->balance = b == 1 ? -1 : 0;
-    top->balance = 0;
-    *heightKept = false;
-    return top;
-  }
-  RotateLeft(dict, node);
-  if (right->balance == 0) {
-    right->balance = 1;
-    node->balance = -1;
-    *heightKept = true;
-  } else {
-    right->balance = node->balance = 0;
-    *heightKept = false;
-  }
-  return right;
+// A balance of 2 or -2 wants rotations on the side that is too heavy.
+bool Unbalanced(const DictNode *p, int *heavySide) {
+  if (p->balance != 2 && p->balance != -2) return false;
+  *heavySide = p->balance > 0 ? kLeft : kRight;
+  return true;
 }
 
 void RebalanceAfterInsert(Dict *dict, DictNode *node) {
-  DictNode *child = node;
-  for (DictNode *p = node->parent; p; child = p, p = p->parent) {
-    p->balance += p->left == child ? 1 : -1;
+  for (DictNode *p = node->parent; p; node = p, p = p->parent) {
+    p->balance += Weight(SideOf(node));
     if (p->balance == 0) return;
+    int heavy;
     bool kept;
-    if (p->balance == 2) {
-      FixLeftHeavy(dict, p, &kept);
-      return;
-    }
-    if (p->balance == -2) {
-      FixRightHeavy(dict, p, &kept);
+    if (Unbalanced(p, &heavy)) {
+      FixHeavy(dict, p, heavy, &kept);
       return;
     }
   }
 }
 
-// p lost height on its left (fromLeft) or right side.
-void RebalanceAfterRemove(Dict *dict, DictNode *p, bool fromLeft) {
+// p lost height on the given side.
+void RebalanceAfterRemove(Dict *dict, DictNode *p, int side) {
   while (p) {
-    p->balance += fromLeft ? -1 : 1;
+    p->balance -= Weight(side);
     DictNode *parent = p->parent;
-    bool parentLeft = parent && parent->left == p;
+    int parentSide = parent ? SideOf(p) : kLeft;
     if (p->balance == 1 || p->balance == -1) return;
-    if (p->balance == 2 || p->balance == -2) {
-      bool kept;
-      if (p->balance == 2)
-        FixLeftHeavy(dict, p, &kept);
-      else
-        FixRightHeavy(dict, p, &kept);
+    int heavy;
+    bool kept;
+    if (Unbalanced(p, &heavy)) {
+      FixHeavy(dict, p, heavy, &kept);
       if (kept) return;
     }
     p = parent;
-    fromLeft = parentLeft;
+    side = parentSide;
   }
 }
 
@@ -137,32 +116,32 @@ void RebalanceAfterRemove(Dict *dict, DictNode *p, bool fromLeft) {
 // its node (and its text its address).
 void Unlink(Dict *dict, DictNode *node) {
   DictNode *start;
-  bool fromLeft;
-  if (node->left && node->right) {
-    DictNode *next = node->right;
-    while (next->left) next = next->left;
-    if (next == node->right) {
+  int side;
+  if (node->link[kLeft] && node->link[kRight]) {
+    DictNode *next = node->link[kRight];
+    while (next->link[kLeft]) next = next->link[kLeft];
+    if (next == node->link[kRight]) {
       start = next;
-      fromLeft = false;
+      side = kRight;
     } else {
       start = next->parent;
-      fromLeft = true;
-      start->left = next->right;
-      if (next->right) next->right->parent = start;
-      next->right = node->right;
-      node->right->parent = next;
+      side = kLeft;
+      start->link[kLeft] = next->link[kRight];
+      if (next->link[kRight]) next->link[kRight]->parent = start;
+      next->link[kRight] = node->link[kRight];
+      node->link[kRight]->parent = next;
     }
-    next->left = node->left;
-    node->left->parent = next;
+    next->link[kLeft] = node->link[kLeft];
+    node->link[kLeft]->parent = next;
     next->balance = node->balance;
     Replace(dict, node->parent, node, next);
   } else {
     start = node->parent;
-    fromLeft = start && start->left == node;
-    Replace(dict, node->parent, node, node->left ? node->left : node->right);
+    side = start ? SideOf(node) : kLeft;
+    Replace(dict, node->parent, node, node->link[kLeft] ? node->link[kLeft] : node->link[kRight]);
   }
   --dict->count;
-  RebalanceAfterRemove(dict, start, fromLeft);
+  RebalanceAfterRemove(dict, start, side);
 }
 
 }  // namespace
@@ -172,25 +151,25 @@ DictNode *DictFind(const Dict *dict, const char *key) {
   while (n) {
     int c = dict->compare(key, n->key);
     if (c == 0) return n;
-    n = c < 0 ? n->left : n->right;
+    n = n->link[c < 0 ? kLeft : kRight];
   }
   return NULL;
 }
 
 DictNode *DictFirst(const Dict *dict) {
   DictNode *n = dict->root;
-  while (n && n->left) n = n->left;
+  while (n && n->link[kLeft]) n = n->link[kLeft];
   return n;
 }
 
 DictNode *DictNext(const DictNode *node) {
-  if (node->right) {
-    DictNode *n = node->right;
-    while (n->left) n = n->left;
+  if (node->link[kRight]) {
+    DictNode *n = node->link[kRight];
+    while (n->link[kLeft]) n = n->link[kLeft];
     return n;
   }
   DictNode *p = node->parent;
-  while (p && node == p->right) {
+  while (p && node == p->link[kRight]) {
     node = p;
     p = p->parent;
   }
@@ -232,10 +211,10 @@ extern "C" int jDictHasKey(Dict *dict, const char *key) {
 extern "C" int jDictInsertKey(Dict *dict, const char *key, void *value, uint32_t tag) {
   if (!dict || !key || !*key || !value) return 0;
   DictNode *parent = NULL;
-  int side = 0;
-  for (DictNode *n = dict->root; n; n = side < 0 ? n->left : n->right) {
-    side = dict->compare(key, n->key);
-    if (side == 0) {
+  int order = 0;
+  for (DictNode *n = dict->root; n; n = n->link[order < 0 ? kLeft : kRight]) {
+    order = dict->compare(key, n->key);
+    if (order == 0) {
       // Re-inserting the stored value only changes the tag: it must not go
       // to the free callback while it stays stored.
       void *old = n->value;
@@ -258,10 +237,8 @@ extern "C" int jDictInsertKey(Dict *dict, const char *key, void *value, uint32_t
   node->parent = parent;
   if (!parent)
     dict->root = node;
-  else if (side < 0)
-    parent->left = node;
   else
-    parent->right = node;
+    parent->link[order < 0 ? kLeft : kRight] = node;
   ++dict->count;
   RebalanceAfterInsert(dict, node);
   return 1;

@@ -10,11 +10,13 @@ struct DictNode {
   int8_t balance;  // height of left minus height of right: -1, 0, +1
   uint32_t tag;
   DictNode *parent;
-  DictNode *left;
-  DictNode *right;
+  DictNode *link[2];  // kLeft: smaller keys, kRight: greater keys
   char *key;  // points just past the node, inside the same block
   void *value;
 };
+
+const int kLeft = 0;
+const int kRight = 1;
 
 struct Dict {
   int32_t count;

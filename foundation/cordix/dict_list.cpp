@@ -13,7 +13,7 @@ Coll *Enumerate(Dict *dict, bool keys) {
   if (!list) return NULL;
   for (DictNode *n = DictFirst(dict); n; n = DictNext(n)) {
     void *item = keys ? static_cast<void *>(n->key) : n->value;
-    if (CollInsertBefore(list, list->sentinel, list->count, item, n->tag) < 0) {
+    if (CollAppendValue(list, item, n->tag) < 0) {
       jCollClose(list);
       return NULL;
     }
@@ -22,14 +22,14 @@ Coll *Enumerate(Dict *dict, bool keys) {
 }
 
 const DictNode *PreorderNext(const DictNode *n) {
-  if (n->left) return n->left;
-  if (n->right) return n->right;
+  if (n->link[kLeft]) return n->link[kLeft];
+  if (n->link[kRight]) return n->link[kRight];
   const DictNode *p = n->parent;
-  while (p && (n == p->right || !p->right)) {
+  while (p && (n == p->link[kRight] || !p->link[kRight])) {
     n = p;
     p = p->parent;
   }
-  return p ? p->right : NULL;
+  return p ? p->link[kRight] : NULL;
 }
 
 }  // namespace

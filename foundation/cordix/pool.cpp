@@ -99,7 +99,7 @@ Coll *Enumerate(Pool *pool, bool labels) {
     ++seen;
     void *item = labels ? e->label : e->value;
     uint32_t tag = labels ? (uint32_t)e->length : e->tag;
-    if (CollInsertBefore(list, list->sentinel, list->count, item, tag) < 0) {
+    if (CollAppendValue(list, item, tag) < 0) {
       jCollClose(list);
       return NULL;
     }

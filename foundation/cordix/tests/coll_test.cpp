@@ -278,18 +278,11 @@ TEST_F(CollTest, JoinRefusals) {
   jCollClose(other);
 }
 
-void *CopyPlusThousand(void *value, uint32_t, void *user) {
-  int *budget = static_cast<int *>(user);
-  if (*budget == 0) return NULL;
-  --*budget;
-  return V(N(value) + 1000);
-}
-
 TEST_F(CollTest, Duplicate) {
   Coll *source = jCollOpenEx(RecordFree, 1);
   for (int i = 1; i <= 250; ++i) jCollAppend(source, V(i), static_cast<uint32_t>(i));
   int budget = 1000;
-  Coll *dup = jCollDuplicate(source, CopyPlusThousand, &budget);
+  Coll *dup = jCollDuplicate(source, CopyWithBudget, &budget);
   ASSERT_NE(dup, nullptr);
   EXPECT_GE(dup->capacity, source->capacity);
   ASSERT_EQ(jCollGetNum(dup), 250);
@@ -302,12 +295,12 @@ TEST_F(CollTest, Duplicate) {
   // A copy that fails: the copies made so far are deleted with the new one.
   gFreed.clear();
   budget = 3;
-  EXPECT_EQ(jCollDuplicate(source, CopyPlusThousand, &budget), nullptr);
+  EXPECT_EQ(jCollDuplicate(source, CopyWithBudget, &budget), nullptr);
   EXPECT_EQ(gFreed, (std::vector<Freed>{{1003, 3}, {1002, 2}, {1001, 1}}));
   EXPECT_EQ(jCollGetNum(source), 250);
 
   Coll *empty = jCollOpen();
-  EXPECT_EQ(jCollDuplicate(empty, CopyPlusThousand, &budget), nullptr);
+  EXPECT_EQ(jCollDuplicate(empty, CopyWithBudget, &budget), nullptr);
   jCollClose(empty);
   gFreed.clear();
   jCollClose(source);

@@ -14,14 +14,15 @@ int CheckSubtree(const Dict *dict, const DictNode *n, const DictNode *parent, in
   if (!n) return 0;
   ++*count;
   EXPECT_EQ(n->parent, parent) << n->key;
-  if (n->left) {
-    EXPECT_LT(dict->compare(n->left->key, n->key), 0) << n->key;
+  const DictNode *l = n->link[kLeft], *r = n->link[kRight];
+  if (l) {
+    EXPECT_LT(dict->compare(l->key, n->key), 0) << n->key;
   }
-  if (n->right) {
-    EXPECT_GT(dict->compare(n->right->key, n->key), 0) << n->key;
+  if (r) {
+    EXPECT_GT(dict->compare(r->key, n->key), 0) << n->key;
   }
-  int left = CheckSubtree(dict, n->left, n, count);
-  int right = CheckSubtree(dict, n->right, n, count);
+  int left = CheckSubtree(dict, l, n, count);
+  int right = CheckSubtree(dict, r, n, count);
   EXPECT_EQ(n->balance, left - right) << n->key;
   EXPECT_LE(std::abs(left - right), 1) << n->key;
   return 1 + std::max(left, right);
@@ -145,30 +146,23 @@ TEST_F(DictTest, EnumListsInKeyOrder) {
   jDictClose(dict);
 }
 
-void *CopyUnder(void *value, uint32_t, void *user) {
-  int *budget = static_cast<int *>(user);
-  if (*budget == 0) return NULL;
-  --*budget;
-  return V(N(value) + 100);
-}
-
 TEST_F(DictTest, Duplicate) {
   Dict *source = jDictOpenEx(ByBytes, RecordFree);
   int budget = 100;
-  EXPECT_EQ(jDictDuplicate(source, CopyUnder, &budget), nullptr) << "empty";
+  EXPECT_EQ(jDictDuplicate(source, CopyWithBudget, &budget), nullptr) << "empty";
   jDictInsertKey(source, "only", V(1), 5);
-  Dict *one = jDictDuplicate(source, CopyUnder, &budget);
+  Dict *one = jDictDuplicate(source, CopyWithBudget, &budget);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(jDictGetNum(one), 1);
   jDictClose(one);
   for (int i = 0; i < 40; ++i) jDictInsertKey(source, ("k" + std::to_string(i)).c_str(), V(i + 2), static_cast<uint32_t>(i));
   gFreed.clear();
-  Dict *dup = jDictDuplicate(source, CopyUnder, &budget);
+  Dict *dup = jDictDuplicate(source, CopyWithBudget, &budget);
   ASSERT_NE(dup, nullptr);
   EXPECT_EQ(CheckTree(dup), CheckTree(source));
   EXPECT_EQ(Keys(dup), Keys(source));
   uint32_t tag = 0;
-  EXPECT_EQ(N(jDictLookupKey(dup, "k7", &tag)), 109);
+  EXPECT_EQ(N(jDictLookupKey(dup, "k7", &tag)), 1009);
   EXPECT_EQ(tag, 7u);
   EXPECT_NE(dup->root->key, source->root->key) << "keys are copied";
   jDictClose(dup);
@@ -177,7 +171,7 @@ TEST_F(DictTest, Duplicate) {
   // A failing copy: the copies already stored are freed with the new one.
   gFreed.clear();
   budget = 5;
-  EXPECT_EQ(jDictDuplicate(source, CopyUnder, &budget), nullptr);
+  EXPECT_EQ(jDictDuplicate(source, CopyWithBudget, &budget), nullptr);
   EXPECT_EQ(gFreed.size(), 5u);
   EXPECT_EQ(jDictDuplicate(source, NULL, NULL), nullptr);
   gFreed.clear();

@@ -8,6 +8,13 @@ void RecordFree(void *value, uint32_t tag) {
   gFreed.push_back(Freed{N(value), tag});
 }
 
+void *CopyWithBudget(void *value, uint32_t, void *user) {
+  int *budget = static_cast<int *>(user);
+  if (*budget == 0) return NULL;
+  --*budget;
+  return V(N(value) + 1000);
+}
+
 size_t LiveHeapBlocks() {
   HANDLE heap = GetProcessHeap();
   size_t live = 0;

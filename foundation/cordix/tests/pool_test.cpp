@@ -247,18 +247,11 @@ void *CopyLabel(void *label, int length, void *) {
   return NewLabel(std::string(static_cast<char *>(label), length));
 }
 
-void *CopyValue(void *value, uint32_t, void *user) {
-  int *budget = static_cast<int *>(user);
-  if (*budget == 0) return NULL;
-  --*budget;
-  return V(N(value) + 1000);
-}
-
 TEST_F(PoolTest, Duplicate) {
   Pool *source = Open();
   for (int i = 0; i < 100; ++i) Insert(source, "k" + std::to_string(i), i + 1, static_cast<uint32_t>(i));
   int budget = 1000;
-  Pool *dup = jPoolDuplicate(source, CopyLabel, CopyValue, &budget);
+  Pool *dup = jPoolDuplicate(source, CopyLabel, CopyWithBudget, &budget);
   ASSERT_NE(dup, nullptr);
   EXPECT_EQ(dup->capacity, source->capacity);
   EXPECT_EQ(jPoolGetNum(dup), 100);
@@ -271,12 +264,12 @@ TEST_F(PoolTest, Duplicate) {
   gLabelsFreed = 0;
   gFreed.clear();
   budget = 10;
-  EXPECT_EQ(jPoolDuplicate(source, CopyLabel, CopyValue, &budget), nullptr);
+  EXPECT_EQ(jPoolDuplicate(source, CopyLabel, CopyWithBudget, &budget), nullptr);
   EXPECT_EQ(gLabelsFreed, 11);
   EXPECT_EQ(gFreed.size(), 10u);
-  EXPECT_EQ(jPoolDuplicate(source, NULL, CopyValue, &budget), nullptr);
+  EXPECT_EQ(jPoolDuplicate(source, NULL, CopyWithBudget, &budget), nullptr);
   Pool *empty = Open();
-  EXPECT_EQ(jPoolDuplicate(empty, CopyLabel, CopyValue, &budget), nullptr);
+  EXPECT_EQ(jPoolDuplicate(empty, CopyLabel, CopyWithBudget, &budget), nullptr);
   jPoolClose(empty);
   jPoolClose(source);
   gFreed.clear();

@@ -21,6 +21,10 @@ struct Freed {
 extern std::vector<Freed> gFreed;
 void RecordFree(void *value, uint32_t tag);
 
+// A copy function for the Duplicate calls: value + 1000, while the budget
+// (an int behind user) lasts; then NULL.
+void *CopyWithBudget(void *value, uint32_t tag, void *user);
+
 // Live (busy) blocks of the process heap, where every Cordix block lives.
 size_t LiveHeapBlocks();
 
