@@ -376,6 +376,22 @@ TEST_F(DaggTextTest, DumpFileWritesWhatTheBufferGets) {
   jDaggClose(root);
 }
 
+// ソフト: the trail byte of ソ is a backslash (0x5C), which must not be
+// taken for the end of the folder.
+TEST_F(DaggTextTest, DumpFileUnderADoubleByteName) {
+  const char *name = "\x83\x5c\x83\x74\x83\x67.txt";
+  DaggNode *root = SampleTree();
+  std::string expected = Dump(root, DAGG_FORMAT_TAGGED);
+  EXPECT_EQ(jDaggDumpFile(root, Path(name).c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES),
+            static_cast<int>(expected.size()));
+  EXPECT_EQ(ReadFile(Path(name)), expected);
+  DaggNode *loaded = jDaggLoadFile(Path(name).c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(Dump(loaded, DAGG_FORMAT_TAGGED), expected);
+  jDaggClose(loaded);
+  jDaggClose(root);
+}
+
 TEST_F(DaggTextTest, FailedFileDumpKeepsTheOldFile) {
   DaggNode *root = SampleTree();
   EXPECT_EQ(jDaggDumpFile(root, Path("no such folder\\out.txt").c_str(), 1, 1), 0);
