@@ -115,6 +115,33 @@ Pt TangentPoint(Pt a, Pt b, Pt c) {
   return (q * 4.0 - (c + a)) * 0.5;
 }
 
+// A polyline written over a point array from index 1 on (index 0 keeps the
+// start); a point equal to the one before it, as stored, is dropped.
+class Polyline {
+ public:
+  explicit Polyline(float *points) : pts_(points), lx_(points[0]), ly_(points[1]) {}
+  void Add(Pt q) {
+    float qx = (float)q.x, qy = (float)q.y;
+    if (qx != lx_ || qy != ly_) {
+      pts_[2 * count_] = qx;
+      pts_[2 * count_ + 1] = qy;
+      ++count_;
+    }
+    lx_ = qx;
+    ly_ = qy;
+  }
+  // Stores the end point unless it was the last one; returns the count.
+  int Finish(Pt end) {
+    if (lx_ != (float)end.x || ly_ != (float)end.y || count_ == 1) Store(pts_, count_++, end);
+    return count_;
+  }
+
+ private:
+  float *pts_;
+  float lx_, ly_;
+  int count_ = 1;
+};
+
 double CurveDistance(const Pt seg[4], int n, Pt p) {
   double best = -1.0;
   for (int i = 0; i <= n; ++i) {
@@ -270,48 +297,23 @@ extern "C" int jMathVArcToLine(float *points, float degrees) {
   double as, ae;
   ArcAngles(p0, p2, c, &as, &ae);
   if (fabs(as - ae) <= step) return 3;
-  float lx = points[0], ly = points[1];
-  int count = 1;
-  auto add = [&](double a) {
-    Pt q = OnCircle(c, r, a);
-    float qx = (float)q.x, qy = (float)q.y;
-    if (qx != lx || qy != ly) {
-      points[2 * count] = qx;
-      points[2 * count + 1] = qy;
-      ++count;
-    }
-    lx = qx;
-    ly = qy;
-  };
+  Polyline out(points);
   if (dir == 1) {
     if (as < ae) as += kTwoPi;
-    for (int i = 1; as - i * step > ae; ++i) add(as - i * step);
+    for (int i = 1; as - i * step > ae; ++i) out.Add(OnCircle(c, r, as - i * step));
   } else {
     if (ae < as) ae += kTwoPi;
-    for (int i = 1; as + i * step < ae; ++i) add(as + i * step);
+    for (int i = 1; as + i * step < ae; ++i) out.Add(OnCircle(c, r, as + i * step));
   }
-  if (lx != (float)p2.x || ly != (float)p2.y || count == 1) Store(points, count++, p2);
-  return count;
+  return out.Finish(p2);
 }
 
 extern "C" int jMathVBezToLine(float *points, int n) {
   if (!points) return 0;
   Pt seg[4] = {Load(points, 0), Load(points, 1), Load(points, 2), Load(points, 3)};
-  float lx = points[0], ly = points[1];
-  int count = 1;
-  for (int i = 1; i <= n - 1; ++i) {
-    Pt q = CurveAt(seg, (double)i / n);
-    float qx = (float)q.x, qy = (float)q.y;
-    if (qx != lx || qy != ly) {
-      points[2 * count] = qx;
-      points[2 * count + 1] = qy;
-      ++count;
-    }
-    lx = qx;
-    ly = qy;
-  }
-  if (lx != (float)seg[3].x || ly != (float)seg[3].y || count == 1) Store(points, count++, seg[3]);
-  return count;
+  Polyline out(points);
+  for (int i = 1; i <= n - 1; ++i) out.Add(CurveAt(seg, (double)i / n));
+  return out.Finish(seg[3]);
 }
 
 extern "C" int jMathVArcToBez(float *points) {

@@ -2,6 +2,7 @@
 // files (valid and damaged ones made by the tests).
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include "base.h"
@@ -215,31 +216,34 @@ class Window {
   HWND hwnd_;
 };
 
+// What jDrawStretchBMP shows in a fresh w x h window.
+std::unique_ptr<Canvas> Shown(const void *image, int w, int h, int mode) {
+  Window window(w, h);
+  jDrawStretchBMP(window.hwnd(), image, mode);
+  auto c = std::make_unique<Canvas>(w, h);
+  window.Snapshot(c.get(), w, h);
+  return c;
+}
+
 TEST(Draw, StretchBmpOneToOneAndFit) {
   TempDir dir;
   WriteBytes(dir / "q.bmp", BmpFile(80, 60, Quadrants));
   void *image = jDrawLoadBMP((dir / "q.bmp").c_str());
   ASSERT_NE(image, nullptr);
-  // 1:1 in a 43 x 33 window: the 40 x 30 target shows the top-left quadrant.
-  {
-    Window w(43, 33);
-    jDrawStretchBMP(w.hwnd(), image, 0);
-    Canvas c(43, 33);
-    w.Snapshot(&c, 43, 33);
-    EXPECT_EQ(c.at(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(c.at(39, 29), RGB(255, 0, 0));
-  }
+  // 1:1 in a 63 x 53 window: the 60 x 50 target shows the picture's top
+  // left part unscaled (the quadrants meet at 40, 30).
+  auto oneToOne = Shown(image, 63, 53, 0);
+  EXPECT_EQ(oneToOne->at(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(oneToOne->at(38, 28), RGB(255, 0, 0));
+  EXPECT_EQ(oneToOne->at(41, 10), RGB(0, 255, 0));
+  EXPECT_EQ(oneToOne->at(10, 31), RGB(0, 0, 255));
+  EXPECT_EQ(oneToOne->at(59, 49), RGB(0, 0, 0));
   // Fit into a 23 x 93 window: the whole picture, distorted to 20 x 90.
-  {
-    Window w(23, 93);
-    jDrawStretchBMP(w.hwnd(), image, 1);
-    Canvas c(23, 93);
-    w.Snapshot(&c, 23, 93);
-    EXPECT_EQ(c.at(2, 2), RGB(255, 0, 0));
-    EXPECT_EQ(c.at(18, 2), RGB(0, 255, 0));
-    EXPECT_EQ(c.at(2, 80), RGB(0, 0, 255));
-    EXPECT_EQ(c.at(18, 80), RGB(0, 0, 0));
-  }
+  auto fit = Shown(image, 23, 93, 1);
+  EXPECT_EQ(fit->at(2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(fit->at(18, 2), RGB(0, 255, 0));
+  EXPECT_EQ(fit->at(2, 80), RGB(0, 0, 255));
+  EXPECT_EQ(fit->at(18, 80), RGB(0, 0, 0));
   // A block whose headers were damaged after loading is not drawn.
   {
     Window w(43, 33);
