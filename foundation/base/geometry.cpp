@@ -117,9 +117,9 @@ Pt TangentPoint(Pt a, Pt b, Pt c) {
 
 // A polyline written over a point array from index 1 on (index 0 keeps the
 // start); a point equal to the one before it, as stored, is dropped.
-class Polyline {
+class PointRun {
  public:
-  explicit Polyline(float *points) : pts_(points), lx_(points[0]), ly_(points[1]) {}
+  explicit PointRun(float *points) : pts_(points), lx_(points[0]), ly_(points[1]) {}
   void Add(Pt q) {
     float qx = (float)q.x, qy = (float)q.y;
     if (qx != lx_ || qy != ly_) {
@@ -297,7 +297,7 @@ extern "C" int jMathVArcToLine(float *points, float degrees) {
   double as, ae;
   ArcAngles(p0, p2, c, &as, &ae);
   if (fabs(as - ae) <= step) return 3;
-  Polyline out(points);
+  PointRun out(points);
   if (dir == 1) {
     if (as < ae) as += kTwoPi;
     for (int i = 1; as - i * step > ae; ++i) out.Add(OnCircle(c, r, as - i * step));
@@ -311,7 +311,7 @@ extern "C" int jMathVArcToLine(float *points, float degrees) {
 extern "C" int jMathVBezToLine(float *points, int n) {
   if (!points) return 0;
   Pt seg[4] = {Load(points, 0), Load(points, 1), Load(points, 2), Load(points, 3)};
-  Polyline out(points);
+  PointRun out(points);
   for (int i = 1; i <= n - 1; ++i) out.Add(CurveAt(seg, (double)i / n));
   return out.Finish(seg[3]);
 }
