@@ -216,3 +216,62 @@ TEST_F(MenuDrawing, MeasureAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window that hands its menu's measure and draw messages to the context,
+// as the suite's programs do, and notes the ids it was asked about.
+struct Forwarding {
+  MenuIconContext *ctx = nullptr;
+  std::vector<UINT> measured, drawn;
+};
+Forwarding gForwarding;
+
+LRESULT CALLBACK ForwardingProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    gForwarding.measured.push_back(((MEASUREITEMSTRUCT *)lParam)->itemID);
+    if (jMenuMeasureItem(gForwarding.ctx, w, (MEASUREITEMSTRUCT *)lParam)) return TRUE;
+  }
+  if (message == WM_DRAWITEM) {
+    gForwarding.drawn.push_back(((DRAWITEMSTRUCT *)lParam)->itemID);
+    if (jMenuDrawItem(gForwarding.ctx, (DRAWITEMSTRUCT *)lParam)) return TRUE;
+  }
+  return DefWindowProcA(w, message, wParam, lParam);
+}
+
+TEST(MenuIcons, OpenPopupIsMeasuredAndDrawnThroughTheContext) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = ForwardingProc;
+  wc.lpszClassName = "BaseMenuForwarding";
+  RegisterClassA(&wc);
+  MenuWindow source;  // lends its menu
+  HMENU bar = GetMenu(source.hwnd());
+  SetMenu(source.hwnd(), NULL);
+  HWND w = CreateWindowExA(0, "BaseMenuForwarding", "m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, NULL, bar,
+                           NULL, NULL);
+  ASSERT_NE(w, nullptr);
+  gForwarding = Forwarding();
+  gForwarding.ctx = jMenuInit(w);
+  ASSERT_NE(gForwarding.ctx, nullptr);
+  HBITMAP strip = Strip();
+  jMenuSetIcon(gForwarding.ctx, 101, strip, 0);
+  // The popup closes itself from a timer once it has been shown.
+  UINT_PTR timer = SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(NULL, id);
+    EndMenu();
+  });
+  TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD, 10, 10, 0, w, NULL);
+  KillTimer(NULL, timer);
+  for (UINT id : {101u, 102u, 103u})
+    EXPECT_NE(std::find(gForwarding.measured.begin(), gForwarding.measured.end(), id), gForwarding.measured.end())
+        << id;
+  EXPECT_EQ(std::find(gForwarding.measured.begin(), gForwarding.measured.end(), 0u), gForwarding.measured.end())
+      << "the separator stays system-drawn";
+  EXPECT_NE(std::find(gForwarding.drawn.begin(), gForwarding.drawn.end(), 101u), gForwarding.drawn.end());
+  jMenuEnd(gForwarding.ctx);
+  gForwarding = Forwarding();
+  DestroyWindow(w);
+  DeleteObject(strip);
+}
+
+}  // namespace
