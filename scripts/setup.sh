@@ -27,13 +27,14 @@ fi
 # Nothing of libpng is kept in the repository.
 mingw_root=/usr/x86_64-w64-mingw32
 suite_top=$(cd "$(dirname "$0")/.." && pwd)
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
+# dpkg-source unpacks the source package; tiffinfo reads the .kxb files in the tests.
+for p in dpkg-dev libtiff-tools; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "$p"
+done
 if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
-  for p in dpkg-dev libtiff-tools; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "$p"
-  done
   if ! apt-get source --print-uris libpng1.6 >/dev/null 2>&1; then
     # A deb-src line for the mirror the machine already uses.
     mirror=$( { grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null || true

@@ -1,0 +1,297 @@
+// Pixorb_Kxb: the loader plug-in of the raster interchange file. Reads the
+// file's one strip row by row, writes rows from any ImageColorSpace in the
+// file's forms, and saves a whole MemoryBmp.
+#include "kxb_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+PluginModule gPlugin;   // written only at library load and unload
+
+const PluginTypeDef kTypes[] = {{"KXBﾌｧｲﾙ", "(*.kxb)", "*.kxb"}};
+
+struct KxbInstance {
+  ImageInstanceHeader head;
+  KxbDescriptor kxb;
+  bool saver = false;
+  bool open = false;
+  std::vector<uint8_t> row;   // the saver's converted row
+};
+
+// The file form of each colour space a saver writes.
+struct KxbForm {
+  int colorSpace, bits, samples, photometric;
+};
+const KxbForm kForms[] = {
+    {IMGCS_BILEVEL, 1, 1, 0}, {IMGCS_GRAY, 8, 1, 0}, {IMGCS_RGB, 8, 3, 2}, {IMGCS_RGBA, 8, 3, 2},
+    {IMGCS_BGR, 8, 3, 2},     {IMGCS_BGRA, 8, 3, 2}, {IMGCS_CMYK, 8, 4, 5},
+};
+
+const KxbForm *FormOf(int colorSpace) {
+  for (const KxbForm &f : kForms) {
+    if (f.colorSpace == colorSpace) return &f;
+  }
+  return NULL;
+}
+
+int ColorSpaceOf(const KxbDescriptor &d) {
+  int bits = d.bitsPerSample * d.samplesPerPixel;
+  if (d.photometric <= 1 && bits == 1) return IMGCS_BILEVEL;
+  if (d.photometric <= 1 && bits == 8) return IMGCS_GRAY;
+  if (d.photometric == 2 && bits == 24) return IMGCS_RGB;
+  if (d.photometric == 5 && bits == 32) return IMGCS_CMYK;
+  return 0;
+}
+
+int ResolutionDpi(float stored, int unit) {
+  int whole = stored > 0 && stored < 2e9f ? (int)stored : 0;
+  if (unit == 2) return whole;
+  if (unit == 3) return (int)(whole * 25.4 / 10 + 0.5);
+  return 0;
+}
+
+// One row of the head's colour space into the file's form.
+void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst, size_t bytes) {
+  switch (colorSpace) {
+    case IMGCS_RGBA:
+      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+        int a = src[3];
+        for (int c = 0; c < 3; ++c) dst[c] = (uint8_t)(a * src[c] / 255 - a + 255);
+      }
+      break;
+    case IMGCS_BGR:
+      for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+      }
+      break;
+    case IMGCS_BGRA:
+      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+        int a = src[3];
+        for (int c = 0; c < 3; ++c) dst[c] = (uint8_t)std::min(255, src[2 - c] - a + 255);
+      }
+      break;
+    default:
+      memcpy(dst, src, bytes);
+      break;
+  }
+}
+
+uint8_t BlankByte(int colorSpace) {
+  return (colorSpace == IMGCS_RGB || colorSpace == IMGCS_RGBA || colorSpace == IMGCS_BGR ||
+          colorSpace == IMGCS_BGRA)
+             ? 255
+             : 0;
+}
+
+KxbInstance *AsInstance(ImageInstanceHeader *head, bool saver) {
+  KxbInstance *instance = reinterpret_cast<KxbInstance *>(head);
+  return instance && instance->saver == saver ? instance : NULL;
+}
+
+// Writes blank rows up to `row` (exclusive).
+bool FillBlankRows(KxbInstance *k, int row) {
+  if (k->kxb.nextRow >= row) return true;
+  memset(k->row.data(), BlankByte(k->head.colorSpace), k->row.size());
+  while (k->kxb.nextRow < row) {
+    if (!KxbWriteRow(&k->kxb, k->row.data())) return false;
+  }
+  return true;
+}
+
+int SaveMemoryBmp(const void *bmp, const char *path) {
+  MemoryBmpView view;
+  if (!MemoryBmpParse(bmp, &view)) return 0;
+  int bits = 8, samples = 3, photometric = 2;
+  PaletteTable table;
+  PaletteTableFill(&table, view.palette, view.paletteCount, true);
+  if (view.bitCount == 1 && view.paletteCount == 2) {
+    int first = table.entry[0][0] + table.entry[0][1] + table.entry[0][2];
+    int second = table.entry[1][0] + table.entry[1][1] + table.entry[1][2];
+    if (first == 0 && second == 765) bits = 1, samples = 1, photometric = 1;
+    if (first == 765 && second == 0) bits = 1, samples = 1, photometric = 0;
+  } else if (view.bitCount == 32 && view.cmyk) {
+    samples = 4, photometric = 5;
+  }
+  float xDpi = (float)DpiFromPixelsPerMetre(view.xPixelsPerMetre);
+  float yDpi = (float)DpiFromPixelsPerMetre(view.yPixelsPerMetre);
+  PluginWholeFile whole(path);
+  KxbDescriptor d;
+  if (!KxbCreate(&d, whole.TempPath(), view.width, view.height, bits, samples, photometric, xDpi, yDpi))
+    return 0;
+  std::vector<uint8_t> row(d.bytesPerRow);
+  bool ok = true;
+  for (int y = 0; ok && y < view.height; ++y) {
+    const uint8_t *src = MemoryBmpRow(view, y);
+    uint8_t *dst = row.data();
+    if (bits == 1) {
+      memcpy(dst, src, d.bytesPerRow);
+    } else if (view.bitCount <= 8) {
+      ExpandIndexedRow(src, view.bitCount, view.width, table, 3, dst);
+    } else if (view.bitCount == 24) {
+      ConvertRow(IMGCS_BGR, view.width, src, dst, 0);
+    } else if (view.cmyk) {
+      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = src[3];
+      }
+    } else {
+      ConvertRow(IMGCS_BGRA, view.width, src, dst, 0);
+    }
+    ok = KxbWriteRow(&d, row.data());
+  }
+  ok = KxbFinish(&d) && ok;
+  return ok && whole.Commit() ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPlugin, callback); }
+
+int jImgLD_IsPathAvailable(const char *path) {
+  return PluginPathMatches(gPlugin.types, gPlugin.typeCount, path);
+}
+
+ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
+  if (!jImgLD_IsPathAvailable(path)) return NULL;
+  try {
+    KxbInstance *k = PluginNewInstance<KxbInstance>(path);
+    return k ? &k->head : NULL;
+  } catch (...) {
+    return NULL;
+  }
+}
+
+int jImgLD_OpenImage(ImageInstanceHeader *head) {
+  KxbInstance *k = AsInstance(head, false);
+  if (!k || k->open) return 0;
+  KxbDescriptor &d = k->kxb;
+  if (!KxbReadDirectory(&d, head->path)) return 0;
+  int colorSpace = ColorSpaceOf(d);
+  if (!colorSpace) return 0;
+  head->bytesPerRow = (int32_t)d.bytesPerRow;
+  head->width = (int32_t)d.width;
+  head->height = (int32_t)d.height;
+  head->xResolution = ResolutionDpi(d.xResolution, d.resolutionUnit);
+  head->yResolution = ResolutionDpi(d.yResolution, d.resolutionUnit);
+  head->colorSpace = colorSpace;
+  k->open = true;
+  return 1;
+}
+
+int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
+  KxbInstance *k = AsInstance(head, false);
+  if (!k || !k->open || !buffer || first < 0 || end <= first || end > head->height) return 0;
+  KxbDescriptor &d = k->kxb;
+  // The strip is contiguous: the whole band is one read.
+  size_t want = (size_t)(end - first) * d.bytesPerRow;
+  size_t got = d.file.ReadSome(d.dataOffset + (uint64_t)first * d.bytesPerRow, buffer, want);
+  int rows = (int)(got / d.bytesPerRow);
+  if (d.photometric == 1) {
+    uint8_t *p = (uint8_t *)buffer;
+    size_t n = (size_t)rows * d.bytesPerRow;
+    for (size_t i = 0; i < n; ++i) p[i] = (uint8_t)~p[i];
+  }
+  d.nextRow = first + rows;
+  return rows;
+}
+
+int jImgLD_Close(ImageInstanceHeader *head) {
+  KxbInstance *k = AsInstance(head, false);
+  if (!k) return 0;
+  PluginDeleteInstance(k);
+  return 1;
+}
+
+int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
+
+int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
+
+ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
+  if (!jImgSV_IsPathAvailable(path)) return NULL;
+  try {
+    KxbInstance *k = PluginNewInstance<KxbInstance>(path);
+    if (!k) return NULL;
+    k->saver = true;
+    k->kxb.mode = kKxbWrite;
+    return &k->head;
+  } catch (...) {
+    return NULL;
+  }
+}
+
+int jImgSV_OpenImage(ImageInstanceHeader *head) {
+  KxbInstance *k = AsInstance(head, true);
+  if (!k || k->open || head->width <= 0 || head->height <= 0) return 0;
+  const KxbForm *form = FormOf(head->colorSpace);
+  if (!form) return 0;
+  size_t headRow = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
+  if (!headRow) return 0;
+  try {
+    float xDpi = (float)std::max(0, (int)head->xResolution);
+    float yDpi = (float)std::max(0, (int)head->yResolution);
+    if (!KxbCreate(&k->kxb, head->path, head->width, head->height, form->bits, form->samples,
+                   form->photometric, xDpi, yDpi))
+      return 0;
+    k->row.assign(k->kxb.bytesPerRow, 0);
+  } catch (...) {
+    return 0;
+  }
+  head->bytesPerRow = (int32_t)headRow;
+  k->open = true;
+  return 1;
+}
+
+int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
+  KxbInstance *k = AsInstance(head, true);
+  if (!k || !k->open || !SaverRowAccepted(row, k->kxb.nextRow, head->height)) return 0;
+  if (!FillBlankRows(k, row)) return 0;
+  if (!bits) return FillBlankRows(k, row + 1) ? 1 : 0;
+  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, k->row.data(), k->row.size());
+  return KxbWriteRow(&k->kxb, k->row.data()) ? 1 : 0;
+}
+
+int jImgSV_Close(ImageInstanceHeader *head) {
+  KxbInstance *k = AsInstance(head, true);
+  if (!k) return 0;
+  bool ok = true;
+  if (k->open) {
+    ok = FillBlankRows(k, head->height);
+    ok = KxbFinish(&k->kxb) && ok;
+    // A file that could not be completed is not left behind half written.
+    if (!ok) DeleteFileA(head->path);
+  } else if (k->kxb.file.IsOpen()) {
+    k->kxb.file.Close();
+    DeleteFileA(head->path);
+  }
+  PluginDeleteInstance(k);
+  return ok ? 1 : 0;
+}
+
+int jImgSV_SaveImage(const void *bmp, const char *path) {
+  if (!bmp || !path) return 0;
+  try {
+    return SaveMemoryBmp(bmp, path);
+  } catch (...) {
+    return 0;
+  }
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(instance);
+    if (!PluginModuleStart(&gPlugin, instance, kTypes, 1)) return FALSE;
+  } else if (reason == DLL_PROCESS_DETACH) {
+    PluginModuleEnd(&gPlugin);
+  }
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,230 @@
+// What the Pixorb_* plug-ins share inside: module start-up and file-type
+// matching, instance allocation, the saver's row order, checked file access,
+// the MemoryBmp reader and the row helpers used by several formats.
+#ifndef PLUGIN_SUPPORT_H
+#define PLUGIN_SUPPORT_H
+
+#include "base.h"
+#include "image_plugin.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---------------------------------------------------------------------
+// Module start-up
+// ---------------------------------------------------------------------
+
+struct PluginTypeDef {
+  const char *name;     // Japanese key text of the language table
+  const char *ext;
+  const char *filter;
+};
+
+const int kPluginMaxTypes = 4;
+
+struct PluginModule {
+  HMODULE module;
+  char path[MAX_PATH];       // the module's full path
+  char folder[MAX_PATH];     // its folder, no trailing backslash
+  char settings[MAX_PATH];   // <folder>\<module name>.rgs
+  LangTable *lang;
+  FileTypeRecord types[kPluginMaxTypes];
+  int typeCount;
+};
+
+// Fills the module record at library load; false when a path is too long.
+bool PluginModuleStart(PluginModule *plugin, HMODULE module, const PluginTypeDef *types, int count);
+void PluginModuleEnd(PluginModule *plugin);
+// The module's text in the current language (the Japanese key otherwise).
+const char *PluginText(const PluginModule *plugin, const char *japanese);
+// Calls the callback once per type; the number of types.
+int PluginEnumTypes(const PluginModule *plugin, ImgFtypeCallback callback);
+// 1 when the path's extension matches a FILTER pattern of the records.
+int PluginPathMatches(const FileTypeRecord *types, int count, const char *path);
+
+// ---------------------------------------------------------------------
+// Instances
+// ---------------------------------------------------------------------
+
+// A zero-filled jMemAlloc block of `size` bytes (at least the head) with the
+// path in its head; NULL for a path of 260 bytes or more or no memory.
+ImageInstanceHeader *PluginInstanceCreate(size_t size, const char *path);
+
+// Bytes of one packed row: (width * bits + 7) / 8, 0 when it overflows.
+size_t PackedRowBytes(int width, int bitsPerPixel);
+// Rounded up to a multiple of 4.
+inline size_t Align4(size_t n) { return (n + 3) & ~(size_t)3; }
+
+// A saver accepts rows in ascending order only: row must be at or above
+// `next` and below the height.
+inline bool SaverRowAccepted(int row, int next, int height) {
+  return row >= next && row < height;
+}
+
+// ---------------------------------------------------------------------
+// Files: every read and write is checked
+// ---------------------------------------------------------------------
+
+class PluginFile {
+ public:
+  PluginFile() : handle_(INVALID_HANDLE_VALUE) {}
+  ~PluginFile() { Close(); }
+  PluginFile(const PluginFile &) = delete;
+  PluginFile &operator=(const PluginFile &) = delete;
+
+  bool OpenRead(const char *path);     // shared for reading
+  bool Create(const char *path);       // deletes an old file, not shared
+  void Close();
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  uint64_t Size() const { return size_; }
+
+  // Reads exactly n bytes at offset; false on a short read.
+  bool ReadAt(uint64_t offset, void *data, size_t n);
+  // Reads up to n bytes at offset; the count read.
+  size_t ReadSome(uint64_t offset, void *data, size_t n);
+  bool Write(const void *data, size_t n);
+  bool Seek(uint64_t offset);
+  HANDLE Handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+  uint64_t size_ = 0;
+  uint64_t position_ = 0;
+};
+
+// A file written whole: the bytes go to "<path>.tmp" beside it, which
+// Commit moves over the path; without Commit the temporary file is removed.
+class PluginWholeFile {
+ public:
+  explicit PluginWholeFile(const char *path);
+  ~PluginWholeFile();
+  bool Create();
+  bool Write(const void *data, size_t n) { return file_.Write(data, n); }
+  PluginFile &File() { return file_; }
+  const char *TempPath() const { return temp_; }
+  bool Commit();
+
+ private:
+  char path_[MAX_PATH];
+  char temp_[MAX_PATH];
+  bool valid_;
+  bool committed_ = false;
+  PluginFile file_;
+};
+
+// Little-endian fields of a byte image.
+inline uint16_t Le16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline uint32_t Le32(const uint8_t *p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+inline uint64_t Le64(const uint8_t *p) { return (uint64_t)Le32(p) | (uint64_t)Le32(p + 4) << 32; }
+inline void PutLe16(uint8_t *p, uint16_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
+inline void PutLe32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
+}
+inline void PutLe64(uint8_t *p, uint64_t v) {
+  PutLe32(p, (uint32_t)v);
+  PutLe32(p + 4, (uint32_t)(v >> 32));
+}
+
+// dpi from pixels per metre, rounded; 0 for a non-positive value.
+int DpiFromPixelsPerMetre(int32_t ppm);
+
+// ---------------------------------------------------------------------
+// MemoryBmp: a complete BMP file image in memory
+//
+//   0   file header (14)   "BM", file size, 2 x reserved, pixel offset
+//   14  info header (40+)  size, width, height (+ bottom-up), planes,
+//                          bits, compression (100 = CMYK), image size,
+//                          x/y pixels per metre, colours used, important
+//   ..  palette            entries of B, G, R, 0 (1, 4 and 8 bits)
+//   ..  pixels             rows of Align4(bits * width / 8) bytes
+// ---------------------------------------------------------------------
+
+// The fields of a BMP file's headers (the first 54 bytes), checked against
+// the size of the whole file: pixel data and palette lie inside it.
+struct BmpHeader {
+  uint32_t infoSize;
+  int width;
+  int height;                // absolute value
+  bool bottomUp;
+  int bitCount;              // 1, 4, 8, 24 or 32
+  uint32_t compression;      // 0, 3 (32 bits) or BMP_COMPRESSION_CMYK
+  int32_t xPixelsPerMetre;
+  int32_t yPixelsPerMetre;
+  uint32_t paletteOffset;
+  int paletteCount;          // at most 1 << bitCount; 0 above 8 bits
+  uint32_t pixelOffset;
+  size_t rowSize;            // stored row, a multiple of 4
+};
+bool BmpHeaderParse(const uint8_t header[54], uint64_t fileSize, BmpHeader *bmp);
+
+struct MemoryBmpView {
+  const uint8_t *image;      // the whole image
+  uint32_t fileSize;
+  int width;
+  int height;                // absolute value
+  bool bottomUp;
+  int bitCount;
+  uint32_t compression;
+  int32_t xPixelsPerMetre;
+  int32_t yPixelsPerMetre;
+  const uint8_t *palette;    // paletteCount entries of 4 bytes, or NULL
+  int paletteCount;
+  size_t rowSize;            // bytes of a stored row
+  const uint8_t *pixels;
+  bool cmyk;                 // compression is BMP_COMPRESSION_CMYK
+};
+
+// Checks the headers against the size the file header states; false for a
+// damaged image or a bit count other than 1, 4, 8, 24 and 32.
+bool MemoryBmpParse(const void *image, MemoryBmpView *view);
+// Row y counted from the top of the picture.
+const uint8_t *MemoryBmpRow(const MemoryBmpView &view, int y);
+
+// A 256-entry table of output pixels for the indices of a palette; indices
+// beyond the palette give zero bytes.
+struct PaletteTable {
+  uint8_t entry[256][4];
+};
+// Entries from a BMP palette (B, G, R, X); rgbOrder swaps to R, G, B, X.
+void PaletteTableFill(PaletteTable *table, const uint8_t *palette, int count, bool rgbOrder);
+// Expands `width` pixels of a 1-, 4- or 8-bit row into `outBytes` bytes
+// per pixel taken from the table.
+void ExpandIndexedRow(const uint8_t *src, int bits, int width, const PaletteTable &table,
+                      int outBytes, uint8_t *dst);
+
+// ---------------------------------------------------------------------
+// Colour
+// ---------------------------------------------------------------------
+
+// CMYK ink amounts to R, G, B light through the suite's colour conversion.
+void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
+
+#endif  // PLUGIN_SUPPORT_H
+
+// ---------------------------------------------------------------------
+// Instance records: a C++ record whose first member is the head, placed in
+// the jMemAlloc block that the host sees as an ImageInstanceHeader.
+// ---------------------------------------------------------------------
+
+#include <new>
+#include <string.h>
+
+template <class T>
+T *PluginNewInstance(const char *path) {
+  ImageInstanceHeader *head = PluginInstanceCreate(sizeof(T), path);
+  if (!head) return NULL;
+  char saved[sizeof(head->path)];
+  memcpy(saved, head->path, sizeof(saved));
+  T *instance = new (head) T();
+  memcpy(instance->head.path, saved, sizeof(saved));
+  return instance;
+}
+
+template <class T>
+void PluginDeleteInstance(T *instance) {
+  if (!instance) return;
+  instance->~T();
+  jMemFree(instance);
+}

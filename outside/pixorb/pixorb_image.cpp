@@ -1,0 +1,157 @@
+// Reading handles: each wraps one plug-in loader instance (whose head the
+// host reads directly) or the host's own TIFF reader, and keeps the row
+// read last so that the same row can be asked for again.
+#include "pixorb_internal.h"
+
+struct PixorbImage {
+  uint32_t magic = kImageMagic;
+  const PluginEntry *plugin = NULL;
+  ImageInstanceHeader *instance = NULL;   // the plug-in's, or `tiffHead`
+  ImageInstanceHeader tiffHead;
+  std::unique_ptr<TiffReader> tiff;
+  bool open = false;
+  int cachedRow = -1;
+  std::vector<uint8_t> row;
+};
+
+namespace {
+
+PixorbImage *Valid(PixorbImage *image) {
+  return image && image->magic == kImageMagic ? image : NULL;
+}
+
+PixorbImage *Create(const char *path) {
+  if (!path || strlen(path) >= sizeof(ImageInstanceHeader::path)) return NULL;
+  std::unique_ptr<PixorbImage> image(new PixorbImage());
+  memset(&image->tiffHead, 0, sizeof(image->tiffHead));
+  for (const PluginEntry &plugin : PixorbPlugins()) {
+    if (!plugin.CanRead() || !plugin.ldIsPathAvailable(path)) continue;
+    ImageInstanceHeader *instance = plugin.ldCreateInstance(path);
+    if (!instance) continue;
+    image->plugin = &plugin;
+    image->instance = instance;
+    return image.release();
+  }
+  if (!PixorbIsTiffPath(path)) return NULL;
+  strcpy(image->tiffHead.path, path);
+  image->tiff.reset(new TiffReader());
+  image->instance = &image->tiffHead;
+  return image.release();
+}
+
+// A head field of an open image; 0 otherwise.
+template <class F>
+int HeadField(PixorbImage *image, F field) {
+  image = Valid(image);
+  return image && image->open ? field(*image->instance) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+PixorbImage *jPixorb_CreateInstance(const char *path) {
+  try {
+    return Create(path);
+  } catch (...) {
+    return NULL;
+  }
+}
+
+int jPixorb_Setup(PixorbImage *image, void *store) {
+  image = Valid(image);
+  if (!image || !store) return 0;
+  if (image->plugin && image->plugin->ldSetup) return image->plugin->ldSetup(image->instance, store);
+  return 1;
+}
+
+int jPixorb_SetupDlg(HWND owner, const char *path) {
+  if (!path) return 0;
+  try {
+    for (const PluginEntry &plugin : PixorbPlugins()) {
+      if (!plugin.CanRead() || !plugin.ldIsPathAvailable(path)) continue;
+      return plugin.ldSetupDlg ? plugin.ldSetupDlg(owner, (LPARAM)path) : 1;
+    }
+    return PixorbIsTiffPath(path) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int jPixorb_OpenImage(PixorbImage *image) {
+  image = Valid(image);
+  if (!image || image->open) return 0;
+  try {
+    bool ok = image->tiff ? image->tiff->Open(image->tiffHead.path, &image->tiffHead)
+                          : image->plugin->ldOpenImage(image->instance) != 0;
+    const ImageInstanceHeader &head = *image->instance;
+    // The head must describe rows the host can hold.
+    size_t packed = PackedRowBytes(head.width, ColorSpaceBits(head.colorSpace));
+    if (!ok || head.height <= 0 || packed == 0 || head.bytesPerRow < (int32_t)packed) return 0;
+    image->row.assign((size_t)head.bytesPerRow, 0);
+    image->cachedRow = -1;
+    image->open = true;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+PixorbImage *jPixorb_Open(const char *path) {
+  PixorbImage *image = jPixorb_CreateInstance(path);
+  if (image && !jPixorb_OpenImage(image)) {
+    jPixorb_Close(image);
+    return NULL;
+  }
+  return image;
+}
+
+int jPixorb_GetImageWidth(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.width; });
+}
+int jPixorb_GetImageHeight(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.height; });
+}
+int jPixorb_GetImageLength(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.bytesPerRow; });
+}
+int jPixorb_GetXResolution(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.xResolution; });
+}
+int jPixorb_GetYResolution(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.yResolution; });
+}
+int jPixorb_GetColorSpace(PixorbImage *image) {
+  return HeadField(image, [](const ImageInstanceHeader &h) { return h.colorSpace; });
+}
+
+const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer) {
+  image = Valid(image);
+  if (!image || !image->open || row < 0 || row >= image->instance->height) return NULL;
+  try {
+    if (row != image->cachedRow) {
+      image->cachedRow = -1;
+      bool ok = image->tiff ? image->tiff->ReadRow(row, image->row.data())
+                            : image->plugin->ldReadImageBits(image->instance, row, row + 1,
+                                                             image->row.data()) == 1;
+      if (!ok) return NULL;
+      image->cachedRow = row;
+    }
+    if (!buffer) return image->row.data();
+    memcpy(buffer, image->row.data(), image->row.size());
+    return buffer;
+  } catch (...) {
+    return NULL;
+  }
+}
+
+int jPixorb_Close(PixorbImage *image) {
+  image = Valid(image);
+  if (!image) return 0;
+  if (image->plugin && image->instance) image->plugin->ldClose(image->instance);
+  image->magic = 0;
+  delete image;
+  return 1;
+}
+
+}  // extern "C"
