@@ -210,13 +210,14 @@ void OnInit(HWND dialog, RegsStore *store) {
   if (gEditor.images && strip) ImageList_AddMasked(gEditor.images, strip, RGB(255, 255, 255));
   if (strip) DeleteObject(strip);
   if (!gEditorRectKnown) gEditorRectKnown = GetWindowRect(dialog, &gEditorRect) != 0;
-  SetWindowPos(dialog, NULL, gEditorRect.left, gEditorRect.top, gEditorRect.right - gEditorRect.left,
-               gEditorRect.bottom - gEditorRect.top, SWP_NOZORDER | SWP_NOREDRAW);
+  if (gEditorRectKnown)
+    SetWindowPos(dialog, NULL, gEditorRect.left, gEditorRect.top, gEditorRect.right - gEditorRect.left,
+                 gEditorRect.bottom - gEditorRect.top, SWP_NOZORDER | SWP_NOREDRAW);
 }
 
 void OnDestroy(HWND dialog) {
   EnterRemembered();
-  GetWindowRect(dialog, &gEditorRect);
+  gEditorRectKnown = GetWindowRect(dialog, &gEditorRect) != 0;
   if (gEditor.images) ImageList_Destroy(gEditor.images);
   gEditor.images = NULL;
   FreeChildren();

@@ -71,6 +71,7 @@ TEST(RegsEdit, ShowsMarksAndMovesToTheTop) {
   std::string caption;
   int selectedAfterTop = -2;
   std::vector<std::string> afterTop, afterUp;
+  DWORD live = jMemGetMemorySize(1);
   int result = RunEditor(store, [&](HWND d) {
     caption = dialog_driver::Text(d);
     names = RowNames(d);
@@ -94,6 +95,7 @@ TEST(RegsEdit, ShowsMarksAndMovesToTheTop) {
   EXPECT_EQ(Lines(store), (Lines_{"<LIST>", "    <C>", "    </C>", "    <A>", "    </A>", "    <B>:STATUS = 1",
                                   "    </B>", "</LIST>"}));
   EXPECT_STREQ(store->currentDir, "\\LIST") << "the current directory is the one it had before";
+  EXPECT_EQ(jMemGetMemorySize(1), live) << "the editor frees its lists";
   jRegsClose(store);
 }
 
