@@ -19,20 +19,22 @@ namespace {
 
 enum Share { kA, kB, kC, kD, kE, kF, kG, kH, kK, kShareCount };
 
+// Weights over 32: the kernels over 8 (5, 3) and 16 (4 3 1 2 3 2 1) are
+// scaled up, which leaves every share floor(t * weight / divisor) as it is.
 struct Kernel {
   int32_t weight[kShareCount];
-  int32_t shift;  // divisor 8, 16 or 32
 };
+const int32_t kKernelShift = 5;
 
 // From the sparse kernels of the lightest (and, in three-level output, the
 // most solid) tones to the full one of the mid tones.
 const Kernel kKernels[6] = {
-    {{23, 0, 0, 0, 9, 0, 0, 0, 0}, 5},
-    {{5, 0, 0, 0, 3, 0, 0, 0, 0}, 3},
-    {{18, 0, 1, 5, 8, 0, 0, 0, 0}, 5},
-    {{4, 3, 1, 2, 3, 2, 1, 0, 0}, 4},
-    {{6, 5, 2, 4, 6, 4, 2, 1, 1}, 5},
-    {{5, 3, 2, 4, 5, 4, 2, 2, 3}, 5},
+    {{23, 0, 0, 0, 9, 0, 0, 0, 0}},
+    {{20, 0, 0, 0, 12, 0, 0, 0, 0}},
+    {{18, 0, 1, 5, 8, 0, 0, 0, 0}},
+    {{8, 6, 2, 4, 6, 4, 2, 0, 0}},
+    {{6, 5, 2, 4, 6, 4, 2, 1, 1}},
+    {{5, 3, 2, 4, 5, 4, 2, 2, 3}},
 };
 
 uint8_t BandOf(int32_t v, int32_t u, bool threeLevels) {
@@ -88,6 +90,7 @@ void FreeHandle(ErrDiffHandle *h) {
   HalvernFree(h->band);
   HalvernFree(h->noiseScale);
   HalvernFree(h->planeList);
+  HalvernFree(h->lineNoise);
   jMemFree(h);
 }
 
@@ -107,15 +110,17 @@ void BuildTables(ErrDiffHandle *h) {
   }
 }
 
+// Output layouts: one bit (mode 0), one level of a two-bit pair (modes 1 to
+// 3), three levels (mode 4).
+enum class Output { kOneBit, kTwoBits, kThreeLevels };
+
 // Everything the scan of one line reads, gathered once per line.
 struct LineScan {
   ErrDiffHandle *h;
   const int16_t *input;
   const int16_t *callerPrevious;
   uint8_t *output;
-  int32_t count;            // n: pixels of this line
-  const int32_t *planeList; // enabled planes
-  int32_t planeCount;
+  int32_t count;  // n: pixels of this line
 };
 
 inline int32_t LevelOf(int32_t raw, int32_t m) { return raw <= 0 ? 0 : raw > m ? m : raw; }
@@ -177,44 +182,45 @@ inline void EdgeKernel(int32_t share[kShareCount], int32_t t, int32_t f2, const 
   }
 }
 
-template <bool kEdge, bool kThreeLevels>
-void ScanLine(const LineScan &scan) {
+// One plane of one line, in scan order. The dot decision is made without
+// branches: in mid tones it goes either way about half the time. The two
+// shares for the current row ride along with the scan (carry1, carry2)
+// instead of going through memory, since the next pixels read them at once.
+template <bool kEdge, Output kOutput>
+void ScanPlane(const LineScan &scan, int32_t p) {
   ErrDiffHandle *h = scan.h;
   const int32_t planes = h->planes, m = h->maxLevel, n = scan.count;
   const uint32_t line = (uint32_t)h->lineCounter;
   const bool forward = (line & 1) == 0;
-  int32_t *cur = h->errorRows[line % 3];
-  int32_t *next = h->errorRows[(line + 1) % 3];
-  int32_t *after = h->errorRows[(line + 2) % 3];
+  // Pixel x of plane p lies at x * planes in each of these.
+  const int32_t guard = 2 * planes + p;
+  int32_t *cur = h->errorRows[line % 3] + guard;
+  int32_t *next = h->errorRows[(line + 1) % 3] + guard;
+  int32_t *after = h->errorRows[(line + 2) % 3] + guard;
+  const int16_t *in = scan.input + p;
+  const int16_t *noise = h->lineNoise + p;
+  const int16_t *callerPrev = kEdge ? scan.callerPrevious + p : NULL;
+  int16_t *prev = kEdge ? h->previous + p : NULL;
+  uint8_t *out = scan.output + p;
   const int32_t step = forward ? planes : -planes;  // one pixel in scan direction
-  const int32_t d = (kThreeLevels ? 32 : 16) * h->unit;
-  const uint32_t bits = HalvernModeBits(h->mode);
+  const bool threeLevels = kOutput == Output::kThreeLevels;
+  const int32_t d = (threeLevels ? 32 : 16) * h->unit;
+  const uint32_t bits = HalvernModeBits(h->mode) >> 6;
   const int16_t *thr0 = h->threshold[0], *thr1 = h->threshold[1], *thr2 = h->threshold[2];
-  const int32_t small = h->smallLevel, medium = h->mediumLevel;
-  const int16_t *noise = h->noise;
-  const int32_t noiseSize = h->noiseSize;
-  int32_t position = h->noisePosition;
-  const int16_t *in = scan.input;
-  const int16_t *callerPrev = scan.callerPrevious;
-  int16_t *prev = h->previous;
-  uint8_t *out = scan.output;
+  const int32_t levelValue[4] = {0, h->smallLevel, h->mediumLevel, m};
+  const uint8_t *band = h->band, *noiseScale = h->noiseScale;
 
+  int32_t carry1 = 0, carry2 = 0;  // current row at x + s, x + 2s
+  int32_t at = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t x = forward ? i : n - 1 - i;
-    const bool interior = kEdge && x > 0 && x < n - 1;
-    for (int32_t j = 0; j < scan.planeCount; ++j) {
-      const int32_t p = scan.planeList[j];
-      const int32_t at = x * planes + p;  // input and previous line
-      const int32_t ex = at + 2 * planes;  // error rows
-      int32_t v = in[at];
-      if (v <= 0) {
-        cur[ex] = 0;
-        if (kEdge) prev[at] = 0;
-        continue;
-      }
+    at = x * planes;
+    int32_t share[kShareCount] = {0};
+    int32_t v = in[at];
+    if (v > 0) {
       if (v > m) v = m;
-
-      int32_t e = cur[ex];
+      const bool interior = kEdge && x > 0 && x < n - 1;
+      int32_t e = cur[at] + carry1;
       int32_t dist[9] = {0};  // distance behind each edge flag 1, 2, 4, 8
       if (kEdge && interior && line != 0) {
         int32_t f1 = 0;
@@ -228,31 +234,27 @@ void ScanLine(const LineScan &scan) {
         e = DampError(e, f1, dist, d);
       }
 
-      int32_t z = noise[position];
-      if (++position == noiseSize) position = 0;
-      const int32_t gain = h->noiseScale[v];
-      z = gain ? z * gain : z >> 1;
+      const int32_t gain = noiseScale[v];
+      const int32_t z = (noise[at] * (gain | (gain == 0))) >> (gain == 0);  // 0 halves
 
       int32_t t = v + e;
-      if (kThreeLevels) {
-        if (t > thr0[v] + z) {
-          HalvernSetDot(out, planes, x, p, 0xC0);
-          t -= m;
-        } else if (t > thr1[v] + z) {
-          HalvernSetDot(out, planes, x, p, 0x80);
-          t -= medium;
-        } else if (t > thr2[v] + z) {
-          HalvernSetDot(out, planes, x, p, 0x40);
-          t -= small;
-        }
-      } else if (t > thr0[v] + z) {
-        HalvernSetDot(out, planes, x, p, bits);
-        t -= m;
+      uint32_t dot;  // the bits to set, right-aligned
+      if (kOutput == Output::kThreeLevels) {
+        const int32_t level = t > thr0[v] + z ? 3 : t > thr1[v] + z ? 2 : t > thr2[v] + z ? 1 : 0;
+        t -= levelValue[level];
+        dot = (uint32_t)level;  // pair: 3 both, 2 high, 1 low
+      } else {
+        const int32_t set = t > thr0[v] + z;
+        t -= m & -set;
+        dot = (kOutput == Output::kOneBit ? 1u : bits) & (uint32_t)-set;
       }
+      if (kOutput == Output::kOneBit)
+        out[(x >> 3) * planes] |= (uint8_t)(dot << (7 - (x & 7)));
+      else
+        out[(x >> 2) * planes] |= (uint8_t)(dot << (6 - 2 * (x & 3)));
 
-      const Kernel &kernel = kKernels[h->band[v]];
-      int32_t share[kShareCount];
-      for (int32_t k = 0; k < kShareCount; ++k) share[k] = (t * kernel.weight[k]) >> kernel.shift;
+      const Kernel &kernel = kKernels[band[v]];
+      for (int32_t k = 0; k < kShareCount; ++k) share[k] = (t * kernel.weight[k]) >> kKernelShift;
 
       if (kEdge && interior) {
         int32_t f2 = 0;
@@ -263,20 +265,46 @@ void ScanLine(const LineScan &scan) {
         if ((dist[8] = Distance(right, v)) > d) f2 |= 8;
         for (int32_t k = 0; k < 3; ++k)
           if ((dist[flag[k]] = Distance(above[k], v)) > d) f2 |= flag[k];
-        EdgeKernel(share, t, f2, dist, d, kThreeLevels);
+        EdgeKernel(share, t, f2, dist, d, threeLevels);
       }
+    } else if (kEdge) {
+      prev[at] = 0;
+    }
+    // A pixel without ink drops the error carried to it and spreads none.
+    cur[at] = 0;
+    carry1 = carry2 + share[kA];
+    carry2 = share[kB];
+    next[at - 2 * step] += share[kC];
+    next[at - step] += share[kD];
+    next[at] += share[kE];
+    next[at + step] += share[kF];
+    next[at + 2 * step] += share[kG];
+    after[at - step] += share[kH];
+    after[at] += share[kK];
+    after[at + step] += share[kH];
+  }
+  // What reaches past the last pixel of the line.
+  cur[at + step] += carry1;
+  cur[at + 2 * step] += carry2;
+}
 
-      cur[ex] = 0;
-      cur[ex + step] += share[kA];
-      cur[ex + 2 * step] += share[kB];
-      next[ex - 2 * step] += share[kC];
-      next[ex - step] += share[kD];
-      next[ex] += share[kE];
-      next[ex + step] += share[kF];
-      next[ex + 2 * step] += share[kG];
-      after[ex - step] += share[kH];
-      after[ex + step] += share[kH];
-      after[ex] += share[kK];
+// The noise goes to the inked pixels of a line in scan order, planes in
+// order within a pixel; it is dealt out first so that the planes can then
+// be scanned one after the other.
+void DealLineNoise(ErrDiffHandle *h, const int16_t *input, int32_t n, int32_t planeCount) {
+  const bool forward = (h->lineCounter & 1) == 0;
+  const int32_t planes = h->planes, noiseSize = h->noiseSize;
+  const int32_t *planeList = h->planeList;
+  const int16_t *noise = h->noise;
+  int16_t *lineNoise = h->lineNoise;
+  int32_t position = h->noisePosition;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t x = forward ? i : n - 1 - i;
+    for (int32_t j = 0; j < planeCount; ++j) {
+      const int32_t at = x * planes + planeList[j];
+      if (input[at] <= 0) continue;
+      lineNoise[at] = noise[position];
+      if (++position == noiseSize) position = 0;
     }
   }
   h->noisePosition = position;
@@ -317,6 +345,7 @@ extern "C" ErrDiffHandle *jErrDiffCreateEx(int32_t width, int32_t planes, int32_
   ok = ok && (h->band = (uint8_t *)HalvernAlloc((int64_t)m + 1, 1));
   ok = ok && (h->noiseScale = (uint8_t *)HalvernAlloc((int64_t)m + 1, 1));
   ok = ok && (h->planeList = (int32_t *)HalvernAlloc(planes, 4));
+  ok = ok && (h->lineNoise = (int16_t *)HalvernAlloc((int64_t)width * planes, 2));
   if (!ok) {
     FreeHandle(h);
     return NULL;
@@ -365,22 +394,35 @@ extern "C" int32_t jErrDiffConvertLine(ErrDiffHandle *h, const int16_t *input, c
   if (edge && !previous) return 0;
 
   const int32_t width = h->storedWidth - 4;
-  LineScan scan = {h, input, previous, output, count < width ? count : width, h->planeList, 0};
+  const LineScan scan = {h, input, previous, output, count < width ? count : width};
+  const uint32_t line = (uint32_t)h->lineCounter;
 
   // The guard positions of the row that becomes the after-next row are
   // never read back; clear them so that they cannot grow without bound.
-  const uint32_t line = (uint32_t)h->lineCounter;
   int32_t *after = h->errorRows[(line + 2) % 3];
   const int32_t guard = 2 * h->planes, tail = (width + 2) * h->planes;
   for (int32_t i = 0; i < guard; ++i) after[i] = after[tail + i] = 0;
 
+  int32_t planeCount = 0;
   for (int32_t p = 0; p < h->planes; ++p)
-    if (!enables || enables[p]) h->planeList[scan.planeCount++] = p;
-  const bool threeLevels = h->mode == 4;
-  if (edge)
-    threeLevels ? ScanLine<true, true>(scan) : ScanLine<true, false>(scan);
-  else
-    threeLevels ? ScanLine<false, true>(scan) : ScanLine<false, false>(scan);
+    if (!enables || enables[p]) h->planeList[planeCount++] = p;
+  DealLineNoise(h, input, scan.count, planeCount);
+
+  for (int32_t j = 0; j < planeCount; ++j) {
+    const int32_t p = h->planeList[j];
+    switch (h->mode) {
+      case 0:
+        edge ? ScanPlane<true, Output::kOneBit>(scan, p) : ScanPlane<false, Output::kOneBit>(scan, p);
+        break;
+      case 4:
+        edge ? ScanPlane<true, Output::kThreeLevels>(scan, p)
+             : ScanPlane<false, Output::kThreeLevels>(scan, p);
+        break;
+      default:
+        edge ? ScanPlane<true, Output::kTwoBits>(scan, p) : ScanPlane<false, Output::kTwoBits>(scan, p);
+        break;
+    }
+  }
   h->lineCounter = (int32_t)(line + 1);
   return 1;
 }

@@ -31,6 +31,7 @@ struct ErrDiffHandle {
   uint8_t *band;          // kernel band of the level
   uint8_t *noiseScale;    // 0 halves the noise, 1 ... 3 multiply it
   int32_t *planeList;     // room for the enabled planes of one line
+  int16_t *lineNoise;     // width * planes: the noise of each pixel of a line
 };
 
 // Fixed binarisation. Work-row flags of pixel x, plane p lie at

@@ -46,8 +46,9 @@ extern "C" {
 typedef struct ErrDiffHandle ErrDiffHandle;
 
 /* maxLevel and amplitude are taken as int16; thresholds (small, medium)
- * may be NULL for maxLevel / 4 and maxLevel / 2. The noise table is drawn
- * from a generator seeded with the current time. */
+ * may be NULL for maxLevel / 4 and maxLevel / 2. The noise table holds
+ * rand() % (2 * amplitude + 1) - amplitude per entry, from the C library's
+ * generator sequence seeded with the current time in seconds. */
 ErrDiffHandle *jErrDiffCreateEx(int32_t width, int32_t planes, int32_t maxLevel, int32_t mode,
                                 const int16_t *thresholds, int32_t amplitude, int32_t noiseSize,
                                 int32_t edgeMode, int32_t curve);
@@ -58,8 +59,9 @@ ErrDiffHandle *jErrDiffCreate(int32_t width, int32_t planes, int32_t maxLevel, i
 /* Line counter, noise position, carried error and edge history to zero. */
 ErrDiffHandle *jErrDiffInit(ErrDiffHandle *handle);
 void jErrDiffRelease(ErrDiffHandle *handle);
-/* Redraws the noise table from seed (same amplitude and size) and rewinds
- * it, so that a run can be repeated exactly. 1, or 0 without a handle. */
+/* Redraws the noise table from the sequence of seed (as after srand(seed))
+ * and rewinds it, so that a run can be repeated exactly. 1, or 0 without
+ * a handle. */
 int32_t jErrDiffSeedNoise(ErrDiffHandle *handle, uint32_t seed);
 /* One line of count pixels (at most the width is used). previous is the
  * caller's previous input line, required in edge mode. enables holds one

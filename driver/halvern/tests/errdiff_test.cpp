@@ -1,5 +1,8 @@
 // Error diffusion: creation arguments, output layouts, scan order, tone
 // fidelity, edge mode and resets.
+#include <math.h>
+#include <stdlib.h>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include "halvern_test.h"
@@ -58,7 +61,142 @@ double MeanLevel(const Rows &rows, int width, int planes, int p, bool threeLevel
   return sum / (double(rows.size()) * width);
 }
 
+// The diffusion without edge mode, written out step by step as a slow
+// reference; its noise comes straight from the C library's rand().
+class ReferenceDiffusion {
+ public:
+  ReferenceDiffusion(int width, int planes, int m, int mode, const int16_t *thresholds, int amplitude,
+                     int noiseSize, int curve, unsigned seed)
+      : width_(width), planes_(planes), m_(m), mode_(mode), unit_(((m >> 8) + m + 1) >> 8) {
+    t1_ = thresholds ? std::min<int>(thresholds[0], m) : m / 4;
+    t2_ = thresholds ? std::min<int>(thresholds[1], m) : m / 2;
+    const int o = mode == 4 ? std::clamp(curve + 14, 0, 18) : std::clamp(curve + 8, 0, 22);
+    for (int i = 0; i <= m; ++i) table_.push_back(std::clamp((i * o + m) / (o + 2), 0, m));
+    srand(seed);
+    for (int i = 0; i < noiseSize; ++i) noise_.push_back(rand() % (2 * amplitude + 1) - amplitude);
+    for (auto &row : error_) row.assign((width + 4) * planes, 0);
+  }
+
+  void Line(const int16_t *in, uint8_t *out, int count, const int32_t *enables) {
+    const int n = std::min(count, width_), s = line_ % 2 ? -1 : 1, u = unit_;
+    std::vector<int> &cur = error_[line_ % 3], &next = error_[(line_ + 1) % 3],
+                     &after = error_[(line_ + 2) % 3];
+    auto at = [&](int x, int p) { return (x + 2) * planes_ + p; };
+    for (int i = 0; i < n; ++i) {
+      const int x = s > 0 ? i : n - 1 - i;
+      for (int p = 0; p < planes_; ++p) {
+        if (enables && !enables[p]) continue;
+        int v = in[x * planes_ + p];
+        if (v <= 0) {
+          cur[at(x, p)] = 0;
+          continue;
+        }
+        v = std::min(v, m_);
+        const int r = m_ - v;
+        int z = noise_[position_];
+        position_ = (position_ + 1) % int(noise_.size());
+        if (v < 4 * u || r < 4 * u) z >>= 1;
+        else if (v >= 8 * u && r >= 8 * u) z *= (v < 12 * u || r < 12 * u) ? 2 : 3;
+        int t = v + cur[at(x, p)];
+        const int full = table_[v];
+        if (mode_ < 4) {
+          if (t > full + z) {
+            Set(out, x, p, mode_ == 0 ? 1 : mode_ == 1 ? 1 : mode_ == 2 ? 2 : 3);
+            t -= m_;
+          }
+        } else if (t > full + z) {
+          Set(out, x, p, 3);
+          t -= m_;
+        } else if (t > full * t2_ / m_ + z) {
+          Set(out, x, p, 2);
+          t -= t2_;
+        } else if (t > full * t1_ / m_ + z) {
+          Set(out, x, p, 1);
+          t -= t1_;
+        }
+        //                      a   b  c  d  e  f  g  h  k  divisor
+        static const int k[6][10] = {{23, 0, 0, 0, 9, 0, 0, 0, 0, 32}, {5, 0, 0, 0, 3, 0, 0, 0, 0, 8},
+                                     {18, 0, 1, 5, 8, 0, 0, 0, 0, 32}, {4, 3, 1, 2, 3, 2, 1, 0, 0, 16},
+                                     {6, 5, 2, 4, 6, 4, 2, 1, 1, 32},  {5, 3, 2, 4, 5, 4, 2, 2, 3, 32}};
+        int band;
+        if (mode_ == 4)
+          band = (v < 3 * u || v >= 253 * u) ? 0 : (v < 6 * u || v >= 250 * u) ? 1
+               : (v < 12 * u || v >= 244 * u) ? 2 : (v < 14 * u || v >= 242 * u) ? 3
+               : (v < 16 * u || v >= 240 * u) ? 4 : 5;
+        else
+          band = v < 3 * u ? 0 : v < 6 * u ? 1 : v < 12 * u ? 2 : (v < 14 * u || v >= 242 * u) ? 3
+               : (v < 16 * u || v >= 240 * u) ? 4 : 5;
+        const int *w = k[band];
+        auto share = [&](int weight) { return int(std::floor(double(t) * weight / w[9])); };
+        cur[at(x, p)] = 0;
+        cur[at(x + s, p)] += share(w[0]);
+        cur[at(x + 2 * s, p)] += share(w[1]);
+        next[at(x - 2 * s, p)] += share(w[2]);
+        next[at(x - s, p)] += share(w[3]);
+        next[at(x, p)] += share(w[4]);
+        next[at(x + s, p)] += share(w[5]);
+        next[at(x + 2 * s, p)] += share(w[6]);
+        after[at(x - s, p)] += share(w[7]);
+        after[at(x + s, p)] += share(w[7]);
+        after[at(x, p)] += share(w[8]);
+      }
+    }
+    ++line_;
+  }
+
+ private:
+  void Set(uint8_t *out, int x, int p, int level) {
+    if (mode_ == 0) out[(x / 8) * planes_ + p] |= 0x80 >> (x % 8);
+    else out[(x / 4) * planes_ + p] |= level << (6 - 2 * (x % 4));
+  }
+
+  int width_, planes_, m_, mode_, unit_, t1_, t2_;
+  std::vector<int> table_, noise_;
+  std::vector<int> error_[3];
+  int position_ = 0, line_ = 0;
+};
+
 class ErrDiffTest : public LeakCheckedTest {};
+
+TEST_F(ErrDiffTest, MatchesTheStepByStepReference) {
+  struct Case {
+    int mode, maxLevel, planes, curve;
+    bool thresholds;
+  } cases[] = {
+      {0, kM, 4, 0, false}, {1, kM, 2, 3, false},   {2, kM, 1, -20, false}, {3, kM, 3, 30, false},
+      {4, kM, 4, 0, false}, {4, kM, 2, -5, true},   {0, 1000, 1, 0, false}, {4, 32767, 2, 2, true},
+  };
+  std::mt19937 random(77);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", M " << c.maxLevel << ", curve " << c.curve);
+    const int width = 61, lines = 24;
+    const int16_t thresholds[2] = {int16_t(c.maxLevel / 5), int16_t(c.maxLevel * 2 / 3)};
+    Diffusion d(jErrDiffCreateEx(width, c.planes, c.maxLevel, c.mode, c.thresholds ? thresholds : nullptr,
+                                 50, 997, 0, c.curve));
+    ASSERT_NE(d.get(), nullptr);
+    jErrDiffSeedNoise(d.get(), 12345);
+    ReferenceDiffusion reference(width, c.planes, c.maxLevel, c.mode, c.thresholds ? thresholds : nullptr,
+                                 50, 997, c.curve, 12345);
+    const bool twoBits = c.mode != 0;
+    std::vector<int32_t> enables(c.planes, 1);
+    if (c.planes > 1) enables[1] = 0;
+    for (int y = 0; y < lines; ++y) {
+      // Smooth ramps with some zeros and out-of-range values; some short lines.
+      std::vector<int16_t> line(width * c.planes);
+      for (size_t i = 0; i < line.size(); ++i) {
+        const int pick = random() % 16;
+        line[i] = int16_t(pick == 0 ? 0 : pick == 1 ? c.maxLevel + 100 : (i * 97 + y * 31) % (c.maxLevel + 1));
+      }
+      const int count = y % 5 == 4 ? width - 9 : width + 3;
+      std::vector<uint8_t> got(RowBytes(width, c.planes, twoBits)), expected(got.size());
+      ASSERT_EQ(jErrDiffConvertLine(d.get(), line.data(), nullptr, got.data(), count,
+                                    y % 2 ? enables.data() : nullptr),
+                1);
+      reference.Line(line.data(), expected.data(), count, y % 2 ? enables.data() : nullptr);
+      ASSERT_EQ(got, expected) << "line " << y;
+    }
+  }
+}
 
 TEST_F(ErrDiffTest, CreateRefusesBadArguments) {
   struct Case {
@@ -208,12 +346,26 @@ TEST_F(ErrDiffTest, ZeroLineDropsCarriedError) {
   EXPECT_EQ(got, expected);
 }
 
-TEST_F(ErrDiffTest, NegativeTonesPrintNothing) {
+// Negative tones are no ink: they print nothing and pass no error on.
+TEST_F(ErrDiffTest, NegativeTonesAreNoInk) {
   const int width = 40;
-  Tone negative = [](int, int x, int) { return int16_t(x % 2 ? -1 : -32768); };
-  Diffusion d(jErrDiffCreate(width, 2, kM, 0, nullptr, 64, 4199, 1));
-  for (const auto &row : Diffuse(d.get(), width, 2, 0, 6, false, negative, true))
-    EXPECT_EQ(row, std::vector<uint8_t>(row.size(), 0));
+  auto page = [](int16_t blank) -> Tone {
+    return [blank](int, int x, int p) { return int16_t(x % 3 == p ? blank : 1500); };
+  };
+  for (int edge = 0; edge <= 1; ++edge) {
+    SCOPED_TRACE(edge);
+    Rows expected;
+    for (int16_t blank : {int16_t(0), int16_t(-1), int16_t(-32768)}) {
+      Diffusion d(jErrDiffCreate(width, 2, kM, 0, nullptr, 64, 4199, edge));
+      jErrDiffSeedNoise(d.get(), 2);
+      const Rows rows = Diffuse(d.get(), width, 2, 0, 6, false, page(blank), edge == 1);
+      if (blank == 0) {
+        expected = rows;
+      } else {
+        EXPECT_EQ(rows, expected) << blank;
+      }
+    }
+  }
 }
 
 TEST_F(ErrDiffTest, OnlyEnabledPlanesWithinTheWidthGetBits) {

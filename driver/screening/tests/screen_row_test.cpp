@@ -3,6 +3,8 @@
 // the hand-over to error diffusion.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <algorithm>
+#include <random>
 #include <vector>
 #include "base.h"
 #include "screening.h"
@@ -140,6 +142,43 @@ TEST_F(RowTest, CoverageFollowsToneAndDensity) {
       const auto rows = Page(count, 128, c.tone, density);
       for (int p = 0; p < 4; ++p) EXPECT_NEAR(Coverage(rows, count, p), c.coverage, 0.02) << "plane " << p;
     }
+  }
+}
+
+// The row is screened several pixels at a time; every dot must still be
+// the one the pixel's own lookup gives.
+TEST_F(RowTest, RowMatchesThePixelLookup) {
+  struct Case {
+    int shape;
+    float angle, lpi;
+    int count, y;
+  } cases[] = {
+      {DOT_EUCLIDEAN, 15, 150, 4960, 0},     {DOT_ROUND, 75, 133, 333, 7015},
+      {DOT_ELLIPTICAL_1, -30, 85, 101, 4000}, {DOT_LINE, 375, 200, 8, 17},
+      {DOT_SQUARE_1, 45, 1200, 77, 123456},   {DOT_SQUARE_2, 0, 37.5f, 5, 3},
+  };
+  std::mt19937 random(5);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << DotShapeName(c.shape) << " at " << c.angle << ", " << c.lpi << " lpi, row "
+                                    << c.y);
+    Screens(c.shape, c.angle, c.lpi);
+    std::vector<LinePixel> row(c.count);
+    for (LinePixel &px : row) {
+      for (int16_t &v : px.value) v = int16_t(random() % 4400);  // some above 4080
+      px.pixelClass = random() % 9 ? LINE_CLASS_PROCESS : LINE_CLASS_EMPTY;
+    }
+    const int32_t density[4] = {100, 90, 130, 100};
+    std::vector<uint8_t> out((c.count + 7) / 8 * 4);
+    ASSERT_EQ(ScreenRowDots(planes_, density, row.data(), c.count, c.y, kAll, out.data(), 1), 1);
+    for (int x = 0; x < c.count; ++x)
+      for (int p = 0; p < 4; ++p) {
+        const ScreenPlane &plane = planes_[p];
+        const float u = float(c.count) + float(x) * plane.cosine - float(c.y) * plane.sine;
+        const float w = float(x) * plane.sine + float(c.y) * plane.cosine;
+        const int tone = std::min(4080, row[x].value[p] * density[p] / 100) * 16;
+        const bool dot = row[x].pixelClass != LINE_CLASS_EMPTY && ScreenThreshold(&plane, u, w) < tone;
+        ASSERT_EQ((out[(x / 8) * 4 + p] >> (7 - x % 8)) & 1, dot) << "pixel " << x << ", plane " << p;
+      }
   }
 }
 
