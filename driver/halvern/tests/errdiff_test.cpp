@@ -11,16 +11,6 @@ namespace {
 
 const int kM = 4080;
 
-class Diffusion {
- public:
-  explicit Diffusion(ErrDiffHandle *h) : h_(h) {}
-  ~Diffusion() { jErrDiffRelease(h_); }
-  ErrDiffHandle *get() const { return h_; }
-
- private:
-  ErrDiffHandle *h_;
-};
-
 using Tone = std::function<int16_t(int y, int x, int p)>;
 using Rows = std::vector<std::vector<uint8_t>>;
 

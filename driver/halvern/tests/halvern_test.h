@@ -1,5 +1,6 @@
-// Shared by the Halvern tests: a fixture that fails a test which leaves
-// blocks of the suite's allocator behind, and readers of output rows.
+// Shared by the halftoning tests: a fixture that fails a test which leaves
+// blocks of the suite's allocator behind, an owner for handles, and readers
+// of output rows.
 #ifndef HALVERN_TEST_H
 #define HALVERN_TEST_H
 
@@ -17,6 +18,23 @@ class LeakCheckedTest : public ::testing::Test {
  private:
   DWORD blocks_ = 0;
 };
+
+// Owns a handle until the end of a scope.
+template <typename T, void (*Release)(T *)>
+class Owned {
+ public:
+  explicit Owned(T *handle) : handle_(handle) {}
+  ~Owned() { Release(handle_); }
+  Owned(const Owned &) = delete;
+  Owned &operator=(const Owned &) = delete;
+  T *get() const { return handle_; }
+
+ private:
+  T *handle_;
+};
+
+using Diffusion = Owned<ErrDiffHandle, jErrDiffRelease>;
+using Binariser = Owned<SimpBinHandle, jSimpBinRelease>;
 
 // Dot of pixel x, plane p of an output row: 0 or 1 in the one-bit layout,
 // the pair 0 ... 3 (high bit 2, low bit 1) in the two-bit layout.

@@ -36,27 +36,26 @@ bool Decode(int mode, const Bytes &in, Bytes *out) {
 
 class Encoder {
  public:
-  Encoder(int capacity, int mode) : h_(jRleCompOpen(capacity, mode)) {}
-  ~Encoder() { jRleCompClose(h_); }
-  RleHandle *get() const { return h_; }
+  Encoder(int capacity, int mode) : handle_(jRleCompOpen(capacity, mode)) {}
+  RleHandle *get() const { return handle_.get(); }
 
   // Compresses a whole row as the driver does; false when a call fails.
   bool Row(const Bytes &row, Bytes *out) {
-    if (jRleCompInit(h_) != 1) return false;
+    if (jRleCompInit(get()) != 1) return false;
     for (uint8_t b : row)
-      if (jRleCompAddByte(h_, &b) < 0) return false;
-    if (jRleCompAddByte(h_, nullptr) < 0) return false;
+      if (jRleCompAddByte(get(), &b) < 0) return false;
+    if (jRleCompAddByte(get(), nullptr) < 0) return false;
     *out = Sequence();
     return true;
   }
   Bytes Sequence() {
     int32_t length = -1;
-    const uint8_t *seq = jRleCompGetSeq(h_, &length);
+    const uint8_t *seq = jRleCompGetSeq(get(), &length);
     return Bytes(seq, seq + length);
   }
 
  private:
-  RleHandle *h_;
+  Owned<RleHandle, jRleCompClose> handle_;
 };
 
 class RleTest : public LeakCheckedTest {};

@@ -5,16 +5,6 @@
 
 namespace {
 
-class Binariser {
- public:
-  explicit Binariser(SimpBinHandle *h) : h_(h) {}
-  ~Binariser() { jSimpBinRelease(h_); }
-  SimpBinHandle *get() const { return h_; }
-
- private:
-  SimpBinHandle *h_;
-};
-
 class SimpBinTest : public LeakCheckedTest {};
 
 TEST_F(SimpBinTest, CreateRefusesBadArguments) {

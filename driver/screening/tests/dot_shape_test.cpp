@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "base.h"
+#include "halvern_test.h"
 #include "screening.h"
 
 namespace {
 
-class CellTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocks_ = jMemGetMemorySize(1); }
-  void TearDown() override { EXPECT_EQ(jMemGetMemorySize(1), blocks_) << "blocks left allocated"; }
-
- private:
-  DWORD blocks_ = 0;
-};
+class CellTest : public LeakCheckedTest {};
 
 struct Cell {
   Cell(int shape, int n) : n(n), block(ScreenCellCreate(shape, n)) {}

@@ -6,19 +6,18 @@
 #include <algorithm>
 #include <random>
 #include <vector>
-#include "base.h"
+#include "halvern_test.h"
 #include "screening.h"
 
 namespace {
 
 const int kDpi = 600;
 
-class RowTest : public ::testing::Test {
+class RowTest : public LeakCheckedTest {
  protected:
-  void SetUp() override { blocks_ = jMemGetMemorySize(1); }
   void TearDown() override {
     for (ScreenPlane &plane : planes_) ScreenPlaneRelease(&plane);
-    EXPECT_EQ(jMemGetMemorySize(1), blocks_) << "blocks left allocated";
+    LeakCheckedTest::TearDown();
   }
 
   // The same screen on all four planes.
@@ -52,9 +51,6 @@ class RowTest : public ::testing::Test {
   ScreenPlane planes_[4] = {};
   static constexpr int32_t kAll[4] = {1, 1, 1, 1};
   static constexpr int32_t kFull[4] = {100, 100, 100, 100};
-
- private:
-  DWORD blocks_ = 0;
 };
 
 TEST_F(RowTest, PlaneInitRefusesScreensWithoutAPitch) {
