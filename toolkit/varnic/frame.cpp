@@ -353,9 +353,9 @@ void ShadowShow(HWND window, const FrameState *s) {
     if (IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_HIDE);
     return;
   }
-  if (!IsWindowVisible(s->shadow) || GetWindow(window, GW_HWNDNEXT) != s->shadow)
-    SetWindowPos(s->shadow, window, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Shown first, then put in place: some systems raise a window as it maps.
+  if (!IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_SHOWNOACTIVATE);
+  if (GetWindow(window, GW_HWNDNEXT) != s->shadow) ShadowBehind(window, s);
 }
 
 // ---------------------------------------------------------------------

@@ -227,6 +227,7 @@ TEST_F(FrameTest, ShadowFollowsVisibilityLengthAndMaximising) {
   Pump();
   FrameState *s = State(w);
   EXPECT_TRUE(IsWindowVisible(s->shadow));
+  EXPECT_EQ(s->shadow, GetWindow(w, GW_HWNDNEXT));  // right behind the frame
   RECT frame, shadow;
   GetWindowRect(w, &frame);
   GetWindowRect(s->shadow, &shadow);

@@ -319,6 +319,34 @@ TEST_F(MenubarTest, ArrowKeyInAnOpenPopupMovesToTheNextOneOnIdle) {
   EXPECT_TRUE(gCommands.empty());
 }
 
+TEST_F(MenubarTest, MovingTheMouseOntoAnotherItemOpensItsPopup) {
+  HWND bar = CreateBarWithMenu();
+  ShowWindow(parent_, SW_SHOW);
+  MenubarState *s = State(bar);
+  std::vector<int> opened;
+  gInMenu = [&]() {
+    opened.push_back(s->open);
+    if (opened.size() == 1) {
+      s->lastActivity = GetTickCount() - 1000;
+      RECT r = s->rects[1];
+      MapWindowPoints(bar, NULL, (POINT *)&r, 2);
+      INPUT move = {};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = ((r.left + r.right) / 2) * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+      move.mi.dy = ((r.top + r.bottom) / 2) * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+      move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+      SendInput(1, &move, sizeof move);
+      return false;
+    }
+    EndMenu();
+    return true;
+  };
+  SetTimer(NULL, 0, 20, InMenuTick);
+  SendMessageA(bar, WM_SYSCHAR, 'f', 0);
+  EXPECT_EQ((std::vector<int>{0, 1}), opened);
+  EXPECT_EQ(-1, s->open);
+}
+
 TEST_F(MenubarTest, KeysMoveTheHotItemWhileTheBarHasTheFocus) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);

@@ -1,0 +1,114 @@
+// A skinned frame with its menu bar and an open popup, for looking at the
+// toolkit on a real screen: varnic_demo [seconds] [plain] [noshadow].
+// "plain" shows the same without a design; "noshadow" leaves the shadow
+// out where the screen has no compositor to blend it.
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include "varnic.h"
+
+namespace {
+
+HWND gBar = NULL;
+
+LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (gBar) {
+        RECT ideal = {0, 0, 0, 0}, client;
+        SendMessageA(gBar, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
+        GetClientRect(window, &client);
+        MoveWindow(gBar, 0, 0, client.right, ideal.bottom, TRUE);
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == 1) {
+        KillTimer(window, 1);
+        PostMessageA(gBar, WM_SYSCHAR, 'f', 0);  // opens the File popup
+      } else {
+        EndMenu();
+        PostQuitMessage(0);
+      }
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HMENU BuildMenu() {
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 101, "開く(&O)...\tCtrl+O");
+  AppendMenuA(file, MF_STRING, 102, "上書き保存(&S)\tCtrl+S");
+  AppendMenuA(file, MF_SEPARATOR, 0, NULL);
+  AppendMenuA(file, MF_STRING | MF_GRAYED, 103, "印刷(&P)...\tCtrl+P");
+  AppendMenuA(file, MF_STRING, 104, "終了(&X)");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, 201, "元に戻す(&U)\tCtrl+Z");
+  HMENU menu = CreateMenu();
+  AppendMenuA(menu, MF_POPUP, (UINT_PTR)file, "ファイル(&F)");
+  AppendMenuA(menu, MF_POPUP, (UINT_PTR)edit, "編集(&E)");
+  AppendMenuA(menu, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "表示(&V)");
+  AppendMenuA(menu, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "ヘルプ(&H)");
+  return menu;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
+  int seconds = atoi(command) > 0 ? atoi(command) : 8;
+  if (!command) command = (LPSTR) "";
+  bool plain = strstr(command, "plain") != NULL;  // the same without a design
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(NULL, path, sizeof path);
+  *strrchr(path, '\\') = '\0';
+  std::string folder = std::string(path) + "\\varnic_design";
+  HREGS file = jRegsOpen((folder + "\\Design.rgs").c_str());
+  HREGS design = jRegsOpen("@vdemo_scratch");
+  jRegsClear(design);
+  jRegsCopyRegs(design, file);
+  jRegsClose(file);
+  if (strstr(command, "noshadow")) {
+    jRegsOpenDirectory(design, "\\WINDOW_DESIGN\\BACKGROUND");
+    jRegsSetKey(design, "SH_LENGTH", "0");
+  }
+  for (const char *kind : {"\\WINDOW_DESIGN", "\\MENUBAR_DESIGN"}) {
+    jRegsOpenDirectory(design, kind);
+    jRegsSetKey(design, "REF_DIR", folder.c_str());
+  }
+
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FrameWindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+  wc.hIcon = wc.hIconSm = LoadIcon(NULL, IDI_APPLICATION);
+  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.lpszClassName = "VarnicDemo";
+  RegisterClassExA(&wc);
+  HWND frame = jCreateWindowEx(0, "VarnicDemo", "Varnic サンプル", WS_OVERLAPPEDWINDOW, 60, 60, 560,
+                               360, NULL, NULL, instance, NULL, plain ? NULL : design);
+  gBar = jCreateMenubar(0, frame, 1, instance, plain ? NULL : design);
+  jSetMenuWindow(frame, gBar);
+  HMENU menu = BuildMenu();
+  SendMessageA(gBar, CWM_SETMENU, (WPARAM)menu, 0);
+  RECT client, ideal = {0, 0, 0, 0};
+  GetClientRect(frame, &client);
+  SendMessageA(gBar, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
+  SetWindowPos(gBar, NULL, 0, 0, client.right, ideal.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  SetTimer(frame, 1, 1500, NULL);
+  SetTimer(frame, 2, seconds * 1000, NULL);
+  MSG msg;
+  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  DestroyWindow(frame);
+  DestroyMenu(menu);
+  jRegsClose(design);
+  return 0;
+}
