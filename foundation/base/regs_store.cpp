@@ -101,7 +101,8 @@ RegsStore *RegsResolveHandle(HREGS handle) {
   if (!handle) return NULL;
   // A store begins with "REGS\0", so this comparison stops inside its magic.
   if (strcmp((const char *)handle, REGS_EVENT_LOG_NAME) == 0) return gEventLogStore;
-  return handle;
+  // Anything else must be a store: another record handed in by mistake is refused.
+  return strcmp(handle->magic, REGS_MAGIC) == 0 ? handle : NULL;
 }
 
 int RegsReserve(RegsStore *s, int32_t count) {
@@ -315,10 +316,10 @@ extern "C" int jRegsFlushEx(HREGS store, int form) {
 extern "C" int jRegsFlush(HREGS store) { return jRegsFlushEx(store, REGS_FORM_PLAIN); }
 
 extern "C" int jRegsClose(HREGS store) {
-  if (!store) return 0;
   // The event log store belongs to Base until it is unloaded.
-  if (strcmp((const char *)store, REGS_EVENT_LOG_NAME) == 0) return 0;
-  RegsStore *s = store;
+  if (!store || strcmp((const char *)store, REGS_EVENT_LOG_NAME) == 0) return 0;
+  RegsStore *s = RegsResolveHandle(store);
+  if (!s) return 0;
   if (s->lines) {
     for (int32_t i = 0; i < s->lineCount; ++i)
       if (s->lines[i]) jMemFree(s->lines[i]);

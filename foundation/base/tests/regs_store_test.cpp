@@ -253,6 +253,18 @@ TEST(RegsStore, EventLogHandleReachesTheEventLogStore) {
   EXPECT_EQ(jRegsEnumKey(REGS_EVENT_LOG, NULL), 0);
 }
 
+TEST(RegsStore, ForeignRecordIsNotAStore) {
+  char notAStore[sizeof(RegsStore)] = "JUNK";
+  HREGS foreign = (HREGS)(void *)notAStore;
+  char value[REGS_VALUE_BUFFER];
+  EXPECT_EQ(jRegsGetKey(foreign, "A", value), 0);
+  EXPECT_EQ(jRegsSetKey(foreign, "A", "1"), 0);
+  EXPECT_EQ(jRegsOpenDirectory(foreign, "\\A"), 0);
+  EXPECT_EQ(jRegsFlush(foreign), 0);
+  EXPECT_EQ(jRegsClose(foreign), 0);
+  EXPECT_STREQ(notAStore, "JUNK");
+}
+
 // Two stores on one file in two processes: each sees the file as it was at
 // open; whole-file reads never see a half-written file.
 TEST(RegsStore, TwoProcessesWriteOneFile) {
