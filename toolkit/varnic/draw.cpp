@@ -40,6 +40,27 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
   if (bitmap) DrawStateA(dc, NULL, NULL, (LPARAM)bitmap, 0, x, y, 0, 0, DST_BITMAP | DSS_NORMAL);
 }
 
+// One source context for a whole run of copies: the same picture as a
+// DrawState per copy, without setting up a context each time.
+void DrawBitmapTiles(HDC dc, const DesignImage *image, int x, int y, int dx, int dy, int count) {
+  if (!dc || !image || !image->bitmap || count <= 0) return;
+  if (count == 1) {
+    DrawBitmapAt(dc, image->bitmap, x, y);
+    return;
+  }
+  HDC source = CreateCompatibleDC(dc);
+  if (!source) return;
+  HGDIOBJ old = SelectObject(source, image->bitmap);
+  for (int i = 0; i < count; ++i, x += dx, y += dy)
+    BitBlt(dc, x, y, image->width, image->height, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+int TileCount(int start, int limit, int step) {
+  return step > 0 && limit > start ? (limit - start + step - 1) / step : 0;
+}
+
 void PaintBackground(HDC dc, const RECT *client, const DesignBackground *background,
                      const RECT *clip, bool fill) {
   if (!dc || !client || !background) return;
@@ -57,9 +78,8 @@ void PaintBackground(HDC dc, const RECT *client, const DesignBackground *backgro
     TileAxis(background->ypos, client->bottom - client->top, image.height,
              (background->repeat & 2) != 0, &y0, &ny);
     for (int row = 0; row < ny; ++row)
-      for (int column = 0; column < nx; ++column)
-        DrawBitmapAt(dc, image.bitmap, client->left + x0 + column * image.width,
-                     client->top + y0 + row * image.height);
+      DrawBitmapTiles(dc, &image, client->left + x0, client->top + y0 + row * image.height,
+                      image.width, 0, nx);
   }
   if (clip) RestoreDC(dc, saved);
 }

@@ -532,18 +532,14 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
   FillColor(dc, &all, s->fillColor);
   const DesignImage *im = s->images;
   // Edges, each tile whole, then the corners over them.
-  if (im[kCT].bitmap && im[kCT].width > 0)
-    for (int x = im[kLT].width; x < width - im[kRT].width; x += im[kCT].width)
-      DrawBitmapAt(dc, im[kCT].bitmap, x, 0);
-  if (im[kCB].bitmap && im[kCB].width > 0)
-    for (int x = im[kLB].width; x < width - im[kRB].width; x += im[kCB].width)
-      DrawBitmapAt(dc, im[kCB].bitmap, x, height - im[kCB].height);
-  if (im[kLM].bitmap && im[kLM].height > 0)
-    for (int y = im[kLT].height; y < height - im[kLB].height; y += im[kLM].height)
-      DrawBitmapAt(dc, im[kLM].bitmap, 0, y);
-  if (im[kRM].bitmap && im[kRM].height > 0)
-    for (int y = im[kRT].height; y < height - im[kRB].height; y += im[kRM].height)
-      DrawBitmapAt(dc, im[kRM].bitmap, width - im[kRM].width, y);
+  DrawBitmapTiles(dc, &im[kCT], im[kLT].width, 0, im[kCT].width, 0,
+                  TileCount(im[kLT].width, width - im[kRT].width, im[kCT].width));
+  DrawBitmapTiles(dc, &im[kCB], im[kLB].width, height - im[kCB].height, im[kCB].width, 0,
+                  TileCount(im[kLB].width, width - im[kRB].width, im[kCB].width));
+  DrawBitmapTiles(dc, &im[kLM], 0, im[kLT].height, 0, im[kLM].height,
+                  TileCount(im[kLT].height, height - im[kLB].height, im[kLM].height));
+  DrawBitmapTiles(dc, &im[kRM], width - im[kRM].width, im[kRT].height, 0, im[kRM].height,
+                  TileCount(im[kRT].height, height - im[kRB].height, im[kRM].height));
   DrawBitmapAt(dc, im[kLT].bitmap, 0, 0);
   DrawBitmapAt(dc, im[kLB].bitmap, 0, height - im[kLB].height);
   DrawBitmapAt(dc, im[kRT].bitmap, width - im[kRT].width, 0);

@@ -88,6 +88,10 @@ void PaintBackground(HDC dc, const RECT *client, const DesignBackground *backgro
 void FillColor(HDC dc, const RECT *rect, COLORREF color);
 void FrameColor(HDC dc, const RECT *rect, COLORREF color);
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y);
+// count copies at their natural size from (x, y), stepping (dx, dy).
+void DrawBitmapTiles(HDC dc, const DesignImage *image, int x, int y, int dx, int dy, int count);
+// Copies of size step from start while below limit.
+int TileCount(int start, int limit, int step);
 
 int RotationCoefficients(int quarterTurns, int mirror, int32_t forward[4], int32_t inverse[4]);
 BOOL CALLBACK IconDrawProc(HDC dc, LPARAM icon, WPARAM unused, int width, int height);

@@ -80,6 +80,42 @@ TEST(Tiling, StartLiesInTheFirstTileAndCoversTheExtent) {
   }
 }
 
+// A two-pixel tile, red then blue.
+HBITMAP TwoPixelTile() {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  uint32_t *bits = NULL;
+  HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+  bits[0] = 0xFF0000;
+  bits[1] = 0x0000FF;
+  return bitmap;
+}
+
+TEST(Tiling, PaintsFillThenCopiesFromTheShiftedStartWithinTheClip) {
+  Picture picture(8, 3);
+  DesignBackground background = {RGB(0, 255, 0), {TwoPixelTile(), 2, 1}, 1, 1, 1};
+  RECT client = {0, 0, 8, 3};
+  PaintBackground(picture.dc(), &client, &background, NULL, true);
+  EXPECT_EQ(RGB(0, 255, 0), picture.At(0, 0));  // y offset 1: row 0 is only filled
+  EXPECT_EQ(RGB(0, 0, 255), picture.At(0, 1));  // x offset 1 starts at -1
+  EXPECT_EQ(RGB(255, 0, 0), picture.At(1, 1));
+  EXPECT_EQ(RGB(0, 0, 255), picture.At(6, 1));
+  EXPECT_EQ(RGB(255, 0, 0), picture.At(7, 1));
+  EXPECT_EQ(RGB(0, 255, 0), picture.At(3, 2));  // y does not repeat
+  picture.Fill(RGB(1, 2, 3));
+  RECT clip = {0, 0, 2, 3};
+  background.color = kNoColor;
+  PaintBackground(picture.dc(), &client, &background, &clip, true);
+  EXPECT_EQ(RGB(0, 0, 255), picture.At(0, 1));
+  EXPECT_EQ(RGB(1, 2, 3), picture.At(2, 1));  // outside the clip
+  EXPECT_EQ(RGB(1, 2, 3), picture.At(0, 0));  // no colour: not filled
+  DesignImageFree(&background.image);
+}
+
 TEST(RotationCoefficients, ForwardAndInverseUndoEachOther) {
   int32_t forward[4], inverse[4];
   ASSERT_EQ(1, RotationCoefficients(1, 0, forward, inverse));
