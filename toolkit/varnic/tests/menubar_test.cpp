@@ -26,6 +26,17 @@ void CALLBACK InMenuTick(HWND, UINT, UINT_PTR timer, DWORD) {
   }
 }
 
+// The next popup records the item it belongs to and closes at once.
+UINT_PTR CloseNextPopup(const MenubarState *s, int *openSeen) {
+  *openSeen = -2;
+  gInMenu = [s, openSeen]() {
+    *openSeen = s->open;
+    EndMenu();
+    return true;
+  };
+  return SetTimer(NULL, 0, 20, InMenuTick);
+}
+
 class MenubarTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -369,13 +380,8 @@ TEST_F(MenubarTest, KeysMoveTheHotItemWhileTheBarHasTheFocus) {
     EXPECT_EQ(c.hot, s->hot);
   }
   // Return opens the hot item; Escape closes the popup.
-  int openSeen = -2;
-  gInMenu = [&]() {
-    openSeen = s->open;
-    EndMenu();
-    return true;
-  };
-  SetTimer(NULL, 0, 20, InMenuTick);
+  int openSeen;
+  CloseNextPopup(s, &openSeen);
   SendMessageA(bar, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(2, openSeen);
   EXPECT_EQ(2, s->hot);  // still focused: the closed item stays hot
@@ -420,26 +426,16 @@ TEST_F(MenubarTest, AltGivesTheBarTheFocusAndTakesItBack) {
 TEST_F(MenubarTest, ClickOpensThePopupOfTheItem) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
-  int openSeen = -2;
-  gInMenu = [&]() {
-    openSeen = s->open;
-    EndMenu();
-    return true;
-  };
-  SetTimer(NULL, 0, 20, InMenuTick);
+  int openSeen;
+  CloseNextPopup(s, &openSeen);
   EXPECT_EQ(1, SendMessageA(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(s->rects[0].left + 2, 5)));
   EXPECT_EQ(0, openSeen);
   // Right after the popup closed a click does not reopen it.
-  openSeen = -2;
-  gInMenu = [&]() {
-    openSeen = s->open;
-    EndMenu();
-    return true;
-  };
-  SetTimer(NULL, 0, 20, InMenuTick);  // ends a popup that should not be there
+  UINT_PTR timer = CloseNextPopup(s, &openSeen);  // ends a popup that should not be there
   s->lastActivity = GetTickCount();
   SendMessageA(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(s->rects[0].left + 2, 5));
   EXPECT_EQ(-2, openSeen);
+  KillTimer(NULL, timer);
 }
 
 }  // namespace
