@@ -25,8 +25,7 @@ void PaintCopies(const PreviewState *s, HDC dc, HDC image, const PreviewBitmap &
     if (box.top > a.bottom) return false;
     RECT shown;
     if (IntersectRect(&shown, &box, &a)) {
-      PlgBlt(dc, pt, image, 0, 0, b.width, b.height, NULL, 0, 0);
-      SetBrushOrgEx(dc, 0, 0, NULL);
+      DrawParallelogram(dc, pt, image, b.width, b.height);
     }
     return true;
   });
@@ -71,8 +70,7 @@ void PaintTiles(const PreviewState *s, HDC dc, HDC image, const PreviewBitmap &b
         pt[j] = {MapX(s, a, x + dx) - (flipX ? 1 : 0), MapY(s, a, y + dy) - (flipY ? 1 : 0)};
       }
       IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-      PlgBlt(dc, pt, image, 0, 0, b.width, b.height, NULL, 0, 0);
-      SetBrushOrgEx(dc, 0, 0, NULL);
+      DrawParallelogram(dc, pt, image, b.width, b.height);
       SelectClipRgn(dc, kept == 1 ? keep : NULL);
     }
     // Tiles further along a row lie further right, and a row above the

@@ -77,8 +77,7 @@ void PaintBitmapLayer(PreviewState *s, HDC dc, const RECT &a) {
         anySelected = true;
       }
       if (IntersectRect(&shown, &box, &a)) {
-        PlgBlt(dc, pt, image, 0, 0, b.width, b.height, NULL, 0, 0);
-        SetBrushOrgEx(dc, 0, 0, NULL);
+        DrawParallelogram(dc, pt, image, b.width, b.height);
       }
       return true;
     });

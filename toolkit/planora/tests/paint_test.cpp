@@ -110,20 +110,21 @@ TEST_F(PaintTest, RulerLabels) {
     bool horizontal;
     int at;  // tick column or row
     const char *text;
+    const char *wrong;  // a text that must not match
   };
   const Case cases[] = {
-      {"scale 1: label 10 at 100", 1, 0, true, 115, "10"},
-      {"tick 0 in the short form", 1, 0, true, 15, "0 "},
-      {"scale 0.05: 1m at 1000", 0.05f, 0, true, 65, "1m"},
-      {"scale 0.05: 2m at 2000", 0.05f, 0, true, 115, "2m"},
-      {"scale 1: 1m at 1000", 1, 0, true, 1015, "1m"},
-      {"negated horizontal labels", 1, PREVIEW_RULER_NEG_H, true, 215, "-20"},
-      {"vertical label", 1, 0, false, 320, "10"},
-      {"negated vertical labels", 1, PREVIEW_RULER_NEG_V, false, 320, "-10"},
+      {"scale 1: label 10 at 100", 1, 0, true, 115, "10", "1m"},
+      {"tick 0 in the short form", 1, 0, true, 15, "0 ", "0m"},
+      {"scale 0.05: 1m at 1000", 0.05f, 0, true, 65, "1m", "10"},
+      {"scale 0.05: 2m at 2000", 0.05f, 0, true, 115, "2m", "20"},
+      {"scale 1: 1m at 1000", 1, 0, true, 1015, "1m", "100"},
+      {"negated horizontal labels", 1, PREVIEW_RULER_NEG_H, true, 215, "-20", "20"},
+      {"vertical label", 1, 0, false, 320, "10", "1m"},
+      {"negated vertical labels", 1, PREVIEW_RULER_NEG_V, false, 320, "-10", "10"},
   };
   PlacePreview(preview_, 1200, kHeight);
   Canvas wide(1200, kHeight), expected(1200, kHeight);
-  HFONT font = CreateFontA(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  HFONT font = CreateFontA(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,22 +139,25 @@ TEST_F(PaintTest, RulerLabels) {
       SetRect(&box, 2, c.at + 2, 13, kHeight);
       SetRect(&compare, 2, c.at + 2, 10, c.at + 9);
     }
-    HBRUSH fill = CreateSolidBrush(kRulerFill);
-    FillRect(expected.dc(), &compare, fill);
-    DeleteObject(fill);
-    HGDIOBJ old = SelectObject(expected.dc(), font);
-    SetBkMode(expected.dc(), TRANSPARENT);
-    SetTextColor(expected.dc(), kRulerLine);
-    DrawTextA(expected.dc(), c.text, -1, &box, DT_SINGLELINE | DT_TOP | DT_LEFT | DT_NOPREFIX);
-    SelectObject(expected.dc(), old);
+    auto Matches = [&](const char *text) {
+      HBRUSH fill = CreateSolidBrush(kRulerFill);
+      FillRect(expected.dc(), &compare, fill);
+      DeleteObject(fill);
+      HGDIOBJ old = SelectObject(expected.dc(), font);
+      SetBkMode(expected.dc(), TRANSPARENT);
+      SetTextColor(expected.dc(), kRulerLine);
+      RECT textBox = box;
+      DrawTextA(expected.dc(), text, -1, &textBox, DT_SINGLELINE | DT_TOP | DT_LEFT | DT_NOPREFIX);
+      SelectObject(expected.dc(), old);
+      for (int y = compare.top; y < compare.bottom; ++y)
+        for (int x = compare.left; x < compare.right; ++x)
+          if (wide.At(x, y) != expected.At(x, y)) return false;
+      return true;
+    };
     int area = (compare.right - compare.left) * (compare.bottom - compare.top);
     EXPECT_GT(area - wide.Count(compare, kRulerFill), 0) << "no text drawn";
-    bool same = true;
-    for (int y = compare.top; y < compare.bottom && same; ++y)
-      for (int x = compare.left; x < compare.right && same; ++x) same = wide.At(x, y) == expected.At(x, y);
-    EXPECT_TRUE(same) << "drawn:\n"
-                      << wide.Mask(compare, kRulerFill) << "expected:\n"
-                      << expected.Mask(compare, kRulerFill);
+    EXPECT_TRUE(Matches(c.text)) << "drawn:\n" << wide.Mask(compare, kRulerFill);
+    EXPECT_FALSE(Matches(c.wrong));
   }
   DeleteObject(font);
 }
