@@ -68,7 +68,9 @@ class DaggTextTest : public HeapLeakTest {
   void SetUp() override {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "cordix_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The process id keeps runs of this program side by side apart.
+    folder_ = std::string(temp) + "cordix_" + std::to_string(GetCurrentProcessId()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     CreateDirectoryA(folder_.c_str(), NULL);
     for (const std::string &name : FilesIn(folder_)) DeleteFileA((folder_ + "\\" + name).c_str());
     HeapLeakTest::SetUp();
@@ -412,26 +414,33 @@ TEST_F(DaggTextTest, FailedFileDumpKeepsTheOldFile) {
   jDaggClose(root);
 }
 
-DWORD WINAPI TryMutex(LPVOID mutex) {
-  DWORD result = WaitForSingleObject(*static_cast<HANDLE *>(mutex), 0);
-  if (result == WAIT_OBJECT_0) ReleaseMutex(*static_cast<HANDLE *>(mutex));
-  return result;
+struct DumpJob {
+  DaggNode *root;
+  std::string path;
+  int count;
+};
+
+DWORD WINAPI DumpOnThread(LPVOID param) {
+  DumpJob *job = static_cast<DumpJob *>(param);
+  job->count = jDaggDumpFile(job->root, job->path.c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES);
+  return 0;
 }
 
 TEST_F(DaggTextTest, DumpFileTakesAndReleasesTheMutex) {
   HANDLE mutex = CreateMutexA(NULL, FALSE, "DURUD_ORUZ");
   ASSERT_NE(mutex, nullptr);
-  DaggNode *root = SampleTree();
-  EXPECT_GT(jDaggDumpFile(root, Path("m.txt").c_str(), 1, 1), 0);
-  // Another thread can take the mutex at once: the dump released it.
-  DWORD result = WAIT_FAILED;
-  HANDLE thread = CreateThread(NULL, 0, TryMutex, &mutex, 0, NULL);
+  DumpJob job = {SampleTree(), Path("m.txt"), 0};
+  // The dump runs on a thread of its own that then ends: a mutex it kept
+  // would come back abandoned.
+  HANDLE thread = CreateThread(NULL, 0, DumpOnThread, &job, 0, NULL);
+  ASSERT_NE(thread, nullptr);
   WaitForSingleObject(thread, INFINITE);
-  GetExitCodeThread(thread, &result);
   CloseHandle(thread);
-  EXPECT_EQ(result, WAIT_OBJECT_0);
+  EXPECT_GT(job.count, 0);
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+  ReleaseMutex(mutex);
   CloseHandle(mutex);
-  jDaggClose(root);
+  jDaggClose(job.root);
 }
 
 }  // namespace
