@@ -1,0 +1,65 @@
+/*
+ * SPOOL: the outside spooler that carries a printer stream to its output.
+ *
+ * A job goes to one of three outputs:
+ *   - a file (the open record's output file), the spool file of modes 1, 2
+ *     and 8; when a port output is named too, the file is sent to it at
+ *     jSplEnd;
+ *   - a raw TCP printer port, when PORT reads "host:port" (port 1..65535);
+ *   - a Windows printer queue named by VRDEV, as raw data.
+ * Bytes are collected in the job's buffer and handed on at jSplWritePrinter,
+ * when the buffer passes its size, and at jSplEnd.
+ *
+ * Contract: jSplOpen returns a handle or NULL; other calls return 1 on
+ * success and 0 on failure. Every pointer argument is tested first; a NULL
+ * handle fails. Once an output fails the job stops accepting data and
+ * jSplGetStatus reports 0.
+ */
+#ifndef SPOOL_H
+#define SPOOL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SPL_NAME_SIZE 64
+#define SPL_PATH_SIZE 260
+
+typedef struct SplOpenRecord {
+  char name[SPL_NAME_SIZE];      /* job name */
+  char vrdev[SPL_PATH_SIZE];     /* virtual device: a printer queue name */
+  char port[SPL_PATH_SIZE];      /* output port: "host:port" for a raw TCP port */
+  char outfile[SPL_PATH_SIZE];   /* spool file, empty for none */
+  int32_t mode;                  /* output mode: 1, 2 spool file; 8, 9 USB */
+  int32_t flag;                  /* always 1 */
+  int32_t bsize;                 /* spool size in MB, 0 = default buffer */
+} SplOpenRecord;
+
+typedef struct SplJob *HSPL;
+
+HSPL jSplOpen(const SplOpenRecord *record);
+int jSplGetStatus(HSPL job);                 /* 1 while the job accepts data */
+int jSplWrite_c(HSPL job, int byte);
+int jSplWrite_s(HSPL job, const char *text); /* without the terminator */
+int jSplWrite_buff(HSPL job, const void *bytes, int32_t length);
+int jSplWritePrinter(HSPL job);              /* hands the collected bytes on */
+/* Marks the point of abort: nothing collected from here on is handed on
+ * until jSplAbort has dropped it. */
+int jSplSetAbortPoint(HSPL job);
+/* Drops the bytes collected and not yet handed on; the job keeps
+ * accepting data (the abort trailer follows). */
+int jSplAbort(HSPL job);
+int jSplEnd(HSPL job);                       /* hands everything on and ends the output */
+int jSplClose(HSPL job);                     /* frees the job (ends it first when needed) */
+
+/* The spooler's current virtual device and port (260 bytes each); empty
+ * until a port has been chosen. */
+int jSplGetPort(char *vrdev, char *port);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SPOOL_H */

@@ -1,0 +1,23 @@
+// Private to SPOOL: the outputs a job hands its bytes to.
+#ifndef SPOOL_INTERNAL_H
+#define SPOOL_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <memory>
+#include <string>
+
+class SplOutput {
+ public:
+  virtual ~SplOutput() {}
+  virtual bool Send(const uint8_t *bytes, size_t length) = 0;
+  virtual bool End() = 0;
+};
+
+std::unique_ptr<SplOutput> SplOpenFileOutput(const char *path);
+bool SplIsTcpPort(const char *port);
+std::unique_ptr<SplOutput> SplOpenTcpOutput(const char *port);
+std::unique_ptr<SplOutput> SplOpenQueueOutput(const char *queue, const char *jobName);
+void SplReleaseNetwork();
+
+#endif
