@@ -190,6 +190,10 @@ TEST_F(FrameTest, SystemMenuDisablesWhatTheWindowLacks) {
   EXPECT_TRUE(GetMenuState(s->sysMenu, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(s->sysMenu, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(s->sysMenu, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED);
+  // The English texts travel in the library for an English Base.oem.
+  HMODULE varnic = GetModuleHandleA("Varnic.dll");
+  EXPECT_NE(nullptr, FindResourceA(varnic, "TEXT_ENGLISH", MAKEINTRESOURCEA(23)));
+  EXPECT_NE(nullptr, FindResourceA(varnic, "TEXT_JAPANESE", MAKEINTRESOURCEA(23)));
   HWND plain = Create(WS_OVERLAPPED | WS_CAPTION, design_);
   EXPECT_EQ(nullptr, State(plain)->sysMenu);
   EXPECT_FALSE(State(plain)->closeShown);

@@ -265,6 +265,48 @@ TEST_F(MenubarTest, PopupItemsMeasureAndDrawInTheirStates) {
   EXPECT_EQ(FALSE, SendMessageA(bar, WM_DRAWITEM, 0, 0));
 }
 
+// A 16 x 16 icon of one colour.
+HICON SolidIcon(COLORREF color) {
+  HDC screen = GetDC(NULL);
+  HBITMAP image = CreateCompatibleBitmap(screen, 16, 16);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, NULL);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, image);
+  RECT all = {0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &all, brush);
+  SelectObject(dc, mask);
+  PatBlt(dc, 0, 0, 16, 16, BLACKNESS);  // opaque everywhere
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  DeleteDC(dc);
+  ReleaseDC(NULL, screen);
+  ICONINFO info = {TRUE, 0, 0, mask, image};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(image);
+  DeleteObject(mask);
+  return icon;
+}
+
+TEST_F(MenubarTest, ItemIconsAreDrawnAndGreyedWhenDisabled) {
+  HWND bar = CreateBarWithMenu();
+  HICON icon = SolidIcon(RGB(255, 0, 0));
+  SendMessageA(bar, CWM_SETMENUICON, 101, (LPARAM)icon);
+  DestroyIcon(icon);  // the bar holds its own copy
+  Picture picture(120, 18);
+  DRAWITEMSTRUCT di = {};
+  di.CtlType = ODT_MENU;
+  di.itemID = 101;
+  di.hDC = picture.dc();
+  SetRect(&di.rcItem, 0, 0, 120, 18);
+  SendMessageA(bar, WM_DRAWITEM, 0, (LPARAM)&di);
+  EXPECT_EQ(RGB(255, 0, 0), picture.At(1 + 8, 1 + 8));  // ICON_LPAD, ICON_TPAD 1
+  EXPECT_EQ(RGB(204, 204, 204), picture.At(0, 8));
+  di.itemState = ODS_DISABLED;
+  SendMessageA(bar, WM_DRAWITEM, 0, (LPARAM)&di);
+  EXPECT_NE(RGB(255, 0, 0), picture.At(1 + 8, 1 + 8));
+}
+
 TEST_F(MenubarTest, MenuIconsAreCopiedAndRemoved) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
