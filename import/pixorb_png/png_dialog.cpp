@@ -1,0 +1,70 @@
+// SETUP_SAVE_DLG: the PNG saver's option dialog. It edits COMP_MODE and
+// COMP_FILTER of the plug-in's own settings file.
+#include "png_internal.h"
+#include "png_dialog_rc.h"
+
+namespace {
+
+// The options being edited; one option dialog is open at a time.
+PngSaveOptions gEdited;
+
+int CheckedMode(HWND dialog) {
+  for (int mode = 0; mode < 3; ++mode) {
+    if (IsDlgButtonChecked(dialog, IDC_PNG_COMP_NONE + mode) == BST_CHECKED) return mode;
+  }
+  return 0;
+}
+
+// The filter choice means something only when the file is compressed.
+void EnableFilter(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDC_PNG_COMP_FILTER), CheckedMode(dialog) != 0);
+}
+
+void CentreOnScreen(HWND dialog) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+  SetWindowPos(dialog, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK SetupSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      CentreOnScreen(dialog);
+      gEdited = PngOptionsFromFile();
+      int mode = gEdited.compMode >= 0 && gEdited.compMode <= 2 ? gEdited.compMode : 0;
+      CheckRadioButton(dialog, IDC_PNG_COMP_NONE, IDC_PNG_COMP_SMALL, IDC_PNG_COMP_NONE + mode);
+      CheckDlgButton(dialog, IDC_PNG_COMP_FILTER, gEdited.compFilter == 1 ? BST_CHECKED : BST_UNCHECKED);
+      EnableFilter(dialog);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PNG_COMP_NONE:
+        case IDC_PNG_COMP_FAST:
+        case IDC_PNG_COMP_SMALL:
+          EnableFilter(dialog);
+          return TRUE;
+        case IDOK:
+          gEdited.compMode = CheckedMode(dialog);
+          gEdited.compFilter = IsDlgButtonChecked(dialog, IDC_PNG_COMP_FILTER) == BST_CHECKED ? 1 : 0;
+          PngOptionsToFile(gEdited);
+          EndDialog(dialog, 1);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+extern "C" int jImgSV_SetupDlg(HWND parent, LPARAM) {
+  const char *name = PluginText(&gPngPlugin, "SETUP_SAVE_DLG");
+  INT_PTR result = DialogBoxParamA(gPngPlugin.module, name, parent, SetupSaveProc, 0);
+  return result == 1 ? 1 : 0;
+}
