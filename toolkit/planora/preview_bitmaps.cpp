@@ -5,27 +5,6 @@
 
 namespace {
 
-// A placement the list accepts.
-bool PlacementValid(const BitmapAlign &a) {
-#if PREVIEW_SMALL
-  if (a.repeatCount == 0 || !(a.wrapWidth >= 0) || !(a.fillHeight >= 0)) return false;
-  if (a.repeatCount < 0) {
-    PreviewBitmap probe = {};
-    probe.p[0] = {a.p0x, a.p0y};
-    probe.p[1] = {a.p1x, a.p1y};
-    probe.p[2] = {a.p2x, a.p2y};
-    probe.p[3] = {a.p2x + a.p1x - a.p0x, a.p2y + a.p1y - a.p0y};
-    probe.stepX = a.stepX;
-    probe.stepY = a.stepY;
-    probe.wrapWidth = a.wrapWidth;
-    return TileFillAdvances(probe);
-  }
-  return true;
-#else
-  return a.repeatCount > 0 && a.wrapWidth >= 0;
-#endif
-}
-
 void Place(PreviewBitmap &b, const BitmapAlign &a) {
   b.p[0] = {a.p0x, a.p0y};
   b.p[1] = {a.p1x, a.p1y};
@@ -38,6 +17,21 @@ void Place(PreviewBitmap &b, const BitmapAlign &a) {
 #if PREVIEW_SMALL
   b.fillHeight = a.fillHeight;
   b.mirror = a.mirror;
+#endif
+}
+
+// A placement the list accepts.
+bool PlacementValid(const BitmapAlign &a) {
+#if PREVIEW_SMALL
+  if (a.repeatCount == 0 || !(a.wrapWidth >= 0) || !(a.fillHeight >= 0)) return false;
+  if (a.repeatCount < 0) {
+    PreviewBitmap probe = {};
+    Place(probe, a);
+    return TileFillAdvances(probe);
+  }
+  return true;
+#else
+  return a.repeatCount > 0 && a.wrapWidth >= 0;
 #endif
 }
 

@@ -4,30 +4,17 @@
 // Prints pictures and tiles per second.
 #include <stdio.h>
 #include "glimpet.h"
+#include "../../planora/bench/bench_clock.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = {};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)frequency.QuadPart;
-}
 
 const int kWidth = 1200, kHeight = 800;
 
 }  // namespace
 
 int main() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "GlimpetBenchHost";
-  RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, NULL, NULL,
-                              wc.hInstance, NULL);
-  HWND preview = jCreatePreviewWindowEx(0, host, 1, wc.hInstance);
+  HWND host = BenchHost(kWidth, kHeight);
+  HWND preview = jCreatePreviewWindowEx(0, host, 1, GetModuleHandleA(NULL));
   if (!preview) {
     printf("no preview window\n");
     return 1;

@@ -16,21 +16,9 @@ BitmapAlign Tiled(float wrap, float fill, float stepX = 0, float stepY = 0, int 
   return a;
 }
 
-class GlimpetTest : public ::testing::Test {
- public:
-  static const int kWidth = 620, kHeight = 420;
-
+class GlimpetTest : public PreviewFixture {
  protected:
-  void SetUp() override {
-    host_ = CreateHost(kWidth, kHeight);
-    ASSERT_TRUE(host_ != NULL);
-    preview_ = jCreatePreviewWindowEx(0, host_, 7, GetModuleHandleA(NULL));
-    ASSERT_TRUE(preview_ != NULL);
-  }
-  void TearDown() override {
-    DestroyWindow(host_);
-    memory_.ExpectBalanced();
-  }
+  HWND CreatePreview(HWND host) override { return jCreatePreviewWindowEx(0, host, 7, GetModuleHandleA(NULL)); }
   // Shown, rulers off, no sheet: model (x, y) is pixel ((x - sx) * scale,
   // 420 - (y - sy) * scale).
   void Show(float sx, float sy, float scale) {
@@ -53,8 +41,6 @@ class GlimpetTest : public ::testing::Test {
     return image;
   }
 
-  MemoryCheck memory_;
-  HWND host_ = NULL, preview_ = NULL;
   Canvas canvas_{kWidth, kHeight};
   float sx_ = 0, sy_ = 0, scale_ = 1;
 };

@@ -4,16 +4,9 @@
 // Prints pictures per second.
 #include <stdio.h>
 #include "planora.h"
+#include "bench_clock.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = {};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)frequency.QuadPart;
-}
 
 const int kWidth = 1200, kHeight = 800;
 
@@ -38,14 +31,8 @@ void Report(const char *what, int count, double seconds) {
 }  // namespace
 
 int main() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "PlanoraBenchHost";
-  RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, NULL, NULL,
-                              wc.hInstance, NULL);
-  HWND preview = jCreatePreviewWindowEx(0, WS_VISIBLE, host, 1, wc.hInstance);
+  HWND host = BenchHost(kWidth, kHeight);
+  HWND preview = jCreatePreviewWindowEx(0, WS_VISIBLE, host, 1, GetModuleHandleA(NULL));
   if (!preview) {
     printf("no preview window\n");
     return 1;

@@ -5,18 +5,6 @@
 
 namespace {
 
-BitmapAlign Align(float x, float y, float w, float h, int repeat = 1) {
-  BitmapAlign a = {};
-  a.p0x = x;
-  a.p0y = y + h;
-  a.p1x = x + w;
-  a.p1y = y + h;
-  a.p2x = x;
-  a.p2y = y;
-  a.repeatCount = repeat;
-  return a;
-}
-
 class BitmapTest : public PreviewTest {
  protected:
   void SetUp() override {
@@ -36,7 +24,7 @@ class BitmapTest : public PreviewTest {
 TEST_F(BitmapTest, AppendRefusesBadBitmapsAndPlacements) {
   HBITMAP deleted = SolidBitmap(4, 4, RGB(1, 1, 1));
   DeleteObject(deleted);
-  BitmapAlign zero = Align(0, 0, 10, 10, 0), negative = Align(0, 0, 10, 10, -2), wrap = Align(0, 0, 10, 10);
+  BitmapAlign zero = Upright(0, 0, 10, 10, 0), negative = Upright(0, 0, 10, 10, -2), wrap = Upright(0, 0, 10, 10);
   wrap.wrapWidth = -1;
   struct Case {
     const char *name;
@@ -73,7 +61,7 @@ TEST_F(BitmapTest, AppendWithoutPlacementLeavesTheBitmapUnplaced) {
 }
 
 TEST_F(BitmapTest, PlacementIsKeptAndTheOriginalSizeFixedAtAppend) {
-  BitmapAlign a = Align(10, 20, 40, 30, 3);
+  BitmapAlign a = Upright(10, 20, 40, 30, 3);
   a.p1y += 5;  // sheared: the box around P0, P1, P2 is 40 x 35
   a.stepX = 2;
   a.stepY = 4;
@@ -89,7 +77,7 @@ TEST_F(BitmapTest, PlacementIsKeptAndTheOriginalSizeFixedAtAppend) {
   jPreviewGetBitmapOriginalSize(preview_, 0, &w, &h);
   EXPECT_FLOAT_EQ(40, w);
   EXPECT_FLOAT_EQ(35, h);
-  BitmapAlign moved = Align(0, 0, 5, 5, 1);
+  BitmapAlign moved = Upright(0, 0, 5, 5, 1);
   moved.zOrder = 4;
   EXPECT_EQ(1, jPreviewSetBitmapAlign(preview_, 0, &moved));
   ASSERT_EQ(1, jPreviewGetBitmapAlign(preview_, 0, &out));
@@ -97,7 +85,7 @@ TEST_F(BitmapTest, PlacementIsKeptAndTheOriginalSizeFixedAtAppend) {
   jPreviewGetBitmapOriginalSize(preview_, 0, &w, &h);
   EXPECT_FLOAT_EQ(40, w);
   // Refused placements change nothing.
-  BitmapAlign bad = Align(1, 1, 1, 1, 0);
+  BitmapAlign bad = Upright(1, 1, 1, 1, 0);
   EXPECT_EQ(0, jPreviewSetBitmapAlign(preview_, 0, &bad));
   bad.repeatCount = 1;
   bad.wrapWidth = -0.5f;
@@ -109,7 +97,7 @@ TEST_F(BitmapTest, PlacementIsKeptAndTheOriginalSizeFixedAtAppend) {
 }
 
 TEST_F(BitmapTest, RemovalRenumbersNoZOrderIds) {
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(i, Append(Align(10.0f * i, 0, 5, 5)));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(i, Append(Upright(10.0f * i, 0, 5, 5)));
   EXPECT_EQ(1, jPreviewRemoveBitmap(preview_, 1));
   EXPECT_EQ(0, jPreviewRemoveBitmap(preview_, 2));
   EXPECT_EQ(2, jPreviewGetBitmapNum(preview_));
@@ -117,7 +105,7 @@ TEST_F(BitmapTest, RemovalRenumbersNoZOrderIds) {
   EXPECT_EQ(-1, jPreviewGetBitmapByZOrder(preview_, 1));
   EXPECT_EQ(1, jPreviewGetBitmapByZOrder(preview_, 2));
   // A new bitmap takes the count as its id: two now hold id 2.
-  EXPECT_EQ(2, Append(Align(0, 0, 5, 5)));
+  EXPECT_EQ(2, Append(Upright(0, 0, 5, 5)));
   EXPECT_EQ(1, jPreviewGetBitmapByZOrder(preview_, 2));
   jPreviewClearBitmap(preview_);
   EXPECT_EQ(0, jPreviewGetBitmapNum(preview_));
@@ -129,9 +117,9 @@ TEST_F(BitmapTest, SelectionFlagsAndArea) {
   EXPECT_EQ(0, jPreviewSetBitmapSelectFlag(preview_, 0, 2));
   EXPECT_EQ(0, jPreviewSetBitmapSelectFlagAll(preview_, 1));
   EXPECT_EQ(0, jPreviewGetBitmapSelectArea(preview_, &v[0], &v[1], &v[2], &v[3]));
-  Append(Align(0, 0, 10, 10));
-  Append(Align(100, 50, 10, 20, 4));  // repeats do not count
-  Append(Align(-30, -40, 5, 5));
+  Append(Upright(0, 0, 10, 10));
+  Append(Upright(100, 50, 10, 20, 4));  // repeats do not count
+  Append(Upright(-30, -40, 5, 5));
   auto Flags = [&] {
     std::vector<int> f;
     for (int i = 0; i < 3; ++i) f.push_back(jPreviewGetBitmapSelectFlag(preview_, i));
@@ -158,8 +146,8 @@ TEST_F(BitmapTest, SelectionFlagsAndArea) {
 }
 
 TEST_F(BitmapTest, ByPointPicksTheFirstOrLastBoxHoldingThePoint) {
-  Append(Align(0, 0, 50, 50));
-  Append(Align(25, 25, 50, 50, 3));
+  Append(Upright(0, 0, 50, 50));
+  Append(Upright(25, 25, 50, 50, 3));
   struct Case {
     float x, y;
     int first, found;
@@ -173,7 +161,7 @@ TEST_F(BitmapTest, ByPointPicksTheFirstOrLastBoxHoldingThePoint) {
 }
 
 TEST_F(BitmapTest, CopyDuplicatesImageAndPlacementAsANewUnselectedBitmap) {
-  BitmapAlign a = Align(10, 10, 20, 20, 2);
+  BitmapAlign a = Upright(10, 10, 20, 20, 2);
   Append(a);
   jPreviewSetBitmapSelectFlag(preview_, 0, 1);
   a.zOrder = 0;

@@ -8,18 +8,6 @@ namespace {
 const COLORREF kRed = RGB(220, 0, 0), kBlue = RGB(0, 0, 230), kBackground = 0x666666;
 const COLORREF kRulerLine = 0x222222, kRulerFill = 0xCCCCCC, kMarker = 0x993333;
 
-BitmapAlign Upright(float x, float y, float w, float h, int repeat = 1) {
-  BitmapAlign a = {};
-  a.p0x = x;
-  a.p0y = y + h;
-  a.p1x = x + w;
-  a.p1y = y + h;
-  a.p2x = x;
-  a.p2y = y;
-  a.repeatCount = repeat;
-  return a;
-}
-
 class PaintTest : public PreviewTest {
  protected:
   void SetUp() override {

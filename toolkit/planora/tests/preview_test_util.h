@@ -122,4 +122,29 @@ class MemoryCheck {
   DWORD blocks_;
 };
 
+// A preview of either build in a shown host window; the derived fixture
+// creates it. Tear-down destroys the host and checks that every block the
+// preview took is freed.
+class PreviewFixture : public ::testing::Test {
+ public:
+  static const int kWidth = 620, kHeight = 420;
+
+ protected:
+  virtual HWND CreatePreview(HWND host) = 0;
+  void SetUp() override {
+    host_ = CreateHost(kWidth, kHeight);
+    ASSERT_TRUE(host_ != NULL);
+    preview_ = CreatePreview(host_);
+    ASSERT_TRUE(preview_ != NULL);
+  }
+  void TearDown() override {
+    DestroyWindow(host_);
+    memory_.ExpectBalanced();
+  }
+
+  MemoryCheck memory_;
+  HWND host_ = NULL;
+  HWND preview_ = NULL;
+};
+
 #endif
