@@ -301,6 +301,35 @@ TEST_F(FrameTest, MenuWindowLinkIsSetReadAndRemoved) {
   EXPECT_EQ(nullptr, jRemoveMenuWindow(NULL));
 }
 
+TEST(FrameLanguage, EnglishOemTextTranslatesTheSystemMenu) {
+  TempDir dir;
+  for (const char *name : {"Base.dll", "Varnic.dll", "varnic_lang_probe.exe"})
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\" + name).c_str(), (dir / name).c_str(), FALSE)) << name;
+  HANDLE oem = CreateFileA((dir / "Base.oem").c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, oem);
+  DWORD written = 0;
+  WriteFile(oem, "SUITE\r\nenglish\r\n", 16, &written, NULL);
+  CloseHandle(oem);
+  std::string command = "\"" + (dir / "varnic_lang_probe.exe") + "\" \"" + (dir / "menu.txt") + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD code = 99;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(0u, code);
+  char text[256] = "";
+  HANDLE in = CreateFileA((dir / "menu.txt").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, in);
+  DWORD read = 0;
+  ReadFile(in, text, sizeof text - 1, &read, NULL);
+  CloseHandle(in);
+  EXPECT_STREQ("Restore\nMove\nSize\nMinimize\nMaximize\nClose\n", text);
+}
+
 // ---------------------------------------------------------------------
 // Dialogs
 // ---------------------------------------------------------------------
