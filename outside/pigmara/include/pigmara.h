@@ -1,0 +1,61 @@
+/*
+ * Pigmara: spot-colour maps. A map pairs input colours (3 or 4 components,
+ * bytes 0..255) with output values (up to 4, on the map's scale) and is
+ * carried as text: a settings-store directory stream that opens PIGMARA.
+ *
+ *   <PIGMARA>
+ *       COMPONENT = 3
+ *       OUTPUT = 4
+ *       SCALE = 255
+ *       COMPONENT_NAME = R,G,B
+ *       OUTPUT_NAME = C,M,Y,K/W
+ *       <COLOR_0000>
+ *           NAME = Red
+ *           INPUT = 255,0,0
+ *           VALUE = 0,255,255,0
+ *       </COLOR_0000>
+ *   </PIGMARA>
+ *
+ * Lines end in CR LF. Contract: jPigmaraOpen and jPigmaraDuplicate return
+ * a handle or NULL; counts and lengths are >= 0 (-1 on failure); other calls
+ * return 1 or 0. Every pointer argument is tested first. A text that cannot
+ * be read leaves the map as it was.
+ */
+#ifndef PIGMARA_H
+#define PIGMARA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PIGMARA_NAME_SIZE 64
+
+typedef struct PigmaraMap *HPIGMARA;
+
+/* components 3 or 4, outputs 1..4, scale 1..65535; names: comma lists. */
+HPIGMARA jPigmaraOpen(int32_t components, int32_t outputs, int32_t scale, const char *componentNames,
+                      const char *outputNames);
+int jPigmaraClose(HPIGMARA map);
+HPIGMARA jPigmaraDuplicate(HPIGMARA map);
+/* Replaces the entries by those of the text (at most length bytes, or up to
+ * its NUL). The text's COMPONENT must match the map's. flag: 0. */
+int jPigmaraReadBuffer(HPIGMARA map, const char *text, int32_t length, int32_t flag);
+/* Length of the text without its terminator; with a buffer (length + 1
+ * bytes) the text is written. flag: 0. */
+int32_t jPigmaraWriteBuffer(HPIGMARA map, char *buffer, int32_t flag);
+int32_t jPigmaraGetNum(HPIGMARA map);
+/* Output values of jPigmaraTransfer from now on: on 0..scale. */
+int jPigmaraPrepare(HPIGMARA map, int32_t scale);
+/* Index of the first entry whose input equals key (components bytes), or -1. */
+int32_t jPigmaraSearch(HPIGMARA map, const uint8_t *key);
+/* The four output values of entry index on the prepared scale (missing
+ * outputs 0). */
+int jPigmaraTransfer(HPIGMARA map, int32_t index, int16_t *values);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PIGMARA_H */
