@@ -15,38 +15,83 @@ void *CopyWithBudget(void *value, uint32_t, void *user) {
   return V(N(value) + 1000);
 }
 
-size_t LiveHeapBlocks() {
-  HANDLE heap = GetProcessHeap();
-  size_t live = 0;
-  HeapLock(heap);
-  PROCESS_HEAP_ENTRY entry;
-  entry.lpData = NULL;
-  while (HeapWalk(heap, &entry)) {
-    if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++live;
+namespace {
+
+typedef LPVOID(WINAPI *HeapAllocFunc)(HANDLE, DWORD, SIZE_T);
+typedef BOOL(WINAPI *HeapFreeFunc)(HANDLE, DWORD, LPVOID);
+HeapAllocFunc gSystemAlloc = NULL;
+HeapFreeFunc gSystemFree = NULL;
+volatile LONG gLiveBlocks = 0;
+
+LPVOID WINAPI CountingAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
+  LPVOID block = gSystemAlloc(heap, flags, size);
+  if (block) InterlockedIncrement(&gLiveBlocks);
+  return block;
+}
+
+BOOL WINAPI CountingFree(HANDLE heap, DWORD flags, LPVOID block) {
+  BOOL freed = gSystemFree(heap, flags, block);
+  if (freed) InterlockedDecrement(&gLiveBlocks);
+  return freed;
+}
+
+// Points the module's import of dll!name at hook; returns the old target.
+void *RouteImport(HMODULE module, const char *dll, const char *name, void *hook) {
+  BYTE *base = reinterpret_cast<BYTE *>(module);
+  const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER *>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_IMPORT_DESCRIPTOR *d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+  for (; d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char *>(base + d->Name), dll) != 0) continue;
+    const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(
+        base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+    IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const IMAGE_IMPORT_BY_NAME *byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char *>(byName->Name), name) != 0) continue;
+      DWORD protect;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protect);
+      void *old = reinterpret_cast<void *>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(hook);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protect, &protect);
+      return old;
+    }
   }
-  HeapUnlock(heap);
-  return live;
+  return NULL;
+}
+
+bool InstallCounters() {
+  static bool installed = false;
+  if (!installed) {
+    HMODULE cordix = GetModuleHandleA("Cordix.dll");
+    if (!cordix) return false;
+    gSystemAlloc = reinterpret_cast<HeapAllocFunc>(
+        RouteImport(cordix, "kernel32.dll", "HeapAlloc", reinterpret_cast<void *>(CountingAlloc)));
+    gSystemFree = reinterpret_cast<HeapFreeFunc>(
+        RouteImport(cordix, "kernel32.dll", "HeapFree", reinterpret_cast<void *>(CountingFree)));
+    installed = gSystemAlloc && gSystemFree;
+  }
+  return installed;
+}
+
+}  // namespace
+
+long CordixLiveBlocks() {
+  EXPECT_TRUE(InstallCounters()) << "Cordix.dll imports HeapAlloc and HeapFree";
+  return gLiveBlocks;
 }
 
 void HeapLeakTest::SetUp() {
-  // The C runtime keeps what its first number formatting and the first
-  // code-page conversion allocate, GoogleTest its trace stack: make those
-  // happen before counting.
-  { SCOPED_TRACE("warm-up"); }
-  DaggNode *warm = jDmapOpen();
-  float real = 1.5f;
-  int32_t number = 1;
-  jDmapSetKey(warm, "r", &real, DAGG_TYPE_REAL);
-  jDmapSetKey(warm, "n", &number, DAGG_TYPE_INTEGER);
-  jDmapSetKey(warm, "\x93\xfa", "\x93\xfa", DAGG_TYPE_STRING);
-  jDaggDumpBuffer(warm, NULL, 0, DAGG_FORMAT_INDENTED, DAGG_ENCODING_UTF8);
-  jDaggClose(warm);
+  jDaggClose(jDmapOpen());
   gFreed.clear();
-  before_ = LiveHeapBlocks();
+  before_ = CordixLiveBlocks();
 }
 
 void HeapLeakTest::TearDown() {
-  EXPECT_EQ(LiveHeapBlocks(), before_) << "blocks left on the process heap";
+  EXPECT_EQ(CordixLiveBlocks(), before_) << "blocks left by Cordix";
 }
 
 TEST(Heap, AllocZeroFillsAndReportsSize) {
@@ -76,9 +121,9 @@ TEST(Heap, ReallocKeepsDataAndZeroesTheGrowth) {
 }
 
 TEST(Heap, NullBlocksFail) {
-  size_t before = LiveHeapBlocks();
+  long before = CordixLiveBlocks();
   EXPECT_EQ(jHeapMemRealloc(NULL, NULL, 32), nullptr);
-  EXPECT_EQ(LiveHeapBlocks(), before) << "a NULL block allocates nothing";
+  EXPECT_EQ(CordixLiveBlocks(), before) << "a NULL block allocates nothing";
   EXPECT_EQ(jHeapMemFree(NULL, NULL), 0);
   EXPECT_EQ(jHeapMemSize(NULL, NULL), 0u);
 }

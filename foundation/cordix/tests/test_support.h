@@ -1,5 +1,5 @@
 // Helpers shared by the Cordix tests: small integers as values, a recorder
-// of free callbacks, and a count of the process heap's live blocks for leak
+// of free callbacks, and a count of Cordix's live heap blocks for leak
 // checks.
 #ifndef CORDIX_TEST_SUPPORT_H
 #define CORDIX_TEST_SUPPORT_H
@@ -25,17 +25,18 @@ void RecordFree(void *value, uint32_t tag);
 // (an int behind user) lasts; then NULL.
 void *CopyWithBudget(void *value, uint32_t tag, void *user);
 
-// Live (busy) blocks of the process heap, where every Cordix block lives.
-size_t LiveHeapBlocks();
+// Blocks that Cordix.dll has taken from the system heaps and not given
+// back: its imports of HeapAlloc and HeapFree are routed through counters.
+long CordixLiveBlocks();
 
-// Fails the test when the process heap holds more live blocks at the end
-// than at the start. Nodes are opened once first so that the register of
-// live nodes (kept for the life of the process) already exists.
+// Fails the test when Cordix holds more blocks at the end than at the
+// start. Nodes are opened once first so that the register of live nodes
+// (kept for the life of the process) already exists.
 class HeapLeakTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  size_t before_ = 0;
+  long before_ = 0;
 };
 
 #endif
