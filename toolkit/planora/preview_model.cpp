@@ -129,13 +129,13 @@ extern "C" int jPreviewSetRulerColor(HWND window, COLORREF line, COLORREF fill, 
 extern "C" int jPreviewSetRulerLabel(HWND window, int fontHeight, int shortTick) {
   PreviewState *s = PreviewFind(window);
   if (!s) return 0;
-  if (shortTick > 0) s->shortTick = shortTick;
   if (fontHeight > 0) {
     HFONT font = PreviewCreateLabelFont(fontHeight);
     if (!font) return 0;
     if (s->labelFont) DeleteObject(s->labelFont);
     s->labelFont = font;
   }
+  if (shortTick > 0) s->shortTick = shortTick;
   return 1;
 }
 

@@ -3,7 +3,6 @@
 // around every selected copy.
 #include "preview_internal.h"
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -49,13 +48,18 @@ void SelectionBox(HDC dc, const RECT &box) {
 void PaintBitmapLayer(PreviewState *s, HDC dc, const RECT &a) {
   const BitmapList &list = *s->bitmaps;
   // first[k]: the first bitmap holding z-order id k, -1 for none.
-  std::vector<int> first(list.count, -1);
+  int *first = (int *)jMemAlloc((DWORD)(sizeof(int) * (size_t)list.count));
+  if (!first) return;
+  for (int k = 0; k < list.count; ++k) first[k] = -1;
   for (int i = 0; i < list.count; ++i) {
     int z = list.items[i].zOrder;
     if (z >= 0 && z < list.count && first[z] < 0) first[z] = i;
   }
   HDC image = CreateCompatibleDC(dc);
-  if (!image) return;
+  if (!image) {
+    jMemFree(first);
+    return;
+  }
   int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
   RECT selection = {0, 0, 0, 0};
   bool anySelected = false;
@@ -85,5 +89,6 @@ void PaintBitmapLayer(PreviewState *s, HDC dc, const RECT &a) {
   }
   SetStretchBltMode(dc, oldMode);
   DeleteDC(image);
+  jMemFree(first);
   if (anySelected) SelectionBox(dc, selection);
 }

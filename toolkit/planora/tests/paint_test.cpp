@@ -78,6 +78,13 @@ TEST_F(PaintTest, RulerTicksAndMarkers) {
     SCOPED_TRACE(t.name);
     EXPECT_EQ(t.color, c.At(t.x, t.y));
   }
+  // Longer short ticks: ordinary ticks 6 pixels, medium ones 8.
+  EXPECT_EQ(1, jPreviewSetRulerLabel(preview_, 0, 6));
+  Draw();
+  EXPECT_EQ(kRulerLine, c.At(25, 10));
+  EXPECT_EQ(kRulerFill, c.At(25, 9));
+  EXPECT_EQ(kRulerLine, c.At(65, 8));
+  EXPECT_EQ(kRulerFill, c.At(65, 7));
   RECT h, v;
   jPreviewGetHRulerRect(preview_, &h);
   EXPECT_TRUE(IsRectEmpty(&h)) << "drawing into a caller's context records nothing";
@@ -321,4 +328,9 @@ TEST_F(PaintTest, WindowPaintFillsTheCornerAndRecordsTheAreas) {
   EXPECT_EQ((RECT{0, 0, 605, 405}), scope);
   EXPECT_EQ((RECT{0, 405, 605, 420}), h);
   EXPECT_EQ((COLORREF)0xDDDDDD, canvas_.At(612, 412));
+  // Ticks point away from the drawing area: down from y 405, right from x 605.
+  EXPECT_EQ(kRulerLine, canvas_.At(10, 407));
+  EXPECT_EQ(kRulerFill, canvas_.At(10, 409));
+  EXPECT_EQ(kRulerLine, canvas_.At(607, 395));
+  EXPECT_EQ(kRulerFill, canvas_.At(609, 395));
 }
