@@ -1,5 +1,5 @@
 // A skinned frame with its menu bar and an open popup, for looking at the
-// toolkit on a real screen: varnic_demo [seconds] [plain] [noshadow].
+// toolkit on a real screen: varnic_demo [seconds] [plain] [noshadow] [msgbox].
 // "plain" shows the same without a design; "noshadow" leaves the shadow
 // out where the screen has no compositor to blend it.
 #include <windows.h>
@@ -11,6 +11,8 @@
 namespace {
 
 HWND gBar = NULL;
+HREGS gDesign = NULL;
+bool gMessageBox = false;
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -25,9 +27,16 @@ LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_TIMER:
       if (wParam == 1) {
         KillTimer(window, 1);
-        PostMessageA(gBar, WM_SYSCHAR, 'f', 0);  // opens the File popup
+        if (gMessageBox) {
+          jSysDialogBeginDesign(window, gDesign);
+          MessageBoxA(window, "ジョブを削除しますか?", "確認", MB_OKCANCEL | MB_ICONQUESTION);
+          jSysDialogEndDesign();
+        } else {
+          PostMessageA(gBar, WM_SYSCHAR, 'f', 0);  // opens the File popup
+        }
       } else {
         EndMenu();
+        if (HWND box = FindWindowA("#32770", NULL)) EndDialog(box, IDCANCEL);
         PostQuitMessage(0);
       }
       return 0;
@@ -58,9 +67,10 @@ HMENU BuildMenu() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
-  int seconds = atoi(command) > 0 ? atoi(command) : 8;
   if (!command) command = (LPSTR) "";
+  int seconds = atoi(command) > 0 ? atoi(command) : 8;
   bool plain = strstr(command, "plain") != NULL;  // the same without a design
+  gMessageBox = strstr(command, "msgbox") != NULL;  // a skinned message box instead of the popup
   char path[MAX_PATH] = "";
   GetModuleFileNameA(NULL, path, sizeof path);
   *strrchr(path, '\\') = '\0';
@@ -88,6 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszClassName = "VarnicDemo";
   RegisterClassExA(&wc);
+  gDesign = design;
   HWND frame = jCreateWindowEx(0, "VarnicDemo", "Varnic サンプル", WS_OVERLAPPEDWINDOW, 60, 60, 560,
                                360, NULL, NULL, instance, NULL, plain ? NULL : design);
   gBar = jCreateMenubar(0, frame, 1, instance, plain ? NULL : design);
