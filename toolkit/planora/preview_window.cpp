@@ -131,6 +131,9 @@ PreviewState *PreviewFind(HWND window) {
   return (PreviewState *)GetPropA(window, PREVIEW_PROP_NAME);
 }
 
+// Labels hold only digits, '-' and 'm': the ANSI character set keeps the
+// face itself under a double-byte system code page, where the default set
+// would be mapped to another face.
 HFONT PreviewCreateLabelFont(int height) {
   return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
