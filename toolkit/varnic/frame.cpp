@@ -463,7 +463,8 @@ void Skin(HWND window, FrameState *s) {
 }
 
 HWND SkinCreated(HWND window, HREGS design) {
-  if (!window || !design) return window;
+  // A dialog made inside a system-dialog bracket already wears the skin.
+  if (!window || !design || GetPropA(window, VRC_WINDOW_PROP)) return window;
   DWORD style = (DWORD)GetWindowLongPtrA(window, GWL_STYLE);
   DWORD exStyle = (DWORD)GetWindowLongPtrA(window, GWL_EXSTYLE);
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);

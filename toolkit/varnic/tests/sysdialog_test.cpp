@@ -108,6 +108,38 @@ TEST_F(SysDialogTest, DialogWithoutSystemMenuKeepsTheSystemFrame) {
   EXPECT_TRUE(skinned.skinned);
 }
 
+BOOL CALLBACK CountShadow(HWND window, LPARAM count) {
+  char name[32] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, VRC_SHADOW_CLASS) == 0) ++*(int *)count;
+  return TRUE;
+}
+
+int Shadows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountShadow, (LPARAM)&count);
+  return count;
+}
+
+INT_PTR CALLBACK IdleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(SysDialogTest, ToolkitDialogInsideTheBracketIsSkinnedOnce) {
+  ASSERT_EQ(1, jSysDialogBeginDesign(main_, design_));
+  DWORD before = jMemGetMemorySize(1);
+  HWND dialog = jCreateDialogParam(GetModuleHandleA(NULL), MAKEINTRESOURCEA(100), main_,
+                                   IdleDialogProc, 0, design_);
+  ASSERT_NE(nullptr, dialog);
+  FrameState *s = (FrameState *)GetPropA(dialog, VRC_WINDOW_PROP);
+  ASSERT_NE(nullptr, s);
+  EXPECT_EQ(1, Shadows());  // one skin, one shadow
+  SendMessageA(dialog, WM_NCMOUSEMOVE, 0x7014, 0);  // reaches the dialog's own procedure
+  EXPECT_EQ(HTCLOSE, s->hot);
+  DestroyWindow(dialog);
+  EXPECT_EQ(before, jMemGetMemorySize(1));
+}
+
 TEST_F(SysDialogTest, BracketsDoNotNest) {
   EXPECT_EQ(0, jSysDialogEndDesign());
   EXPECT_EQ(0, jSysDialogBeginDesign(NULL, design_));
