@@ -134,7 +134,7 @@ TEST_F(GlimpetTest, TiledFillCoversTheAreaAndCutsTheLastTiles) {
   ASSERT_EQ(0, Append(image, Tiled(50, 25)));
   DeleteObject(image);
   Show(-5, -30, 4);
-  ShowWindow(preview_, SW_SHOW);
+  ShowWindow(preview_, SW_SHOWNOACTIVATE);
   PaintInto(preview_, &canvas_);
   // Tiles at x offsets 0, 20, 40 (cut at 50) and y offsets 0, -10, -20
   // (cut at -15).
@@ -160,7 +160,7 @@ TEST_F(GlimpetTest, MirrorFlagFlipsOddColumnsAndRows) {
   ASSERT_EQ(0, Append(image, Tiled(50, 25, 0, 0, 1)));
   DeleteObject(image);
   Show(-5, -30, 4);
-  ShowWindow(preview_, SW_SHOW);
+  ShowWindow(preview_, SW_SHOWNOACTIVATE);
   PaintInto(preview_, &canvas_);
   // Where the blue block of each tile lies: left or right, top or bottom.
   struct Case {
@@ -188,7 +188,7 @@ TEST_F(GlimpetTest, NegativeStepOverlapsTilesAndHidesEachSeamEvenly) {
   ASSERT_EQ(0, Append(image, Tiled(50, 10, -2, 0)));
   DeleteObject(image);
   Show(-5, -30, 4);
-  ShowWindow(preview_, SW_SHOW);
+  ShowWindow(preview_, SW_SHOWNOACTIVATE);
   PaintInto(preview_, &canvas_);
   // Tile 0 at 0..20 shown to 18; tile 1 drawn at 16..36 (4 units left of
   // 20..40) shown from 18 to 34; tile 2 drawn at 32..52 shown from 34 to
@@ -217,7 +217,7 @@ TEST_F(GlimpetTest, FillHeightZeroDrawsNothingAndLaterBitmapsCoverEarlierOnes) {
   DeleteObject(red);
   DeleteObject(blue);
   Show(-5, -30, 4);
-  ShowWindow(preview_, SW_SHOW);
+  ShowWindow(preview_, SW_SHOWNOACTIVATE);
   PaintInto(preview_, &canvas_);
   EXPECT_EQ(kRed, At(5.5f, 5.5f));
   EXPECT_EQ(kBlue, At(15.5f, 5.5f));
@@ -232,7 +232,7 @@ TEST_F(GlimpetTest, RepeatedRowsWrapAndPaintWithRulers) {
   DeleteObject(image);
   Show(-5, -30, 4);
   jPreviewSetRulerFlag(preview_, 1);  // drawing area (15, 15)-(620, 420)
-  ShowWindow(preview_, SW_SHOW);
+  ShowWindow(preview_, SW_SHOWNOACTIVATE);
   PaintInto(preview_, &canvas_);
   EXPECT_EQ((COLORREF)0xDDDDDD, canvas_.At(5, 5));
   RECT scope;

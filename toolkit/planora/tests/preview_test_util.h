@@ -22,14 +22,16 @@ inline HWND CreateHost(int width, int height) {
     RegisterClassA(&wc);
     registered = true;
   }
-  HWND host = CreateWindowExA(0, "PreviewTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, width + 40, height + 40,
+  // Shown without taking activation from other tests' windows.
+  HWND host = CreateWindowExA(WS_EX_NOACTIVATE, "PreviewTestHost", "", WS_POPUP, 0, 0, width + 40, height + 40,
                               NULL, NULL, GetModuleHandleA(NULL), NULL);
+  if (host) ShowWindow(host, SW_SHOWNOACTIVATE);
   return host;
 }
 
 // Sizes the preview's client area and shows it.
 inline void PlacePreview(HWND preview, int width, int height) {
-  SetWindowPos(preview, NULL, 0, 0, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetWindowPos(preview, NULL, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 // A 32-bit top-down DIB section of one colour; blocks of other colours
