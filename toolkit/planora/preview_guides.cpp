@@ -13,24 +13,6 @@ GuideList *GuideListCreated(PreviewState *s, bool vertical) {
   return *slot;
 }
 
-// Moves the value at index left past greater neighbours, then right past
-// smaller ones; equal values keep their order.
-void Resort(GuideList *list, int index) {
-  float *v = list->items;
-  while (index > 0 && v[index - 1] > v[index]) {
-    float t = v[index - 1];
-    v[index - 1] = v[index];
-    v[index] = t;
-    --index;
-  }
-  while (index + 1 < list->count && v[index + 1] < v[index]) {
-    float t = v[index + 1];
-    v[index + 1] = v[index];
-    v[index] = t;
-    ++index;
-  }
-}
-
 int AppendGuide(HWND window, float position, bool vertical) {
   PreviewState *s = PreviewFind(window);
   if (!s) return -1;
@@ -43,17 +25,6 @@ int AppendGuide(HWND window, float position, bool vertical) {
     list->items[--index] = position;
   }
   return index;
-}
-
-int UpdateGuide(HWND window, int index, float position, int resort, bool vertical) {
-  PreviewState *s = PreviewFind(window);
-  if (!s) return -1;
-  GuideList *list = GuideListCreated(s, vertical);
-  if (!list) return -1;
-  if (!ListHas(list, index)) return 0;
-  list->items[index] = position;
-  if (resort) Resort(list, index);
-  return 1;
 }
 
 int RemoveGuide(HWND window, int index, bool vertical) {
@@ -78,6 +49,36 @@ int GuideNum(HWND window, bool vertical) {
   PreviewState *s = PreviewFind(window);
   GuideList *list = s ? *GuideSlot(s, vertical) : NULL;
   return list ? list->count : -1;
+}
+
+#if !PREVIEW_SMALL
+// Moves the value at index left past greater neighbours, then right past
+// smaller ones; equal values keep their order.
+void Resort(GuideList *list, int index) {
+  float *v = list->items;
+  while (index > 0 && v[index - 1] > v[index]) {
+    float t = v[index - 1];
+    v[index - 1] = v[index];
+    v[index] = t;
+    --index;
+  }
+  while (index + 1 < list->count && v[index + 1] < v[index]) {
+    float t = v[index + 1];
+    v[index + 1] = v[index];
+    v[index] = t;
+    ++index;
+  }
+}
+
+int UpdateGuide(HWND window, int index, float position, int resort, bool vertical) {
+  PreviewState *s = PreviewFind(window);
+  if (!s) return -1;
+  GuideList *list = GuideListCreated(s, vertical);
+  if (!list) return -1;
+  if (!ListHas(list, index)) return 0;
+  list->items[index] = position;
+  if (resort) Resort(list, index);
+  return 1;
 }
 
 int GuidePoint(HWND window, int index, float *position, bool vertical) {
@@ -122,23 +123,27 @@ int GuideByPoint(HWND window, float x, float y, bool vertical) {
   }
   return -1;
 }
+#endif
 
 }  // namespace
 
 extern "C" int jPreviewAppendXGuide(HWND window, float position) { return AppendGuide(window, position, true); }
 extern "C" int jPreviewAppendYGuide(HWND window, float position) { return AppendGuide(window, position, false); }
-extern "C" int jPreviewUpdateXGuide(HWND window, int index, float position, int resort) {
-  return UpdateGuide(window, index, position, resort, true);
-}
-extern "C" int jPreviewUpdateYGuide(HWND window, int index, float position, int resort) {
-  return UpdateGuide(window, index, position, resort, false);
-}
 extern "C" int jPreviewRemoveXGuide(HWND window, int index) { return RemoveGuide(window, index, true); }
 extern "C" int jPreviewRemoveYGuide(HWND window, int index) { return RemoveGuide(window, index, false); }
 extern "C" void jPreviewClearXGuide(HWND window) { ClearGuides(window, true); }
 extern "C" void jPreviewClearYGuide(HWND window) { ClearGuides(window, false); }
 extern "C" int jPreviewGetXGuideNum(HWND window) { return GuideNum(window, true); }
 extern "C" int jPreviewGetYGuideNum(HWND window) { return GuideNum(window, false); }
+
+// Planora alone edits guides in place and finds them by their markers.
+#if !PREVIEW_SMALL
+extern "C" int jPreviewUpdateXGuide(HWND window, int index, float position, int resort) {
+  return UpdateGuide(window, index, position, resort, true);
+}
+extern "C" int jPreviewUpdateYGuide(HWND window, int index, float position, int resort) {
+  return UpdateGuide(window, index, position, resort, false);
+}
 extern "C" int jPreviewGetXGuidePointByIndex(HWND window, int index, float *position) {
   return GuidePoint(window, index, position, true);
 }
@@ -151,3 +156,4 @@ extern "C" int jPreviewGetXGuideIndexByPoint(HWND window, float x, float y) {
 extern "C" int jPreviewGetYGuideIndexByPoint(HWND window, float x, float y) {
   return GuideByPoint(window, x, y, false);
 }
+#endif

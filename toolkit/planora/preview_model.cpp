@@ -66,14 +66,6 @@ extern "C" int jPreviewSetGuideColor(HWND window, COLORREF marker, COLORREF line
   return 1;
 }
 
-extern "C" int jPreviewGetGuideMarker(HWND window, int *along, int *across) {
-  PreviewState *s = PreviewFind(window);
-  if (!s || !along || !across) return 0;
-  *along = s->markerAlong;
-  *across = s->markerAcross;
-  return 1;
-}
-
 extern "C" int jPreviewSetGuideMarker(HWND window, int along, int across) {
   PreviewState *s = PreviewFind(window);
   if (!s) return 0;
@@ -139,20 +131,6 @@ extern "C" int jPreviewSetRulerLabel(HWND window, int fontHeight, int shortTick)
   return 1;
 }
 
-extern "C" int jPreviewGetHRulerRect(HWND window, RECT *rect) {
-  PreviewState *s = PreviewFind(window);
-  if (!s || !rect) return 0;
-  *rect = s->hRuler;
-  return 1;
-}
-
-extern "C" int jPreviewGetVRulerRect(HWND window, RECT *rect) {
-  PreviewState *s = PreviewFind(window);
-  if (!s || !rect) return 0;
-  *rect = s->vRuler;
-  return 1;
-}
-
 extern "C" int jPreviewSetScope(HWND window, float startX, float startY, float scaleX, float scaleY) {
   PreviewState *s = PreviewFind(window);
   if (!s || scaleX < 0 || scaleY < 0) return 0;
@@ -187,6 +165,28 @@ extern "C" int jPreviewGetStartPoint(HWND window, float *startX, float *startY) 
   if (!s || !startX || !startY) return 0;
   *startX = s->startX;
   *startY = s->startY;
+  return 1;
+}
+
+extern "C" int jPreviewGetGuideMarker(HWND window, int *along, int *across) {
+  PreviewState *s = PreviewFind(window);
+  if (!s || !along || !across) return 0;
+  *along = s->markerAlong;
+  *across = s->markerAcross;
+  return 1;
+}
+
+extern "C" int jPreviewGetHRulerRect(HWND window, RECT *rect) {
+  PreviewState *s = PreviewFind(window);
+  if (!s || !rect) return 0;
+  *rect = s->hRuler;
+  return 1;
+}
+
+extern "C" int jPreviewGetVRulerRect(HWND window, RECT *rect) {
+  PreviewState *s = PreviewFind(window);
+  if (!s || !rect) return 0;
+  *rect = s->vRuler;
   return 1;
 }
 
