@@ -392,7 +392,11 @@ void NcButtonDown(HWND window, FrameState *s, WPARAM hit) {
     RECT w;
     if (!IsRectEmpty(&icon) && GetCursorPos(&cursor) && GetWindowRect(window, &w)) {
       OffsetRect(&icon, w.left, w.top);
-      if (PtInRect(&icon, cursor)) ShowSysMenu(window, s, icon.left, icon.bottom, &icon);
+      if (PtInRect(&icon, cursor)) {
+        ShowSysMenu(window, s, icon.left, icon.bottom, &icon);
+        // The chosen command may have closed the window.
+        if (!IsWindow(window) || GetPropA(window, VRC_WINDOW_PROP) != s) return;
+      }
     }
   } else if (int b = ButtonCode(hit)) {
     s->pressed = b;

@@ -241,6 +241,8 @@ TEST_F(FrameTest, ShadowFollowsVisibilityLengthAndMaximising) {
   Pump();
   EXPECT_TRUE(IsZoomed(w));
   EXPECT_FALSE(IsWindowVisible(s->shadow));
+  SendMessageA(w, WM_NCPAINT, 1, 0);  // repainting the frame does not bring it back
+  EXPECT_FALSE(IsWindowVisible(s->shadow));
   // Maximised: restore images, _ZOOMED distances.
   EXPECT_EQ(2 + s->borderWidth, s->buttons[kClose].top);
   RECT size = WindowSize(w);
