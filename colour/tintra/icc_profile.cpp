@@ -17,6 +17,17 @@ void IccReverseBytes(void *data, size_t count, size_t width) {
   }
 }
 
+// Header fields in the ICC byte order, as (offset, count, width); the 44
+// reserved bytes stay as they are.
+void IccReverseHeader(void *header) {
+  static const struct {
+    size_t offset, count, width;
+  } kRuns[] = {
+      {0, 6, 4}, {24, 6, 2}, {36, 5, 4}, {56, 2, 4}, {64, 1, 4}, {68, 3, 4}, {80, 1, 4},
+  };
+  for (const auto &run : kRuns) IccReverseBytes((uint8_t *)header + run.offset, run.count, run.width);
+}
+
 IccTagKind IccTagKindOf(uint32_t signature) {
   static const struct {
     uint32_t signature;

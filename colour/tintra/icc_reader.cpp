@@ -101,14 +101,6 @@ class TagReader {
   bool bigEndian_;
 };
 
-// Header fields reversed in a big-endian file, as (offset, count, width).
-struct HeaderRun {
-  size_t offset, count, width;
-};
-const HeaderRun kHeaderRuns[] = {
-    {0, 6, 4}, {24, 6, 2}, {36, 5, 4}, {56, 2, 4}, {64, 1, 4}, {68, 3, 4}, {80, 1, 4},
-};
-
 // grid^inputs, or 0 past kMaxBlock.
 uint64_t GridNodes(uint64_t grid, int inputs) {
   uint64_t nodes = 1;
@@ -249,8 +241,7 @@ IccProfile *LoadHeader(const char *path) {
   }
   memcpy(&magic, header + 36, 4);
   profile->bigEndian = magic == kMagicAsRead ? 1 : 0;
-  if (profile->bigEndian)
-    for (const HeaderRun &run : kHeaderRuns) IccReverseBytes(header + run.offset, run.count, run.width);
+  if (profile->bigEndian) IccReverseHeader(header);
 
   // A file that ends with its header has no tags.
   TagReader in(&file, profile->bigEndian != 0);

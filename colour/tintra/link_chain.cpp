@@ -48,17 +48,6 @@ void KeepChannels(int *v, int keep) {
     if (!((keep >> (3 - ch)) & 1)) v[ch] = 0;
 }
 
-// Separation of a CMYK node (indices c, m, y, k): pure primaries, and with
-// mode 2 pure secondaries, keep only their own inks.
-void SeparateCmyk(int mode, const int *index, int *v) {
-  if (mode != 1 && mode != 2) return;
-  if (index[3] != 0) return;
-  int keep = 0, count = 0;
-  for (int ch = 0; ch < 3; ++ch)
-    if (index[ch] != 0) keep |= 1 << (3 - ch), ++count;
-  if (count == 1 || (count == 2 && mode == 2)) KeepChannels(v, keep);
-}
-
 // Separation of an RGB node (index 16 = full light): a primary of ink is a
 // node with two full channels, a secondary one with one.
 void SeparateRgb(int mode, const int *index, int *v) {
@@ -177,7 +166,7 @@ LinkProfile *CombineCmyk(const LinkBuildParams *params) {
     jIccLutColor16(sourceLut, v);
     if (sourcePcs != destinationPcs) ConvertCmykPcs(sourcePcs, white, v);
     ToDestination(destinationLut, v);
-    SeparateCmyk(params->separationMode, index, v);
+    TintraSeparateCmyk(params->separationMode, index, v);
     StoreNode(link, node, v);
   });
   return link;
@@ -236,6 +225,15 @@ bool HasPaths(const LinkBuildParams *params) {
 }
 
 }  // namespace
+
+void TintraSeparateCmyk(int mode, const int *index, int *v) {
+  if (mode != 1 && mode != 2) return;
+  if (index[3] != 0) return;
+  int keep = 0, count = 0;
+  for (int ch = 0; ch < 3; ++ch)
+    if (index[ch] != 0) keep |= 1 << (3 - ch), ++count;
+  if (count == 1 || (count == 2 && mode == 2)) KeepChannels(v, keep);
+}
 
 extern "C" LinkProfile *jTintraCombineCmykProfile(const LinkBuildParams *params) {
   if (!HasPaths(params)) return NULL;

@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
+
 #include "base.h"
 #include "tintra.h"
 
@@ -61,6 +63,14 @@ class TintraFileLock {
 // ---------------------------------------------------------------------
 // ICC helpers
 // ---------------------------------------------------------------------
+
+// Reverses the header fields of a 128-byte ICC header between the ICC
+// byte order and the host's, in place.
+void IccReverseHeader(void *header);
+
+// The bytes of one tag's data element as the writers lay it out (type
+// signature first, ICC byte order); false for data of an unknown kind.
+bool IccTagElement(uint32_t signature, const void *data, std::string *element);
 
 // Reverses the bytes of each of `count` consecutive elements of `width`
 // bytes, in place (the ICC byte order against the host's).
@@ -140,6 +150,60 @@ void ForEachLinkNode(int inputs, F f) {
 }
 
 // ---------------------------------------------------------------------
+// Packed CMYK grids (PackedCmyk nodes, K index fastest)
+// ---------------------------------------------------------------------
+
+inline uint32_t PackCmyk(int c, int m, int y, int k) {
+  return (uint32_t)c << 24 | (uint32_t)(m & 0xFF) << 16 | (uint32_t)(y & 0xFF) << 8 | (uint32_t)(k & 0xFF);
+}
+inline int PackedChannel(uint32_t node, int channel) { return (int)(node >> (24 - 8 * channel)) & 0xFF; }
+
+// Quadrilinear interpolation in a grid of `points` per axis whose index v
+// stands for the level step x v (the last index for 255): per channel the
+// cell v / step, the fraction v mod step and the width step (step - 1 for
+// the last cell). Each output is the weighted sum of the corner bytes x 16
+// over the product of the widths, truncating: 0..4080. Inputs are clamped
+// to 0..255.
+template <int kPoints, int kStep>
+void PackedQuadrilinear(const uint32_t *grid, int *values) {
+  int cell[4], frac[4], width[4];
+  for (int ch = 0; ch < 4; ++ch) {
+    int v = values[ch] < 0 ? 0 : values[ch] > 255 ? 255 : values[ch];
+    cell[ch] = v / kStep;
+    if (cell[ch] > kPoints - 2) cell[ch] = kPoints - 2;
+    frac[ch] = v - cell[ch] * kStep;
+    width[ch] = cell[ch] == kPoints - 2 ? 255 - cell[ch] * kStep : kStep;
+  }
+  int64_t sum[4] = {0, 0, 0, 0};
+  for (int corner = 0; corner < 16; ++corner) {
+    int64_t weight = 1;
+    size_t node = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+      int up = (corner >> (3 - ch)) & 1;
+      weight *= up ? frac[ch] : width[ch] - frac[ch];
+      node = node * kPoints + cell[ch] + up;
+    }
+    if (weight == 0) continue;
+    uint32_t n = grid[node];
+    for (int ch = 0; ch < 4; ++ch) sum[ch] += weight * PackedChannel(n, ch);
+  }
+  int64_t volume = (int64_t)width[0] * width[1] * width[2] * width[3];
+  for (int ch = 0; ch < 4; ++ch) values[ch] = (int)(sum[ch] * 16 / volume);
+}
+
+// ---------------------------------------------------------------------
+// Tone curves
+// ---------------------------------------------------------------------
+
+// The flags and values of channel `ch` of a tone curve's table.
+inline int16_t *ToneFlags(const ToneCurve *curve, int ch) { return curve->table + ch * 2 * TONE_TABLE_ENTRIES; }
+inline int16_t *ToneValues(const ToneCurve *curve, int ch) { return ToneFlags(curve, ch) + TONE_TABLE_ENTRIES; }
+
+// The 256-entry table of the spline through `count` points, each value
+// clamped to 0..maximum.
+void ToneSplineTable(const TonePoint *points, int count, int maximum, int *table);
+
+// ---------------------------------------------------------------------
 // Built-in conversion tables (9 x 9 x 9 nodes, first input slowest)
 // ---------------------------------------------------------------------
 
@@ -157,6 +221,19 @@ bool TintraCopyText(char *dst, size_t size, const char *src);
 // A path field of a record: given when it is not empty and ends inside
 // its 260 bytes.
 inline bool TintraPathGiven(const char *field) { return field[0] && memchr(field, 0, MAX_PATH); }
+
+// Writes a whole file: the bytes go to a temporary file in the same folder,
+// every write checked, which then replaces `path`. On any failure the old
+// file stays as it was and the result is false.
+bool TintraWriteWholeFile(const char *path, const void *data, size_t size);
+
+// The extension of a path (from its last dot after the last separator,
+// dot included), or "" when it has none.
+const char *TintraPathExtension(const char *path);
+
+// Separation of a CMYK grid node (indices c, m, y, k): mode 1 keeps pure
+// primaries to their own ink, mode 2 also pure secondaries.
+void TintraSeparateCmyk(int mode, const int *index, int *v);
 
 // Shows the system wait cursor for its lifetime.
 class TintraWaitCursor {

@@ -221,6 +221,227 @@ uint32_t jColorCMYKtoRGB(int c, int m, int y, int k);
 int jColorRGBtoGRAY(int r, int g, int b);
 int jColorCMYKtoGRAY(int c, int m, int y, int k);
 
+/* ---------------------------------------------------------------------
+ * ICC profile writers
+ *
+ * jIccCreate makes an empty version 2 profile: flag ICC_CREATE_PRINTER
+ * gives a printer profile ('prtr', CMYK to 'Lab '), without it a device
+ * link (CMYK to CMYK). Bind the tag data with jIccBindTag, then write with
+ * one of the three writers; each copies the path into the profile first
+ * and writes the file whole (a temporary file moved over the old one), so
+ * a failed write leaves an existing file as it was.
+ * ------------------------------------------------------------------- */
+
+#define ICC_CREATE_PRINTER 2
+#define ICC_CREATE_BRAND 16
+
+IccProfile *jIccCreate(int flags);
+int jIccSaveProfile(IccProfile *profile, const char *path);
+int jIccSaveDeviceProfile(IccProfile *profile, const char *path);
+int jIccSaveLinkProfile(IccProfile *profile, const char *path);
+
+/* ---------------------------------------------------------------------
+ * Lookup-table text files
+ *
+ * A CmykLut is 17^4 PackedCmyk nodes (K index fastest), an RgbLut 17^3
+ * packed RGB nodes (B index fastest); index v stands for the level
+ * 16v - v/16 (0, 16, ..., 240, 255). The interpolations return 0..4080.
+ *
+ * One release function frees any one block of the library (a CmykLut,
+ * RgbLut, CmykProfile, DeviceProfile or CalibCurveSet); it is exported
+ * under five names.
+ * ------------------------------------------------------------------- */
+
+#define CMYKLUT_GRID_POINTS 17
+#define CMYKLUT_NODES (17 * 17 * 17 * 17)
+#define RGBLUT_NODES (17 * 17 * 17)
+
+typedef struct CmykLut {
+  uint32_t nodes[CMYKLUT_NODES];
+} CmykLut;
+
+typedef struct RgbLut {
+  uint32_t nodes[RGBLUT_NODES];
+} RgbLut;
+
+CmykLut *jPFCmykCreateCmykLut(void);
+int jPFCmykInitCmykLut(CmykLut *table);
+int jPFCmykLoadCmykLut(CmykLut *table, const char *path);
+int jPFCmykSaveCmykLut(const CmykLut *table, const char *path);
+void jPFCmykLutCMYKtoCMYK16(const CmykLut *table, int *values);
+RgbLut *jPFRgbCreateRgbLut(void);
+int jPFRgbInitRgbLut(RgbLut *table);
+int jPFRgbLoadRgbLut(RgbLut *table, const char *path);
+int jPFRgbSaveRgbLut(const RgbLut *table, const char *path);
+void jPFRgbRGBtoRGB16(const RgbLut *table, int *values);
+
+/* The shared release function; the five exported names are aliases. */
+int jPFCmykReleaseCmykLut(void *block);
+int jPFRgbReleaseRgbLut(void *block);
+int jPFCmykReleaseProfile(void *block);
+int jPFDevsReleaseProfile(void *block);
+int jPFCalibReleaseCurve(void *block);
+
+/* ---------------------------------------------------------------------
+ * Tone curves
+ *
+ * A ToneCurve holds 1 (K correction), 4 (C, M, Y, K) or 6 (C, M, Y, K,
+ * GCR, UCR) curves on the inputs 0..255. Its table holds, per channel,
+ * 256 flags (non-zero: the input is a control point) followed by 256
+ * values. Files: .bkc (one curve), .tnc (four), .dcc (six, with the
+ * printer's settings).
+ * ------------------------------------------------------------------- */
+
+#define TONE_TABLE_ENTRIES 256
+
+typedef struct ToneCurve {
+  char title[64];
+  char path[260];
+  int32_t channelCount;
+  int16_t *table;             /* channelCount x (256 flags, 256 values) */
+} ToneCurve;
+
+typedef struct DccSettings {
+  int32_t dpiX;
+  int32_t dpiY;
+  int32_t totalInk;           /* WINK, 0..255 scale */
+  int32_t lightInk;           /* LCLM, percent */
+  ToneCurve *curve;           /* 6 channels; its title is the printer name */
+} DccSettings;
+
+/* A control point of the curve functions; x strictly ascending. */
+typedef struct TonePoint {
+  int32_t x;
+  int32_t y;
+} TonePoint;
+
+ToneCurve *jPFToneCreateToneCurve(int channels);
+int jPFToneInitToneCurve(ToneCurve *curve);
+int jPFToneReleaseToneCurve(ToneCurve *curve);
+int jPFToneEncodeToneCurve(ToneCurve *curve, int mode, int maximum);
+int jPFToneGetSplineTone(const TonePoint *points, int count, int x);
+int jPFToneGetLinerTone(const TonePoint *points, int count, int x);
+int jPFToneLoadBkcCurve(ToneCurve *curve, const char *path);
+int jPFToneSaveBkcCurve(ToneCurve *curve, const char *path);
+int jPFToneLoadCmykToneCurve(ToneCurve *curve, const char *path);
+int jPFToneSaveCmykToneCurve(ToneCurve *curve, const char *path);
+int jPFToneLoadDcc(DccSettings *settings, const char *path);
+int jPFToneLoadDccCurve(ToneCurve *curve, const char *path);
+int jPFToneSaveDcc(DccSettings *settings, const char *path);
+int jPFToneCMYKtoCMYK(const ToneCurve *curve, int *values);
+int jPFToneRGBtoCMYK16(const ToneCurve *curve, const uint8_t *rgb, int *values);
+
+/* ---------------------------------------------------------------------
+ * CMYK correction profile
+ *
+ * Four input tone curves, a 33^4 grid of PackedCmyk outputs (K index
+ * fastest; index v stands for the level 8v - v/32) and four output tone
+ * curves. Curve node i stands for the tone 4i - i/64 (0, 4, ..., 252,
+ * 255). Stored as an ICC device link, or read from .lut/.amt tables.
+ * ------------------------------------------------------------------- */
+
+#define CMYKPROFILE_GRID_POINTS 33
+#define CMYKPROFILE_NODES (33 * 33 * 33 * 33)
+#define CMYKPROFILE_CURVE_NODES 65
+
+typedef struct CmykProfile {
+  char name[64];
+  char path[260];
+  char description[500];
+  uint8_t inputValues[4][CMYKPROFILE_CURVE_NODES];
+  uint8_t outputValues[4][CMYKPROFILE_CURVE_NODES];
+  uint8_t inputFlags[4][CMYKPROFILE_CURVE_NODES];
+  uint8_t outputFlags[4][CMYKPROFILE_CURVE_NODES];
+  uint32_t grid[CMYKPROFILE_NODES];
+} CmykProfile;
+
+CmykProfile *jPFCmykCreateProfile(void);
+int jPFCmykInitProfile(CmykProfile *profile);
+int jPFCmykLoadProfile(CmykProfile *profile, const char *path);
+int jPFCmykSaveProfile(CmykProfile *profile, const char *path);
+int jPFCmykLoadLutable(CmykProfile *profile, const char *path);
+int jPFCmykLoadLutableAmatch(CmykProfile *profile, const char *path);
+void jPFCmykCMYKtoCMYK16(const CmykProfile *profile, int *values);
+CmykProfile *jPFCmykCombineProfile(const LinkBuildParams *params);
+CmykProfile *jPFCmykCombineIccProfile(const LinkBuildParams *params);
+uint32_t jPFCmykIccRevLong(uint32_t value);
+uint16_t jPFCmykIccRevShort(uint16_t value);
+
+/* ---------------------------------------------------------------------
+ * Device profiles
+ *
+ * A printer's measured behaviour in the library's own grids, saved as an
+ * ICC printer profile. Lab values are packed L | a<<8 | b<<16 in the 8-bit
+ * ICC encoding; CMYK values are PackedCmyk.
+ * ------------------------------------------------------------------- */
+
+#define DEVICE_LAB_GRID (9 * 9 * 9 * 9)
+#define DEVICE_CMYK_GRID (17 * 17 * 17)
+
+typedef struct DeviceProfile {
+  char name[64];
+  char path[260];
+  char description[500];
+  float whitePoint[3];
+  int32_t cmykToLab[DEVICE_LAB_GRID];
+  int32_t labToCmykPerceptual[DEVICE_CMYK_GRID];
+  int32_t labToCmykColorimetric[DEVICE_CMYK_GRID];
+  uint8_t gamut[DEVICE_CMYK_GRID];
+} DeviceProfile;
+
+DeviceProfile *jPFDevsCreateProfile(void);
+int jPFDevsInitProfile(DeviceProfile *profile);
+int jPFDevsSaveProfile(DeviceProfile *profile, const char *path);
+
+/* ---------------------------------------------------------------------
+ * Calibration curves
+ *
+ * A CalibCurveSet holds 1..16 channels of up to 256 float control points
+ * on 0..range, outputs limited to 0..limit; stored in .clb files.
+ * ------------------------------------------------------------------- */
+
+#define CALIB_MAX_CHANNELS 16
+#define CALIB_MAX_POINTS 256
+
+typedef struct CalibPoint {
+  float x;
+  float y;
+} CalibPoint;
+
+typedef struct CalibChannel {
+  char name[32];
+  uint32_t colour;            /* COLORREF: red in the low byte */
+  int32_t pointCount;
+  CalibPoint points[CALIB_MAX_POINTS];
+} CalibChannel;
+
+typedef struct CalibCurveSet {
+  char title[128];
+  char description[128];
+  char path[260];
+  int32_t channelCount;
+  int32_t range;
+  int32_t limit;
+  int32_t curveType;          /* 1 spline, else linear */
+  char formatX[8];
+  char formatY[8];
+  CalibChannel channels[1];   /* channelCount records */
+} CalibCurveSet;
+
+CalibCurveSet *jPFCalibCreateCurve(int channels, int range, int limit);
+int jPFCalibInitCurve(CalibCurveSet *set);
+CalibCurveSet *jPFCalibLoadCurve(const char *path);
+int jPFCalibSaveCurve(CalibCurveSet *set, const char *path);
+int jPFCalibGetCurveInfo(const CalibCurveSet *set, int *channels, int *range, int *limit);
+int jPFCalibSetTitle(CalibCurveSet *set, const char *title, const char *description);
+int jPFCalibGetTitle(const CalibCurveSet *set, char *title, char *description);
+int jPFCalibSetToneName(CalibCurveSet *set, int channel, const char *name, uint32_t colour);
+int jPFCalibGetToneName(const CalibCurveSet *set, int channel, char *name, uint32_t *colour);
+int jPFCalibGetPath(const CalibCurveSet *set, char *path);
+int jPFCalibSetToneValue(CalibCurveSet *set, int channel, float x, float y);
+int jPFCalibDeleteToneValue(CalibCurveSet *set, int channel, float x);
+float jPFCalibGetToneValue(const CalibCurveSet *set, int channel, float x);
+
 #ifdef __cplusplus
 }
 #endif
