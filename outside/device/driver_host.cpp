@@ -1,0 +1,200 @@
+// The driver host: loads printer-driver plug-ins by full path, lists their
+// models and forwards the machine calls to the plug-in of each machine.
+// Plug-ins stay loaded until the process ends; the table is guarded by
+// gHostLock because callers may list machines from several threads.
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "device_internal.h"
+
+namespace {
+
+typedef int32_t (*EnumFunc)(MachineEnumCallback callback);
+typedef int32_t (*EntryFunc)(MachineEntry *entry);
+typedef int32_t (*PortGetFunc)(MachineEntry *entry, char *first, char *second);
+typedef int32_t (*PortSetFunc)(MachineEntry *entry, const char *first, const char *second);
+typedef int32_t (*TextFunc)(MachineEntry *entry, char *text);
+typedef int32_t (*LogFunc)(MachineEntry *entry, DeviceLogHandler handler, intptr_t context);
+typedef int32_t (*SpaceFunc)(MachineEntry *entry, int32_t space);
+typedef int32_t (*StoreFunc)(MachineEntry *entry, HREGS store);
+typedef int32_t (*NotifyFunc)(MachineEntry *entry, HREGS store, int32_t flag);
+typedef int32_t (*ReceiveFunc)(MachineEntry *entry, HREGS store, int32_t a, int32_t b);
+
+struct DriverPlugin {
+  std::string path;
+  HMODULE module = NULL;
+  EnumFunc enumMachine = nullptr;
+  EntryFunc openMachine = nullptr, closeMachine = nullptr, loadMachine = nullptr, saveMachine = nullptr;
+  PortGetFunc getPort = nullptr;
+  PortSetFunc setPort = nullptr;
+  TextFunc setupText = nullptr;
+  LogFunc setLogHandler = nullptr;
+  SpaceFunc setRendColSpace = nullptr;
+  StoreFunc setupParam = nullptr;
+  NotifyFunc notifyParam = nullptr;
+  ReceiveFunc receiveParam = nullptr;
+};
+
+std::mutex gHostLock;
+std::deque<DriverPlugin> gPlugins;  // a deque: entries never move
+int32_t gLastCount = 0;
+thread_local std::vector<MachineEntry> *tEnumTarget = nullptr;
+
+template <typename T>
+void Bind(HMODULE module, const char *name, T *slot) {
+  *slot = reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+// The plug-in at path, loaded on first use; NULL when the file is no
+// printer-driver plug-in.
+const DriverPlugin *PluginAt(const char *path) {
+  if (!path || !*path) return nullptr;
+  for (const DriverPlugin &p : gPlugins)
+    if (lstrcmpiA(p.path.c_str(), path) == 0) return &p;
+  HMODULE module = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return nullptr;
+  DriverPlugin p;
+  p.path = path;
+  p.module = module;
+  Bind(module, "jPrintEnumMachine", &p.enumMachine);
+  Bind(module, "jPrintOpenMachine", &p.openMachine);
+  Bind(module, "jPrintCloseMachine", &p.closeMachine);
+  if (!p.enumMachine || !p.openMachine || !p.closeMachine) {
+    FreeLibrary(module);
+    return nullptr;
+  }
+  Bind(module, "jPrintLoadMachine", &p.loadMachine);
+  Bind(module, "jPrintSaveMachine", &p.saveMachine);
+  Bind(module, "jPrintGetPort", &p.getPort);
+  Bind(module, "jPrintSetPort", &p.setPort);
+  Bind(module, "jPrintGetSetupText", &p.setupText);
+  Bind(module, "jPrintSetLogHandler", &p.setLogHandler);
+  Bind(module, "jPrintSetRendColSpaceEx", &p.setRendColSpace);
+  Bind(module, "jPrintSetupParam", &p.setupParam);
+  Bind(module, "jPrintNotifyParam", &p.notifyParam);
+  Bind(module, "jPrintReceiveParam", &p.receiveParam);
+  gPlugins.push_back(p);
+  return &gPlugins.back();
+}
+
+void CollectEntry(MachineEntry *entry) {
+  if (entry && tEnumTarget) tEnumTarget->push_back(*entry);
+}
+
+// Runs call on the plug-in of the entry; failure when there is none.
+template <typename F>
+int32_t WithPlugin(MachineEntry *entry, F call) {
+  if (!entry) return 0;
+  return DeviceNoThrow(0, [&]() -> int32_t {
+    const DriverPlugin *p;
+    {
+      std::lock_guard<std::mutex> lock(gHostLock);
+      char path[DEVICE_PATH_SIZE];
+      DeviceCopyText(path, sizeof path, entry->driverPath);
+      p = PluginAt(path);
+    }
+    return p ? call(*p) : 0;
+  });
+}
+
+}  // namespace
+
+extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries) {
+  if (!folder) return -1;
+  return DeviceNoThrow(-1, [&]() -> int32_t {
+    std::lock_guard<std::mutex> lock(gHostLock);
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    std::vector<MachineEntry> found;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((base + "*.dll").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string path = base + data.cFileName;
+        if (path.size() >= DEVICE_PATH_SIZE) continue;
+        const DriverPlugin *p = PluginAt(path.c_str());
+        if (!p) continue;
+        tEnumTarget = &found;
+        p->enumMachine(CollectEntry);
+        tEnumTarget = nullptr;
+      } while (FindNextFileA(find, &data));
+      FindClose(find);
+    }
+    int32_t count = (int32_t)found.size();
+    if (!entries) {
+      gLastCount = count;
+      return count;
+    }
+    int32_t n = count < gLastCount ? count : gLastCount;
+    for (int32_t i = 0; i < n; ++i) entries[i] = found[(size_t)i];
+    return n;
+  });
+}
+
+extern "C" int jPdeviceOpenMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.openMachine(entry); });
+}
+
+extern "C" int jPdeviceLoadMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.loadMachine ? p.loadMachine(entry) : 0; });
+}
+
+extern "C" int jPdeviceCloseMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.closeMachine(entry); });
+}
+
+extern "C" int jPdeviceSaveMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.saveMachine ? p.saveMachine(entry) : 0; });
+}
+
+extern "C" int jPdeviceGetPort(MachineEntry *entry, char *device, char *port) {
+  if (!device || !port) return 0;
+  device[0] = port[0] = '\0';
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.getPort ? p.getPort(entry, device, port) : 0; });
+}
+
+extern "C" int jPdeviceSetPort(MachineEntry *entry, const char *device, const char *port) {
+  if (!device || !port) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setPort ? p.setPort(entry, device, port) : 0; });
+}
+
+extern "C" int32_t jPdeviceGetSetupText(MachineEntry *entry, char *text) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setupText ? p.setupText(entry, text) : 0; });
+}
+
+extern "C" int jPdeviceSetLogHandler(MachineEntry *entry, DeviceLogHandler handler, intptr_t context) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) {
+    return p.setLogHandler ? p.setLogHandler(entry, handler, context) : 0;
+  });
+}
+
+extern "C" int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space) {
+  if (space != RENDCOL_RGB && space != RENDCOL_CMYK) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) {
+    return p.setRendColSpace ? p.setRendColSpace(entry, space) : 0;
+  });
+}
+
+extern "C" int jPdeviceSetupParam(MachineEntry *entry, HREGS store) {
+  if (!DeviceIsStore(store)) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setupParam ? p.setupParam(entry, store) : 0; });
+}
+
+extern "C" int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder) {
+  (void)folder;
+  if (!DeviceIsStore(store)) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) {
+    return p.notifyParam ? p.notifyParam(entry, store, 0) : 0;
+  });
+}
+
+extern "C" int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name) {
+  (void)folder;
+  (void)name;
+  if (!DeviceIsStore(store)) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) {
+    return p.receiveParam ? p.receiveParam(entry, store, 0, 0) : 0;
+  });
+}

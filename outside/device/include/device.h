@@ -1,0 +1,171 @@
+/*
+ * Device: the outside device layer. It hosts the printer-driver plug-ins
+ * (loaded by path), keeps the records the plug-ins and their callers share,
+ * and holds the colour attributes and the preset and profile lists the
+ * plug-ins use.
+ *
+ * Contract of every export: 1 (or a handle or count) on success, 0 or NULL
+ * on failure; every pointer argument is tested first; no exception crosses
+ * an export. Settings stores are Base stores (their record begins "REGS").
+ */
+#ifndef DEVICE_H
+#define DEVICE_H
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "base.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------
+ * Records shared with the printer-driver plug-ins
+ * ------------------------------------------------------------------- */
+
+#define DEVICE_NAME_SIZE 64
+#define DEVICE_PATH_SIZE 260
+
+#define RENDCOL_RGB 255
+#define RENDCOL_CMYK 254
+
+/* An output machine. The plug-in hangs its private context in
+ * driverContext while the machine is open. */
+typedef struct MachineEntry {
+  int32_t modelIndex;
+  char machineName[DEVICE_NAME_SIZE];
+  char driverPath[DEVICE_PATH_SIZE];     /* full path of the plug-in */
+  int32_t kindFlags;
+  int32_t resolutionX;
+  int32_t resolutionY;
+  int32_t resolutionUnit;                /* 0 dots per inch, else dots per mm */
+  void *driverContext;                   /* owned by the plug-in; NULL while closed */
+  int32_t outputMode;                    /* the spooler's MODE */
+  char outputFile[DEVICE_PATH_SIZE];
+} MachineEntry;
+
+typedef struct GdcContext *HGDC;
+
+typedef intptr_t (*ProgressOpenFunc)(intptr_t user);
+typedef void (*ProgressCloseFunc)(intptr_t handle);
+typedef void (*ProgressSetFunc)(intptr_t handle, int32_t percent, const char *text); /* -1: text only */
+typedef int32_t (*ProgressPollFunc)(intptr_t handle);                                /* 1: go on */
+
+/* A print job as the plug-in's job exports receive it. */
+typedef struct PrintJob {
+  intptr_t user;                         /* handed to progressOpen */
+  char jobName[DEVICE_NAME_SIZE];
+  HGDC drawingContext;
+  MachineEntry *machine;
+  ProgressOpenFunc progressOpen;
+  ProgressCloseFunc progressClose;
+  void *reserved;
+  ProgressSetFunc progressSet;
+  ProgressPollFunc progressPoll;
+} PrintJob;
+
+/* Log handler of a machine: level 0..4; may be called on worker threads. */
+typedef void (*DeviceLogHandler)(intptr_t context, int32_t level, const char *text);
+
+/* The plug-in's model enumeration calls this once per model. */
+typedef void (*MachineEnumCallback)(MachineEntry *entry);
+
+/* Colour callback of a link: four values in place on 0..4080. */
+typedef int32_t (*ColourCallback)(int32_t *values);
+
+/* ---------------------------------------------------------------------
+ * Colour attributes: the colour settings of a paper profile
+ * ------------------------------------------------------------------- */
+
+typedef struct ColourAttributes {
+  int32_t size;                          /* sizeof(ColourAttributes) */
+  char name[DEVICE_NAME_SIZE];           /* paper-profile name */
+  char printerProfile[DEVICE_PATH_SIZE]; /* "" none, "*" built from the callback */
+  char rgbProfile[DEVICE_PATH_SIZE];     /* source profiles, "" for the defaults */
+  char cmykProfile[DEVICE_PATH_SIZE];
+  int32_t intent;                        /* 0 perceptual ... 3 absolute */
+  int32_t balance[3];                    /* C, M, Y balance, -100 ... 100 */
+  int32_t density[4];                    /* C, M, Y, K density in percent */
+  int32_t totalInkLimit;                 /* percent; 0 = the driver's default */
+  char callbackName[DEVICE_NAME_SIZE];   /* "" = the driver's default */
+  int32_t keepPureBlack;
+} ColourAttributes;
+
+int jColAttrInit(ColourAttributes *attributes);
+int jColAttrCopy(ColourAttributes *destination, const ColourAttributes *source);
+int jColAttrIsEqual(const ColourAttributes *a, const ColourAttributes *b);
+/* Reads the keys of the store's current directory; 1 when the directory
+ * held colour attributes, else 0 with the record unchanged. flag: 0. */
+int jColAttrReadParam(HREGS store, ColourAttributes *attributes, int32_t flag);
+/* Writes the keys into the store's current directory. a, b: 0; form 1 or 2. */
+int jColAttrWriteParam(HREGS store, const ColourAttributes *attributes, int32_t a, int32_t b, int32_t form);
+/* The profile record after its defaults are set (the driver's jPrintGetCpf). */
+void *jColorProfileInit(void *profile);
+
+/* ---------------------------------------------------------------------
+ * Preset lists (named colour attributes with the driver's private data)
+ * and profile lists (names of profile files)
+ * ------------------------------------------------------------------- */
+
+typedef struct PresetList *HPRESETLIST;
+typedef struct ProfileList *HPFLIST;
+
+typedef void *(*PresetInitFunc)(void *data);
+typedef int32_t (*PresetReadFunc)(HREGS store, void *data);
+typedef int32_t (*PresetWriteFunc)(HREGS store, void *data);
+
+/* owner: the caller's record (kept, not read); capacity: entries at most;
+ * dataSize: bytes of the private data of an entry (1 ... 4096). init and
+ * read and write are required; second is kept for the management dialog. */
+HPRESETLIST jPresetListOpen(const void *owner, int32_t capacity, int32_t flags, int32_t dataSize,
+                            PresetInitFunc init, void *second, PresetReadFunc read, PresetWriteFunc write);
+int jPresetListClose(HPRESETLIST list);
+/* Replaces the entries by those of the file; a missing file empties the list. */
+int jPresetListLoadFile(HPRESETLIST list, const char *path);
+int jPresetListSaveFile(HPRESETLIST list, const char *path);
+int32_t jPresetListGetNum(HPRESETLIST list);   /* -1 without a list */
+/* Copies entry index out; each output may be NULL (name: 64 bytes). */
+int jPresetListGetItem(HPRESETLIST list, int32_t index, ColourAttributes *attributes, void *data, char *name);
+/* Adds an entry at the end; -1 when the list is full. */
+int32_t jPresetListAddItem(HPRESETLIST list, const char *name, const ColourAttributes *attributes,
+                           const void *data);
+
+HPFLIST jPFListOpen(int32_t capacity);
+int jPFListClose(HPFLIST list);
+int jPFListLoadListFile(HPFLIST list, const char *path);  /* a missing file empties the list */
+int jPFListSaveListFile(HPFLIST list, const char *path);
+int32_t jPFListGetNum(HPFLIST list);
+
+/* ---------------------------------------------------------------------
+ * Machines
+ * ------------------------------------------------------------------- */
+
+/* The machine record at the store's current directory. Read gives 1 for a
+ * machine saved closed, 2 for one saved with driver settings, 0 when
+ * nothing is stored; driverContext is always NULL after a read. */
+int jPdeviceReadMachineParam(HREGS store, MachineEntry *entry);
+int jPdeviceWriteMachineParam(HREGS store, const MachineEntry *entry);
+
+/* Every model of every printer-driver plug-in in the folder: the count,
+ * and with entries (room for the count last reported) the entries. */
+int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries);
+int jPdeviceOpenMachine(MachineEntry *entry);
+int jPdeviceLoadMachine(MachineEntry *entry);
+int jPdeviceCloseMachine(MachineEntry *entry);
+int jPdeviceSaveMachine(MachineEntry *entry);
+int jPdeviceGetPort(MachineEntry *entry, char *device, char *port);
+int jPdeviceSetPort(MachineEntry *entry, const char *device, const char *port);
+int32_t jPdeviceGetSetupText(MachineEntry *entry, char *text);
+int jPdeviceSetLogHandler(MachineEntry *entry, DeviceLogHandler handler, intptr_t context);
+int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space);
+/* Store forms of the parameter exchange (folder: the job folder, unused). */
+int jPdeviceSetupParam(MachineEntry *entry, HREGS store);
+int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder);
+int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DEVICE_H */
