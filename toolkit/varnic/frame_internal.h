@@ -1,5 +1,5 @@
 // The skinned frame: its state record (VRC_WINDOW_PROP), the frame
-// procedure and the pieces the system-dialog hook and the menu bar share.
+// procedure and what the system-dialog hook and the menu bar share.
 #ifndef VARNIC_FRAME_INTERNAL_H
 #define VARNIC_FRAME_INTERNAL_H
 
