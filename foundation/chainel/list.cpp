@@ -87,35 +87,30 @@ extern "C" int jChainelGetNum(ChainelList *list) { return list ? list->count : -
 
 extern "C" int jChainelIsEmpty(ChainelList *list) { return list && list->count == 0 ? 1 : 0; }
 
-extern "C" int jChainelAppendElem(ChainelList *list, ExtElem *elem) {
-  if (!ElemAcceptable(list, elem) || !IndexMakeRoom(list)) return -1;
-  list->index[list->count] = elem;
-  elem->prev = list->last;
-  elem->next = NULL;
-  if (list->last)
-    list->last->next = elem;
-  else
-    list->first = elem;
-  list->last = elem;
-  return ++list->count;
-}
-
+// Opens slot position (0 to count) in the index and links the element in
+// before the one that stood there, or after last when position is count.
 extern "C" int jChainelInsertElem(ChainelList *list, int position, ExtElem *elem) {
   if (!ElemAcceptable(list, elem) || position < 0 || position > list->count) return -1;
-  if (position == list->count) return jChainelAppendElem(list, elem);
   if (!IndexMakeRoom(list)) return -1;
-  ExtElem *after = list->index[position];
+  ExtElem *after = position < list->count ? list->index[position] : NULL;
   memmove(&list->index[position + 1], &list->index[position],
           (size_t)(list->count - position) * sizeof(ExtElem *));
   list->index[position] = elem;
   elem->next = after;
-  elem->prev = after->prev;
-  if (after->prev)
-    after->prev->next = elem;
+  elem->prev = after ? after->prev : list->last;
+  if (elem->prev)
+    elem->prev->next = elem;
   else
     list->first = elem;
-  after->prev = elem;
+  if (after)
+    after->prev = elem;
+  else
+    list->last = elem;
   return ++list->count;
+}
+
+extern "C" int jChainelAppendElem(ChainelList *list, ExtElem *elem) {
+  return list ? jChainelInsertElem(list, list->count, elem) : -1;
 }
 
 extern "C" ExtElem *jChainelRemoveElem(ChainelList *list, int position) {

@@ -28,7 +28,7 @@ int CompareKeys(intptr_t a, intptr_t b, intptr_t) { return *(const int *)a - *(c
 
 int main() {
   const int kElems = 200000;
-  const int kLookups = 2000;
+  const int kLookups = 100;
   std::vector<int> keys(kElems);
   unsigned seed = 12345;
   for (int &k : keys) k = (int)((seed = seed * 1103515245u + 12345u) >> 8) % 1000;
@@ -49,7 +49,7 @@ int main() {
   QueryPerformanceCounter(&t);
   long long found = 0;
   for (int i = 0; i < kLookups; ++i)
-    found += jChainelIndexOf(list, jChainelGetElem(list, (i * 97) % kElems)->id) >= 0;
+    found += jChainelIndexOf(list, jChainelGetElem(list, (i * 1931) % kElems)->id) >= 0;
   Report("index of id (200k list, elements)", (double)kLookups * kElems / 2, t);
 
   QueryPerformanceCounter(&t);

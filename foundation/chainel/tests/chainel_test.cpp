@@ -495,22 +495,34 @@ TEST_F(Chainel, SortPassesDataWordsAndUserValue) {
 }
 
 TEST_F(Chainel, ThrowingComparisonFailsAndKeepsOrder) {
-  for (int throwAt : {1, 5, 40}) {
+  struct Budget {
+    int left;
+  };
+  auto compare = [](intptr_t a, intptr_t b, intptr_t user) {
+    if (--((Budget *)user)->left == 0) throw std::runtime_error("comparison failed");
+    return (int)(a - b);
+  };
+  // Fifty elements whose data words run down, so sorting reverses them.
+  auto descending = [&](std::vector<ExtElem *> *model) {
+    ChainelList *list = ListOf(50, model);
+    for (int i = 0; i < 50; ++i) jExtElemSetData((*model)[i], 49 - i);
+    return list;
+  };
+  std::vector<ExtElem *> model;
+  ChainelList *list = descending(&model);
+  Budget counter = {INT_MAX};
+  ASSERT_EQ(jChainelSort(list, compare, (intptr_t)&counter), 1);
+  const int calls = INT_MAX - counter.left;
+  jChainelClose(list);
+
+  // Early, in the middle, and on the last comparison of the final merge.
+  for (int throwAt : {1, 5, 40, calls}) {
     SCOPED_TRACE(throwAt);
-    std::vector<ExtElem *> model;
-    ChainelList *list = ListOf(50, &model);
-    std::reverse(model.begin(), model.end());
-    for (int i = 0; i < 50; ++i) jExtElemSetData(model[i], i);  // sorting would reverse
-    struct Budget {
-      int left;
-    } budget = {throwAt};
-    auto compare = [](intptr_t a, intptr_t b, intptr_t user) {
-      if (--((Budget *)user)->left == 0) throw std::runtime_error("comparison failed");
-      return (int)(a - b);
-    };
-    std::vector<ExtElem *> before = Order(list);
+    model.clear();
+    list = descending(&model);
+    Budget budget = {throwAt};
     EXPECT_EQ(jChainelSort(list, compare, (intptr_t)&budget), 0);
-    EXPECT_TRUE(ChainAgrees(list, &before));
+    EXPECT_TRUE(ChainAgrees(list, &model));
     jChainelClose(list);
   }
 }
