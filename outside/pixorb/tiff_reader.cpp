@@ -153,6 +153,8 @@ bool TiffReader::ReadRow(int row, uint8_t *dst) {
   if (!file_.ReadAt(offset, dst, rowBytes_)) return false;
   if (invert_) {
     for (size_t i = 0; i < rowBytes_; ++i) dst[i] = (uint8_t)~dst[i];
+    // The bits past the last pixel stay clear: no ink beyond the width.
+    if (bits_ == 1 && (width_ & 7)) dst[rowBytes_ - 1] &= (uint8_t)(0xff << (8 - (width_ & 7)));
   }
   return true;
 }
