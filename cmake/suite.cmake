@@ -36,10 +36,12 @@ function(suite_program name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# suite_test(Name SOURCES ... [LIBS ...]): one GoogleTest executable, one CTest
-# entry, run under Wine from the program folder.
+# suite_test(Name SOURCES ... [LIBS ...] [SERIAL]): one GoogleTest executable,
+# one CTest entry, run under Wine from the program folder. SERIAL runs it
+# alone: tests that need the keyboard focus or the active window must not
+# share the desktop with other tests' windows.
 function(suite_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
@@ -47,6 +49,9 @@ function(suite_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all")
+  if(A_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # GoogleTest from Debian's sources, built with the cross compiler.
