@@ -199,6 +199,43 @@ TEST_F(FrameTest, SystemMenuDisablesWhatTheWindowLacks) {
   EXPECT_FALSE(State(plain)->closeShown);
 }
 
+// Menu states seen while the system menu is open.
+struct SysMenuSeen {
+  HMENU menu = NULL;
+  UINT maximize = 0, restore = 0, move = 0, close = 0;
+} gSysMenuSeen;
+
+void CALLBACK SeeSysMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(NULL, timer);
+  HMENU m = gSysMenuSeen.menu;
+  gSysMenuSeen.maximize = GetMenuState(m, SC_MAXIMIZE, MF_BYCOMMAND);
+  gSysMenuSeen.restore = GetMenuState(m, SC_RESTORE, MF_BYCOMMAND);
+  gSysMenuSeen.move = GetMenuState(m, SC_MOVE, MF_BYCOMMAND);
+  gSysMenuSeen.close = GetMenuState(m, SC_CLOSE, MF_BYCOMMAND);
+  EndMenu();
+}
+
+TEST_F(FrameTest, SystemMenuFollowsTheWindowState) {
+  HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
+  ShowWindow(w, SW_MAXIMIZE);
+  Pump();
+  gSysMenuSeen = SysMenuSeen();
+  gSysMenuSeen.menu = State(w)->sysMenu;
+  SetTimer(NULL, 0, 20, SeeSysMenu);
+  EXPECT_EQ(0, SendMessageA(w, 0x0313, 0, 0));  // the taskbar's request
+  EXPECT_TRUE(gSysMenuSeen.maximize & MF_GRAYED);
+  EXPECT_FALSE(gSysMenuSeen.restore & MF_GRAYED);
+  EXPECT_TRUE(gSysMenuSeen.move & MF_GRAYED);
+  EXPECT_FALSE(gSysMenuSeen.close & MF_GRAYED);
+  ShowWindow(w, SW_RESTORE);
+  Pump();
+  SetTimer(NULL, 0, 20, SeeSysMenu);
+  SendMessageA(w, 0x0313, 0, 0);
+  EXPECT_FALSE(gSysMenuSeen.maximize & MF_GRAYED);
+  EXPECT_TRUE(gSysMenuSeen.restore & MF_GRAYED);
+  EXPECT_FALSE(gSysMenuSeen.move & MF_GRAYED);
+}
+
 TEST_F(FrameTest, ExpandedBorderShrinksTheClientArea) {
   HWND plain = Create(WS_OVERLAPPEDWINDOW, NULL);
   SetDesignKey(design_, "\\WINDOW_DESIGN\\CAPTION", "EXP_BORDER", "3");

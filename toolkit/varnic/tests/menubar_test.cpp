@@ -433,6 +433,31 @@ TEST_F(MenubarTest, KeysMoveTheHotItemWhileTheBarHasTheFocus) {
   EXPECT_EQ(-1, s->hot);
 }
 
+TEST_F(MenubarTest, ChosenCommandGivesTheFocusBack) {
+  HWND bar = CreateBarWithMenu();
+  MenubarState *s = State(bar);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 40, 100, 20, parent_, NULL,
+                              NULL, NULL);
+  ShowWindow(parent_, SW_SHOW);
+  SetFocus(edit);
+  SetFocus(bar);
+  s->focusRestore = edit;
+  SendMessageA(bar, WM_SYSKEYUP, VK_MENU, 0);
+  SendMessageA(bar, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(bar, WM_KEYDOWN, VK_RIGHT, 0);
+  ASSERT_EQ(2, s->hot);
+  gInMenu = [&]() {
+    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  };
+  SetTimer(NULL, 0, 20, InMenuTick);
+  SendMessageA(bar, WM_KEYDOWN, VK_DOWN, 0);  // opens View
+  Pump();
+  EXPECT_EQ((std::vector<UINT>{301}), gCommands);
+  EXPECT_EQ(edit, GetFocus());
+}
+
 TEST_F(MenubarTest, AltGivesTheBarTheFocusAndTakesItBack) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
