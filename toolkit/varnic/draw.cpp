@@ -40,19 +40,21 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
   if (bitmap) DrawStateA(dc, NULL, NULL, (LPARAM)bitmap, 0, x, y, 0, 0, DST_BITMAP | DSS_NORMAL);
 }
 
-// One source context for a whole run of copies: the same picture as a
+// One source context for the whole grid of copies: the same picture as a
 // DrawState per copy, without setting up a context each time.
-void DrawBitmapTiles(HDC dc, const DesignImage *image, int x, int y, int dx, int dy, int count) {
-  if (!dc || !image || !image->bitmap || count <= 0) return;
-  if (count == 1) {
+void DrawBitmapGrid(HDC dc, const DesignImage *image, int x, int y, int columns, int rows) {
+  if (!dc || !image || !image->bitmap || columns <= 0 || rows <= 0) return;
+  if (columns == 1 && rows == 1) {
     DrawBitmapAt(dc, image->bitmap, x, y);
     return;
   }
   HDC source = CreateCompatibleDC(dc);
   if (!source) return;
   HGDIOBJ old = SelectObject(source, image->bitmap);
-  for (int i = 0; i < count; ++i, x += dx, y += dy)
-    BitBlt(dc, x, y, image->width, image->height, source, 0, 0, SRCCOPY);
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      BitBlt(dc, x + column * image->width, y + row * image->height, image->width, image->height,
+             source, 0, 0, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
 }
@@ -77,9 +79,7 @@ void PaintBackground(HDC dc, const RECT *client, const DesignBackground *backgro
              background->repeat & 1, &x0, &nx);
     TileAxis(background->ypos, client->bottom - client->top, image.height,
              (background->repeat & 2) != 0, &y0, &ny);
-    for (int row = 0; row < ny; ++row)
-      DrawBitmapTiles(dc, &image, client->left + x0, client->top + y0 + row * image.height,
-                      image.width, 0, nx);
+    DrawBitmapGrid(dc, &image, client->left + x0, client->top + y0, nx, ny);
   }
   if (clip) RestoreDC(dc, saved);
 }

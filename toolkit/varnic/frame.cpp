@@ -537,14 +537,14 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
   FillColor(dc, &all, s->fillColor);
   const DesignImage *im = s->images;
   // Edges, each tile whole, then the corners over them.
-  DrawBitmapTiles(dc, &im[kCT], im[kLT].width, 0, im[kCT].width, 0,
-                  TileCount(im[kLT].width, width - im[kRT].width, im[kCT].width));
-  DrawBitmapTiles(dc, &im[kCB], im[kLB].width, height - im[kCB].height, im[kCB].width, 0,
-                  TileCount(im[kLB].width, width - im[kRB].width, im[kCB].width));
-  DrawBitmapTiles(dc, &im[kLM], 0, im[kLT].height, 0, im[kLM].height,
-                  TileCount(im[kLT].height, height - im[kLB].height, im[kLM].height));
-  DrawBitmapTiles(dc, &im[kRM], width - im[kRM].width, im[kRT].height, 0, im[kRM].height,
-                  TileCount(im[kRT].height, height - im[kRB].height, im[kRM].height));
+  DrawBitmapGrid(dc, &im[kCT], im[kLT].width, 0,
+                 TileCount(im[kLT].width, width - im[kRT].width, im[kCT].width), 1);
+  DrawBitmapGrid(dc, &im[kCB], im[kLB].width, height - im[kCB].height,
+                 TileCount(im[kLB].width, width - im[kRB].width, im[kCB].width), 1);
+  DrawBitmapGrid(dc, &im[kLM], 0, im[kLT].height, 1,
+                 TileCount(im[kLT].height, height - im[kLB].height, im[kLM].height));
+  DrawBitmapGrid(dc, &im[kRM], width - im[kRM].width, im[kRT].height, 1,
+                 TileCount(im[kRT].height, height - im[kRB].height, im[kRM].height));
   DrawBitmapAt(dc, im[kLT].bitmap, 0, 0);
   DrawBitmapAt(dc, im[kLB].bitmap, 0, height - im[kLB].height);
   DrawBitmapAt(dc, im[kRT].bitmap, width - im[kRT].width, 0);

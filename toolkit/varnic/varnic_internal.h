@@ -88,8 +88,8 @@ void PaintBackground(HDC dc, const RECT *client, const DesignBackground *backgro
 void FillColor(HDC dc, const RECT *rect, COLORREF color);
 void FrameColor(HDC dc, const RECT *rect, COLORREF color);
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y);
-// count copies at their natural size from (x, y), stepping (dx, dy).
-void DrawBitmapTiles(HDC dc, const DesignImage *image, int x, int y, int dx, int dy, int count);
+// columns x rows copies at their natural size, touching, from (x, y).
+void DrawBitmapGrid(HDC dc, const DesignImage *image, int x, int y, int columns, int rows);
 // Copies of size step from start while below limit.
 int TileCount(int start, int limit, int step);
 
