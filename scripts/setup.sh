@@ -64,3 +64,16 @@ if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]
   rm -rf "$work"
 fi
 # --- end libpng ----------------------------------------------------------------
+
+# --- loopback test servers of Base's network tests -----------------------------
+# Debian's pyftpdlib (run with Debian's /usr/bin/python3) for the FTP server,
+# openssl for the HTTPS server's self-signed certificate.
+net_missing=()
+for p in python3-pyftpdlib openssl; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || net_missing+=("$p")
+done
+if [ ${#net_missing[@]} -gt 0 ]; then
+  $sudo_cmd apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${net_missing[@]}"
+fi
+# --- end loopback test servers ---------------------------------------------------

@@ -254,6 +254,88 @@ int jLibProgressSet(int position, const char *text);
 int jLibProgressPeek(void);
 
 /* ---------------------------------------------------------------------
+ * FTP file access
+ *
+ * The jFtp* calls take the arguments of the platform's file calls. A path
+ * "ftp://[user[:password]@]host[:port]/path" (backslashes count as
+ * slashes, the marker in any case) is served over FTP, any other path by
+ * the platform. A remote file is held whole in memory: read lazily, or
+ * collected and uploaded when it is closed. Handles are FtpFile records;
+ * creates and finds return FTP_INVALID_FILE (-1) on failure. Every call
+ * given NULL or FTP_INVALID_FILE returns 0.
+ * ------------------------------------------------------------------- */
+
+#define FTP_MODE_LOCAL 0
+#define FTP_MODE_READ 1     /* also a remote search */
+#define FTP_MODE_WRITE 2
+
+typedef struct FtpFile {
+  int32_t mode;
+  WIN32_FIND_DATAA entry;     /* the remote file as listed when opened */
+  uint32_t position;
+  uint32_t length;            /* reading: bytes downloaded; writing: highest position written */
+  uint32_t capacity;
+  uint8_t *buffer;            /* jMemAlloc block holding the file from its start */
+  HANDLE local;               /* local file or search */
+  void *session;              /* WinINet handles */
+  void *connection;
+  void *remote;
+  char remotePath[260];       /* the path on the server, from the login folder */
+} FtpFile;
+
+#define FTP_INVALID_FILE ((FtpFile *)(intptr_t)-1)
+
+int jFtpInit(const char *user, const char *password, DWORD growthStep);  /* 0: 1,000,000 bytes */
+int jFtpEnd(void);
+FtpFile *jFtpCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
+                        DWORD disposition, DWORD flags, HANDLE templateFile);
+int jFtpReadFile(FtpFile *file, void *buffer, DWORD count, DWORD *read, OVERLAPPED *overlapped);
+int jFtpWriteFile(FtpFile *file, const void *data, DWORD count, DWORD *written, OVERLAPPED *overlapped);
+DWORD jFtpSetFilePointer(FtpFile *file, LONG distance, LONG *high, DWORD method);
+DWORD jFtpGetFileSize(FtpFile *file, DWORD *high);
+int jFtpGetFileTime(FtpFile *file, FILETIME *creation, FILETIME *access, FILETIME *write);
+int jFtpCloseHandle(FtpFile *file);   /* 0 when the upload of a written file failed */
+FtpFile *jFtpFindFirstFile(const char *pattern, WIN32_FIND_DATAA *data);
+int jFtpFindNextFile(FtpFile *search, WIN32_FIND_DATAA *data);
+int jFtpFindClose(FtpFile *search);
+
+/* ---------------------------------------------------------------------
+ * Network transfers
+ *
+ * An FtpSession is a connection to one folder of a server; remote names
+ * are relative to that folder. The transfers run on the calling thread
+ * under a progress dialog through the five progress operations (set to
+ * jProgress* by jInetFtpOpen; with all cleared there is no dialog). A
+ * download replaces the local file only once the whole file has arrived;
+ * an upload replaces the remote file only once the whole file was sent.
+ * ------------------------------------------------------------------- */
+
+typedef struct FtpSession {
+  char host[260];             /* host or host:port */
+  char folder[260];           /* empty: the login folder */
+  char user[64];
+  char password[64];
+  void *internet;             /* WinINet handles */
+  void *connection;
+  ProgressDlgRecord *progress;
+  ProgressDlgRecord *(*progressStart)(HWND owner);
+  void (*progressEnd)(ProgressDlgRecord *record);
+  int (*progressStatus)(ProgressDlgRecord *record);
+  int (*progressSet)(ProgressDlgRecord *record, int position, const char *text);
+  int (*progressPeek)(ProgressDlgRecord *record);
+} FtpSession;
+
+FtpSession *jInetFtpOpen(const char *location, const char *user, const char *password);
+int jInetFtpClose(FtpSession *session);
+int jInetFtpGetFile(FtpSession *session, const char *localPath, const char *remoteName);
+int jInetFtpPutFile(FtpSession *session, const char *localPath, const char *remoteName);
+int jInetFtpFileDownload(FtpSession *session, HWND owner, const char *localPath, const char *remoteName);
+int jInetFtpFileUpload(FtpSession *session, HWND owner, const char *localPath, const char *remoteName);
+/* buffer: the parameter text on entry, the reply (NUL-terminated) on return.
+   Returns the reply bytes stored, at most size - 1; 0 on failure. */
+int jInetRequestHttp(const char *url, const char *method, char *buffer, int size);
+
+/* ---------------------------------------------------------------------
  * File and folder dialogs, settings editor
  * ------------------------------------------------------------------- */
 

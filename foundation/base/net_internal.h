@@ -1,0 +1,51 @@
+// Private helpers of Base's network calls: WinINet handles held by RAII,
+// the host:port form and the FTP connection of the file calls and sessions.
+#ifndef BASE_NET_INTERNAL_H
+#define BASE_NET_INTERNAL_H
+
+#include "base_internal.h"
+#include <wininet.h>
+
+// Closes a WinINet handle when it goes out of scope.
+class InetHandle {
+ public:
+  InetHandle() = default;
+  explicit InetHandle(HINTERNET h) : h_(h) {}
+  ~InetHandle() { Reset(); }
+  InetHandle(const InetHandle &) = delete;
+  InetHandle &operator=(const InetHandle &) = delete;
+  void Reset(HINTERNET h = NULL) {
+    if (h_) InternetCloseHandle(h_);
+    h_ = h;
+  }
+  HINTERNET Release() {
+    HINTERNET h = h_;
+    h_ = NULL;
+    return h;
+  }
+  HINTERNET get() const { return h_; }
+  explicit operator bool() const { return h_ != NULL; }
+
+ private:
+  HINTERNET h_ = NULL;
+};
+
+// Cuts a ":port" suffix off the host and returns the port; without one (or
+// with one that is not a number from 1 to 65535) the default.
+INTERNET_PORT CutHostPort(char *host, INTERNET_PORT defaultPort);
+
+// Opens an internet session with the agent name and an FTP connection
+// (active mode) to host[:port]; empty user name and password log in as
+// the server's anonymous user. False when either cannot be opened.
+bool OpenFtpConnection(const char *agent, const char *host, const char *user, const char *password,
+                       InetHandle *session, InetHandle *connection);
+
+// Lists one remote name, bypassing any cache. False when it is not found.
+bool ListRemoteEntry(HINTERNET connection, const char *name, WIN32_FIND_DATAA *entry);
+
+// Remote files are held in memory: sizes past 4 GiB are refused.
+inline uint64_t ListedSize(const WIN32_FIND_DATAA &entry) {
+  return ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
+}
+
+#endif
