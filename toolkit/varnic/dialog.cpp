@@ -4,12 +4,17 @@
 
 namespace {
 
+// The result travels on a property of its own: the dialog's user data
+// belongs to the application's dialog procedure, which still runs at
+// WM_DESTROY.
+const char kResultProp[] = "VRC_DIALOG_RESULT";
+
 // In front of the dialog: at its end hands the result to the loop.
 LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC saved = (WNDPROC)GetPropA(window, VRC_DIALOG_PROP);
   if (!saved) return DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_DESTROY) {
-    LONG_PTR result = GetWindowLongPtrA(window, GWLP_USERDATA);
+    INT_PTR result = (INT_PTR)RemovePropA(window, kResultProp);
     SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)saved);
     RemovePropA(window, VRC_DIALOG_PROP);
     // The whole pointer-sized result travels in the quit message.
@@ -51,7 +56,7 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
 extern "C" BOOL jEndDialog(HWND dialog, INT_PTR result) {
   if (!dialog) return 0;
   if (!GetPropA(dialog, VRC_DIALOG_PROP)) return EndDialog(dialog, result);
-  SetWindowLongPtrA(dialog, GWLP_USERDATA, (LONG_PTR)result);
+  SetPropA(dialog, kResultProp, (HANDLE)result);
   DestroyWindow(dialog);
   return 1;
 }

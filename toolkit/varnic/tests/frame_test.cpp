@@ -378,13 +378,20 @@ struct DialogProbe {
   bool parentDisabled = false;
   HWND parent = NULL;
   INT_PTR result = 0x123456789LL;  // pointer-sized through the toolkit's loop
+  bool userDataKept = false;
 };
 
 INT_PTR CALLBACK EndingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);  // the application's own use
     SetTimer(dialog, 1, 10, NULL);
     return TRUE;
+  }
+  if (message == WM_DESTROY) {
+    DialogProbe *probe = (DialogProbe *)GetWindowLongPtrA(dialog, DWLP_USER);
+    if (probe) probe->userDataKept = GetWindowLongPtrA(dialog, GWLP_USERDATA) == (LONG_PTR)probe;
+    return FALSE;
   }
   if (message == WM_TIMER) {
     KillTimer(dialog, 1);
@@ -406,6 +413,7 @@ TEST_F(FrameTest, ModalDialogRunsInTheToolkitLoopAndReturnsItsResult) {
   EXPECT_EQ((INT_PTR)0x123456789LL, result);
   EXPECT_TRUE(probe.skinned);
   EXPECT_TRUE(probe.parentDisabled);
+  EXPECT_TRUE(probe.userDataKept);
   EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
