@@ -43,6 +43,15 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    if (IsWindow(dialog)) {
+      // The quit came from the application: the dialog closes and the
+      // application's own loop gets its quit message back.
+      WNDPROC saved = (WNDPROC)RemovePropA(dialog, VRC_DIALOG_PROP);
+      if (saved) SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)saved);
+      RemovePropA(dialog, kResultProp);
+      DestroyWindow(dialog);
+      if (got == 0) PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, msg.wParam, 0);
+    }
     if (parent) {
       EnableWindow(parent, TRUE);
       BringWindowToTop(parent);

@@ -417,6 +417,38 @@ TEST_F(FrameTest, ModalDialogRunsInTheToolkitLoopAndReturnsItsResult) {
   EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
+INT_PTR CALLBACK QuittingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    SetTimer(dialog, 1, 10, NULL);
+    return TRUE;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(dialog, 1);
+    PostQuitMessage(7);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(FrameTest, ApplicationQuitClosesTheModalDialogAndIsPassedOn) {
+  HWND parent = Create(WS_OVERLAPPEDWINDOW, NULL);
+  EXPECT_EQ(7, jDialogBoxParam(GetModuleHandleA(NULL), MAKEINTRESOURCEA(100), parent,
+                               QuittingDialogProc, 0, design_));
+  EXPECT_TRUE(IsWindowEnabled(parent));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(7u, msg.wParam);
+  EXPECT_FALSE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+  BOOL anyDialog = FALSE;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) -> BOOL {
+    char name[16] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (strcmp(name, "#32770") == 0) *(BOOL *)found = TRUE;
+    return TRUE;
+  }, (LPARAM)&anyDialog);
+  EXPECT_FALSE(anyDialog);
+}
+
 TEST_F(FrameTest, DialogWithoutDesignIsTheSystemDialog) {
   HWND parent = Create(WS_OVERLAPPEDWINDOW, NULL);
   DialogProbe probe;
