@@ -1,4 +1,5 @@
-// Whole-file writes and path helpers shared by the library's writers.
+// Whole-file reads and writes and path helpers shared by the library's
+// file formats.
 //
 // Every file the library writes is written whole: the bytes go to a fresh
 // temporary file in the target's folder, every write checked, and the
@@ -44,4 +45,29 @@ const char *TintraPathExtension(const char *path) {
       dot = p;
   }
   return dot ? dot : "";
+}
+
+// Files larger than this are no text file of the library.
+static const uint64_t kMaxTextFile = 256u << 20;
+
+TintraTextFile::TintraTextFile(const char *path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && (uint64_t)size.QuadPart <= kMaxTextFile) {
+    data_.resize((size_t)size.QuadPart);
+    DWORD got = 0;
+    open_ = data_.empty() || (ReadFile(file, &data_[0], (DWORD)data_.size(), &got, NULL) && got == data_.size());
+  }
+  CloseHandle(file);
+}
+
+bool TintraTextFile::Next(char *line, size_t size) {
+  if (size == 0) return false;
+  auto ends = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+  while (position_ < data_.size() && ends(data_[position_])) ++position_;
+  size_t n = 0;
+  while (position_ < data_.size() && !ends(data_[position_]) && n < size - 1) line[n++] = data_[position_++];
+  line[n] = '\0';
+  return n > 0;
 }

@@ -217,6 +217,42 @@ bool IccTagElement(uint32_t signature, const void *data, std::string *element) {
   }
 }
 
+IccLut *IccNewLut8(int inputs, int outputs, int gridPoints) {
+  size_t nodes = 1;
+  for (int i = 0; i < inputs; ++i) nodes *= (size_t)gridPoints;
+  size_t inBytes = 256 * (size_t)inputs, clutBytes = nodes * outputs, outBytes = 256 * (size_t)outputs;
+  IccLut *lut = (IccLut *)jMemAlloc((DWORD)(sizeof(IccLut) + inBytes + clutBytes + outBytes));
+  if (!lut) return NULL;
+  lut->inputs = inputs;
+  lut->outputs = outputs;
+  lut->gridPoints = gridPoints;
+  lut->matrix[0] = lut->matrix[4] = lut->matrix[8] = 1.0f;
+  lut->precision = 1;
+  lut->inputTableLength = lut->outputTableLength = 256;
+  uint8_t *p = (uint8_t *)(lut + 1);
+  lut->inputTables = p;
+  lut->clut = p + inBytes;
+  lut->outputTables = p + inBytes + clutBytes;
+  for (int i = 0; i < inputs; ++i)
+    for (int x = 0; x < 256; ++x) p[i * 256 + x] = (uint8_t)x;
+  for (int i = 0; i < outputs; ++i)
+    for (int x = 0; x < 256; ++x) ((uint8_t *)lut->outputTables)[i * 256 + x] = (uint8_t)x;
+  return lut;
+}
+
+bool IccBindBlock(IccProfile *profile, const char *s, void *data) {
+  if (!data) return false;
+  if (jIccBindTag(profile, TINTRA_SIG(s[0], s[1], s[2], s[3]), data)) return true;
+  IccFreeTagData(TINTRA_SIG(s[0], s[1], s[2], s[3]), data);
+  return false;
+}
+
+char *IccTextBlock(const char *text, size_t length) {
+  char *block = (char *)jMemAlloc((DWORD)length + 1);
+  if (block) memcpy(block, text, length);
+  return block;
+}
+
 extern "C" IccProfile *jIccCreate(int flags) {
   IccProfile *profile = (IccProfile *)jMemAlloc(sizeof(IccProfile));
   if (!profile) return NULL;

@@ -13,7 +13,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <vector>
 
 namespace {
 
@@ -24,21 +23,6 @@ inline int Level(int v) { return 16 * v - v / 16; }
 
 // Grid index of an input level; -1 outside 0..255.
 inline int IndexOf(int level) { return level < 0 || level > 255 ? -1 : (level + level / 255) / 16; }
-
-// A file opened for reading (others may read), closed on every path.
-class ReadFile_ {
- public:
-  explicit ReadFile_(const char *path)
-      : h_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)) {}
-  ~ReadFile_() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  HANDLE get() const { return h_; }
-  bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
-};
 
 bool HasControlByte(const char *line) {
   for (const unsigned char *p = (const unsigned char *)line; *p; ++p)
@@ -73,25 +57,21 @@ void ReadIntegers(const char *line, int *out, int count) {
 // lie outside 0..255 are skipped: they name no node.
 template <typename Store>
 int LoadTable(uint32_t *nodes, size_t nodeCount, const char *path, int inputs, int outputs, Store store) {
-  ReadFile_ file(path);
+  TintraTextFile file(path);
   if (!file.IsOpen()) return 0;
   char line[512];
   for (;;) {
-    if (jFilesGets(file.get(), line, sizeof line) == 0) return 0;
+    if (!file.Next(line, sizeof line)) return 0;
     if (HasControlByte(line)) {
       // The raw image must be whole; a short file leaves the table as it was.
-      std::vector<uint32_t> image(nodeCount);
-      DWORD got = 0, want = (DWORD)(nodeCount * 4);
-      if (SetFilePointer(file.get(), 0, NULL, FILE_BEGIN) != 0 ||
-          !ReadFile(file.get(), image.data(), want, &got, NULL) || got != want)
-        return 0;
-      memcpy(nodes, image.data(), want);
+      if (file.Bytes().size() < nodeCount * 4) return 0;
+      memcpy(nodes, file.Bytes().data(), nodeCount * 4);
       return 1;
     }
     if (IsBeginData(line)) break;
   }
   int v[8];
-  while (jFilesGets(file.get(), line, sizeof line) > 0) {
+  while (file.Next(line, sizeof line)) {
     ReadIntegers(line, v, inputs + outputs);
     size_t node = 0;
     bool inside = true;

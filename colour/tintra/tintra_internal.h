@@ -68,6 +68,19 @@ class TintraFileLock {
 // byte order and the host's, in place.
 void IccReverseHeader(void *header);
 
+// A new 8-bit LUT tag (one jMemAlloc block) with the identity matrix,
+// identity input and output tables and a zeroed CLUT; NULL when memory
+// runs out.
+IccLut *IccNewLut8(int inputs, int outputs, int gridPoints);
+
+// Binds a block to a profile, freeing it when the bind fails; false for a
+// NULL block or a failed bind.
+bool IccBindBlock(IccProfile *profile, const char *signature, void *data);
+
+// A zero-terminated copy of `length` bytes of text in a jMemAlloc block,
+// for binding as a text tag; NULL when memory runs out.
+char *IccTextBlock(const char *text, size_t length);
+
 // The bytes of one tag's data element as the writers lay it out (type
 // signature first, ICC byte order); false for data of an unknown kind.
 bool IccTagElement(uint32_t signature, const void *data, std::string *element);
@@ -203,6 +216,21 @@ inline int16_t *ToneValues(const ToneCurve *curve, int ch) { return ToneFlags(cu
 // clamped to 0..maximum.
 void ToneSplineTable(const TonePoint *points, int count, int maximum, int *table);
 
+// The 256-entry table of a correction-profile curve: the spline through
+// its flagged nodes, clamped to 0..255.
+void CmykCurveTable(const uint8_t *values, const uint8_t *flags, int *table);
+
+// ---------------------------------------------------------------------
+// Calibration curves
+// ---------------------------------------------------------------------
+
+// The bytes of a set of `channels` channel records.
+size_t CalibSetSize(int channels);
+
+// The calibration spline and straight-line evaluation of `n` points.
+float CalibSpline(const CalibPoint *points, int n, float x);
+float CalibLinear(const CalibPoint *points, int n, float x);
+
 // ---------------------------------------------------------------------
 // Built-in conversion tables (9 x 9 x 9 nodes, first input slowest)
 // ---------------------------------------------------------------------
@@ -226,6 +254,24 @@ inline bool TintraPathGiven(const char *field) { return field[0] && memchr(field
 // every write checked, which then replaces `path`. On any failure the old
 // file stays as it was and the result is false.
 bool TintraWriteWholeFile(const char *path, const void *data, size_t size);
+
+// A text file read whole (others may read it meanwhile) and handed out
+// line by line as jFilesGets does: lines end at CR, LF or a zero byte,
+// empty lines are skipped, and a line longer than size - 1 bytes comes in
+// pieces.
+class TintraTextFile {
+ public:
+  explicit TintraTextFile(const char *path);
+  bool IsOpen() const { return open_; }
+  const std::string &Bytes() const { return data_; }
+  void Rewind() { position_ = 0; }
+  bool Next(char *line, size_t size);
+
+ private:
+  std::string data_;
+  size_t position_ = 0;
+  bool open_ = false;
+};
 
 // The extension of a path (from its last dot after the last separator,
 // dot included), or "" when it has none.

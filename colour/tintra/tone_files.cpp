@@ -94,22 +94,6 @@ std::string CurveLine(const ToneCurve *curve, int ch, const char *prefix) {
   return line + ";\r\n";
 }
 
-// A text file read line by line (at most 255 characters a line) under the
-// file lock; the lock is held by the caller.
-class LineFile {
- public:
-  explicit LineFile(const char *path)
-      : h_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)) {}
-  ~LineFile() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool Next(char *line) { return jFilesGets(h_, line, 256) > 0; }
-
- private:
-  HANDLE h_;
-};
-
 bool KeyIs(const char *line, const char *key) { return jStrCmpNI(line, key, (int)strlen(key)) == 0; }
 
 const char *const kCurveKeys[6] = {"TONE c", "TONE m", "TONE y", "TONE k", "GCR   ", "UCR   "};
@@ -127,10 +111,10 @@ template <typename Apply>
 int ReadCurveFile(ToneCurve *curve, const char *path, int maximum, Apply apply) {
   jPFToneInitToneCurve(curve);
   TintraFileLock lock;
-  LineFile file(path);
+  TintraTextFile file(path);
   if (!file.IsOpen()) return 0;
   char line[256];
-  while (file.Next(line)) {
+  while (file.Next(line, sizeof line)) {
     CutComment(line);
     apply(line);
   }
