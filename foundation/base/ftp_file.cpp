@@ -47,15 +47,17 @@ bool ParseFtpPath(const char *path, FtpTarget *t) {
     if (*p == '\\') *p = '/';
   const char *slash = strchr(text, '/');
   size_t hostEnd = slash ? (size_t)(slash - text) : strlen(text);
-  const char *firstAt = NULL, *lastAt = NULL;
-  for (const char *p = text; p < text + hostEnd; ++p)
+  // 0x40 ('@') can be the trail byte of a double-byte character.
+  const char *firstAt = NULL, *lastAt = NULL, *colon = NULL;
+  for (const char *p = text; p < text + hostEnd; p = CharNextA(p)) {
+    if (*p == ':' && !firstAt && !colon) colon = p;
     if (*p == '@') {
       if (!firstAt) firstAt = p;
       lastAt = p;
     }
+  }
   size_t hostStart = 0;
   if (firstAt) {
-    const char *colon = (const char *)memchr(text, ':', (size_t)(firstAt - text));
     const char *userEnd = colon ? colon : firstAt;
     if (!CopyPart(t->user, sizeof t->user, text, (size_t)(userEnd - text))) return false;
     if (colon) {

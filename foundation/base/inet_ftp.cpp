@@ -59,6 +59,27 @@ class Progress {
   }
   bool Cancelled() { return s_->progressPeek && s_->progressPeek(s_->progress) != 1; }
 
+  // The transfer loop of both directions: blocks of up to 2,048 bytes from
+  // `read` to `write` until `size` bytes went, a peek before each block.
+  // True only when exactly `size` bytes went and nothing failed: a source
+  // that ends early (a dropped connection) is a failure.
+  template <class Read, class Write>
+  bool Copy(const char *format, const char *name, uint64_t size, Read read, Write write) {
+    char block[kBlock];
+    uint64_t done = 0;
+    for (;;) {
+      if (Cancelled()) return false;
+      Percent(format, done, size, name);
+      if (done >= size) break;
+      DWORD got = 0;
+      if (!read(block, kBlock, &got)) return false;
+      if (got == 0) break;
+      if (!write(block, got)) return false;
+      done += got;
+    }
+    return done == size;
+  }
+
   // Shows "<format> percent, name" whenever the percentage enters another
   // step of 5 %.
   void Percent(const char *format, uint64_t done, uint64_t size, const char *name) {
@@ -126,23 +147,13 @@ int Download(FtpSession *s, HWND owner, const char *localPath, const char *remot
                               FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
     ok = (bool)remote;
   }
-  uint64_t received = 0;
-  char block[kBlock];
-  while (ok) {
-    if (progress.Cancelled()) {
-      ok = false;
-      break;
-    }
-    progress.Percent(kDownloading, received, size, remoteName);
-    if (received >= size) break;
-    DWORD got = 0, written = 0;
-    if (!InternetReadFile(remote.get(), block, kBlock, &got)) ok = false;
-    if (!ok || got == 0) break;
-    ok = WriteFile(local, block, got, &written, NULL) && written == got;
-    received += got;
-  }
-  // Whatever the server says, the file is whole only at its listed size.
-  ok = ok && received == size;
+  ok = ok && progress.Copy(
+                kDownloading, remoteName, size,
+                [&](char *block, DWORD n, DWORD *got) { return InternetReadFile(remote.get(), block, n, got) != 0; },
+                [&](const char *block, DWORD n) {
+                  DWORD written = 0;
+                  return WriteFile(local, block, n, &written, NULL) && written == n;
+                });
   progress.Set(100, jRegsLangConv(gBaseLangTable, kSaving));
   remote.Reset();
   if (ok) {
@@ -164,28 +175,20 @@ int Upload(FtpSession *s, HWND owner, const char *localPath, const char *remoteN
   LARGE_INTEGER size64 = {};
   char temp[MAX_PATH + 16];
   bool ok = GetFileSizeEx(local, &size64) && RemoteTempName(connection, remoteName, temp, sizeof temp);
-  uint64_t size = (uint64_t)size64.QuadPart, sent = 0;
+  uint64_t size = (uint64_t)size64.QuadPart;
   InetHandle remote;
   if (ok) {
     remote.Reset(FtpOpenFileA(connection, temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
     ok = (bool)remote;
   }
   bool created = ok;
-  char block[kBlock];
-  while (ok) {
-    if (progress.Cancelled()) {
-      ok = false;
-      break;
-    }
-    progress.Percent(kUploading, sent, size, remoteName);
-    if (sent >= size) break;
-    DWORD got = 0, written = 0;
-    if (!ReadFile(local, block, kBlock, &got, NULL)) ok = false;
-    if (!ok || got == 0) break;
-    ok = InternetWriteFile(remote.get(), block, got, &written) && written == got;
-    sent += got;
-  }
-  ok = ok && sent == size;
+  ok = ok && progress.Copy(
+                kUploading, remoteName, size,
+                [&](char *block, DWORD n, DWORD *got) { return ReadFile(local, block, n, got, NULL) != 0; },
+                [&](const char *block, DWORD n) {
+                  DWORD written = 0;
+                  return InternetWriteFile(remote.get(), block, n, &written) && written == n;
+                });
   progress.Set(100, jRegsLangConv(gBaseLangTable, kSaving));
   if (remote) ok = InternetCloseHandle(remote.Release()) && ok;
   CloseHandle(local);

@@ -30,8 +30,13 @@ HttpTarget ParseUrl(const std::string &text) {
   }
   size_t slash = text.find('/', at);
   size_t hostEnd = slash == std::string::npos ? text.size() : slash;
-  size_t sign = text.find('@', at);
-  if (sign != std::string::npos && sign < hostEnd) {
+  // 0x40 ('@') can be the trail byte of a double-byte character.
+  size_t sign = std::string::npos;
+  for (size_t i = at; i < hostEnd && sign == std::string::npos; ++i) {
+    if (text[i] == '@') sign = i;
+    if (IsDBCSLeadByte((BYTE)text[i]) && i + 1 < hostEnd) ++i;
+  }
+  if (sign != std::string::npos) {
     std::string userPart = text.substr(at, sign - at);
     size_t colon = userPart.find(':');
     t.user = userPart.substr(0, colon);

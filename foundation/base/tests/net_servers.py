@@ -18,7 +18,7 @@ answers every GET and POST with a description of the request:
 A path "/big/N" answers N bytes "0123456789" repeated instead. Failed TLS
 handshakes (done or failed) are recorded in STATE_FOLDER/tls.log.
 
-The process ends by itself after an hour.
+The process ends by itself after three hours.
 """
 import base64
 import http.server
@@ -34,7 +34,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 LOOPBACK = "127.0.0.1"
-LIFETIME = 3600
+LIFETIME = 3 * 3600
 UPLOAD_DROP_AT = 64 * 1024
 
 
