@@ -1,0 +1,140 @@
+// Opening and closing a machine: the driver context with its defaults and
+// spot-colour maps, and the small exports that set its port, log handler
+// and rendering colour space.
+#include <string.h>
+
+#include "hv527kz_internal.h"
+
+namespace {
+
+const char *const kTonerNames[4] = {"C", "M", "Y", "K/W"};
+const char kOutputNames[] = "C,M,Y,K/W";
+
+void CloseSpotMaps(DriverContext *c) {
+  if (c->rgbSpots) jPigmaraClose(c->rgbSpots);
+  if (c->cmykSpots) jPigmaraClose(c->cmykSpots);
+  c->rgbSpots = c->cmykSpots = NULL;
+}
+
+void FreeContext(MachineEntry *entry) {
+  DriverContext *c = (DriverContext *)entry->driverContext;
+  if (!c) return;
+  CloseSpotMaps(c);
+  jMemFree(c);
+  entry->driverContext = NULL;
+}
+
+}  // namespace
+
+bool IsStore(HREGS store) { return store && memcmp((const void *)store, "REGS", 4) == 0; }
+
+void CopyText(char *field, size_t size, size_t maxChars, const char *text) {
+  if (!size) return;
+  size_t limit = maxChars < size - 1 ? maxChars : size - 1, n = 0;
+  while (text[n]) {
+    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  memmove(field, text, n);
+  field[n] = '\0';
+}
+
+DriverContext *ContextOf(const MachineEntry *entry) {
+  return entry ? (DriverContext *)entry->driverContext : NULL;
+}
+
+extern "C" int32_t jPrintOpenMachine(MachineEntry *entry) {
+  if (!entry) return 0;
+  const DriverModel *model = ModelAt(entry->modelIndex);
+  if (!model) return 0;
+  DriverContext *c = (DriverContext *)jMemAlloc(sizeof(DriverContext));
+  if (!c) return 0;
+  FreeContext(entry);
+
+  PrintCondition condition = {model->resolutions[model->defaultResolution][0],
+                              model->resolutions[model->defaultResolution][1], 0};
+  char name[DEVICE_NAME_SIZE] = "";
+  ColourAttributes attributes;
+  jColAttrInit(&attributes);
+  if (jPresetListGetNum(model->paperProfiles) > 0)
+    jPresetListGetItem(model->paperProfiles, 0, &attributes, &condition, name);
+
+  c->dpiX = condition.dpiX;
+  c->dpiY = condition.dpiY;
+  c->inkType = condition.inkType;
+  CopyText(c->ppcid, sizeof c->ppcid, PPCID_MAX_CHARS, name);
+  jColAttrCopy(&c->colour, &attributes);
+  c->rendColSpace = RENDCOL_RGB;
+  c->copies = 1;
+  SeparationPreset preset;
+  PresetSetDefaults(&preset);
+  for (int i = 0; i < 4; ++i) {
+    c->screeningType[i] = preset.screeningType[i];
+    c->screeningDither[i] = preset.screeningDither[i];
+    c->screeningLpi[i] = preset.screeningLpi[i];
+    c->screeningAngle[i] = preset.screeningAngle[i];
+    c->corrMultiplicate[i] = 100;
+    CopyText(c->inkSlot[i], INKSLOT_SIZE, INKSLOT_SIZE - 1, kTonerNames[i]);
+  }
+  c->removalFilter = preset.removalFilter;
+  c->removalTolerance = preset.removalTolerance;
+  c->monotone = preset.monotone;
+  c->monotoneInk = preset.monotoneInk;
+  c->whiteSampling = preset.whiteSampling;
+  c->whiteCoverage = preset.whiteCoverage;
+  c->whiteUseOffset = preset.whiteUseOffset;
+  c->whiteOffsetValue = preset.whiteOffsetValue;
+  c->cellSize = SCREEN_CELL_SIZE;
+  c->mode = entry->outputMode;
+  CopyText(c->driverFolder, sizeof c->driverFolder, sizeof c->driverFolder, gDriverFolder);
+  jSplGetPort(c->vrdev, c->port);
+
+  c->rgbSpots = jPigmaraOpen(3, 4, 255, "R,G,B", kOutputNames);
+  if (c->rgbSpots) c->cmykSpots = jPigmaraOpen(4, 4, 255, "C,M,Y,K", kOutputNames);
+  entry->driverContext = c;
+  return 1;
+}
+
+extern "C" int32_t jPrintCloseMachine(MachineEntry *entry) {
+  if (!entry) return 0;
+  FreeContext(entry);
+  return 1;
+}
+
+extern "C" int32_t jPrintGetPort(MachineEntry *entry, char *device, char *port) {
+  if (!entry || !device || !port) return 0;
+  device[0] = port[0] = '\0';
+  DriverContext *c = ContextOf(entry);
+  if (!c) return 0;
+  if (c->mode == 8 || c->mode == 9) {
+    strcpy(device, "Ostrel USB2.0");
+  } else {
+    memcpy(device, c->vrdev, sizeof c->vrdev);
+    memcpy(port, c->port, sizeof c->port);
+  }
+  return 1;
+}
+
+extern "C" int32_t jPrintSetPort(MachineEntry *entry, const char *device, const char *port) {
+  DriverContext *c = ContextOf(entry);
+  if (!c || !device || !port) return 0;
+  CopyText(c->vrdev, sizeof c->vrdev, sizeof c->vrdev, device);
+  CopyText(c->port, sizeof c->port, sizeof c->port, port);
+  return 1;
+}
+
+extern "C" int32_t jPrintSetRendColSpaceEx(MachineEntry *entry, int32_t space) {
+  DriverContext *c = ContextOf(entry);
+  if (!c) return 0;
+  c->rendColSpace = space;
+  return 1;
+}
+
+extern "C" int32_t jPrintSetLogHandler(MachineEntry *entry, DeviceLogHandler handler, intptr_t context) {
+  DriverContext *c = ContextOf(entry);
+  if (!c) return 0;
+  c->logHandler = handler;
+  c->logContext = context;
+  return 1;
+}
