@@ -236,6 +236,17 @@ TEST_F(FtpFileTest, RemoteListings) {
   }
 }
 
+// Listed names become paths in callers: names holding separators are skipped.
+TEST_F(FtpFileTest, ListingsSkipNamesThatAreNotFileNames) {
+  WIN32_FIND_DATAA fd;
+  FtpFile *search = jFtpFindFirstFile(FtpPath("odd/*").c_str(), &fd);
+  ASSERT_NE(search, FTP_INVALID_FILE);
+  std::vector<std::string> names = {fd.cFileName};
+  while (jFtpFindNextFile(search, &fd)) names.push_back(fd.cFileName);
+  EXPECT_EQ(names, std::vector<std::string>{"good.txt"});
+  jFtpFindClose(search);
+}
+
 TEST_F(FtpFileTest, NullAndInvalidHandles) {
   for (FtpFile *h : {(FtpFile *)NULL, FTP_INVALID_FILE}) {
     char buf[4];

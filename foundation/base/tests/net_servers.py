@@ -7,7 +7,8 @@ and "https PORT" lines to STATE_FOLDER/ports.txt once every server listens.
 The FTP root is STATE_FOLDER/ftp; the one account is "suite" with the
 password "pass:word". A file whose name holds "drop" fails half-way both
 ways: a download sends half of it, an upload takes 64 KiB, then the server
-drops the control and the data connection.
+drops the control and the data connection. The folder "odd" holds
+"good.txt" beside names with a colon and a backslash.
 
 HTTP (and HTTPS with a self-signed certificate, which clients must refuse)
 answers every GET and POST with a description of the request:
@@ -189,6 +190,12 @@ def main():
     state = os.path.abspath(sys.argv[1])
     root = os.path.join(state, "ftp")
     os.makedirs(root, exist_ok=True)
+    # Names no Windows client could make: listings must not pass them on.
+    odd = os.path.join(root, "odd")
+    os.makedirs(odd, exist_ok=True)
+    for name in ("good.txt", "co:lon.txt", "back\\slash.txt"):
+        with open(os.path.join(odd, name), "w") as f:
+            f.write("x")
 
     authorizer = DummyAuthorizer()
     authorizer.add_user("suite", "pass:word", root, perm="elradfmwMT")
