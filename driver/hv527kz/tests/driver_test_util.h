@@ -11,26 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "device_test_util.h"
 #include "hv527kz_internal.h"
 
 inline std::string ReadFileBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A store on a scratch file, deleted afterwards.
-struct ScratchStore {
-  std::string path;
-  HREGS store;
-  explicit ScratchStore(const char *name) : path(name) {
-    DeleteFileA(name);
-    store = jRegsOpen(name);
-  }
-  ~ScratchStore() {
-    if (store) jRegsClose(store);
-    DeleteFileA(path.c_str());
-  }
-};
 
 // An open machine of the compiled-in driver code.
 struct TestMachine {

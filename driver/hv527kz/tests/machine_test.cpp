@@ -340,3 +340,34 @@ TEST(MachineFile, NamesThatAreNoFileNamesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PluginResource(const char *name) {
+  HMODULE plugin = GetModuleHandleA(PluginPath().c_str());
+  HRSRC info = plugin ? FindResourceA(plugin, name, MAKEINTRESOURCEA(23)) : NULL;
+  HGLOBAL data = info ? LoadResource(plugin, info) : NULL;
+  const char *bytes = data ? (const char *)LockResource(data) : NULL;
+  return bytes ? std::string(bytes, SizeofResource(plugin, info)) : std::string();
+}
+
+// The plug-in's language tables pair every Japanese text of the setup
+// summary with its English text, trailing blanks included.
+TEST(DriverText, EnglishTableCoversTheSummaryTexts) {
+  ASSERT_EQ(3u, Models().size());  // the plug-in is loaded
+  std::string japanese = PluginResource("TEXT_JAPANESE"), english = PluginResource("TEXT_ENGLISH");
+  ASSERT_FALSE(japanese.empty());
+  ASSERT_FALSE(english.empty());
+  LangTable *table = jRegsLangLoad(japanese.c_str(), english.c_str());
+  ASSERT_NE(nullptr, table);
+  const char *pairs[][2] = {
+      {"用紙プロファイル: %s, ", "Paper profile: %s, "},
+      {"4色(CMY+K) ", "4 colours (CMY+K) "},
+      {"; オフセット=%.2fmm", "; Offset=%.2fmm"},
+      {"全塗り", "Full fill"},
+  };
+  for (auto &p : pairs) EXPECT_STREQ(p[1], jRegsLangConv(table, p[0]));
+  jRegsLangRelease(table);
+}
+
+}  // namespace
