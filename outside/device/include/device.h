@@ -100,6 +100,17 @@ int jColAttrIsEqual(const ColourAttributes *a, const ColourAttributes *b);
 int jColAttrReadParam(HREGS store, ColourAttributes *attributes, int32_t flag);
 /* Writes the keys into the store's current directory. a, b: 0; form 1 or 2. */
 int jColAttrWriteParam(HREGS store, const ColourAttributes *attributes, int32_t a, int32_t b, int32_t form);
+/* A colour link for space 255 (RGB source) or 254 (CMYK source), to be
+ * evaluated with Tintra's jTintraCOLtoCMYK16 and released with
+ * jColAttrReleaseLink. With the printer profile "*" the link is sampled
+ * from the callback (RGB; C, M, Y = 4080 - R, G, B without one) or passes
+ * CMYK through; with a printer profile and a source profile of the space
+ * it is built from the two. NULL when the printer profile is empty or the
+ * link cannot be made. flag: 0. */
+typedef struct LinkProfile LinkProfile;
+LinkProfile *jColAttrCreateLink(const ColourAttributes *attributes, int32_t space, ColourCallback callback,
+                                int32_t flag);
+int jColAttrReleaseLink(LinkProfile *link);
 /* The profile record after its defaults are set (the driver's jPrintGetCpf). */
 void *jColorProfileInit(void *profile);
 

@@ -82,3 +82,56 @@ TEST(MachineParam, RoundTripKeepsNoPointer) {
 }
 
 }  // namespace
+
+#include "tintra.h"
+
+namespace {
+
+int32_t HalfCyan(int32_t *v) {
+  v[0] = (4080 - v[0]) / 2;
+  v[1] = 4080 - v[1];
+  v[2] = 4080 - v[2];
+  v[3] = 100;
+  return 1;
+}
+
+TEST(ColourLinks, SampledFromTheCallbackOrPassedThrough) {
+  ColourAttributes a;
+  jColAttrInit(&a);
+  strcpy(a.printerProfile, "*");
+  const struct {
+    int32_t space;
+    ColourCallback callback;
+    int in[4];
+    int out[4];
+  } cases[] = {
+      {RENDCOL_RGB, HalfCyan, {0, 255, 255, 0}, {2040, 0, 0, 100}},
+      {RENDCOL_RGB, HalfCyan, {255, 0, 0, 0}, {0, 4080, 4080, 100}},
+      {RENDCOL_RGB, nullptr, {255, 0, 0, 0}, {0, 4080, 4080, 0}},
+      {RENDCOL_CMYK, HalfCyan, {0, 255, 16, 240}, {0, 4080, 256, 3840}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.space << ": " << k.in[0] << "," << k.in[1] << "," << k.in[2]);
+    LinkProfile *link = jColAttrCreateLink(&a, k.space, k.callback, 0);
+    ASSERT_NE(nullptr, link);
+    int v[4] = {k.in[0], k.in[1], k.in[2], k.in[3]};
+    jTintraCOLtoCMYK16(link, v);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(k.out[i], v[i]) << i;
+    EXPECT_EQ(1, jColAttrReleaseLink(link));
+  }
+}
+
+TEST(ColourLinks, NoLinkWithoutAPrinterProfileOrForOtherSpaces) {
+  ColourAttributes a;
+  jColAttrInit(&a);
+  EXPECT_EQ(nullptr, jColAttrCreateLink(&a, RENDCOL_RGB, nullptr, 0));
+  strcpy(a.printerProfile, "*");
+  EXPECT_EQ(nullptr, jColAttrCreateLink(&a, 3, nullptr, 0));
+  strcpy(a.printerProfile, "no_such_profile.icc");
+  strcpy(a.rgbProfile, "no_such_source.icc");
+  EXPECT_EQ(nullptr, jColAttrCreateLink(&a, RENDCOL_RGB, nullptr, 0));
+  EXPECT_EQ(nullptr, jColAttrCreateLink(nullptr, RENDCOL_RGB, nullptr, 0));
+  EXPECT_EQ(0, jColAttrReleaseLink(nullptr));
+}
+
+}  // namespace
