@@ -14,6 +14,7 @@ const DWORD kClickQuiet = 100;  // ms after menu activity in which a click does 
 // Process-wide, used on the one user-interface thread.
 bool gMenubarClass = false;
 HHOOK gKeyboardHook = NULL;
+int gMenubars = 0;  // live bars; the keyboard hook lives as long as one does
 HHOOK gMouseHook = NULL;
 HHOOK gCallHook = NULL;
 
@@ -566,27 +567,25 @@ void FreeState(HWND window, MenubarState *s) {
 
 LRESULT CALLBACK MenubarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
+    ++gMenubars;
     if (!gKeyboardHook)
       gKeyboardHook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, NULL, GetCurrentThreadId());
     return 0;
+  }
+  if (message == WM_DESTROY && --gMenubars <= 0) {
+    gMenubars = 0;
+    if (gKeyboardHook) UnhookWindowsHookEx(gKeyboardHook);
+    gKeyboardHook = NULL;
   }
   if (message == WM_PAINT) {
     Paint(window, StateOf(window));
     return 0;
   }
   MenubarState *s = StateOf(window);
-  if (!s) {
-    if (message == WM_DESTROY && gKeyboardHook) {
-      UnhookWindowsHookEx(gKeyboardHook);
-      gKeyboardHook = NULL;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
+  if (!s) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_DESTROY:
       FreeState(window, s);
-      if (gKeyboardHook) UnhookWindowsHookEx(gKeyboardHook);
-      gKeyboardHook = NULL;
       return 0;
     case WM_PRINTCLIENT: {
       RECT client;

@@ -462,6 +462,8 @@ TEST_F(MenubarTest, AltGivesTheBarTheFocusAndTakesItBack) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
   jSetMenuWindow(parent_, bar);
+  // Another bar coming and going leaves this one its keyboard access.
+  DestroyWindow(jCreateMenubar(0, parent_, 78, GetModuleHandleA(NULL), NULL));
   HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 40, 100, 20, parent_, NULL,
                               NULL, NULL);
   ShowWindow(parent_, SW_SHOW);
