@@ -52,7 +52,9 @@ const DriverPlugin *PluginAt(const char *path) {
   if (!path || !*path) return nullptr;
   for (const DriverPlugin &p : gPlugins)
     if (lstrcmpiA(p.path.c_str(), path) == 0) return &p;
+  UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE module = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  SetErrorMode(oldMode);
   if (!module) return nullptr;
   DriverPlugin p;
   p.path = path;
@@ -76,6 +78,38 @@ const DriverPlugin *PluginAt(const char *path) {
   Bind(module, "jPrintReceiveParam", &p.receiveParam);
   gPlugins.push_back(p);
   return &gPlugins.back();
+}
+
+// Whether the DLL at path exports the name, read from its export table
+// without running any of its code (the file is mapped as an image resource).
+bool ExportsName(const char *path, const char *name) {
+  HMODULE mapped = LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  if (!mapped) return false;
+  const uint8_t *base = (const uint8_t *)((ULONG_PTR)mapped & ~(ULONG_PTR)3);
+  bool found = false;
+  const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
+  if (dos->e_magic == IMAGE_DOS_SIGNATURE && dos->e_lfanew > 0 && dos->e_lfanew < 4096) {
+    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
+    if (nt->Signature == IMAGE_NT_SIGNATURE && nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR_MAGIC &&
+        nt->OptionalHeader.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_EXPORT) {
+      const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
+      const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+      if (dir.VirtualAddress && dir.Size >= sizeof(IMAGE_EXPORT_DIRECTORY) && dir.VirtualAddress < imageSize &&
+          imageSize - dir.VirtualAddress >= sizeof(IMAGE_EXPORT_DIRECTORY)) {
+        const IMAGE_EXPORT_DIRECTORY *exports = (const IMAGE_EXPORT_DIRECTORY *)(base + dir.VirtualAddress);
+        DWORD count = exports->NumberOfNames, names = exports->AddressOfNames;
+        size_t nameLength = strlen(name);
+        if (names < imageSize && count <= (imageSize - names) / sizeof(DWORD)) {
+          const DWORD *rvas = (const DWORD *)(base + names);
+          for (DWORD i = 0; i < count && !found; ++i)
+            found = rvas[i] < imageSize && imageSize - rvas[i] > nameLength &&
+                    memcmp(base + rvas[i], name, nameLength + 1) == 0;
+        }
+      }
+    }
+  }
+  FreeLibrary(mapped);
+  return found;
 }
 
 void CollectEntry(MachineEntry *entry) {
@@ -114,6 +148,9 @@ extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entri
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string path = base + data.cFileName;
         if (path.size() >= DEVICE_PATH_SIZE) continue;
+        // Only printer-driver plug-ins are loaded: no other DLL of the
+        // folder runs any code.
+        if (!ExportsName(path.c_str(), "jPrintEnumMachine")) continue;
         const DriverPlugin *p = PluginAt(path.c_str());
         if (!p) continue;
         tEnumTarget = &found;
