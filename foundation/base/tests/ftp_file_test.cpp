@@ -191,6 +191,44 @@ TEST_F(FtpFileTest, DroppedUploadFailsTheClose) {
   EXPECT_EQ(jFtpCloseHandle(f), 0);
 }
 
+// One sequence of calls gives the same results on a local and a remote path.
+TEST_F(FtpFileTest, LocalAndRemotePathsBehaveAlike) {
+  TempDir dir;
+  struct Case {
+    const char *name;
+    std::string folder;
+  } cases[] = {{"local", dir.path() + "\\"}, {"remote", FtpPath("")}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = c.folder + "alike.txt";
+    FtpFile *f = jFtpCreateFile(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(f, FTP_INVALID_FILE);
+    DWORD n = 0;
+    EXPECT_EQ(jFtpWriteFile(f, "hello", 5, &n, NULL), 1);
+    EXPECT_EQ(n, 5u);
+    EXPECT_EQ(jFtpCloseHandle(f), 1);
+    f = OpenRead(path);
+    ASSERT_NE(f, FTP_INVALID_FILE);
+    EXPECT_EQ(jFtpGetFileSize(f, NULL), 5u);
+    std::vector<std::string> pieces;
+    char buf[2];
+    while (jFtpReadFile(f, buf, 2, &n, NULL) && n) pieces.push_back(std::string(buf, n));
+    EXPECT_EQ(pieces, (std::vector<std::string>{"he", "ll", "o"}));
+    EXPECT_EQ(jFtpSetFilePointer(f, -2, NULL, FILE_END), 3u);
+    EXPECT_EQ(jFtpReadFile(f, buf, 2, &n, NULL), 1);
+    EXPECT_EQ(std::string(buf, n), "lo");
+    EXPECT_EQ(jFtpCloseHandle(f), 1);
+    EXPECT_EQ(OpenRead(c.folder + "missing.txt"), FTP_INVALID_FILE);
+    WIN32_FIND_DATAA fd;
+    FtpFile *search = jFtpFindFirstFile((c.folder + "alike.*").c_str(), &fd);
+    ASSERT_NE(search, FTP_INVALID_FILE);
+    EXPECT_STREQ(fd.cFileName, "alike.txt");
+    EXPECT_EQ(fd.nFileSizeLow, 5u);
+    EXPECT_EQ(jFtpFindNextFile(search, &fd), 0);
+    EXPECT_EQ(jFtpFindClose(search), 1);
+  }
+}
+
 TEST_F(FtpFileTest, LocalPathsGoToThePlatform) {
   TempDir dir;
   std::string path = dir / "local.bin";
@@ -210,12 +248,6 @@ TEST_F(FtpFileTest, LocalPathsGoToThePlatform) {
   FILETIME write = {};
   EXPECT_EQ(jFtpGetFileTime(f, NULL, NULL, &write), 1);
   EXPECT_EQ(jFtpCloseHandle(f), 1);
-  WIN32_FIND_DATAA fd;
-  FtpFile *search = jFtpFindFirstFile((dir / "*.bin").c_str(), &fd);
-  ASSERT_NE(search, FTP_INVALID_FILE);
-  EXPECT_STREQ(fd.cFileName, "local.bin");
-  EXPECT_EQ(jFtpFindNextFile(search, &fd), 0);
-  EXPECT_EQ(jFtpFindClose(search), 1);
 }
 
 TEST_F(FtpFileTest, RemoteListings) {
