@@ -88,6 +88,17 @@ class MenubarTest : public ::testing::Test {
     return bar;
   }
   static MenubarState *State(HWND bar) { return (MenubarState *)GetPropA(bar, VRC_MENUBAR_PROP); }
+  // An edit field whose focus the bar took, as after Alt: item 0 is hot.
+  HWND FocusBarFromEdit(HWND bar) {
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 40, 100, 20, parent_,
+                                NULL, NULL, NULL);
+    ShowWindow(parent_, SW_SHOW);
+    SetFocus(edit);
+    SetFocus(bar);
+    State(bar)->focusRestore = edit;
+    SendMessageA(bar, WM_SYSKEYUP, VK_MENU, 0);
+    return edit;
+  }
   static UINT ItemType(HMENU menu, int index) {
     MENUITEMINFOA info = {};
     info.cbSize = sizeof info;
@@ -403,14 +414,8 @@ TEST_F(MenubarTest, MovingTheMouseOntoAnotherItemOpensItsPopup) {
 TEST_F(MenubarTest, KeysMoveTheHotItemWhileTheBarHasTheFocus) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
-  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 40, 100, 20, parent_, NULL,
-                              NULL, NULL);
-  ShowWindow(parent_, SW_SHOW);
-  SetFocus(edit);
-  SetFocus(bar);
-  s->focusRestore = edit;
+  HWND edit = FocusBarFromEdit(bar);
   EXPECT_EQ(1, s->focused);
-  SendMessageA(bar, WM_SYSKEYUP, VK_MENU, 0);
   EXPECT_EQ(0, s->hot);
   struct Case {
     WPARAM key;
@@ -436,13 +441,7 @@ TEST_F(MenubarTest, KeysMoveTheHotItemWhileTheBarHasTheFocus) {
 TEST_F(MenubarTest, ChosenCommandGivesTheFocusBack) {
   HWND bar = CreateBarWithMenu();
   MenubarState *s = State(bar);
-  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 40, 100, 20, parent_, NULL,
-                              NULL, NULL);
-  ShowWindow(parent_, SW_SHOW);
-  SetFocus(edit);
-  SetFocus(bar);
-  s->focusRestore = edit;
-  SendMessageA(bar, WM_SYSKEYUP, VK_MENU, 0);
+  HWND edit = FocusBarFromEdit(bar);
   SendMessageA(bar, WM_KEYDOWN, VK_RIGHT, 0);
   SendMessageA(bar, WM_KEYDOWN, VK_RIGHT, 0);
   ASSERT_EQ(2, s->hot);
