@@ -113,8 +113,8 @@ bool ReadRemote(HINTERNET remote, uint8_t *dst, DWORD want, DWORD *got) {
   return true;
 }
 
-// The remote file's whole content into a fresh buffer of `capacity` bytes
-// (at least its size); the remote file is opened and closed here.
+// The remote file's whole content into the start of the record's buffer;
+// the remote file is opened and closed here.
 bool Preload(FtpFile *file, HINTERNET connection, uint32_t size) {
   InetHandle remote(FtpOpenFileA(connection, file->remotePath, GENERIC_READ,
                                  FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
@@ -167,9 +167,10 @@ FtpFile *CreateRemote(FtpFile *file, const char *path, DWORD access, DWORD dispo
       default:
         return NULL;
     }
-    if (keep && size > 0xFFFFFFF0u - gGrowth) return NULL;
+    uint64_t capacity = (keep ? size : 0) + gGrowth;
+    if (capacity > 0xFFFFFFF0u) return NULL;
     file->mode = FTP_MODE_WRITE;
-    file->capacity = (keep ? (uint32_t)size : 0) + gGrowth;
+    file->capacity = (uint32_t)capacity;
   }
   file->buffer = (uint8_t *)jMemAlloc(file->capacity ? file->capacity : 1);
   if (!file->buffer) return NULL;

@@ -2,6 +2,7 @@
 // reads, collected writes, dispositions, listings, and servers that refuse
 // a login or drop the connection half-way.
 #include "net_test_util.h"
+#include <algorithm>
 
 namespace {
 
