@@ -12,6 +12,10 @@ class SplOutput {
   virtual ~SplOutput() {}
   virtual bool Send(const uint8_t *bytes, size_t length) = 0;
   virtual bool End() = 0;
+  // Bytes sent so far; outputs that can take bytes back (a file) cut
+  // themselves back to offset.
+  virtual uint64_t Sent() const { return 0; }
+  virtual bool Rewind(uint64_t offset) { return offset == Sent(); }
 };
 
 std::unique_ptr<SplOutput> SplOpenFileOutput(const char *path);

@@ -1,6 +1,11 @@
 // A spool job: collects the printer stream and hands it to its outputs.
 // With a spool file and a port output, the stream goes to the file first and
 // the file is sent to the port when the job ends.
+//
+// Every jSplWritePrinter is a commit point: an abort takes the stream back
+// to the last one, so that what reaches the printer ends with whole
+// commands. A spool file is cut back; for a port the bytes since the last
+// commit stay in memory (up to the spool size, 64 MB without one).
 #include <windows.h>
 #include <string.h>
 #include <new>
@@ -16,6 +21,7 @@ struct SplJob {
   std::unique_ptr<SplOutput> port;
   std::vector<uint8_t> pending;
   size_t deliverAt = 0;                 // hand on once this much is collected
+  uint64_t committed = 0;               // bytes of the output at the last commit
   bool alive = true;
   bool holding = false;                 // set by the abort point until jSplAbort
   bool ended = false;
@@ -23,7 +29,8 @@ struct SplJob {
 
 namespace {
 
-const size_t kDefaultBuffer = 1u << 20;
+const size_t kFileBuffer = 1u << 20;
+const size_t kPortBuffer = 64u << 20;
 
 // Process-wide current port; empty until a port is chosen.
 char gVrdev[SPL_PATH_SIZE];
@@ -31,12 +38,19 @@ char gPort[SPL_PATH_SIZE];
 
 std::string Field(const char *text, size_t size) { return std::string(text, strnlen(text, size)); }
 
+SplOutput *Target(SplJob *job) { return job->file ? job->file.get() : job->port.get(); }
+
 bool Deliver(SplJob *job) {
   if (job->pending.empty()) return job->alive;
-  SplOutput *out = job->file ? job->file.get() : job->port.get();
-  if (!job->alive || !out->Send(job->pending.data(), job->pending.size())) job->alive = false;
+  if (!job->alive || !Target(job)->Send(job->pending.data(), job->pending.size())) job->alive = false;
   job->pending.clear();
   return job->alive;
+}
+
+bool Commit(SplJob *job) {
+  bool ok = Deliver(job);
+  job->committed = Target(job)->Sent();
+  return ok;
 }
 
 bool SendSpoolFile(SplJob *job) {
@@ -114,8 +128,11 @@ extern "C" HSPL jSplOpen(const SplOpenRecord *record) {
       job->spoolFile = outfile;
     }
     if (!job->file && !job->port) return NULL;
-    job->deliverAt = record->bsize > 0 && record->bsize <= 1000 ? (size_t)record->bsize << 20 : kDefaultBuffer;
-    job->pending.reserve(job->deliverAt < kDefaultBuffer ? job->deliverAt : kDefaultBuffer);
+    if (job->file)
+      job->deliverAt = kFileBuffer;
+    else
+      job->deliverAt = record->bsize > 0 && record->bsize <= 1000 ? (size_t)record->bsize << 20 : kPortBuffer;
+    job->pending.reserve(kFileBuffer);
     return job.release();
   } catch (...) {
     return NULL;
@@ -142,7 +159,7 @@ extern "C" int jSplWrite_buff(HSPL job, const void *bytes, int32_t length) {
 }
 
 extern "C" int jSplWritePrinter(HSPL job) {
-  return Guarded(job, [&] { return !job->ended && (job->holding ? job->alive : Deliver(job)); });
+  return Guarded(job, [&] { return !job->ended && (job->holding ? job->alive : Commit(job)); });
 }
 
 extern "C" int jSplSetAbortPoint(HSPL job) {
@@ -156,7 +173,8 @@ extern "C" int jSplAbort(HSPL job) {
   return Guarded(job, [&] {
     job->pending.clear();
     job->holding = false;
-    return true;
+    if (!Target(job)->Rewind(job->committed)) job->alive = false;
+    return job->alive;
   });
 }
 

@@ -34,6 +34,7 @@ class FileOutput : public SplOutput {
     while (length > 0) {
       DWORD chunk = length > 0x40000000 ? 0x40000000 : (DWORD)length, written = 0;
       if (!WriteFile(file_, bytes, chunk, &written, NULL) || written != chunk) return false;
+      sent_ += chunk;
       bytes += chunk;
       length -= chunk;
     }
@@ -45,9 +46,20 @@ class FileOutput : public SplOutput {
     file_ = INVALID_HANDLE_VALUE;
     return ok != 0;
   }
+  uint64_t Sent() const override { return sent_; }
+  bool Rewind(uint64_t offset) override {
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)offset;
+    if (file_ == INVALID_HANDLE_VALUE || offset > sent_ || !SetFilePointerEx(file_, at, NULL, FILE_BEGIN) ||
+        !SetEndOfFile(file_))
+      return false;
+    sent_ = offset;
+    return true;
+  }
 
  private:
   HANDLE file_;
+  uint64_t sent_ = 0;
 };
 
 class TcpOutput : public SplOutput {

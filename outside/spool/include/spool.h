@@ -7,8 +7,10 @@
  *     jSplEnd;
  *   - a raw TCP printer port, when PORT reads "host:port" (port 1..65535);
  *   - a Windows printer queue named by VRDEV, as raw data.
- * Bytes are collected in the job's buffer and handed on at jSplWritePrinter,
- * when the buffer passes its size, and at jSplEnd.
+ * Bytes are collected in the job's buffer and handed on when it fills and at
+ * jSplWritePrinter and jSplEnd. Each jSplWritePrinter commits the stream so
+ * far: jSplAbort takes the job back to the last commit (a spool file is
+ * cut back), so an aborted stream still ends with whole commands.
  *
  * Contract: jSplOpen returns a handle or NULL; other calls return 1 on
  * success and 0 on failure. Every pointer argument is tested first; a NULL
@@ -46,9 +48,9 @@ int jSplWrite_s(HSPL job, const char *text); /* without the terminator */
 int jSplWrite_buff(HSPL job, const void *bytes, int32_t length);
 int jSplWritePrinter(HSPL job);              /* hands the collected bytes on */
 /* Marks the point of abort: nothing collected from here on is handed on
- * until jSplAbort has dropped it. */
+ * until jSplAbort. */
 int jSplSetAbortPoint(HSPL job);
-/* Drops the bytes collected and not yet handed on; the job keeps
+/* Takes the stream back to the last jSplWritePrinter; the job keeps
  * accepting data (the abort trailer follows). */
 int jSplAbort(HSPL job);
 int jSplEnd(HSPL job);                       /* hands everything on and ends the output */

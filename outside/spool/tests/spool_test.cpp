@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "loopback_listener.h"
 #include "spool.h"
@@ -78,19 +79,35 @@ TEST(Spool, SpoolFileIsSentToThePortAtTheEnd) {
   DeleteFileA(path.c_str());
 }
 
-TEST(Spool, AbortDropsWhatWasNotHandedOn) {
+// An abort takes the stream back to the last commit, also when the bytes
+// since then were already written to the spool file.
+TEST(Spool, AbortGoesBackToTheLastCommit) {
   const std::string path = "spool_test_abort.prn";
-  SplOpenRecord r = Record("", path);
-  HSPL job = jSplOpen(&r);
-  ASSERT_NE(nullptr, job);
-  WriteSample(job);
-  ASSERT_EQ(1, jSplWrite_s(job, "half a row"));
-  EXPECT_EQ(1, jSplSetAbortPoint(job));
-  EXPECT_EQ(1, jSplAbort(job));
-  EXPECT_EQ(1, jSplGetStatus(job));
-  ASSERT_EQ(1, jSplWrite_s(job, "END"));
-  jSplClose(job);
-  EXPECT_EQ(kSample + "END", ReadAll(path));
+  const std::vector<char> rows(3 << 20, 'r');  // more than the file buffer
+  for (bool toPort : {false, true}) {
+    SCOPED_TRACE(toPort ? "port" : "file");
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.Ready());
+    SplOpenRecord r = toPort ? Record(listener.Address(), "") : Record("", path);
+    HSPL job = jSplOpen(&r);
+    ASSERT_NE(nullptr, job);
+    WriteSample(job);
+    ASSERT_EQ(1, jSplWrite_buff(job, rows.data(), (int32_t)rows.size()));
+    ASSERT_EQ(1, jSplWrite_s(job, "half a row"));
+    EXPECT_EQ(1, jSplSetAbortPoint(job));
+    EXPECT_EQ(1, jSplAbort(job));
+    EXPECT_EQ(1, jSplGetStatus(job));
+    ASSERT_EQ(1, jSplWrite_s(job, "END"));
+    EXPECT_EQ(1, jSplEnd(job));
+    jSplClose(job);
+    if (toPort) {
+      const auto &got = listener.Received();
+      EXPECT_EQ(kSample + "END", std::string(got.begin(), got.end()));
+    } else {
+      listener.Stop();
+      EXPECT_EQ(kSample + "END", ReadAll(path));
+    }
+  }
   DeleteFileA(path.c_str());
 }
 
