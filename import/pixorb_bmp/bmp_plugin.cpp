@@ -330,7 +330,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
   if (!b) return 0;
   bool ok = true;
   if (b->open) {
-    ok = WriteBlankRows(b, head->height);
+    ok = WriteBlankRows(b, head->height) && b->file.Flush();
     b->file.Close();
     // A file that could not be completed is not left behind half written.
     if (!ok) DeleteFileA(head->path);

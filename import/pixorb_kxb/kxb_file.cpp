@@ -199,7 +199,7 @@ bool KxbFinish(KxbDescriptor *d) {
   PutLe16(header + 4, 8);
   PutLe64(header + 8, kKxbStripOffset + d->stripByteCount);
   if (ok) ok = d->file.Write(directory, sizeof(directory));
-  if (ok) ok = d->file.Seek(0) && d->file.Write(header, sizeof(header));
+  if (ok) ok = d->file.Seek(0) && d->file.Write(header, sizeof(header)) && d->file.Flush();
   d->file.Close();
   return ok;
 }

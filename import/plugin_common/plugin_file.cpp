@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <new>
+
 namespace {
 
 const DWORD kChunk = 1u << 30;
@@ -38,13 +40,26 @@ bool PluginFile::Create(const char *path) {
   return handle_ != INVALID_HANDLE_VALUE;
 }
 
+bool PluginFile::Flush() {
+  if (pendingBytes_) {
+    size_t n = pendingBytes_;
+    pendingBytes_ = 0;
+    if (!WriteNow(pending_, n)) writeFailed_ = true;
+  }
+  return !writeFailed_;
+}
+
 void PluginFile::Close() {
+  Flush();
+  delete[] pending_;
+  pending_ = nullptr;
+  writeFailed_ = false;
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
 }
 
 bool PluginFile::Seek(uint64_t offset) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || !Flush()) return false;
   if (offset == position_) return true;
   LARGE_INTEGER to;
   to.QuadPart = (LONGLONG)offset;
@@ -73,7 +88,21 @@ bool PluginFile::ReadAt(uint64_t offset, void *data, size_t n) {
 }
 
 bool PluginFile::Write(const void *data, size_t n) {
-  if (!IsOpen() || (!data && n)) return false;
+  if (!IsOpen() || (!data && n) || writeFailed_) return false;
+  if (n < kWriteBack / 4) {
+    if (!pending_) pending_ = new (std::nothrow) uint8_t[kWriteBack];
+    if (pending_) {
+      if (pendingBytes_ + n > kWriteBack && !Flush()) return false;
+      memcpy(pending_ + pendingBytes_, data, n);
+      pendingBytes_ += n;
+      if (position_ + pendingBytes_ > size_) size_ = position_ + pendingBytes_;
+      return true;
+    }
+  }
+  return Flush() && WriteNow(data, n);
+}
+
+bool PluginFile::WriteNow(const void *data, size_t n) {
   size_t done = 0;
   while (done < n) {
     DWORD want = (DWORD)((n - done) > kChunk ? kChunk : (n - done));
@@ -104,7 +133,7 @@ PluginWholeFile::~PluginWholeFile() {
 bool PluginWholeFile::Create() { return valid_ && file_.Create(temp_); }
 
 bool PluginWholeFile::Commit() {
-  if (!valid_) return false;
+  if (!valid_ || !file_.Flush()) return false;
   file_.Close();
   committed_ = MoveFileExA(temp_, path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   return committed_;

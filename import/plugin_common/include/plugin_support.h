@@ -74,6 +74,9 @@ class PluginFile {
 
   bool OpenRead(const char *path);     // shared for reading
   bool Create(const char *path);       // deletes an old file, not shared
+  // Writes what is held back; false when a write failed.
+  bool Flush();
+  // Closes without a check: call Flush first where the bytes matter.
   void Close();
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   uint64_t Size() const { return size_; }
@@ -87,9 +90,16 @@ class PluginFile {
   HANDLE Handle() const { return handle_; }
 
  private:
+  bool WriteNow(const void *data, size_t n);
+
   HANDLE handle_;
   uint64_t size_ = 0;
-  uint64_t position_ = 0;
+  uint64_t position_ = 0;     // of the handle, pending bytes not included
+  // Small writes are gathered into one system call per kWriteBack bytes.
+  static const size_t kWriteBack = 1 << 20;
+  uint8_t *pending_ = nullptr;
+  size_t pendingBytes_ = 0;
+  bool writeFailed_ = false;
 };
 
 // A file written whole: the bytes go to "<path>.tmp" beside it, which
