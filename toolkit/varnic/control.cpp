@@ -1,6 +1,7 @@
 // The skeleton every toolkit control shares: one class registration per
 // process and a font the control owns.
 #include "frame_internal.h"
+#include <string.h>
 
 bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered) {
   if (*registered) return true;
@@ -23,4 +24,79 @@ HFONT ControlFont(HFONT *font, const LOGFONTA *face) {
 void ControlSetFont(HFONT *font, HFONT given) {
   if (*font && *font != given) DeleteObject(*font);
   *font = given;
+}
+
+SIZE ControlMeasureText(HWND window, HFONT font, const char *text, UINT flags) {
+  SIZE size = {0, 0};
+  if (!text || !*text) return size;
+  HDC dc = GetDC(window);
+  if (!dc) return size;
+  HGDIOBJ old = font ? SelectObject(dc, font) : NULL;
+  RECT r = {0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT | flags);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  size.cx = r.right - r.left;
+  size.cy = r.bottom - r.top;
+  return size;
+}
+
+void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color) {
+  RECT row = {client->left, client->top, client->right, client->top + 1};
+  FillColor(dc, &row, ColorDarken(color, 30.0f));
+  OffsetRect(&row, 0, 1);
+  FillColor(dc, &row, ColorLighten(color, 50.0f));
+}
+
+HWND ControlTooltipCreate(HWND owner, HINSTANCE instance) {
+  return CreateWindowExA(0, TOOLTIPS_CLASSA, NULL, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, owner, NULL, instance, NULL);
+}
+
+void ControlTooltipClear(HWND tooltip) {
+  if (!tooltip) return;
+  int count = (int)SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    TOOLINFOA info = {};
+    info.cbSize = sizeof info;
+    if (!SendMessageA(tooltip, TTM_ENUMTOOLSA, i, (LPARAM)&info)) continue;
+    SetRectEmpty(&info.rect);
+    SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, (LPARAM)&info);
+  }
+}
+
+void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance) {
+  if (!tooltip) return;
+  TOOLINFOA info = {};
+  info.cbSize = sizeof info;
+  info.hwnd = control;
+  info.uId = id;
+  if (SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, (LPARAM)&info)) {
+    info.rect = *rect;
+    SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, (LPARAM)&info);
+    return;
+  }
+  memset(&info, 0, sizeof info);
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_SUBCLASS;
+  info.hwnd = control;
+  info.uId = id;
+  info.rect = *rect;
+  info.hinst = instance;
+  info.lpszText = LPSTR_TEXTCALLBACKA;
+  SendMessageA(tooltip, TTM_ADDTOOLA, 0, (LPARAM)&info);
+}
+
+void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWORD_PTR item,
+                       UINT itemState) {
+  NMCUSTOMDRAW draw = {};
+  draw.hdr.hwndFrom = control;
+  draw.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(control);
+  draw.hdr.code = NM_CUSTOMDRAW;
+  draw.dwDrawStage = stage;
+  draw.hdc = dc;
+  if (rect) draw.rc = *rect;
+  draw.dwItemSpec = item;
+  draw.uItemState = itemState;
+  SendMessageA(GetParent(control), WM_NOTIFY, draw.hdr.idFrom, (LPARAM)&draw);
 }

@@ -70,5 +70,19 @@ HWND ShadowCreate(HWND owner);
 bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered);
 HFONT ControlFont(HFONT *font, const LOGFONTA *face);
 void ControlSetFont(HFONT *font, HFONT given);
+// Size of a text drawn with DrawText and DT_CALCRECT | flags in the font.
+SIZE ControlMeasureText(HWND window, HFONT font, const char *text, UINT flags);
+// The divider of the status bar and the toolbar: the top row darkened by
+// 30 %, the second lightened by 50 %.
+void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
+// Tooltips of the tab control and the toolbar: every tool of the control
+// gets an empty rectangle, then each item its rectangle (added with the
+// text by callback when the tool is new).
+HWND ControlTooltipCreate(HWND owner, HINSTANCE instance);
+void ControlTooltipClear(HWND tooltip);
+void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance);
+// NM_CUSTOMDRAW post-paint notices of a control to its parent.
+void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWORD_PTR item,
+                       UINT itemState);
 
 #endif

@@ -47,6 +47,9 @@ typedef HREGS DesignStore;
 
 #define VRC_SHADOW_CLASS "VRC_SHADOW_CLASS"
 #define VRC_MENUBAR_CLASS "VRC_MENUBAR_CLASS"
+#define VRC_TABCTRL_CLASS "VRC_TABCTRL_CLASS"
+#define VRC_STATUS_CLASS "VRC_STATUS_CLASS"
+#define VRC_TOOLBAR_CLASS "VRC_TOOLBAR_CLASS"
 
 /* ---------------------------------------------------------------------
  * Skinned frame windows and dialogs
@@ -79,6 +82,20 @@ int jSysDialogEndDesign(void);
  * ------------------------------------------------------------------- */
 
 HWND jCreateMenubar(DWORD exStyle, HWND parent, UINT id, HINSTANCE instance, DesignStore design);
+
+/* ---------------------------------------------------------------------
+ * Controls: each answers the system control's messages (TCM_*, SB_*,
+ * TB_*) and notifications; given no design, the system control itself
+ * is created. Image lists handed to the tab control and the toolbar
+ * become the control's and are destroyed with it.
+ * ------------------------------------------------------------------- */
+
+HWND jCreateTabCtrlWindowEx(DWORD exStyle, DWORD style, int x, int y, int width, int height,
+                            HWND parent, UINT id, HINSTANCE instance, DesignStore design);
+HWND jCreateStatusWindowEx(DWORD exStyle, DWORD style, HWND parent, UINT id, HINSTANCE instance,
+                           DesignStore design);
+HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y, int width, int height,
+                            HWND parent, UINT id, HINSTANCE instance, DesignStore design);
 
 #ifdef __cplusplus
 }

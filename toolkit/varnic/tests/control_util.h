@@ -1,0 +1,122 @@
+// Helpers of the control tests: a parent window that records what its
+// controls send, a scratch design store and solid-colour bitmap files.
+#ifndef VARNIC_CONTROL_UTIL_H
+#define VARNIC_CONTROL_UTIL_H
+
+#include "test_util.h"
+#include <commctrl.h>
+#include <functional>
+#include <vector>
+
+struct ParentLog {
+  std::vector<UINT> notices;    // WM_NOTIFY codes
+  std::vector<WPARAM> commands;  // WM_COMMAND wParams
+  std::vector<LPARAM> commandSenders;
+  std::vector<NMCUSTOMDRAW> draws;  // NM_CUSTOMDRAW notices
+  std::vector<DRAWITEMSTRUCT> drawItems;
+  std::vector<NMTOOLBARA> dropDowns;
+  std::function<LRESULT(NMHDR *)> answer;  // result of a WM_NOTIFY
+  void Clear() {
+    notices.clear();
+    commands.clear();
+    commandSenders.clear();
+    draws.clear();
+    drawItems.clear();
+    dropDowns.clear();
+    answer = nullptr;
+  }
+};
+
+inline ParentLog &Log() {
+  static ParentLog log;
+  return log;
+}
+
+inline LRESULT CALLBACK ControlParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ParentLog &log = Log();
+  switch (message) {
+    case WM_NOTIFY: {
+      NMHDR *header = (NMHDR *)lParam;
+      log.notices.push_back(header->code);
+      if (header->code == NM_CUSTOMDRAW) log.draws.push_back(*(NMCUSTOMDRAW *)lParam);
+      if (header->code == TBN_DROPDOWN) log.dropDowns.push_back(*(NMTOOLBARA *)lParam);
+      return log.answer ? log.answer(header) : 0;
+    }
+    case WM_COMMAND:
+      log.commands.push_back(wParam);
+      log.commandSenders.push_back(lParam);
+      return 0;
+    case WM_DRAWITEM:
+      log.drawItems.push_back(*(DRAWITEMSTRUCT *)lParam);
+      return 1;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A parent window, a scratch design store and a leak check.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = ControlParentProc;
+      wc.hInstance = GetModuleHandleA(NULL);
+      wc.lpszClassName = "VarnicControlParent";
+      registered = RegisterClassA(&wc) != 0;
+    }
+    Log().Clear();
+    live_ = jMemGetMemorySize(1);
+    parent_ = CreateWindowExA(0, "VarnicControlParent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 700,
+                              400, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    ASSERT_NE(nullptr, parent_);
+    design_ = jRegsOpen("@vtest_controls");
+    ASSERT_NE(nullptr, design_);
+    jRegsClear(design_);
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    Pump();
+    jRegsClear(design_);
+    jRegsClose(design_);
+    Log().Clear();
+    EXPECT_EQ(live_, jMemGetMemorySize(1)) << "blocks left behind";
+  }
+  static std::string ClassOf(HWND window) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+  }
+  HWND parent_ = NULL;
+  HREGS design_ = NULL;
+  DWORD live_ = 0;
+};
+
+// A 24-bit bitmap file of one colour.
+inline void WriteBmp(const std::string &path, int width, int height, COLORREF color) {
+  int rowSize = (width * 3 + 3) & ~3;
+  std::vector<unsigned char> file(54 + rowSize * height, 0);
+  auto put32 = [&](int at, uint32_t v) { memcpy(&file[at], &v, 4); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, (uint32_t)file.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  file[26] = 1;
+  file[28] = 24;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char *p = &file[54 + y * rowSize + x * 3];
+      p[0] = GetBValue(color);
+      p[1] = GetGValue(color);
+      p[2] = GetRValue(color);
+    }
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  DWORD written = 0;
+  WriteFile(h, file.data(), (DWORD)file.size(), &written, NULL);
+  CloseHandle(h);
+}
+
+#endif
