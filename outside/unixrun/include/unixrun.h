@@ -1,0 +1,67 @@
+// Starting Unix programs from a Windows process under Wine, and the private
+// temporary folders the outside stand-ins run them in.
+//
+// Wine starts a Unix executable through CreateProcess but gives back no
+// process handle and passes no redirected standard handles. A program is
+// therefore run as
+//
+//   /bin/sh -c 'cd DIR; NAME='v' timeout -k 5 N 'prog' 'arg'... >OUT 2>ERR;
+//               echo $? >STATUS'
+//
+// with every argument single-quoted, and the caller waits for STATUS.
+#ifndef UNIXRUN_H
+#define UNIXRUN_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// True when the process runs under Wine.
+bool UnixIsWine();
+
+// The Unix path (UTF-8) of a Windows path in the ANSI code page; false when
+// Wine cannot map it (or outside Wine).
+bool UnixPathOf(const char *windowsPath, std::string *unixPath);
+
+// A text as one single-quoted shell word: 'it'\''s'.
+std::string UnixQuote(const std::string &text);
+
+// A command line for CreateProcess holding `text` as one argument.
+std::string WindowsQuote(const std::string &text);
+
+struct UnixRunOptions {
+  std::vector<std::string> env;      // "NAME=value" (UTF-8) set for the program
+  std::string folder;                // Windows path: the working folder, and
+                                     // where the status and output files go
+  std::string stdoutName = "stdout.txt";
+  std::string stderrName = "stderr.txt";
+  int timeLimitSeconds = 0;          // > 0: the program is killed after it
+};
+
+// Runs argv (argv[0] is looked up in the shell's PATH; arguments UTF-8) and
+// waits for it. The program's exit status, 124 or 137 when the time limit
+// ended it, or -1 when it could not be started or its status never came.
+int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options);
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the holder goes.
+class PrivateFolder {
+ public:
+  PrivateFolder();
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder &) = delete;
+  PrivateFolder &operator=(const PrivateFolder &) = delete;
+
+  bool Ok() const { return !path_.empty(); }
+  const std::string &Path() const { return path_; }   // Windows path
+  std::string File(const char *name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Deletes a folder and everything below it; false when something stays.
+bool RemoveFolderTree(const std::string &folder);
+
+#endif  // UNIXRUN_H

@@ -1,0 +1,80 @@
+// Starting Unix programs from Wine: quoting, exit status, arguments that
+// hold quotes and blanks, the environment, the time limit.
+#include "unixrun.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(UnixRun, QuotingTables) {
+  struct Case {
+    const char *text, *unix, *windows;
+  } cases[] = {
+      {"plain", "'plain'", "\"plain\""},
+      {"it's", "'it'\\''s'", "\"it's\""},
+      {"a \"b\"", "'a \"b\"'", "\"a \\\"b\\\"\""},
+      {"C:\\dir\\", "'C:\\dir\\'", "\"C:\\dir\\\\\""},
+      {"", "''", "\"\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UnixQuote(c.text), c.unix);
+    EXPECT_EQ(WindowsQuote(c.text), c.windows);
+  }
+}
+
+class UnixRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!UnixIsWine()) GTEST_SKIP() << "not under Wine";
+    ASSERT_TRUE(folder.Ok());
+    options.folder = folder.Path();
+  }
+  PrivateFolder folder;
+  UnixRunOptions options;
+};
+
+TEST_F(UnixRunTest, ArgumentsArriveWordForWord) {
+  std::vector<std::string> argv = {"printf", "%s|", "it's", "a \"b\" c", "$HOME", "back\\slash", "\xe6\x97\xa5"};
+  ASSERT_EQ(UnixRun(argv, options), 0);
+  EXPECT_EQ(ReadText(folder.File("stdout.txt")), "it's|a \"b\" c|$HOME|back\\slash|\xe6\x97\xa5|");
+}
+
+TEST_F(UnixRunTest, ExitStatusAndEnvironment) {
+  options.env = {"ZR_VALUE=x y'z"};
+  EXPECT_EQ(UnixRun({"sh", "-c", "printf %s \"$ZR_VALUE\"; exit 7"}, options), 7);
+  EXPECT_EQ(ReadText(folder.File("stdout.txt")), "x y'z");
+  EXPECT_NE(UnixRun({"no-such-program-zr"}, options), 0);
+}
+
+TEST_F(UnixRunTest, TimeLimitEndsTheProgram) {
+  options.timeLimitSeconds = 1;
+  EXPECT_EQ(UnixRun({"sleep", "30"}, options), 124);
+}
+
+TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
+  std::string unixPath;
+  ASSERT_TRUE(UnixPathOf(folder.Path().c_str(), &unixPath));
+  EXPECT_EQ(unixPath[0], '/');
+  std::string inner = folder.File("sub");
+  ASSERT_TRUE(CreateDirectoryA(inner.c_str(), NULL));
+  std::ofstream(inner + "\\f.txt") << "x";
+  PrivateFolder *other = new PrivateFolder();
+  std::string otherPath = other->Path();
+  ASSERT_TRUE(CreateDirectoryA((otherPath + "\\deep").c_str(), NULL));
+  std::ofstream(otherPath + "\\deep\\g.txt") << "y";
+  delete other;
+  EXPECT_EQ(GetFileAttributesA(otherPath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace

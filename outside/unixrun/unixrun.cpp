@@ -1,0 +1,183 @@
+// Unix programs under Wine: a shell line with every word single-quoted,
+// started through CreateProcess, and a status file the shell writes when the
+// program has ended (Wine hands back no process handle to wait on).
+#include "unixrun.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+typedef char *(CDECL *UnixNameFunc)(LPCWSTR dosName);
+typedef WCHAR *(CDECL *DosNameFunc)(LPCSTR unixName);
+
+template <class F>
+F Kernel32Entry(const char *name) {
+  return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
+
+std::wstring Widen(const std::string &text, UINT codePage) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(codePage, 0, text.data(), (int)text.size(), NULL, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide((size_t)n, L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), (int)text.size(), &wide[0], n);
+  return wide;
+}
+
+bool ReadStatus(const std::string &path, int *status) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            NULL, OPEN_EXISTING, 0, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char text[32] = {0};
+  DWORD got = 0;
+  BOOL ok = ReadFile(file, text, sizeof(text) - 1, &got, NULL);
+  CloseHandle(file);
+  if (!ok || got == 0) return false;
+  text[got] = 0;
+  char *end = NULL;
+  long value = strtol(text, &end, 10);
+  if (end == text) return false;
+  *status = (int)value;
+  return true;
+}
+
+}  // namespace
+
+bool UnixIsWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+}
+
+bool UnixPathOf(const char *windowsPath, std::string *unixPath) {
+  if (!windowsPath || !unixPath) return false;
+  UnixNameFunc toUnix = Kernel32Entry<UnixNameFunc>("wine_get_unix_file_name");
+  if (!toUnix) return false;
+  std::wstring wide = Widen(windowsPath, CP_ACP);
+  if (wide.empty()) return false;
+  char *name = toUnix(wide.c_str());
+  if (!name) return false;
+  *unixPath = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return !unixPath->empty();
+}
+
+std::string UnixQuote(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string WindowsQuote(const std::string &text) {
+  // The rules of CommandLineToArgvW: backslashes are literal unless they
+  // precede a double quote.
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
+    else quoted.append(backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options) {
+  if (argv.empty() || options.folder.empty()) return -1;
+  DosNameFunc toDos = Kernel32Entry<DosNameFunc>("wine_get_dos_file_name");
+  std::string folder;
+  if (!toDos || !UnixPathOf(options.folder.c_str(), &folder)) return -1;
+  WCHAR *shell = toDos("/bin/sh");
+  if (!shell) return -1;
+  std::wstring shellPath = shell;
+  HeapFree(GetProcessHeap(), 0, shell);
+
+  std::string statusPath = options.folder + "\\status";
+  DeleteFileA(statusPath.c_str());
+  std::string script = "cd " + UnixQuote(folder) + " || exit 1; ";
+  for (const std::string &assignment : options.env) {
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) return -1;
+    script += "export " + assignment.substr(0, eq) + "=" + UnixQuote(assignment.substr(eq + 1)) + "; ";
+  }
+  if (options.timeLimitSeconds > 0) {
+    script += "timeout -k 5 " + std::to_string(options.timeLimitSeconds) + " ";
+  }
+  for (const std::string &word : argv) script += UnixQuote(word) + " ";
+  script += "</dev/null >" + UnixQuote(options.stdoutName) + " 2>" + UnixQuote(options.stderrName) +
+            "; echo $? >status.part && mv -f status.part status";
+  std::wstring commandLine = L"sh -c " + Widen(WindowsQuote(script), CP_UTF8);
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(shellPath.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                      &startup, &process)) {
+    return -1;
+  }
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+
+  // Without a time limit the wait is long but not endless: a shell that
+  // never writes its status must not hang the caller for ever.
+  ULONGLONG limitMs = options.timeLimitSeconds > 0 ? (ULONGLONG)(options.timeLimitSeconds + 30) * 1000
+                                                   : 24ull * 3600 * 1000;
+  ULONGLONG start = GetTickCount64();
+  int status = -1;
+  DWORD pause = 2;
+  while (!ReadStatus(statusPath, &status)) {
+    if (GetTickCount64() - start > limitMs) return -1;
+    Sleep(pause);
+    if (pause < 20) ++pause;
+  }
+  DeleteFileA(statusPath.c_str());
+  return status;
+}
+
+PrivateFolder::PrivateFolder() {
+  char base[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof(base), base);
+  if (n == 0 || n >= sizeof(base)) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[MAX_PATH];
+    // A name from GetTempFileName is unique; the file is replaced by the folder.
+    if (!GetTempFileNameA(base, "zr", 0, name)) return;
+    DeleteFileA(name);
+    if (CreateDirectoryA(name, NULL)) {
+      path_ = name;
+      return;
+    }
+  }
+}
+
+PrivateFolder::~PrivateFolder() {
+  if (Ok()) RemoveFolderTree(path_);
+}
+
+bool RemoveFolderTree(const std::string &folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolderTree(path);
+      } else {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryA(folder.c_str()) != 0;
+}

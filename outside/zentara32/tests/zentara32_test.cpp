@@ -1,0 +1,264 @@
+// The interpreter library: pages rendered by Ghostscript reach the callbacks
+// row by row, equal to what gs renders directly; stop answers, damaged files
+// and files that try to touch other files.
+#include "zentara32.h"
+#include "unixrun.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Page {
+  int width = 0, height = 0, bytesPerRow = 0, xDpi = 0, yDpi = 0, bits = 0;
+  std::vector<uint8_t> data;
+  int rows = 0;
+};
+
+struct Capture {
+  std::vector<Page> pages;
+  int stopAtSize = 0;      // answer 1 to this size call (1-based), 0 never
+  int stopAtRow = -1;      // answer 1 at this row
+  int ends = 0;
+};
+
+int OnSize(void *user, int w, int h, int bpr, int xDpi, int yDpi, int bits) {
+  Capture *c = static_cast<Capture *>(user);
+  Page page;
+  page.width = w, page.height = h, page.bytesPerRow = bpr, page.xDpi = xDpi, page.yDpi = yDpi, page.bits = bits;
+  c->pages.push_back(page);
+  return (int)c->pages.size() == c->stopAtSize ? 1 : 0;
+}
+
+int OnRow(void *user, int row, const unsigned char *bytes) {
+  Capture *c = static_cast<Capture *>(user);
+  Page &page = c->pages.back();
+  EXPECT_EQ(row, page.rows);
+  page.data.insert(page.data.end(), bytes, bytes + page.bytesPerRow);
+  ++page.rows;
+  return row == c->stopAtRow ? 1 : 0;
+}
+
+int OnEnd(void *user) {
+  ++static_cast<Capture *>(user)->ends;
+  return 0;
+}
+
+int Rasterize(std::vector<std::string> args, Capture *capture) {
+  std::vector<char *> argv;
+  args.insert(args.begin(), "Zentara32.dll");
+  for (std::string &a : args) argv.push_back(&a[0]);
+  GsRasterCallbacks callbacks = {capture, OnSize, OnRow, OnEnd};
+  return gsapi_rasterize((int)argv.size(), argv.data(), &callbacks);
+}
+
+const char kRgbEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\n"
+    "1 0 0 setrgbcolor 0 0 20 30 rectfill 0 0.5 1 setrgbcolor 20 0 20 15 rectfill\n"
+    "/Helvetica findfont 12 scalefont setfont 0 setgray 2 18 moveto (Ab) show showpage\n";
+
+const char kCmykPs[] =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 30 20\n<< /PageSize [30 20] >> setpagedevice\n"
+    "0.2 0.4 0.6 0.1 setcmykcolor 0 0 30 10 rectfill 0 0 0 1 setcmykcolor 0 10 15 10 rectfill showpage\n";
+
+// Two pages of different colours and sizes.
+const char kTwoPagePs[] =
+    "%!PS\n<< /PageSize [40 20] >> setpagedevice 0 0 1 setrgbcolor 0 0 40 20 rectfill showpage\n"
+    "<< /PageSize [20 40] >> setpagedevice 0 1 0 setrgbcolor 0 0 10 40 rectfill showpage\n";
+
+class ZentaraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!UnixIsWine()) GTEST_SKIP() << "the tests drive Debian's gs under Wine";
+    ASSERT_TRUE(folder.Ok());
+  }
+
+  std::string Write(const char *name, const std::string &text) {
+    std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // gs's own rendering of a file: the pixel bytes of each page, in order.
+  std::vector<std::vector<uint8_t>> Reference(const std::string &path, const std::vector<std::string> &switches,
+                                              const char *device, int channels) {
+    std::string unixPath;
+    EXPECT_TRUE(UnixPathOf(path.c_str(), &unixPath));
+    std::vector<std::string> argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    argv.push_back(std::string("-sDEVICE=") + device);
+    argv.push_back("-sOutputFile=ref-%d.pnm");
+    argv.push_back(unixPath);
+    UnixRunOptions options;
+    options.folder = folder.Path();
+    EXPECT_EQ(UnixRun(argv, options), 0);
+    std::vector<std::vector<uint8_t>> pages;
+    for (int n = 1;; ++n) {
+      std::ifstream in(folder.File(("ref-" + std::to_string(n) + ".pnm").c_str()), std::ios::binary);
+      if (!in) break;
+      std::stringstream s;
+      s << in.rdbuf();
+      std::string bytes = s.str();
+      pages.emplace_back(bytes.begin(), bytes.end());
+    }
+    (void)channels;
+    return pages;
+  }
+
+  // The last bytes of a page image are its pixels.
+  static std::vector<uint8_t> Pixels(const std::vector<uint8_t> &image, size_t count) {
+    if (image.size() < count) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(image.end() - (ptrdiff_t)count, image.end());
+  }
+
+  PrivateFolder folder;
+};
+
+TEST_F(ZentaraTest, RgbRowsMatchGhostscriptInEveryPixelOrder) {
+  std::string eps = Write("page.eps", kRgbEps);
+  std::vector<std::string> switches = {"-dEPSCrop", "-r144x72", "-dTextAlphaBits=4 -dGraphicsAlphaBits=4"};
+  std::vector<uint8_t> ref = Reference(eps, switches, "ppmraw", 3).at(0);
+  struct Case {
+    const char *device;
+    bool swapped;
+  } cases[] = {{"-sDEVICE=kbmprgb", true}, {"-sDEVICE=ktifrgb", false}, {"-sDEVICE=kbitrgb", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.device);
+    Capture capture;
+    std::vector<std::string> args = {"-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-dTextAlphaBits=4 -dGraphicsAlphaBits=4",
+                                     "-dFirstPage=1 -dLastPage=1", "-r144x72", c.device, "-sOutputDir=C:\\x", eps};
+    ASSERT_EQ(Rasterize(args, &capture), ZENTARA_OK);
+    ASSERT_EQ(capture.pages.size(), 1u);
+    const Page &page = capture.pages[0];
+    EXPECT_EQ(page.width, 80);
+    EXPECT_EQ(page.height, 30);
+    EXPECT_EQ(page.bytesPerRow, 240);
+    EXPECT_EQ(page.xDpi, 144);
+    EXPECT_EQ(page.yDpi, 72);
+    EXPECT_EQ(page.bits, 24);
+    EXPECT_EQ(page.rows, 30);
+    EXPECT_EQ(capture.ends, 1);
+    std::vector<uint8_t> expected = Pixels(ref, page.data.size());
+    if (c.swapped) {
+      for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
+    }
+    EXPECT_EQ(page.data, expected);
+    // The left half is red, in the device's order.
+    const uint8_t *first = page.data.data() + 29 * 240;
+    EXPECT_EQ(first[c.swapped ? 2 : 0], 255);
+    EXPECT_EQ(first[1], 0);
+  }
+}
+
+TEST_F(ZentaraTest, CmykRowsMatchGhostscript) {
+  std::string ps = Write("cmyk.ps", kCmykPs);
+  std::vector<uint8_t> ref = Reference(ps, {"-r72"}, "pamcmyk32", 4).at(0);
+  Capture capture;
+  ASSERT_EQ(Rasterize({"-r72", "-sDEVICE=kbmpcmyk", ps}, &capture), ZENTARA_OK);
+  ASSERT_EQ(capture.pages.size(), 1u);
+  const Page &page = capture.pages[0];
+  EXPECT_EQ(page.bits, 32);
+  EXPECT_EQ(page.bytesPerRow, 120);
+  EXPECT_EQ(page.data, Pixels(ref, page.data.size()));
+  // The bottom band's ink: C 0.2, M 0.4, Y 0.6, K 0.1.
+  const uint8_t *px = page.data.data() + 19 * 120;
+  EXPECT_NEAR(px[0], 51, 1);
+  EXPECT_NEAR(px[1], 102, 1);
+  EXPECT_NEAR(px[2], 153, 1);
+  EXPECT_NEAR(px[3], 26, 1);
+}
+
+TEST_F(ZentaraTest, PageChosenFromPdfWrittenByPdfwrite) {
+  std::string ps = Write("two.ps", kTwoPagePs);
+  std::string unixPs, unixPdf;
+  ASSERT_TRUE(UnixPathOf(ps.c_str(), &unixPs));
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  ASSERT_EQ(UnixRun({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite",
+                     "-sOutputFile=two.pdf", unixPs},
+                    options),
+            0);
+  std::string pdf = folder.File("two.pdf");
+  std::vector<std::vector<uint8_t>> ref = Reference(pdf, {"-r72"}, "ppmraw", 3);
+  ASSERT_EQ(ref.size(), 2u);
+  Capture capture;
+  ASSERT_EQ(Rasterize({"-dFirstPage=2 -dLastPage=2", "-r72", "-sDEVICE=ktifrgb", pdf}, &capture), ZENTARA_OK);
+  ASSERT_EQ(capture.pages.size(), 1u);
+  EXPECT_EQ(capture.pages[0].width, 20);
+  EXPECT_EQ(capture.pages[0].height, 40);
+  EXPECT_EQ(capture.pages[0].data, Pixels(ref[1], 20 * 40 * 3));
+  // Both pages, in order, when no page is chosen.
+  Capture all;
+  ASSERT_EQ(Rasterize({"-r72", "-sDEVICE=ktifrgb", pdf}, &all), ZENTARA_OK);
+  ASSERT_EQ(all.pages.size(), 2u);
+  EXPECT_EQ(all.pages[0].width, 40);
+}
+
+TEST_F(ZentaraTest, StopAnswersEndTheDelivery) {
+  std::string ps = Write("two.ps", kTwoPagePs);
+  Capture atSize;
+  atSize.stopAtSize = 1;
+  EXPECT_EQ(Rasterize({"-r72", "-sDEVICE=kbmprgb", ps}, &atSize), ZENTARA_OK);
+  EXPECT_EQ(atSize.pages.size(), 1u);
+  EXPECT_EQ(atSize.pages[0].rows, 0);
+  EXPECT_EQ(atSize.ends, 1);
+  Capture atRow;
+  atRow.stopAtRow = 3;
+  EXPECT_EQ(Rasterize({"-r72", "-sDEVICE=kbmprgb", ps}, &atRow), ZENTARA_OK);
+  ASSERT_EQ(atRow.pages.size(), 1u);
+  EXPECT_EQ(atRow.pages[0].rows, 4);
+  EXPECT_EQ(atRow.ends, 1);
+}
+
+TEST_F(ZentaraTest, BadArgumentsAndDamagedFiles) {
+  std::string ps = Write("ok.ps", kTwoPagePs);
+  struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    int expected;
+  } cases[] = {
+      {"no file", {"-r72", "-sDEVICE=kbmprgb"}, ZENTARA_E_ARGUMENT},
+      {"missing file", {"-sDEVICE=kbmprgb", folder.File("none.ps")}, ZENTARA_E_ARGUMENT},
+      {"unknown device", {"-sDEVICE=kbmpgray", ps}, ZENTARA_E_ARGUMENT},
+      {"garbage", {"-sDEVICE=kbmprgb", Write("bad.ps", "%!PS\n1 0 add moveto } { [[[ showpage\n")},
+       ZENTARA_E_RENDER},
+      {"truncated pdf", {"-sDEVICE=kbmprgb", Write("bad.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog")},
+       ZENTARA_E_RENDER},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Capture capture;
+    EXPECT_EQ(Rasterize(c.args, &capture), c.expected);
+    EXPECT_TRUE(capture.pages.empty());
+    EXPECT_EQ(capture.ends, 1);
+  }
+  GsRasterCallbacks none = {NULL, NULL, NULL, NULL};
+  char *argv[] = {(char *)"x", &ps[0]};
+  EXPECT_EQ(gsapi_rasterize(2, argv, &none), ZENTARA_E_ARGUMENT);
+  EXPECT_EQ(gsapi_rasterize(2, argv, NULL), ZENTARA_E_ARGUMENT);
+}
+
+TEST_F(ZentaraTest, FilesOutsideCannotBeTouchedEvenWhenSafetyIsSwitchedOff) {
+  std::string victim = Write("victim.txt", "keep me");
+  std::string unixVictim;
+  ASSERT_TRUE(UnixPathOf(victim.c_str(), &unixVictim));
+  std::string hostile = "%!PS\n(" + unixVictim + ") deletefile\n(" + unixVictim +
+                        ") (w) file dup (gone) writestring closefile\n0 0 10 10 rectfill showpage\n";
+  std::string reader = "%!PS\n(" + unixVictim + ") (r) file 100 string readstring pop print\nshowpage\n";
+  for (const std::string &text : {hostile, reader}) {
+    std::string ps = Write("hostile.ps", text);
+    Capture capture;
+    EXPECT_EQ(Rasterize({"-dNOSAFER", "-dDELAYSAFER", "-r72", "-sDEVICE=kbmprgb", ps}, &capture), ZENTARA_E_RENDER);
+    EXPECT_TRUE(capture.pages.empty());
+  }
+  std::ifstream in(victim);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "keep me");
+}
+
+}  // namespace
