@@ -27,11 +27,6 @@ struct BmpInstance {
   std::vector<uint8_t> row;   // an indexed row read, or a converted row to write
 };
 
-BmpInstance *AsInstance(ImageInstanceHeader *head, bool saver) {
-  BmpInstance *instance = reinterpret_cast<BmpInstance *>(head);
-  return instance && instance->saver == saver ? instance : NULL;
-}
-
 void PutFileHeader(uint8_t *p, uint32_t fileSize, uint32_t pixelOffset) {
   p[0] = 'B';
   p[1] = 'M';
@@ -180,17 +175,12 @@ int jImgLD_IsPathAvailable(const char *path) {
 }
 
 ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  if (!jImgLD_IsPathAvailable(path)) return NULL;
-  try {
-    BmpInstance *b = PluginNewInstance<BmpInstance>(path);
-    return b ? &b->head : NULL;
-  } catch (...) {
-    return NULL;
-  }
+  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, false);
+  return b ? &b->head : NULL;
 }
 
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
-  BmpInstance *b = AsInstance(head, false);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
   if (!b || b->open) return 0;
   try {
     uint8_t header[54];
@@ -229,7 +219,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
-  BmpInstance *b = AsInstance(head, false);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
   if (!b || !b->open || !buffer || first < 0 || end <= first || end > head->height) return 0;
   const BmpHeader &bmp = b->bmp;
   bool cmyk = bmp.compression == BMP_COMPRESSION_CMYK;
@@ -249,7 +239,7 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
 }
 
 int jImgLD_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = AsInstance(head, false);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
   if (!b) return 0;
   PluginDeleteInstance(b);
   return 1;
@@ -260,19 +250,12 @@ int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callba
 int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
 
 ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  if (!jImgSV_IsPathAvailable(path)) return NULL;
-  try {
-    BmpInstance *b = PluginNewInstance<BmpInstance>(path);
-    if (!b) return NULL;
-    b->saver = true;
-    return &b->head;
-  } catch (...) {
-    return NULL;
-  }
+  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, true);
+  return b ? &b->head : NULL;
 }
 
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
-  BmpInstance *b = AsInstance(head, true);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
   if (!b || b->open || head->width <= 0 || head->height <= 0) return 0;
   int fileBits = FileBitsOf(head->colorSpace);
   if (!fileBits) return 0;
@@ -314,7 +297,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  BmpInstance *b = AsInstance(head, true);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
   if (!b || !b->open || !SaverRowAccepted(row, b->next, head->height)) return 0;
   if (!WriteBlankRows(b, row)) return 0;
   if (!bits) return WriteBlankRows(b, row + 1) ? 1 : 0;
@@ -326,7 +309,7 @@ int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) 
 }
 
 int jImgSV_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = AsInstance(head, true);
+  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
   if (!b) return 0;
   bool ok = true;
   if (b->open) {
@@ -349,13 +332,7 @@ int jImgSV_SaveImage(const void *bmp, const char *path) {
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
-    if (!PluginModuleStart(&gPlugin, instance, kTypes, 1)) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    PluginModuleEnd(&gPlugin);
-  }
-  return TRUE;
+  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
 }
 
 }  // extern "C"

@@ -87,11 +87,6 @@ uint8_t BlankByte(int colorSpace) {
              : 0;
 }
 
-KxbInstance *AsInstance(ImageInstanceHeader *head, bool saver) {
-  KxbInstance *instance = reinterpret_cast<KxbInstance *>(head);
-  return instance && instance->saver == saver ? instance : NULL;
-}
-
 // Writes blank rows up to `row` (exclusive).
 bool FillBlankRows(KxbInstance *k, int row) {
   if (k->kxb.nextRow >= row) return true;
@@ -160,17 +155,12 @@ int jImgLD_IsPathAvailable(const char *path) {
 }
 
 ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  if (!jImgLD_IsPathAvailable(path)) return NULL;
-  try {
-    KxbInstance *k = PluginNewInstance<KxbInstance>(path);
-    return k ? &k->head : NULL;
-  } catch (...) {
-    return NULL;
-  }
+  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, false);
+  return k ? &k->head : NULL;
 }
 
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
-  KxbInstance *k = AsInstance(head, false);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
   if (!k || k->open) return 0;
   KxbDescriptor &d = k->kxb;
   if (!KxbReadDirectory(&d, head->path)) return 0;
@@ -187,7 +177,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
-  KxbInstance *k = AsInstance(head, false);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
   if (!k || !k->open || !buffer || first < 0 || end <= first || end > head->height) return 0;
   KxbDescriptor &d = k->kxb;
   // The strip is contiguous: the whole band is one read.
@@ -204,7 +194,7 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
 }
 
 int jImgLD_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = AsInstance(head, false);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
   if (!k) return 0;
   PluginDeleteInstance(k);
   return 1;
@@ -215,20 +205,14 @@ int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callba
 int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
 
 ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  if (!jImgSV_IsPathAvailable(path)) return NULL;
-  try {
-    KxbInstance *k = PluginNewInstance<KxbInstance>(path);
-    if (!k) return NULL;
-    k->saver = true;
-    k->kxb.mode = kKxbWrite;
-    return &k->head;
-  } catch (...) {
-    return NULL;
-  }
+  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, true);
+  if (!k) return NULL;
+  k->kxb.mode = kKxbWrite;
+  return &k->head;
 }
 
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
-  KxbInstance *k = AsInstance(head, true);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
   if (!k || k->open || head->width <= 0 || head->height <= 0) return 0;
   const KxbForm *form = FormOf(head->colorSpace);
   if (!form) return 0;
@@ -250,7 +234,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  KxbInstance *k = AsInstance(head, true);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
   if (!k || !k->open || !SaverRowAccepted(row, k->kxb.nextRow, head->height)) return 0;
   if (!FillBlankRows(k, row)) return 0;
   if (!bits) return FillBlankRows(k, row + 1) ? 1 : 0;
@@ -259,7 +243,7 @@ int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) 
 }
 
 int jImgSV_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = AsInstance(head, true);
+  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
   if (!k) return 0;
   bool ok = true;
   if (k->open) {
@@ -285,13 +269,7 @@ int jImgSV_SaveImage(const void *bmp, const char *path) {
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
-    if (!PluginModuleStart(&gPlugin, instance, kTypes, 1)) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    PluginModuleEnd(&gPlugin);
-  }
-  return TRUE;
+  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
 }
 
 }  // extern "C"

@@ -33,11 +33,6 @@ struct PngInstance {
   }
 };
 
-PngInstance *AsInstance(ImageInstanceHeader *head, bool saver) {
-  PngInstance *instance = reinterpret_cast<PngInstance *>(head);
-  return instance && instance->saver == saver ? instance : NULL;
-}
-
 bool KeyNumber(HREGS store, const char *name, int *value) {
   char text[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, name, text)) return false;
@@ -214,17 +209,12 @@ int jImgLD_IsPathAvailable(const char *path) {
 }
 
 ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  if (!jImgLD_IsPathAvailable(path)) return NULL;
-  try {
-    PngInstance *p = PluginNewInstance<PngInstance>(path);
-    return p ? &p->head : NULL;
-  } catch (...) {
-    return NULL;
-  }
+  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, false);
+  return p ? &p->head : NULL;
 }
 
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
-  PngInstance *p = AsInstance(head, false);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
   if (!p || p->open) return 0;
   PngReader &r = p->reader;
   if (!PngReaderOpen(&r, head->path) || r.rowBytes > 0x7fffffff) {
@@ -243,7 +233,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
-  PngInstance *p = AsInstance(head, false);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
   if (!p || !p->open || !buffer || first < 0 || end <= first || end > head->height) return 0;
   PngReader &r = p->reader;
   uint8_t *out = (uint8_t *)buffer;
@@ -262,7 +252,7 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
 }
 
 int jImgLD_Close(ImageInstanceHeader *head) {
-  PngInstance *p = AsInstance(head, false);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
   if (!p) return 0;
   PluginDeleteInstance(p);
   return 1;
@@ -273,27 +263,21 @@ int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callba
 int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
 
 ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  if (!jImgSV_IsPathAvailable(path)) return NULL;
-  try {
-    PngInstance *p = PluginNewInstance<PngInstance>(path);
-    if (!p) return NULL;
-    p->saver = true;
-    p->options = PngOptionsFromFile();
-    return &p->head;
-  } catch (...) {
-    return NULL;
-  }
+  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, true);
+  if (!p) return NULL;
+  p->options = PngOptionsFromFile();
+  return &p->head;
 }
 
 int jImgSV_Setup(ImageInstanceHeader *head, void *store) {
-  PngInstance *p = AsInstance(head, true);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
   if (!p || !store) return 0;
   PngOptionsFromStore((HREGS)store, &p->options, false);
   return 1;
 }
 
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
-  PngInstance *p = AsInstance(head, true);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
   if (!p || p->open || head->width <= 0 || head->height <= 0) return 0;
   int channels = 0;
   int colorType = ColorTypeOf(head->colorSpace, &channels);
@@ -321,7 +305,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  PngInstance *p = AsInstance(head, true);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
   if (!p || !p->open || !SaverRowAccepted(row, p->next, head->height)) return 0;
   if (!WriteWhiteRows(p, row)) return 0;
   if (!bits) return WriteWhiteRows(p, row + 1) ? 1 : 0;
@@ -332,7 +316,7 @@ int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) 
 }
 
 int jImgSV_Close(ImageInstanceHeader *head) {
-  PngInstance *p = AsInstance(head, true);
+  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
   if (!p) return 0;
   bool ok = true;
   if (p->open) {
@@ -357,13 +341,7 @@ int jImgSV_SaveImage(const void *bmp, const char *path, void *store) {
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
-    if (!PluginModuleStart(&gPngPlugin, instance, kTypes, 1)) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    PluginModuleEnd(&gPngPlugin);
-  }
-  return TRUE;
+  return PluginDllMain(&gPngPlugin, instance, reason, kTypes, 1);
 }
 
 }  // extern "C"

@@ -91,6 +91,16 @@ bool PluginModuleStart(PluginModule *plugin, HMODULE module, const PluginTypeDef
   return true;
 }
 
+BOOL PluginDllMain(PluginModule *plugin, HINSTANCE instance, DWORD reason, const PluginTypeDef *types,
+                   int count) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(instance);
+    return PluginModuleStart(plugin, instance, types, count) ? TRUE : FALSE;
+  }
+  if (reason == DLL_PROCESS_DETACH) PluginModuleEnd(plugin);
+  return TRUE;
+}
+
 void PluginModuleEnd(PluginModule *plugin) {
   if (plugin->lang) jRegsLangRelease(plugin->lang);
   plugin->lang = NULL;

@@ -238,3 +238,28 @@ void PluginDeleteInstance(T *instance) {
   instance->~T();
   jMemFree(instance);
 }
+
+// jImgLD_CreateInstance / jImgSV_CreateInstance: a record T (with fields
+// `head` and `saver`) for a path of the plug-in's types; NULL otherwise.
+template <class T>
+T *PluginCreate(const PluginModule &plugin, const char *path, bool saver) {
+  if (!PluginPathMatches(plugin.types, plugin.typeCount, path)) return NULL;
+  try {
+    T *instance = PluginNewInstance<T>(path);
+    if (instance) instance->saver = saver;
+    return instance;
+  } catch (...) {
+    return NULL;
+  }
+}
+
+// The record behind a head handed in, when it is of the asked kind.
+template <class T>
+T *PluginInstanceOf(ImageInstanceHeader *head, bool saver) {
+  T *instance = reinterpret_cast<T *>(head);
+  return instance && instance->saver == saver ? instance : NULL;
+}
+
+// The DllMain of a plug-in: its module record at load and unload.
+BOOL PluginDllMain(PluginModule *plugin, HINSTANCE instance, DWORD reason, const PluginTypeDef *types,
+                   int count);
