@@ -199,13 +199,9 @@ TEST_F(Bmp, SaverHeaderAndColourSpaces) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.colorSpace);
-    ImageInstanceHeader *s = lib.svCreateInstance(path.c_str());
+    ImageInstanceHeader *s = lib.NewSaver(path.c_str(), 2, 1, c.colorSpace, 300);
     ASSERT_TRUE(s);
-    s->width = 2;
-    s->height = 1;
-    s->xResolution = 300;
     s->yResolution = 150;
-    s->colorSpace = c.colorSpace;
     ASSERT_EQ(1, lib.svOpenImage(s));
     EXPECT_EQ(c.headRow, s->bytesPerRow);
     EXPECT_EQ(1, lib.svWriteImageBits(s, 0, c.pixels.data()));
@@ -231,11 +227,8 @@ TEST_F(Bmp, SaverHeaderAndColourSpaces) {
 }
 
 TEST_F(Bmp, SaverRowOrder) {
-  ImageInstanceHeader *s = lib.svCreateInstance(path.c_str());
+  ImageInstanceHeader *s = lib.NewSaver(path.c_str(), 1, 5, IMGCS_RGB);
   ASSERT_TRUE(s);
-  s->width = 1;
-  s->height = 5;
-  s->colorSpace = IMGCS_RGB;
   ASSERT_EQ(1, lib.svOpenImage(s));
   const uint8_t red[3] = {255, 0, 0};
   EXPECT_EQ(1, lib.svWriteImageBits(s, 0, red));
@@ -256,11 +249,8 @@ TEST_F(Bmp, SaverRowOrder) {
       {0, 1, IMGCS_RGB}, {1, 0, IMGCS_RGB}, {1, 1, 5}, {100000, 100000, IMGCS_RGB}};
   for (const auto &c : refused) {
     SCOPED_TRACE(c.width);
-    s = lib.svCreateInstance(path.c_str());
+    s = lib.NewSaver(path.c_str(), c.width, c.height, c.colorSpace);
     ASSERT_TRUE(s);
-    s->width = c.width;
-    s->height = c.height;
-    s->colorSpace = c.colorSpace;
     EXPECT_EQ(0, lib.svOpenImage(s));
     EXPECT_EQ(1, lib.svClose(s));
   }

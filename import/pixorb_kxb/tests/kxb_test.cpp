@@ -136,11 +136,8 @@ TEST_F(Kxb, ColourSpacesRoundTrip) {
 
 TEST_F(Kxb, SaverRowOrderAndBlankRows) {
   std::string path = TestPath("kxb_rows.kxb");
-  ImageInstanceHeader *s = lib.svCreateInstance(path.c_str());
+  ImageInstanceHeader *s = lib.NewSaver(path.c_str(), 2, 10, IMGCS_CMYK);
   ASSERT_TRUE(s);
-  s->width = 2;
-  s->height = 10;
-  s->colorSpace = IMGCS_CMYK;
   ASSERT_EQ(1, lib.svOpenImage(s));
   EXPECT_EQ(8, s->bytesPerRow);
   std::vector<uint8_t> ink(8, 0x55);
@@ -174,11 +171,8 @@ TEST_F(Kxb, SaverRefusesBadHeads) {
   std::string path = TestPath("kxb_refused.kxb");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.colorSpace);
-    ImageInstanceHeader *s = lib.svCreateInstance(path.c_str());
+    ImageInstanceHeader *s = lib.NewSaver(path.c_str(), c.width, c.height, c.colorSpace);
     ASSERT_TRUE(s);
-    s->width = c.width;
-    s->height = c.height;
-    s->colorSpace = c.colorSpace;
     EXPECT_EQ(0, lib.svOpenImage(s));
     EXPECT_EQ(1, lib.svClose(s));
   }

@@ -59,11 +59,8 @@ TEST_F(PngSave, ColourSpacesRoundTrip) {
 }
 
 TEST_F(PngSave, RowOrderAndWhiteRows) {
-  ImageInstanceHeader *s = lib.svCreateInstance(path.c_str());
+  ImageInstanceHeader *s = lib.NewSaver(path.c_str(), 1, 6, IMGCS_GRAY);
   ASSERT_TRUE(s);
-  s->width = 1;
-  s->height = 6;
-  s->colorSpace = IMGCS_GRAY;
   ASSERT_EQ(1, lib.svOpenImage(s));
   EXPECT_EQ(1, s->bytesPerRow);
   uint8_t ink = 255;
@@ -84,11 +81,8 @@ TEST_F(PngSave, RowOrderAndWhiteRows) {
 
   struct { int width, height, colorSpace; } refused[] = {{0, 1, IMGCS_RGB}, {1, 0, IMGCS_RGB}, {1, 1, 7}};
   for (const auto &c : refused) {
-    s = lib.svCreateInstance(path.c_str());
+    s = lib.NewSaver(path.c_str(), c.width, c.height, c.colorSpace);
     ASSERT_TRUE(s);
-    s->width = c.width;
-    s->height = c.height;
-    s->colorSpace = c.colorSpace;
     EXPECT_EQ(0, lib.svOpenImage(s));
     EXPECT_EQ(1, lib.svClose(s));
   }

@@ -57,15 +57,22 @@ struct PluginLib {
     *slot = reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(module, name)));
   }
 
-  // Writes a whole image through the row saver; false on any failure.
-  bool Save(const char *path, int width, int height, int colorSpace, int dpi,
-            const std::vector<std::vector<uint8_t>> &rows) {
+  // A saver instance with its head filled in (not opened), or NULL.
+  ImageInstanceHeader *NewSaver(const char *path, int width, int height, int colorSpace, int dpi = 0) {
     ImageInstanceHeader *s = svCreateInstance(path);
-    if (!s) return false;
+    if (!s) return NULL;
     s->width = width;
     s->height = height;
     s->xResolution = s->yResolution = dpi;
     s->colorSpace = colorSpace;
+    return s;
+  }
+
+  // Writes a whole image through the row saver; false on any failure.
+  bool Save(const char *path, int width, int height, int colorSpace, int dpi,
+            const std::vector<std::vector<uint8_t>> &rows) {
+    ImageInstanceHeader *s = NewSaver(path, width, height, colorSpace, dpi);
+    if (!s) return false;
     bool ok = svOpenImage(s) == 1;
     for (size_t r = 0; ok && r < rows.size(); ++r) ok = svWriteImageBits(s, (int)r, rows[r].data()) == 1;
     return svClose(s) == 1 && ok;
