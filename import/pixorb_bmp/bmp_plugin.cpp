@@ -187,6 +187,9 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
     if (!b->file.OpenRead(head->path) || !b->file.ReadAt(0, header, sizeof(header))) return 0;
     BmpHeader &bmp = b->bmp;
     if (!BmpHeaderParse(header, b->file.Size(), &bmp)) return 0;
+    uint8_t masks[12];
+    if (bmp.compression == 3 && (!b->file.ReadAt(54, masks, sizeof(masks)) || !BmpMasksAreBgra(masks)))
+      return 0;
     bool cmyk = bmp.compression == BMP_COMPRESSION_CMYK;
     int colorSpace;
     size_t bytesPerRow;

@@ -7,6 +7,7 @@
 #include "pixorb_eps.h"
 #include "zentara32.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -81,6 +82,7 @@ enum EpsWorkerState { kWorkerStarting = 0, kWorkerGeometry = 1, kWorkerBandDone 
 
 struct EpsInstance {
   ImageInstanceHeader head;
+  bool saver = false;       // at the same place in the saver's record
   EpsOptions options;
   std::thread worker;
   std::string library;      // full path of the interpreter library

@@ -48,6 +48,10 @@ bool BmpHeaderParse(const uint8_t header[54], uint64_t fileSize, BmpHeader *bmp)
   return true;
 }
 
+bool BmpMasksAreBgra(const uint8_t masks[12]) {
+  return Le32(masks) == 0x00ff0000 && Le32(masks + 4) == 0x0000ff00 && Le32(masks + 8) == 0x000000ff;
+}
+
 bool MemoryBmpParse(const void *image, MemoryBmpView *view) {
   if (!image || !view) return false;
   const uint8_t *p = (const uint8_t *)image;
@@ -55,6 +59,7 @@ bool MemoryBmpParse(const void *image, MemoryBmpView *view) {
   BmpHeader bmp;
   uint32_t fileSize = Le32(p + 2);
   if (!BmpHeaderParse(p, fileSize, &bmp)) return false;
+  if (bmp.compression == 3 && (fileSize < 66 || !BmpMasksAreBgra(p + 54))) return false;
   view->image = p;
   view->fileSize = fileSize;
   view->width = bmp.width;

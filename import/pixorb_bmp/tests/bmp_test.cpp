@@ -72,7 +72,7 @@ TEST_F(Bmp, ReadsImageMagickFiles) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
-    ImageInstanceHeader h;
+    ImageInstanceHeader h = {};
     std::vector<uint8_t> data = OpenAndRead(DataPath(c.file), &h);
     ASSERT_EQ(c.expected.size(), data.size());
     EXPECT_EQ(c.colorSpace, h.colorSpace);
@@ -87,6 +87,19 @@ TEST_F(Bmp, ReadsImageMagickFiles) {
       }
     }
   }
+}
+
+// Bit-field masks other than B, G, R, A are not read as if they were.
+TEST_F(Bmp, BitFieldMasks) {
+  std::vector<uint8_t> file = ReadFileBytes(DataPath("bgra32.bmp"));
+  ASSERT_EQ(3u, Le32(&file[30]));
+  ASSERT_TRUE(WriteFileBytes(path, file));
+  ImageInstanceHeader h = {};
+  EXPECT_EQ(48u, OpenAndRead(path, &h).size());
+  PutLe32(&file[54], 0x000000ff);   // red in the low byte
+  PutLe32(&file[62], 0x00ff0000);
+  ASSERT_TRUE(WriteFileBytes(path, file));
+  EXPECT_TRUE(OpenAndRead(path, &h).empty());
 }
 
 // Files built here for the cases ImageMagick does not write.

@@ -168,6 +168,9 @@ struct BmpHeader {
   size_t rowSize;            // stored row, a multiple of 4
 };
 bool BmpHeaderParse(const uint8_t header[54], uint64_t fileSize, BmpHeader *bmp);
+// A 32-bit file with bit-field masks (compression 3) is read as B, G, R, A
+// only when its masks (the 12 bytes at offset 54) say so.
+bool BmpMasksAreBgra(const uint8_t masks[12]);
 
 struct MemoryBmpView {
   const uint8_t *image;      // the whole image
