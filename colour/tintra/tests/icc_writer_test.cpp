@@ -15,17 +15,6 @@ class IccWriterTest : public LeakCheckTest {
   std::string Path(const char *name = "w.icc") { return dir_ / name; }
 };
 
-std::string ReadAll(const std::string &path) {
-  std::string bytes;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[65536];
-  DWORD got;
-  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
-
 uint32_t BigU32(const std::string &s, size_t at) {
   return (uint32_t)(uint8_t)s[at] << 24 | (uint32_t)(uint8_t)s[at + 1] << 16 | (uint32_t)(uint8_t)s[at + 2] << 8 |
          (uint32_t)(uint8_t)s[at + 3];

@@ -14,17 +14,6 @@ class LutTablesTest : public LeakCheckTest {
   std::string Path(const char *name = "t.txt") { return dir_ / name; }
 };
 
-std::string ReadAll(const std::string &path) {
-  std::string bytes;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[65536];
-  DWORD got;
-  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
-
 size_t CmykNode(int c, int m, int y, int k) { return ((c * 17 + m) * 17 + y) * 17 + k; }
 
 TEST_F(LutTablesTest, IdentityTablesReturnSixteenTimesTheInput) {

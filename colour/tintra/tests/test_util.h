@@ -60,6 +60,18 @@ inline bool WriteBytes(const std::string &path, const std::string &bytes) {
   return ok && n == bytes.size();
 }
 
+// The whole file, or "" when it cannot be read.
+inline std::string ReadAll(const std::string &path) {
+  std::string bytes;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD got;
+  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return bytes;
+}
+
 // Fails the test when the blocks of jMemAlloc that were live at the start
 // are not the only ones live at the end.
 class LeakCheckTest : public ::testing::Test {

@@ -13,17 +13,6 @@ class ToneCurveTest : public LeakCheckTest {
   std::string Path(const char *name) { return dir_ / name; }
 };
 
-std::string ReadAll(const std::string &path) {
-  std::string bytes;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[4096];
-  DWORD got;
-  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
-
 TEST_F(ToneCurveTest, SplineAndLinearAtTheirEdges) {
   const TonePoint line[] = {{0, 0}, {255, 255}};
   for (int x = 0; x <= 255; ++x) {
