@@ -145,7 +145,7 @@ extern "C" int jPFToneRGBtoCMYK16(const ToneCurve *curve, const uint8_t *rgb, in
   int g = std::min(cmy[0], std::min(cmy[1], cmy[2]));
   int gcr = ToneValues(curve, 4)[g];
   int ucr = ToneValues(curve, 5)[g] / 16;
-  for (int ch = 0; ch < 3; ++ch) values[ch] = ToneValues(curve, ch)[std::max(cmy[ch] - ucr, 0)];
+  for (int ch = 0; ch < 3; ++ch) values[ch] = ToneValues(curve, ch)[std::min(std::max(cmy[ch] - ucr, 0), 255)];
   values[3] = ToneValues(curve, 3)[std::min(std::max(gcr / 16, 0), 255)];
   return 1;
 }
