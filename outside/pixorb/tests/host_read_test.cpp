@@ -160,3 +160,48 @@ TEST(HostRead, SetupWithoutOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of a small file of each kind damaged in turn: each open either
+// fails or gives rows, and nothing reads outside the file.
+TEST(HostRead, EveryByteDamaged) {
+  std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>{10, 20, 30, 40, 50, 60});
+  ASSERT_TRUE(HostSave(TestPath("host_fuzz.kxb"), 2, 3, IMGCS_RGB, 300, rows));
+  ASSERT_TRUE(HostSave(TestPath("host_fuzz.png"), 2, 3, IMGCS_RGB, 300, rows));
+  std::vector<uint8_t> indexed = MakeMemoryBmp(2, 3, 4, 0, 11811, {0x102030, 0x405060}, {{0x10}, {0x01}, {0x11}});
+  ASSERT_TRUE(WriteFileBytes(TestPath("host_fuzz.bmp"), indexed));
+  std::vector<uint8_t> tif = ReadFileBytes(HostData("gray_strips.tif"));
+  ASSERT_FALSE(tif.empty());
+  ASSERT_TRUE(WriteFileBytes(TestPath("host_fuzz.tif"), tif));
+  for (const char *file : {"host_fuzz.kxb", "host_fuzz.png", "host_fuzz.bmp", "host_fuzz.tif"}) {
+    SCOPED_TRACE(file);
+    const std::string good = TestPath(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(good);
+    std::string bad = TestPath((std::string("damaged_") + file).c_str());
+    int opened = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      for (uint8_t flip : {0xff, 0x80}) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[at] ^= flip;
+        ASSERT_TRUE(WriteFileBytes(bad, damaged));
+        PixorbImage *image = jPixorb_Open(bad.c_str());
+        if (!image) continue;
+        ++opened;
+        int width = jPixorb_GetImageWidth(image), height = jPixorb_GetImageHeight(image);
+        int length = jPixorb_GetImageLength(image);
+        EXPECT_GT(width, 0);
+        EXPECT_GE(length, width * ColorSpaceBits(jPixorb_GetColorSpace(image)) / 8);
+        if (!strstr(file, ".png")) {   // raw rows: all of them lie in the file
+          EXPECT_LE((int64_t)length * height, (int64_t)damaged.size()) << "byte " << at;
+        }
+        std::vector<uint8_t> row((size_t)length);
+        for (int r = 0; r < height; ++r) jPixorb_ReadImage(image, r, row.data());
+        jPixorb_Close(image);
+      }
+    }
+    EXPECT_GT(opened, 0);
+  }
+}
+
+}  // namespace
