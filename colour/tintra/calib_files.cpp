@@ -260,7 +260,10 @@ extern "C" CalibCurveSet *jPFCalibLoadCurve(const char *path) {
 
 extern "C" int jPFCalibSaveCurve(CalibCurveSet *set, const char *path) {
   if (!set || set->channelCount < 1 || set->channelCount > CALIB_MAX_CHANNELS) return 0;
-  if (path && *path) TintraCopyText(set->path, sizeof set->path, path);
+  if (path && *path) {
+    if (strlen(path) >= sizeof set->path) return 0;
+    strcpy(set->path, path);
+  }
   if (!set->path[0]) return 0;
   return TintraNoThrow(0, [&] { return SaveStore(set); });
 }

@@ -152,6 +152,9 @@ TEST_F(CalibCurveTest, SettingsStoreFormRoundTrips) {
   char path[MAX_PATH];
   jPFCalibGetPath(back, path);
   EXPECT_EQ(path, Path());
+  // Written again from what was read: the same bytes.
+  ASSERT_EQ(jPFCalibSaveCurve(back, Path("again.clb").c_str()), 1);
+  EXPECT_EQ(ReadAll(Path("again.clb")), text);
   jPFCalibReleaseCurve(back);
   jPFCalibReleaseCurve(set);
 }

@@ -14,6 +14,17 @@ class LutTablesTest : public LeakCheckTest {
   std::string Path(const char *name = "t.txt") { return dir_ / name; }
 };
 
+// True when the raw image's first line holds a control byte, as the
+// reader recognises a raw image.
+bool HasControlByte(const CmykLut *t) {
+  const uint8_t *p = (const uint8_t *)t->nodes;
+  size_t i = 0;
+  while (i < sizeof t->nodes && (p[i] == 0 || p[i] == '\r' || p[i] == '\n')) ++i;
+  for (; i < sizeof t->nodes && i < 512 && p[i] && p[i] != '\r' && p[i] != '\n'; ++i)
+    if ((p[i] >= 1 && p[i] <= 8) || (p[i] >= 14 && p[i] <= 31)) return true;
+  return false;
+}
+
 size_t CmykNode(int c, int m, int y, int k) { return ((c * 17 + m) * 17 + y) * 17 + k; }
 
 TEST_F(LutTablesTest, IdentityTablesReturnSixteenTimesTheInput) {
@@ -65,6 +76,16 @@ TEST_F(LutTablesTest, TextFormRoundTrips) {
   CmykLut *b = jPFCmykCreateCmykLut();
   ASSERT_EQ(jPFCmykLoadCmykLut(b, Path().c_str()), 1);
   EXPECT_EQ(memcmp(a->nodes, b->nodes, sizeof a->nodes), 0);
+  ASSERT_EQ(jPFCmykSaveCmykLut(b, Path("again.txt").c_str()), 1);
+  EXPECT_TRUE(ReadAll(Path("again.txt")) == text);
+  // The raw image of a table reads back as that table.
+  ASSERT_TRUE(WriteBytes(Path("raw.lut"), std::string((const char *)a->nodes, sizeof a->nodes)));
+  CmykLut *raw = jPFCmykCreateCmykLut();
+  if (HasControlByte(a)) {
+    ASSERT_EQ(jPFCmykLoadCmykLut(raw, Path("raw.lut").c_str()), 1);
+    EXPECT_EQ(memcmp(raw->nodes, a->nodes, sizeof a->nodes), 0);
+  }
+  jPFCmykReleaseCmykLut(raw);
 
   RgbLut *r = jPFRgbCreateRgbLut(), *s = jPFRgbCreateRgbLut();
   for (size_t n = 0; n < RGBLUT_NODES; n += 7) r->nodes[n] = (uint32_t)(n * 40503u) & 0xFFFFFF;

@@ -2,6 +2,8 @@
 // conversions, and the .bkc, .tnc and .dcc files with their broken forms.
 #include <string.h>
 
+#include <functional>
+
 #include "test_util.h"
 #include "tintra_internal.h"
 
@@ -219,6 +221,50 @@ TEST_F(ToneCurveTest, DeviceColourFile) {
   EXPECT_EQ(jPFToneLoadDccCurve(four, path.c_str()), 0);
   EXPECT_EQ(jPFToneSaveDcc(&few, path.c_str()), 0);
   for (ToneCurve *c : {curve, back, twelve, four}) jPFToneReleaseToneCurve(c);
+}
+
+}  // namespace
+
+namespace {
+
+// A file read and written again gives the same bytes, for every kind.
+TEST_F(ToneCurveTest, FilesWrittenAgainAreTheSameBytes) {
+  ToneCurve *curve = jPFToneCreateToneCurve(6);
+  TintraCopyText(curve->title, sizeof curve->title, "印刷機 A");
+  // Control points on the 17 inputs that the curve lines hold.
+  for (int ch = 0; ch < 6; ++ch) {
+    ToneFlags(curve, ch)[32 + 16 * ch] = 1;
+    ToneValues(curve, ch)[32 + 16 * ch] = (int16_t)(20 + 30 * ch);
+  }
+  jPFToneEncodeToneCurve(curve, 1, 255);
+  DccSettings settings = {720, 720, 255, 30, curve};
+  ToneCurve *four = jPFToneCreateToneCurve(4);
+  memcpy(four->table, curve->table, 4 * 1024);
+  ToneCurve *one = jPFToneCreateToneCurve(1);
+  memcpy(one->table, curve->table, 1024);
+  TintraCopyText(one->title, sizeof one->title, curve->title);
+
+  struct Case {
+    const char *name;
+    std::function<int(const char *)> save, load;
+  } cases[] = {
+      {"a.dcc", [&](const char *p) { return jPFToneSaveDcc(&settings, p); },
+       [&](const char *p) { return jPFToneLoadDcc(&settings, p); }},
+      {"a.tnc", [&](const char *p) { return jPFToneSaveCmykToneCurve(four, p); },
+       [&](const char *p) { return jPFToneLoadCmykToneCurve(four, p); }},
+      {"a.bkc", [&](const char *p) { return jPFToneSaveBkcCurve(one, p); },
+       [&](const char *p) { return jPFToneLoadBkcCurve(one, p); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string first = Path(c.name), second = Path((std::string("2") + c.name).c_str());
+    ASSERT_EQ(c.save(first.c_str()), 1);
+    ASSERT_EQ(c.load(first.c_str()), 1);
+    ASSERT_EQ(c.save(second.c_str()), 1);
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+  }
+  EXPECT_STREQ(one->title, "印刷機 A");
+  for (ToneCurve *c : {curve, four, one}) jPFToneReleaseToneCurve(c);
 }
 
 }  // namespace
