@@ -1,0 +1,1227 @@
+// The toolbar: a child control that answers the system toolbar's TB_*
+// messages and notifications and draws itself from \TOOLBAR_DESIGN. At
+// every layout it renders four face images of its whole ideal area, one per
+// button state (normal, disabled, hot, pressed), and paints a button by
+// copying its rectangle from the image of the button's current state.
+#include "toolbar_internal.h"
+#include <string.h>
+#include <initializer_list>
+
+namespace {
+
+const char kKind[] = "\\TOOLBAR_DESIGN";
+const int kStringMax = 298;  // characters of a string resource
+const COLORREF kDisabledText = 0x808080;
+
+bool gToolbarClass = false;  // process-wide, user-interface thread only
+
+ToolbarState *StateOf(HWND window) { return (ToolbarState *)GetPropA(window, VRC_TOOLBAR_PROP); }
+DWORD StyleOf(HWND window) { return (DWORD)GetWindowLongA(window, GWL_STYLE); }
+
+// ---------------------------------------------------------------------
+// Design
+// ---------------------------------------------------------------------
+
+void ReadDesign(ToolbarState *s, HREGS design) {
+  ToolbarDesign *d = &s->design;
+  DesignImageFree(&d->background.image);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  d->background = DesignBackground{face, {NULL, 0, 0}, 0, 0, 0};
+  d->headerType = 0;
+  for (int &m : d->margin) m = 0;
+  for (int &p : d->pad) p = 4;
+  d->xsep = d->ysep = 0;
+  d->linefeed = 0;
+  d->textOffset = 3;
+  d->sepWidth = 2;
+  d->sepOffset = 2;
+  d->buttonType = 0;
+  d->dented = 0;
+  d->markDropdown = 1;
+  d->markWidth = 7;
+  d->markOffset = 5;
+  for (int i = 0; i < 3; ++i) {
+    d->face[i] = face;
+    d->edge[i] = kNoColor;
+    d->text[i] = RGB(0, 0, 0);
+  }
+  d->opacity = 255;
+  d->cornerRadius = 0;
+  DesignReader reader(design);
+  if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
+  if (reader.Open("\\TOOLBAR_DESIGN\\BACKGROUND")) {
+    DesignBackgroundRead(&reader, &d->background, false);
+    reader.IntInSet("HEADER_TYPE", &d->headerType, 0, 2);
+  }
+  if (!reader.Open("\\TOOLBAR_DESIGN\\BUTTON")) return;
+  static const char *const kMargins[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
+  static const char *const kPads[4] = {"BTN_LPAD", "BTN_TPAD", "BTN_RPAD", "BTN_BPAD"};
+  for (int i = 0; i < 4; ++i) {
+    reader.IntAtLeast(kMargins[i], &d->margin[i], 0);
+    reader.IntAtLeast(kPads[i], &d->pad[i], 0);
+  }
+  reader.IntAtLeast("BTN_XSEP", &d->xsep, 0);
+  reader.IntAtLeast("BTN_YSEP", &d->ysep, 0);
+  reader.IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
+  reader.IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
+  reader.IntAtLeast("SEP_WIDTH", &d->sepWidth, 0);
+  reader.IntAtLeast("SEP_OFFSET", &d->sepOffset, 0);
+  reader.IntInSet("BTN_TYPE", &d->buttonType, 0, 2);
+  reader.IntInSet("BTN_DENTED", &d->dented, 0, 1);
+  reader.IntInSet("MARK_DROPDOWN", &d->markDropdown, 0, 1);
+  int mark;
+  if (reader.Int("MARK_WIDTH", &mark)) {
+    if (mark % 2 == 0) ++mark;
+    d->markWidth = mark < 5 ? 5 : mark > 11 ? 11 : mark;
+  }
+  reader.IntAtLeast("MARK_OFFSET", &d->markOffset, 0);
+  static const char *const kFaceKeys[3] = {"FACE_COLOR_NOR", "FACE_COLOR_HOV", "FACE_COLOR_ACT"};
+  static const char *const kEdgeKeys[3] = {"EDGE_COLOR_NOR", "EDGE_COLOR_HOV", "EDGE_COLOR_ACT"};
+  static const char *const kTextKeys[3] = {"TEXT_COLOR_NOR", "TEXT_COLOR_HOV", "TEXT_COLOR_ACT"};
+  for (int i = 0; i < 3; ++i) {
+    reader.Color(kFaceKeys[i], &d->face[i], true);
+    reader.Color(kEdgeKeys[i], &d->edge[i], true);
+    reader.Color(kTextKeys[i], &d->text[i], false);
+  }
+  int opacity = 100;
+  reader.IntClamp("OPACITY", &opacity, 0, 100);
+  d->opacity = opacity * 255 / 100;
+  reader.IntAtLeast("CORNER_RADIUS", &d->cornerRadius, 0);
+}
+
+// ---------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------
+
+int Count(const ToolbarState *s) { return s->buttons ? s->buttons->count : 0; }
+TBBUTTON *Button(ToolbarState *s, int index) {
+  return index >= 0 && index < Count(s) ? &s->buttons->buttons[index] : NULL;
+}
+
+int IndexOfCommand(ToolbarState *s, WPARAM command) {
+  for (int i = 0; i < Count(s); ++i)
+    if (s->buttons->buttons[i].idCommand == (int)command) return i;
+  return -1;
+}
+
+bool Grow(ToolbarButtonArray *a) {
+  if (a->count < a->capacity) return true;
+  int capacity = a->capacity > 0 ? a->capacity * 2 : 200;
+  TBBUTTON *grown = (TBBUTTON *)jMemAlloc((DWORD)(capacity * sizeof(TBBUTTON)));
+  if (!grown) return false;
+  if (a->count) memcpy(grown, a->buttons, a->count * sizeof(TBBUTTON));
+  for (int i = a->count; i < capacity; ++i) grown[i].iBitmap = -1, grown[i].iString = -1;
+  jMemFree(a->buttons);
+  a->buttons = grown;
+  a->capacity = capacity;
+  return true;
+}
+
+bool Insert(ToolbarButtonArray *a, int index, const TBBUTTON *button) {
+  if (!Grow(a)) return false;
+  memmove(&a->buttons[index + 1], &a->buttons[index], (a->count - index) * sizeof(TBBUTTON));
+  a->buttons[index] = *button;
+  ++a->count;
+  return true;
+}
+
+void RemoveAt(ToolbarButtonArray *a, int index) {
+  memmove(&a->buttons[index], &a->buttons[index + 1], (a->count - index - 1) * sizeof(TBBUTTON));
+  --a->count;
+  TBBUTTON &last = a->buttons[a->count];
+  memset(&last, 0, sizeof last);
+  last.iBitmap = -1;
+  last.iString = -1;
+}
+
+void FreeButtons(ToolbarState *s) {
+  if (s->buttons) {
+    jMemFree(s->buttons->buttons);
+    jMemFree(s->buttons);
+  }
+  s->buttons = NULL;
+  if (s->rects) jMemFree(s->rects);
+  s->rects = NULL;
+  s->rectCount = 0;
+}
+
+bool IsSeparator(const TBBUTTON &b) { return (b.fsStyle & BTNS_SEP) != 0; }
+bool IsHidden(const TBBUTTON &b) { return (b.fsState & TBSTATE_HIDDEN) != 0; }
+bool IsEnabled(const TBBUTTON &b) { return (b.fsState & TBSTATE_ENABLED) != 0; }
+bool IsChecked(const TBBUTTON &b) { return (b.fsState & TBSTATE_CHECKED) != 0; }
+bool InGroupRun(const TBBUTTON &b) { return (b.fsStyle & (BTNS_CHECK | BTNS_GROUP)) != 0; }
+
+const char *TextOf(ToolbarState *s, const TBBUTTON &b) {
+  if (!s->texts || b.iString < 0 || b.iString >= StringListCount(s->texts)) return NULL;
+  return StringListGetPtr(s->texts, (int)b.iString);
+}
+
+bool TextShown(HWND window, const ToolbarState *s, const TBBUTTON &b) {
+  return !((StyleOf(window) & TBSTYLE_LIST) && (s->exStyle & TBSTYLE_EX_MIXEDBUTTONS) &&
+           !(b.fsStyle & BTNS_SHOWTEXT));
+}
+
+// The run of adjacent check or group buttons around index.
+void GroupRun(ToolbarState *s, int index, int *first, int *last) {
+  *first = *last = index;
+  while (*first > 0 && InGroupRun(s->buttons->buttons[*first - 1])) --*first;
+  while (*last + 1 < Count(s) && InGroupRun(s->buttons->buttons[*last + 1])) ++*last;
+}
+
+// ---------------------------------------------------------------------
+// Background
+// ---------------------------------------------------------------------
+
+void Dot(HDC dc, int x, int y, COLORREF light, COLORREF dark) {
+  RECT r = {x + 1, y + 1, x + 3, y + 3};
+  FillColor(dc, &r, light);
+  OffsetRect(&r, -1, -1);
+  FillColor(dc, &r, dark);
+}
+
+void PaintGripper(HDC dc, const RECT *area, int type, bool vertical, COLORREF color) {
+  RECT a = {area->left + 2, area->top + 2, area->right - 2, area->bottom - 2};
+  int length = vertical ? a.right - a.left : a.bottom - a.top;
+  if (length <= 0) return;
+  COLORREF light = ColorLighten(color, 50.0f), dark = ColorDarken(color, 30.0f);
+  if (type == 1) {
+    int n = (1 + (int)(0.8f * (float)length)) / 4;
+    int start = (length - 4 * n + 1) / 2;
+    for (int i = 0; i < n; ++i) {
+      if (vertical)
+        Dot(dc, a.left + start + 4 * i, a.top, light, dark);
+      else
+        Dot(dc, a.left, a.top + start + 4 * i, light, dark);
+    }
+  } else if (type == 2) {
+    int n = length / 3;
+    int along = (vertical ? a.left : a.top) + (length % 3) / 2;
+    int cross = vertical ? a.top : a.left;
+    int crossStart = cross;
+    for (int i = 0; i < n; ++i) {
+      if (vertical)
+        Dot(dc, along, cross, light, dark);
+      else
+        Dot(dc, cross, along, light, dark);
+      along += 3;
+      cross += 3;
+      if (i % 2 == 1) cross = crossStart;
+    }
+  }
+}
+
+// Background of the area client, clipped to clip when given.
+void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client, const RECT *clip) {
+  const ToolbarDesign &d = s->design;
+  PaintBackground(dc, client, &d.background, clip, true);
+  int saved = 0;
+  if (clip) {
+    saved = SaveDC(dc);
+    IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  }
+  DWORD style = StyleOf(window);
+  RECT rest = *client;
+  if (!(style & CCS_NODIVIDER)) {
+    ControlPaintDivider(dc, client, d.background.color);
+    rest.top += 2;
+  }
+  if (d.headerType) PaintGripper(dc, &rest, d.headerType, (style & CCS_VERT) != 0, d.background.color);
+  if (clip) RestoreDC(dc, saved);
+}
+
+// ---------------------------------------------------------------------
+// Faces
+// ---------------------------------------------------------------------
+
+// A 32-bit top-down DIB section selected into a memory context.
+struct WorkImage {
+  HDC dc = NULL;
+  HBITMAP bitmap = NULL;
+  HGDIOBJ old = NULL;
+  uint32_t *bits = nullptr;
+  WorkImage(HDC like, int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(like);
+    if (dc) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+    if (bitmap) old = SelectObject(dc, bitmap);
+  }
+  ~WorkImage() {
+    if (old) SelectObject(dc, old);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+  }
+  bool ok() const { return bits != nullptr; }
+};
+
+// Frame in `first`, then the frame again in `second` within the upper-left
+// triangle: a raised or sunken edge.
+void ThreeDEdge(HDC dc, int width, int height, COLORREF first, COLORREF second) {
+  RECT all = {0, 0, width, height};
+  FrameColor(dc, &all, first);
+  POINT triangle[3] = {{0, 0}, {width - 1, 0}, {0, height - 1}};
+  HRGN region = CreatePolygonRgn(triangle, 3, WINDING);
+  if (!region) return;
+  SelectClipRgn(dc, region);
+  FrameColor(dc, &all, second);
+  SelectClipRgn(dc, NULL);
+  DeleteObject(region);
+}
+
+void FillRegion(HDC dc, HRGN region, COLORREF color) {
+  if (color == kNoColor || !region) return;
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRgn(dc, region, brush);
+  DeleteObject(brush);
+}
+
+// Rounded face drawn at twice the size and averaged down: anti-aliased.
+void RoundedFace(HDC work, int width, int height, bool pressedLook, COLORREF face, COLORREF edge,
+                 int radius) {
+  WorkImage big(work, 2 * width, 2 * height);
+  if (!big.ok()) return;
+  StretchBlt(big.dc, 0, 0, 2 * width, 2 * height, work, 0, 0, width, height, SRCCOPY);
+  int corner = 2 * radius;
+  HRGN faceRegion = pressedLook ? CreateRoundRectRgn(0, 0, 2 * width + 1, 2 * height + 1, corner, corner)
+                                : CreateRoundRectRgn(2, 2, 2 * width - 1, 2 * height - 1, corner, corner);
+  HRGN edgeRegion = CreateRectRgn(0, 0, 0, 0);
+  HRGN other = pressedLook ? CreateRoundRectRgn(2, 2, 2 * width, 2 * height, corner, corner)
+                           : CreateRoundRectRgn(1, 1, 2 * width + 1, 2 * height + 1, corner, corner);
+  if (faceRegion && edgeRegion && other) {
+    FillRegion(big.dc, faceRegion, face);
+    if (pressedLook)
+      CombineRgn(edgeRegion, faceRegion, other, RGN_DIFF);
+    else
+      CombineRgn(edgeRegion, other, faceRegion, RGN_DIFF);
+    FillRegion(big.dc, edgeRegion, edge);
+  }
+  for (HRGN r : {faceRegion, edgeRegion, other})
+    if (r) DeleteObject(r);
+  GdiFlush();
+  WorkImage small(work, width, height);
+  if (!small.ok()) return;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t *row0 = big.bits + (size_t)(2 * y) * (2 * width);
+    const uint32_t *row1 = row0 + 2 * width;
+    uint32_t *out = small.bits + (size_t)y * width;
+    for (int x = 0; x < width; ++x) {
+      uint32_t p[4] = {row0[2 * x], row0[2 * x + 1], row1[2 * x], row1[2 * x + 1]};
+      uint32_t v = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t sum = 0;
+        for (uint32_t q : p) sum += (q >> shift) & 255;
+        v |= (sum / 4) << shift;
+      }
+      out[x] = v;
+    }
+  }
+  BitBlt(work, 0, 0, width, height, small.dc, 0, 0, SRCCOPY);
+}
+
+// The face of one button in state `face` over the background in dc.
+void PaintFace(HWND window, ToolbarState *s, HDC dc, const RECT &r, int face) {
+  const ToolbarDesign &d = s->design;
+  if (face == kFaceDisabled) return;
+  int colour = face == kFacePressed ? 2 : face == kFaceHot ? 1 : 0;
+  COLORREF fill = d.face[colour], edge = d.edge[colour];
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (d.buttonType == 0 && fill == kNoColor) return;
+  if (d.buttonType == 2 && face == kFaceNormal) return;
+  WorkImage work(dc, width, height);
+  if (!work.ok()) return;
+  BitBlt(work.dc, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
+  RECT all = {0, 0, width, height};
+  if (d.buttonType == 0) {
+    FillColor(work.dc, &all, fill);
+    if (!(StyleOf(window) & TBSTYLE_FLAT) || face != kFaceNormal) {
+      COLORREF light = ColorLighten(fill, 50.0f), dark = ColorDarken(fill, 30.0f);
+      if (face == kFacePressed)
+        ThreeDEdge(work.dc, width, height, light, dark);
+      else
+        ThreeDEdge(work.dc, width, height, dark, light);
+    }
+  } else if (d.buttonType == 1) {
+    FillColor(work.dc, &all, fill);
+    FrameColor(work.dc, &all, edge);
+  } else {
+    RoundedFace(work.dc, width, height, face == kFacePressed, fill, edge, d.cornerRadius);
+  }
+  if (d.opacity >= 255) {
+    BitBlt(dc, r.left, r.top, width, height, work.dc, 0, 0, SRCCOPY);
+  } else {
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, (BYTE)d.opacity, 0};
+    AlphaBlend(dc, r.left, r.top, width, height, work.dc, 0, 0, width, height, blend);
+  }
+}
+
+SIZE ImageSize(const ToolbarState *s) {
+  SIZE size = {0, 0};
+  int cx, cy;
+  if (s->lists[kFaceNormal] && ImageList_GetIconSize(s->lists[kFaceNormal], &cx, &cy)) {
+    size.cx = cx;
+    size.cy = cy;
+  } else if (s->strip) {
+    size.cx = s->bitmapWidth;
+    size.cy = s->bitmapHeight;
+  }
+  return size;
+}
+
+void PaintDropMark(HDC dc, const RECT &padded, int m, COLORREF color) {
+  int y0 = (padded.top + padded.bottom - (m + 1) / 2) / 2;
+  POINT p[3] = {{padded.right - m, y0},
+                {padded.right - 1, y0},
+                {padded.right - m + (m - 1) / 2, y0 + (m + 1) / 2 - 1}};
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HBRUSH brush = CreateSolidBrush(color);
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  Polygon(dc, p, 3);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+// One button drawn into the face image of `face`.
+void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) {
+  const TBBUTTON &b = s->buttons->buttons[index];
+  const RECT &r = s->rects[index];
+  if (IsSeparator(b) || IsHidden(b) || IsRectEmpty(&r)) return;
+  const ToolbarDesign &d = s->design;
+  PaintFace(window, s, dc, r, face);
+  DWORD style = StyleOf(window);
+  bool list = (style & TBSTYLE_LIST) != 0;
+  bool mark = d.markDropdown && (b.fsStyle & BTNS_DROPDOWN);
+  RECT c = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  if (face == kFacePressed && d.dented) OffsetRect(&c, 1, 1);
+  c.left += d.pad[0];
+  c.top += d.pad[1];
+  c.right -= d.pad[2];
+  c.bottom -= d.pad[3];
+  if (mark) c.right -= d.markWidth + d.markOffset;
+  const char *text = TextShown(window, s, b) ? TextOf(s, b) : NULL;
+  bool hasText = text && *text;
+  RECT textArea = c;
+  if (b.iBitmap >= 0) {
+    SIZE size = ImageSize(s);
+    int x, y;
+    if (!hasText) {
+      x = (c.left + c.right - size.cx) / 2;
+      y = (c.top + c.bottom - size.cy) / 2;
+    } else if (list) {
+      x = c.left;
+      y = (c.top + c.bottom - size.cy) / 2;
+      textArea.left = x + size.cx + d.textOffset;
+    } else {
+      x = (c.left + c.right - size.cx) / 2;
+      y = c.top;
+      textArea.top = y + size.cy + d.textOffset;
+    }
+    HIMAGELIST imageList = s->lists[face];
+    if (!imageList) imageList = s->lists[kFaceNormal];
+    if (imageList) {
+      ImageList_Draw(imageList, b.iBitmap, dc, x, y, ILD_NORMAL);
+    } else if (s->strip) {
+      HDC source = CreateCompatibleDC(dc);
+      if (source) {
+        HGDIOBJ old = SelectObject(source, s->strip);
+        BitBlt(dc, x, y, size.cx, size.cy, source, size.cx * b.iBitmap, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+      }
+    }
+  }
+  COLORREF color = face == kFaceDisabled ? kDisabledText
+                   : face == kFacePressed ? d.text[2]
+                   : face == kFaceHot     ? d.text[1]
+                                          : d.text[0];
+  if (hasText) {
+    HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfMenuFont));
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    UINT flags = (d.linefeed ? 0 : DT_SINGLELINE) | (list ? DT_VCENTER | DT_LEFT : DT_CENTER | DT_TOP);
+    DrawTextA(dc, text, -1, &textArea, flags);
+    SelectObject(dc, old);
+  }
+  if (mark) {
+    RECT padded = {r.left + d.pad[0], r.top + d.pad[1], r.right - d.pad[2], r.bottom - d.pad[3]};
+    PaintDropMark(dc, padded, d.markWidth, color);
+  }
+}
+
+void FreeFaces(ToolbarState *s) {
+  for (int i = 0; i < kFaces; ++i) {
+    if (s->faceDc[i]) {
+      SelectObject(s->faceDc[i], s->faceOld[i]);
+      DeleteDC(s->faceDc[i]);
+    }
+    if (s->faceBitmap[i]) DeleteObject(s->faceBitmap[i]);
+    s->faceDc[i] = NULL;
+    s->faceBitmap[i] = NULL;
+    s->faceOld[i] = NULL;
+  }
+}
+
+// The four face images of the ideal area.
+void RenderFaces(HWND window, ToolbarState *s) {
+  FreeFaces(s);
+  if (s->idealWidth <= 0 || s->idealHeight <= 0) return;
+  HDC screen = GetDC(window);
+  if (!screen) return;
+  RECT area = {0, 0, s->idealWidth, s->idealHeight};
+  for (int face = 0; face < kFaces; ++face) {
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, s->idealWidth, s->idealHeight) : NULL;
+    if (!bitmap) {
+      if (dc) DeleteDC(dc);
+      continue;  // the buttons of this state are not drawn
+    }
+    s->faceDc[face] = dc;
+    s->faceBitmap[face] = bitmap;
+    s->faceOld[face] = SelectObject(dc, bitmap);
+    PaintBarBackground(window, s, dc, &area, &area);
+    for (int i = 0; i < s->rectCount; ++i) PaintButtonFace(window, s, dc, i, face);
+  }
+  ReleaseDC(window, screen);
+}
+
+// ---------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------
+
+void Layout(HWND window, ToolbarState *s) {
+  s->hot = s->pressed = -1;
+  if (!s->buttons) return;
+  if (s->rects) jMemFree(s->rects);
+  int count = Count(s);
+  s->rects = count > 0 ? (RECT *)jMemAlloc((DWORD)(count * sizeof(RECT))) : NULL;
+  s->rectCount = s->rects ? count : 0;
+  const ToolbarDesign &d = s->design;
+  DWORD style = StyleOf(window);
+  bool vertical = (style & CCS_VERT) != 0, list = (style & TBSTYLE_LIST) != 0;
+  UINT measure = d.linefeed ? 0 : DT_SINGLELINE;
+  HFONT font = ControlFont(&s->font, &s->metrics.lfMenuFont);
+  SIZE *sizes = s->rectCount ? (SIZE *)jMemAlloc((DWORD)(count * 2 * sizeof(SIZE))) : NULL;
+  if (!sizes) {
+    if (s->rects) jMemFree(s->rects);
+    s->rects = NULL;
+    s->rectCount = 0;
+    FreeFaces(s);
+    return;
+  }
+  SIZE *textSizes = sizes + count;
+  int maxTextW = 0, maxTextH = 0;
+  for (int i = 0; i < count; ++i) {
+    const TBBUTTON &b = s->buttons->buttons[i];
+    if (IsSeparator(b) || IsHidden(b)) continue;
+    textSizes[i] = ControlMeasureText(window, font, TextOf(s, b), measure);
+    if (textSizes[i].cx > maxTextW) maxTextW = textSizes[i].cx;
+    if (textSizes[i].cy > maxTextH) maxTextH = textSizes[i].cy;
+  }
+  SIZE image = ImageSize(s);
+  int unionW = 0, unionH = 0;
+  for (int i = 0; i < count; ++i) {
+    const TBBUTTON &b = s->buttons->buttons[i];
+    SIZE &size = sizes[i];
+    if (IsSeparator(b)) {
+      size = vertical ? SIZE{0, d.sepWidth} : SIZE{d.sepWidth, 0};
+    } else if (IsHidden(b)) {
+      size = SIZE{0, 0};
+    } else {
+      int w = image.cx, h = image.cy;
+      if (b.iBitmap < 0 && list) w = h = 0;
+      bool autosize = (b.fsStyle & BTNS_AUTOSIZE) != 0;
+      if (maxTextW == 0 || maxTextH == 0) {
+        size.cy = h + d.pad[1] + d.pad[3];
+        if (size.cy < s->buttonHeight) size.cy = s->buttonHeight;
+        size.cx = w + d.pad[0] + d.pad[2];
+        if (!autosize && size.cx < s->buttonWidth) size.cx = s->buttonWidth;
+      } else {
+        SIZE text = autosize ? textSizes[i] : SIZE{maxTextW, maxTextH};
+        if (!list) {
+          w = w > text.cx ? w : text.cx;
+          h = h + (h > 0 ? d.textOffset : 0) + text.cy;
+        } else if (TextShown(window, s, b)) {
+          w = w + (w > 0 ? d.textOffset : 0) + text.cx;
+        }
+        size.cx = w + d.pad[0] + d.pad[2];
+        size.cy = h + d.pad[1] + d.pad[3];
+      }
+      if ((b.fsStyle & BTNS_DROPDOWN) && d.markDropdown) size.cx += d.markOffset + d.markWidth;
+    }
+    if (size.cx > 0 && size.cy > 0) {
+      if (size.cx > unionW) unionW = size.cx;
+      if (size.cy > unionH) unionH = size.cy;
+    }
+  }
+  int x = d.margin[0];
+  int y = d.margin[1] + ((style & WS_CHILD) && !(style & CCS_NODIVIDER) ? 2 : 0);
+  if (d.headerType > 0) (vertical ? y : x) += 3 * d.headerType + 4;
+  RECT all = {0, 0, 1, 1};
+  for (int i = 0; i < s->rectCount; ++i) {
+    const TBBUTTON &b = s->buttons->buttons[i];
+    RECT &r = s->rects[i];
+    SetRectEmpty(&r);
+    if (IsHidden(b)) continue;
+    int w, h;
+    bool separator = IsSeparator(b);
+    if (!separator) {
+      w = sizes[i].cx + 2;
+      h = unionH + 2;
+    } else if (vertical) {
+      y += d.sepOffset;
+      w = unionW + 2;
+      h = d.sepWidth;
+    } else {
+      x += d.sepOffset;
+      w = d.sepWidth;
+      h = unionH + 2;
+    }
+    SetRect(&r, x, y, x + w, y + h);
+    if (vertical)
+      y += h + d.ysep + (separator ? d.sepOffset : 0);
+    else
+      x += w + d.xsep + (separator ? d.sepOffset : 0);
+    if (!IsRectEmpty(&r)) UnionRect(&all, &all, &r);
+  }
+  jMemFree(sizes);
+  s->idealWidth = all.right + d.margin[2];
+  s->idealHeight = all.bottom + d.margin[3];
+  RenderFaces(window, s);
+}
+
+void SyncTooltips(HWND window, ToolbarState *s) {
+  if (!s->tooltip || !s->buttons || !s->rects || !(StyleOf(window) & TBSTYLE_TOOLTIPS)) return;
+  ControlTooltipClear(s->tooltip);
+  for (int i = 0; i < s->rectCount; ++i) {
+    const TBBUTTON &b = s->buttons->buttons[i];
+    if (IsSeparator(b) || IsHidden(b)) continue;
+    ControlTooltipSet(s->tooltip, window, (UINT_PTR)b.idCommand, &s->rects[i], s->instance);
+  }
+}
+
+// CWM_RELAYOUT: clear 1 leaves hot and pressed at -1.
+void Relayout(HWND window, ToolbarState *s, bool clear) {
+  int hot = s->hot, pressed = s->pressed;
+  Layout(window, s);
+  SyncTooltips(window, s);
+  if (!clear) {
+    s->hot = hot;
+    s->pressed = pressed;
+  }
+}
+
+// ---------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------
+
+int FaceOf(const ToolbarState *s, int index, const TBBUTTON &b) {
+  if (!IsEnabled(b)) return kFaceDisabled;
+  if (b.fsState & (TBSTATE_CHECKED | TBSTATE_PRESSED)) return kFacePressed;
+  return index == s->hot ? kFaceHot : kFaceNormal;
+}
+
+UINT ItemState(const ToolbarState *s, int index, const TBBUTTON &b) {
+  if (!IsEnabled(b)) return CDIS_DISABLED | CDIS_GRAYED;
+  if (b.fsState & (TBSTATE_CHECKED | TBSTATE_PRESSED))
+    return (IsChecked(b) ? CDIS_CHECKED : 0) | (index == s->pressed ? CDIS_SELECTED : 0);
+  return index == s->hot ? CDIS_HOT : CDIS_DEFAULT;
+}
+
+// One button on a window context; background first when `erase`.
+void PaintButton(HWND window, ToolbarState *s, HDC dc, int index, bool erase) {
+  if (index < 0 || index >= s->rectCount) return;
+  const TBBUTTON &b = s->buttons->buttons[index];
+  const RECT &r = s->rects[index];
+  if (IsRectEmpty(&r)) return;
+  RECT client;
+  GetClientRect(window, &client);
+  if (IsSeparator(b)) {
+    PaintBarBackground(window, s, dc, &client, &r);
+    if (StyleOf(window) & TBSTYLE_FLAT) {
+      const ToolbarDesign &d = s->design;
+      COLORREF dark = ColorDarken(d.background.color, 30.0f);
+      COLORREF light = ColorLighten(d.background.color, 50.0f);
+      RECT first, second;
+      if (StyleOf(window) & CCS_VERT) {
+        RECT line = {r.left + d.pad[0], r.top, r.right - d.pad[2], r.bottom};
+        int mid = (line.top + line.bottom) / 2;
+        first = {line.left, line.top, line.right, mid};
+        second = {line.left, mid, line.right, line.bottom};
+      } else {
+        RECT line = {r.left, r.top + d.pad[1], r.right, r.bottom - d.pad[3]};
+        int mid = (line.left + line.right) / 2;
+        first = {line.left, line.top, mid, line.bottom};
+        second = {mid, line.top, line.right, line.bottom};
+      }
+      FillColor(dc, &first, dark);
+      FillColor(dc, &second, light);
+    }
+    return;
+  }
+  if (erase) PaintBarBackground(window, s, dc, &client, &r);
+  if (HDC face = s->faceDc[FaceOf(s, index, b)])
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, face, r.left, r.top, SRCCOPY);
+  if (UINT state = ItemState(s, index, b))
+    ControlCustomDraw(window, CDDS_ITEMPOSTPAINT, dc, &r, (DWORD_PTR)b.idCommand, state);
+}
+
+void RepaintButton(HWND window, ToolbarState *s, int index) {
+  if (index < 0 || index >= s->rectCount) return;
+  HDC dc = GetDC(window);
+  if (!dc) return;
+  PaintButton(window, s, dc, index, true);
+  ReleaseDC(window, dc);
+}
+
+void Paint(HWND window, ToolbarState *s) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(window, &client);
+  for (int i = 0; i < s->rectCount; ++i) {
+    const RECT &r = s->rects[i];
+    if (!IsRectEmpty(&r)) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+  PaintBarBackground(window, s, dc, &client, NULL);
+  ControlCustomDraw(window, CDDS_POSTPAINT, dc, &client, 0, 0);
+  EndPaint(window, &ps);
+  HDC wdc = GetDC(window);
+  if (!wdc) return;
+  for (int i = 0; i < s->rectCount; ++i) PaintButton(window, s, wdc, i, false);
+  ReleaseDC(window, wdc);
+}
+
+// ---------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------
+
+int ButtonAt(const ToolbarState *s, LPARAM lParam) {
+  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  for (int i = 0; i < s->rectCount; ++i)
+    if (PtInRect(&s->rects[i], p)) return i;
+  return -1;
+}
+
+void MouseMove(HWND window, ToolbarState *s, LPARAM lParam) {
+  int old = s->hot;
+  s->hot = -1;
+  if (s->pressed == -1) {
+    POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    for (int i = 0; i < s->rectCount; ++i) {
+      const TBBUTTON &b = s->buttons->buttons[i];
+      if (IsSeparator(b) || IsHidden(b) || !IsEnabled(b) || IsChecked(b)) continue;
+      if (PtInRect(&s->rects[i], p)) {
+        s->hot = i;
+        break;
+      }
+    }
+  }
+  if (old != s->hot) {
+    RepaintButton(window, s, old);
+    RepaintButton(window, s, s->hot);
+  }
+  if (s->hot != -1) {
+    if (GetCapture() != window) SetCapture(window);
+  } else if (GetCapture() == window) {
+    ReleaseCapture();
+  }
+}
+
+void ButtonDown(HWND window, ToolbarState *s, LPARAM lParam) {
+  int oldHot = s->hot;
+  s->hot = s->pressed = -1;
+  RepaintButton(window, s, oldHot);
+  int i = ButtonAt(s, lParam);
+  if (i < 0) return;
+  TBBUTTON &b = s->buttons->buttons[i];
+  if (IsSeparator(b) || IsHidden(b) || !IsEnabled(b)) return;
+  if (b.fsStyle & BTNS_DROPDOWN) {
+    NMTOOLBARA notice = {};
+    notice.hdr.hwndFrom = window;
+    notice.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(window);
+    notice.hdr.code = TBN_DROPDOWN;
+    notice.iItem = b.idCommand;
+    SendMessageA(GetParent(window), WM_NOTIFY, notice.hdr.idFrom, (LPARAM)&notice);
+    RepaintButton(window, s, i);
+    return;
+  }
+  if ((b.fsStyle & BTNS_CHECK) && (b.fsStyle & BTNS_GROUP) && IsChecked(b)) return;
+  s->pressed = i;
+  if (!((b.fsStyle & BTNS_CHECK) && IsChecked(b)) && !(b.fsState & TBSTATE_PRESSED)) {
+    b.fsState |= TBSTATE_PRESSED;
+    RepaintButton(window, s, i);
+  }
+  SetCapture(window);
+}
+
+void ButtonUp(HWND window, ToolbarState *s, LPARAM lParam) {
+  int pressed = s->pressed;
+  s->hot = s->pressed = -1;
+  int i = ButtonAt(s, lParam);
+  if (i >= 0 && i == pressed) {
+    TBBUTTON &b = s->buttons->buttons[i];
+    if (!IsSeparator(b) && !IsHidden(b) && IsEnabled(b)) {
+      PostMessageA(GetParent(window), WM_COMMAND, (WPARAM)LOWORD(b.idCommand), (LPARAM)window);
+      if ((b.fsStyle & BTNS_CHECK) && (b.fsStyle & BTNS_GROUP)) {
+        int first, last;
+        GroupRun(s, i, &first, &last);
+        for (int j = first; j <= last; ++j) {
+          if (j == i)
+            s->buttons->buttons[j].fsState |= TBSTATE_CHECKED;
+          else
+            s->buttons->buttons[j].fsState &= ~TBSTATE_CHECKED;
+        }
+        b.fsState &= ~TBSTATE_PRESSED;
+        for (int j = first; j <= last; ++j) RepaintButton(window, s, j);
+      } else if (b.fsStyle & BTNS_CHECK) {
+        b.fsState ^= TBSTATE_CHECKED;
+      }
+    }
+  }
+  if (TBBUTTON *b = Button(s, pressed)) {
+    b->fsState &= ~TBSTATE_PRESSED;
+    RepaintButton(window, s, pressed);
+  }
+  if (GetCapture() == window) ReleaseCapture();
+}
+
+// ---------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------
+
+void AutoSize(HWND window, ToolbarState *s) {
+  DWORD style = StyleOf(window);
+  if (style & CCS_NORESIZE) return;
+  if (style & WS_CHILD) {
+    RECT p;
+    GetClientRect(GetParent(window), &p);
+    RECT r;
+    if (style & CCS_VERT) {
+      int x = (style & CCS_BOTTOM) == CCS_BOTTOM ? p.right - s->idealWidth : p.left;
+      SetRect(&r, x, p.top, x + s->idealWidth, p.bottom);
+    } else {
+      int y = (style & CCS_BOTTOM) == CCS_BOTTOM ? p.bottom - s->idealHeight : p.top;
+      SetRect(&r, p.left, y, p.right, y + s->idealHeight);
+    }
+    SetWindowPos(window, NULL, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  } else {
+    RECT r = {0, 0, s->idealWidth, s->idealHeight};
+    AdjustWindowRectEx(&r, style, FALSE, (DWORD)GetWindowLongA(window, GWL_EXSTYLE));
+    SetWindowPos(window, NULL, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOREDRAW);
+  }
+  InvalidateRect(window, NULL, TRUE);
+}
+
+LRESULT AddStrings(ToolbarState *s, WPARAM wParam, LPARAM lParam) {
+  if (!wParam && !lParam) return -1;
+  if (!s->texts) s->texts = StringListCreate();
+  if (!s->texts) return -1;
+  int first = StringListCount(s->texts);
+  if (wParam) {
+    char text[kStringMax + 1] = "";
+    if (LoadStringA((HINSTANCE)wParam, LOWORD(lParam), text, sizeof text) <= 0) text[0] = '\0';
+    return StringListAppend(s->texts, text) ? first : -1;
+  }
+  for (const char *p = (const char *)lParam; *p; p += strlen(p) + 1)
+    if (!StringListAppend(s->texts, p)) return -1;
+  return first;
+}
+
+// Copies at most size - 1 bytes and a terminator, never half a character.
+int CopyText(char *buffer, int size, const char *text) {
+  int n = 0;
+  for (const char *p = text; *p;) {
+    const char *next = CharNextA(p);
+    if (n + (int)(next - p) > size - 1) break;
+    n += (int)(next - p);
+    p = next;
+  }
+  memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return n;
+}
+
+LRESULT SetImageList(HWND window, ToolbarState *s, int slot, LPARAM lParam) {
+  HIMAGELIST previous = s->lists[slot];
+  s->lists[slot] = (HIMAGELIST)lParam;
+  Layout(window, s);
+  return (LRESULT)previous;
+}
+
+void CheckButton(ToolbarState *s, int index, bool check) {
+  TBBUTTON &b = s->buttons->buttons[index];
+  if (!check) {
+    b.fsState &= ~TBSTATE_CHECKED;
+    return;
+  }
+  if ((b.fsStyle & BTNS_GROUP) && IsChecked(b)) return;
+  b.fsState |= TBSTATE_CHECKED;
+  if (!(b.fsStyle & BTNS_GROUP)) return;
+  int first, last;
+  GroupRun(s, index, &first, &last);
+  for (int j = first; j <= last; ++j)
+    if (j != index) s->buttons->buttons[j].fsState &= ~TBSTATE_CHECKED;
+}
+
+void FreeState(HWND window, ToolbarState *s) {
+  DesignImageFree(&s->design.background.image);
+  DesignCopyClose(s->copy);
+  FreeButtons(s);
+  ControlSetFont(&s->font, NULL);
+  StringListDestroy(s->texts);
+  if (s->tooltip) DestroyWindow(s->tooltip);
+  if (s->strip) DeleteObject(s->strip);
+  for (HIMAGELIST list : s->lists)
+    if (list) ImageList_Destroy(list);
+  FreeFaces(s);
+  jMemFree(s);
+  RemovePropA(window, VRC_TOOLBAR_PROP);
+}
+
+// Result of a message without state.
+LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case TB_SETSTYLE:
+      SetWindowLongA(window, GWL_STYLE, (LONG)lParam);
+      return 1;
+    case TB_GETSTYLE:
+      return StyleOf(window);
+    case TB_ADDBITMAP:
+    case TB_COMMANDTOINDEX:
+    case TB_ADDSTRINGA:
+    case TB_GETBUTTONTEXTA:
+    case TB_GETBUTTONINFOA:
+    case TB_GETHOTITEM:
+    case TB_SETHOTITEM:
+    case TB_GETSTRINGA:
+      return -1;
+    case WM_PAINT:
+    case WM_NCCREATE:
+    case WM_NCCALCSIZE:
+    case WM_NCDESTROY:
+      break;
+    default:
+      if ((message >= WM_USER && message <= TB_GETSTRINGA) ||
+          (message >= CWM_GETIDEALSIZE && message <= CWM_RELAYOUT) || message == WM_CREATE ||
+          message == WM_DESTROY || message == WM_SETFONT || message == WM_GETFONT)
+        return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ToolbarState *s = StateOf(window);
+  if (!s) return Stateless(window, message, wParam, lParam);
+  int byCommand = IndexOfCommand(s, wParam);
+  TBBUTTON *command = Button(s, byCommand);
+  switch (message) {
+    case WM_CREATE:
+      return 0;
+    case WM_DESTROY:
+      FreeState(window, s);
+      return 0;
+    case TB_ENABLEBUTTON:
+    case TB_PRESSBUTTON: {
+      if (!command) return 0;
+      BYTE bit = message == TB_ENABLEBUTTON ? TBSTATE_ENABLED : TBSTATE_PRESSED;
+      if (LOWORD(lParam) == 1)
+        command->fsState |= bit;
+      else
+        command->fsState &= ~bit;
+      InvalidateRect(window, NULL, FALSE);
+      return 1;
+    }
+    case TB_CHECKBUTTON:
+      if (!command || !(command->fsStyle & BTNS_CHECK)) return 0;
+      CheckButton(s, byCommand, LOWORD(lParam) != 0);
+      InvalidateRect(window, NULL, FALSE);
+      return 1;
+    case TB_HIDEBUTTON:
+      if (!command) return 0;
+      if (LOWORD(lParam) == 1)
+        command->fsState |= TBSTATE_HIDDEN;
+      else
+        command->fsState &= ~TBSTATE_HIDDEN;
+      Relayout(window, s, true);
+      return 1;
+    case TB_ISBUTTONENABLED:
+      return command && IsEnabled(*command);
+    case TB_ISBUTTONCHECKED:
+      return command && IsChecked(*command);
+    case TB_ISBUTTONPRESSED:
+      return command && (command->fsState & TBSTATE_PRESSED);
+    case TB_ISBUTTONHIDDEN:
+      return command && IsHidden(*command);
+    case TB_SETSTATE:
+      if (!command) return 0;
+      command->fsState = LOBYTE(lParam);
+      Relayout(window, s, true);
+      return 1;
+    case TB_GETSTATE:
+      return command ? command->fsState : 0;
+    case TB_ADDBITMAP: {
+      const TBADDBITMAP *add = (const TBADDBITMAP *)lParam;
+      if (!add) return -1;
+      if (s->strip) DeleteObject(s->strip);
+      s->strip = add->hInst ? LoadBitmapA(add->hInst, MAKEINTRESOURCEA(add->nID)) : (HBITMAP)add->nID;
+      return 0;
+    }
+    case TB_ADDBUTTONSA: {
+      int count = (int)wParam;
+      const TBBUTTON *add = (const TBBUTTON *)lParam;
+      if (count <= 0 || !add) return 0;
+      if (!s->buttons) {
+        s->buttons = (ToolbarButtonArray *)jMemAlloc(sizeof(ToolbarButtonArray));
+        if (s->buttons) s->buttons->capacity = count;
+        if (s->buttons) s->buttons->buttons = (TBBUTTON *)jMemAlloc((DWORD)(count * sizeof(TBBUTTON)));
+        if (!s->buttons || !s->buttons->buttons) {
+          FreeButtons(s);
+          return 0;
+        }
+        for (int i = 0; i < count; ++i) s->buttons->buttons[i].iBitmap = -1, s->buttons->buttons[i].iString = -1;
+      }
+      bool ok = true;
+      for (int i = 0; i < count && ok; ++i) ok = Insert(s->buttons, s->buttons->count, &add[i]);
+      Relayout(window, s, true);
+      return ok ? 1 : 0;
+    }
+    case TB_INSERTBUTTONA:
+      if (!lParam || (int)wParam < 0 || (int)wParam >= Count(s)) return 0;
+      if (!Insert(s->buttons, (int)wParam, (const TBBUTTON *)lParam)) return 0;
+      Relayout(window, s, true);
+      return 1;
+    case TB_DELETEBUTTON:
+      if (!Button(s, (int)wParam)) return 0;
+      RemoveAt(s->buttons, (int)wParam);
+      Relayout(window, s, true);
+      return 1;
+    case TB_GETBUTTON:
+      if (!Button(s, (int)wParam) || !lParam) return 0;
+      *(TBBUTTON *)lParam = *Button(s, (int)wParam);
+      return 1;
+    case TB_BUTTONCOUNT:
+      return Count(s);
+    case TB_COMMANDTOINDEX:
+      return byCommand;
+    case TB_ADDSTRINGA:
+      return AddStrings(s, wParam, lParam);
+    case TB_GETITEMRECT:
+    case TB_GETRECT: {
+      int index = message == TB_GETRECT ? byCommand : (int)wParam;
+      if (!lParam || index < 0 || index >= s->rectCount || IsHidden(s->buttons->buttons[index])) return 0;
+      *(RECT *)lParam = s->rects[index];
+      return 1;
+    }
+    case TB_BUTTONSTRUCTSIZE:
+      s->structSize = (uint8_t)wParam;
+      return 0;
+    case TB_SETBUTTONSIZE:
+      s->buttonWidth = LOWORD(lParam);
+      s->buttonHeight = HIWORD(lParam);
+      return 1;
+    case TB_SETBITMAPSIZE:
+      s->bitmapWidth = LOWORD(lParam);
+      s->bitmapHeight = HIWORD(lParam);
+      return 1;
+    case TB_AUTOSIZE:
+      AutoSize(window, s);
+      return 0;
+    case TB_GETTOOLTIPS:
+      return (LRESULT)s->tooltip;
+    case TB_SETTOOLTIPS:
+      if (s->tooltip && s->tooltip != (HWND)wParam) DestroyWindow(s->tooltip);
+      s->tooltip = (HWND)wParam;
+      return 1;
+    case TB_SETCMDID:
+      if (!Button(s, (int)wParam)) return 0;
+      Button(s, (int)wParam)->idCommand = (int)lParam;
+      SyncTooltips(window, s);
+      return 1;
+    case TB_CHANGEBITMAP:
+      if (!command) return 0;
+      command->iBitmap = (int)lParam;
+      Layout(window, s);
+      return 1;
+    case TB_GETBITMAP:
+      return command ? command->iBitmap : 0;
+    case TB_GETBUTTONTEXTA: {
+      const char *text = command ? TextOf(s, *command) : NULL;
+      if (!text) return -1;
+      if (lParam) strcpy((char *)lParam, text);
+      return (LRESULT)strlen(text);
+    }
+    case TB_SETINDENT:
+      s->design.margin[0] = (int)wParam;
+      Relayout(window, s, false);
+      return 1;
+    case TB_SETIMAGELIST:
+      if (wParam == 0) return SetImageList(window, s, kFaceNormal, lParam);
+      if (wParam == 1) return SetImageList(window, s, kFacePressed, lParam);
+      Layout(window, s);
+      return 0;
+    case TB_GETIMAGELIST:
+      return (LRESULT)s->lists[kFaceNormal];
+    case TB_SETHOTIMAGELIST:
+      return SetImageList(window, s, kFaceHot, lParam);
+    case TB_GETHOTIMAGELIST:
+      return (LRESULT)s->lists[kFaceHot];
+    case TB_SETDISABLEDIMAGELIST:
+      return SetImageList(window, s, kFaceDisabled, lParam);
+    case TB_GETDISABLEDIMAGELIST:
+      return (LRESULT)s->lists[kFaceDisabled];
+    case TB_SETSTYLE:
+      SetWindowLongA(window, GWL_STYLE, (LONG)lParam);
+      Relayout(window, s, true);
+      return 1;
+    case TB_GETSTYLE:
+      return StyleOf(window);
+    case TB_GETBUTTONSIZE:
+      return MAKELONG(s->buttonWidth, s->buttonHeight);
+    case TB_GETBUTTONINFOA:
+    case TB_SETBUTTONINFOA: {
+      TBBUTTONINFOA *info = (TBBUTTONINFOA *)lParam;
+      bool get = message == TB_GETBUTTONINFOA;
+      if (!command || !info || info->cbSize != sizeof(TBBUTTONINFOA)) return get ? -1 : 0;
+      if (get) {
+        if (info->dwMask & TBIF_IMAGE) info->iImage = command->iBitmap;
+        if (info->dwMask & TBIF_STATE) info->fsState = command->fsState;
+        if (info->dwMask & TBIF_STYLE) info->fsStyle = command->fsStyle;
+        if (info->dwMask & TBIF_COMMAND) info->idCommand = command->idCommand;
+        return byCommand;
+      }
+      if (info->dwMask & TBIF_IMAGE) command->iBitmap = info->iImage;
+      if (info->dwMask & TBIF_STATE) command->fsState = info->fsState;
+      if (info->dwMask & TBIF_STYLE) command->fsStyle = info->fsStyle;
+      if (info->dwMask & TBIF_COMMAND) command->idCommand = info->idCommand;
+      Relayout(window, s, true);
+      return 1;
+    }
+    case TB_GETHOTITEM:
+      return s->hot;
+    case TB_SETHOTITEM: {
+      int previous = s->hot;
+      s->hot = (int)wParam;
+      InvalidateRect(window, NULL, FALSE);
+      return previous;
+    }
+    case TB_MOVEBUTTON: {
+      int from = (int)wParam, to = (int)lParam;
+      if (!Button(s, from) || !Button(s, to) || from == to) return 0;
+      TBBUTTON moved = s->buttons->buttons[from];
+      RemoveAt(s->buttons, from);
+      Insert(s->buttons, to, &moved);  // the slot just freed: no growth
+      Layout(window, s);
+      return 1;
+    }
+    case TB_GETMAXSIZE: {
+      SIZE *size = (SIZE *)lParam;
+      if (!size || s->rectCount <= 0) return 0;
+      RECT all = s->rects[0];
+      for (int i = 1; i < s->rectCount; ++i) UnionRect(&all, &all, &s->rects[i]);
+      size->cx = all.right - all.left;
+      size->cy = all.bottom - all.top;
+      return 1;
+    }
+    case TB_SETEXTENDEDSTYLE: {
+      DWORD previous = s->exStyle;
+      s->exStyle = (DWORD)lParam;
+      return previous;
+    }
+    case TB_GETEXTENDEDSTYLE:
+      return s->exStyle;
+    case TB_GETPADDING:
+      return MAKELONG(s->design.pad[0], s->design.pad[1]);
+    case TB_SETPADDING: {
+      LRESULT previous = MAKELONG(s->design.pad[0], s->design.pad[1]);
+      s->design.pad[0] = s->design.pad[2] = (LOWORD(lParam) + 1) / 2;
+      s->design.pad[1] = s->design.pad[3] = (HIWORD(lParam) + 1) / 2;
+      Relayout(window, s, false);
+      return previous;
+    }
+    case TB_GETSTRINGA: {
+      int size = LOWORD(wParam);
+      const char *text = s->texts ? StringListGetPtr(s->texts, HIWORD(wParam)) : NULL;
+      if (!text || !lParam || size <= 0) return -1;
+      return CopyText((char *)lParam, size, text);
+    }
+    case CWM_GETIDEALSIZE:
+      if (!lParam) return 0;
+      SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
+      return 1;
+    case CWM_GETDESIGN:
+      return DesignCopyGet(s->copy, (HREGS)lParam);
+    case CWM_SETDESIGN:
+      if (!s->copy || !lParam) return 0;
+      ReadDesign(s, (HREGS)lParam);
+      Relayout(window, s, false);
+      return 1;
+    case CWM_RELAYOUT:
+      Relayout(window, s, wParam == 1);
+      return 1;
+    case WM_NOTIFY: {
+      const NMHDR *header = (const NMHDR *)lParam;
+      if (header && header->code == TTN_GETDISPINFOA)
+        SendMessageA(GetParent(window), WM_NOTIFY, wParam, lParam);
+      return 0;
+    }
+    case WM_COMMAND:
+      SendMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
+      return 0;
+    case WM_SETFONT:
+      ControlSetFont(&s->font, (HFONT)wParam);
+      return 1;
+    case WM_GETFONT:
+      return (LRESULT)s->font;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s->rects) MouseMove(window, s, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (s->rects) ButtonDown(window, s, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->rects) ButtonUp(window, s, lParam);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y, int width,
+                                       int height, HWND parent, UINT id, HINSTANCE instance,
+                                       DesignStore design) {
+  try {
+    if (!design)
+      return CreateWindowExA(exStyle, TOOLBARCLASSNAMEA, NULL, style, x, y, width, height, parent,
+                             (HMENU)(UINT_PTR)id, instance, NULL);
+    if (!ControlRegisterClass(VRC_TOOLBAR_CLASS, ToolbarProc, instance, &gToolbarClass)) return NULL;
+    HWND window = CreateWindowExA(exStyle, VRC_TOOLBAR_CLASS, NULL, style, x, y, width, height,
+                                  parent, (HMENU)(UINT_PTR)id, instance, NULL);
+    if (!window) return NULL;
+    ToolbarState *s = (ToolbarState *)jMemAlloc(sizeof(ToolbarState));
+    if (!s) return window;
+    s->instance = instance;
+    s->hot = s->pressed = -1;
+    s->buttonWidth = s->buttonHeight = 32;
+    s->bitmapWidth = s->bitmapHeight = 24;
+    if (style & TBSTYLE_TOOLTIPS) s->tooltip = ControlTooltipCreate(parent, instance);
+    s->copy = DesignCopyOpen();
+    ReadDesign(s, design);
+    CaptureMetrics(&s->metrics);
+    SetPropA(window, VRC_TOOLBAR_PROP, s);
+    return window;
+  } catch (...) {
+    return NULL;
+  }
+}
