@@ -205,3 +205,50 @@ TEST(HostRead, EveryByteDamaged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The type names in the language of Base.oem: the host and its plug-ins run
+// from a folder of their own with that file beside Base.
+std::string TypesUnderLanguage(const char *language) {
+  std::string folder = std::string("host_lang_") + language;
+  CreateDirectoryA(folder.c_str(), NULL);
+  for (const char *file : {"Base.dll", "Tintra.dll", "Pixorb.dll", "Pixorb_Kxb.dll", "Pixorb_Bmp.dll",
+                           "Pixorb_Png.dll", "pixorb_list_types.exe"}) {
+    if (!CopyFileA(file, (folder + "\\" + file).c_str(), FALSE)) return std::string("copy failed: ") + file;
+  }
+  std::vector<uint8_t> oem = {'E', 'D', '\r', '\n'};
+  oem.insert(oem.end(), language, language + strlen(language));
+  oem.push_back('\r');
+  oem.push_back('\n');
+  WriteFileBytes(folder + "\\Base.oem", oem);
+  std::string command = "\"" + folder + "\\pixorb_list_types.exe\" \"" + folder + "\\types.txt\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+    return "not started";
+  WaitForSingleObject(process.hProcess, 60000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::vector<uint8_t> text = ReadFileBytes(folder + "\\types.txt");
+  return std::string(text.begin(), text.end());
+}
+
+TEST(HostTypes, NamesFollowTheLanguage) {
+  struct { const char *language; const char *kxb, *png, *bmp; } cases[] = {
+      {"japanese", "KXBﾌｧｲﾙ|*.kxb\n", "PNGﾌｧｲﾙ|*.png\n", "BMPﾋﾞｯﾄﾏｯﾌﾟ|*.bmp\n"},
+      {"english", "KXB|*.kxb\n", "PNG|*.png\n", "BMP|*.bmp\n"},
+      // English is the plug-ins' only language besides Japanese.
+      {"chinese", "KXB|*.kxb\n", "PNG|*.png\n", "BMP|*.bmp\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.language);
+    std::string types = TypesUnderLanguage(c.language);
+    EXPECT_NE(std::string::npos, types.find(c.kxb)) << types;
+    EXPECT_NE(std::string::npos, types.find(c.png)) << types;
+    EXPECT_NE(std::string::npos, types.find(c.bmp)) << types;
+  }
+}
+
+}  // namespace
