@@ -1,0 +1,115 @@
+// Pixorb_Eps inside: the options of \PIXORB_EPS, the resolution limits,
+// the file utilities and the loader instance with its interpreter worker.
+#ifndef EPS_INTERNAL_H
+#define EPS_INTERNAL_H
+
+#include "plugin_support.h"
+#include "pixorb_eps.h"
+#include "zentara32.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+extern PluginModule gEpsPlugin;   // written only at library load and unload
+
+// ---------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------
+
+// The part of the options that the limit dialog edits.
+struct EpsLimits {
+  float sizeX = 0;          // page size in mm; 0 until measured
+  float sizeY = 0;
+  int32_t limitPx = 32000;
+  int32_t limitPy = 32000;
+  int32_t limitPflg = 0;
+  int32_t limitFsize = 4000;   // megabytes
+  int32_t limitFsflg = 0;
+};
+
+struct EpsOptions {
+  int32_t dpiX = 72;
+  int32_t dpiY = 72;
+  int32_t colorSpace = 0;   // 0 RGB, 1 CMYK
+  int32_t colorMode = 1;    // 1: the file's own colour space first
+  int32_t cieColor = 0;
+  int32_t antialias = 1;
+  int32_t psToEps = 1;
+  char devName[8] = "kbmp";
+  char gsVer[10] = "9.06";
+  char folderGsdll[260] = "";
+  EpsLimits limits;
+  int32_t limitFlg = 0;
+};
+
+extern const char kEpsSection[];   // "\\PIXORB_EPS"
+
+// Reads the keys present in \PIXORB_EPS of the store. `own` also takes
+// GSVER and FOLDER_GSDLL (the plug-in's own file); targetPage, when given,
+// receives TARGET_PAGE.
+void EpsOptionsFromStore(HREGS store, EpsOptions *options, bool own, int32_t *targetPage);
+// Built-in values, then the plug-in's own settings file.
+EpsOptions EpsOptionsFromFile();
+// Writes every key but FOLDER_GSDLL to the plug-in's own settings file.
+bool EpsOptionsToFile(const EpsOptions &options);
+
+// The resolution limits on a copy of the resolution: 1 when they lowered
+// it, 0 when not (or when the page has no bounding box), -1 when the page
+// size or the resolution leaves nothing to measure (a zero-size box, a
+// resolution or a size estimate of 0).
+int EpsApplyLimits(const char *path, EpsLimits *limits, int bytesPerPixel, int *xDpi, int *yDpi);
+
+// ---------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------
+
+// Turns the first `n` bytes of a PostScript file into an EPS head in place;
+// false when the head does not qualify (then nothing changed).
+bool EpsFormatEdit(char *head, size_t n);
+// Copies `source` to `target` with its head edited by EpsFormatEdit; false
+// when the head does not qualify or a read or write fails (no target left).
+bool EpsWriteEditedCopy(const char *source, const char *target, bool *edited);
+
+// ---------------------------------------------------------------------
+// Loader instance
+// ---------------------------------------------------------------------
+
+enum EpsRequest { kRequestNone = 0, kRequestOpen = 1, kRequestRead = 2, kRequestClose = 3 };
+enum EpsWorkerState { kWorkerStarting = 0, kWorkerGeometry = 1, kWorkerBandDone = 2, kWorkerEnded = -1 };
+
+struct EpsInstance {
+  ImageInstanceHeader head;
+  bool saver = false;       // at the same place in the saver's record
+  EpsOptions options;
+  std::thread worker;
+  std::string library;      // full path of the interpreter library
+  std::string source;       // the file rendered: the path or an edited copy
+  std::string copy;         // the edited copy to delete at close, if any
+  int32_t rowBytes = 0, width = 0, height = 0;
+  int32_t xDpi = 0, yDpi = 0;
+  int32_t bitsPerPixel = 24;
+  uint8_t *band = NULL;
+  int32_t bandFirst = 0, bandEnd = 0;
+  int32_t bandRows = 0;     // rows of the current band delivered
+  int32_t nextRow = 0;      // the next row the interpreter hands over
+  int32_t request = kRequestNone;
+  int32_t workerState = kWorkerStarting;
+  int32_t targetPage = 1;
+  int32_t sizeCalls = 0;
+  bool open = false;
+  bool interpreterDone = false;
+  std::mutex lock;
+  std::condition_variable changed;
+};
+
+// Interpreter discovery: the full path of the library, and PATH extended by
+// its folder; false when none is found.
+bool EpsFindInterpreter(EpsOptions *options, std::string *library);
+
+// Body of the worker thread of an open instance.
+void EpsRasterThread(EpsInstance *instance);
+
+#endif  // EPS_INTERNAL_H

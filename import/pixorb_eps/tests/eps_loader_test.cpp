@@ -1,0 +1,291 @@
+// The PostScript loader through its exports: pages rendered at a chosen
+// resolution and colour space, read band by band and compared with gs's
+// own rendering; the page choice, the limits, bands out of order, close at
+// any point, damaged and hostile files.
+#include "plugin_test_util.h"
+#include "gs_test_util.h"
+#include "base.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+typedef int (*SetupFunc)(ImageInstanceHeader *, void *);
+
+const char kRgbEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n%%Creator: test\n%%EndComments\n"
+    "1 0 0 setrgbcolor 0 0 36 36 rectfill 0 0 1 setrgbcolor 36 0 36 18 rectfill\n"
+    "/Helvetica findfont 14 scalefont setfont 0 setgray 4 20 moveto (Ab) show showpage\n";
+
+// A 100 x 100 mm page.
+const char kSquareEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 283.46 283.46\n%%HiResBoundingBox: 0 0 283.4646 283.4646\n"
+    "0 1 0 setrgbcolor 0 0 284 284 rectfill showpage\n";
+
+// Three pages: red, green, blue.
+const char kThreePagePs[] =
+    "%!PS\n<< /PageSize [60 30] >> setpagedevice\n"
+    "1 0 0 setrgbcolor 0 0 60 30 rectfill showpage\n"
+    "0 1 0 setrgbcolor 0 0 60 30 rectfill showpage\n"
+    "0 0 1 setrgbcolor 0 0 60 30 rectfill showpage\n";
+
+// A CMYK drawing that eps2write turns into an EPS.
+const char kCmykPs[] =
+    "%!PS\n<< /PageSize [40 40] >> setpagedevice\n"
+    "0.1 0.5 0.9 0.2 setcmykcolor 0 0 40 20 rectfill 0 0 0 1 setcmykcolor 0 20 20 20 rectfill showpage\n";
+
+class EpsLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!UnixIsWine()) GTEST_SKIP() << "the interpreter runs Debian's gs under Wine";
+    ASSERT_TRUE(eps.module != NULL);
+    setup = reinterpret_cast<SetupFunc>(reinterpret_cast<void *>(GetProcAddress(eps.module, "jImgLD_Setup")));
+    ASSERT_TRUE(folder.Ok());
+    store = jRegsOpen((folder.Path() + "\\options.rgs").c_str());
+    ASSERT_TRUE(store != NULL);
+    ASSERT_TRUE(jRegsOpenDirectory(store, "\\PIXORB_EPS"));
+  }
+  void TearDown() override {
+    if (store) jRegsClose(store);
+  }
+
+  std::string Write(const char *name, const std::string &text) {
+    std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  void Set(const char *key, const char *value) { ASSERT_TRUE(jRegsSetKey(store, key, value)); }
+
+  // Created, set up from the store and opened; NULL (closed) on failure.
+  ImageInstanceHeader *Open(const std::string &path) {
+    ImageInstanceHeader *h = eps.ldCreateInstance(path.c_str());
+    if (!h) return NULL;
+    EXPECT_EQ(setup(h, store), 1);
+    if (eps.ldOpenImage(h) != 1) {
+      eps.ldClose(h);
+      return NULL;
+    }
+    return h;
+  }
+
+  // Every row, one read a row.
+  std::vector<uint8_t> ReadRows(ImageInstanceHeader *h) {
+    std::vector<uint8_t> data((size_t)h->bytesPerRow * h->height);
+    for (int y = 0; y < h->height; ++y) {
+      if (eps.ldReadImageBits(h, y, y + 1, data.data() + (size_t)y * h->bytesPerRow) != 1) return {};
+    }
+    return data;
+  }
+
+  PluginLib eps{"Pixorb_Eps.dll"};
+  SetupFunc setup = NULL;
+  PrivateFolder folder;
+  HREGS store = NULL;
+};
+
+TEST_F(EpsLoaderTest, RowsMatchGhostscriptForEachDeviceForm) {
+  std::string path = Write("page.eps", kRgbEps);
+  std::vector<uint8_t> ref =
+      GsPages(folder, path, {"-dEPSCrop", "-r144x72", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"}, "ppmraw",
+              144 * 36 * 3)
+          .at(0);
+  struct Case {
+    const char *devName;
+    int colorSpace;
+  } cases[] = {{"kbmp", IMGCS_BGR}, {"ktif", IMGCS_RGB}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.devName);
+    Set("DPI_X", "144");
+    Set("DPI_Y", "72");
+    Set("DEVNAME", c.devName);
+    ImageInstanceHeader *h = Open(path);
+    ASSERT_TRUE(h != NULL);
+    EXPECT_EQ(h->width, 144);
+    EXPECT_EQ(h->height, 36);
+    EXPECT_EQ(h->bytesPerRow, 144 * 3);
+    EXPECT_EQ(h->xResolution, 144);
+    EXPECT_EQ(h->yResolution, 72);
+    EXPECT_EQ(h->colorSpace, c.colorSpace);
+    std::vector<uint8_t> rows = ReadRows(h);
+    EXPECT_EQ(eps.ldClose(h), 1);
+    std::vector<uint8_t> expected = ref;
+    if (c.colorSpace == IMGCS_BGR) {
+      for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
+    }
+    EXPECT_EQ(rows, expected);
+  }
+}
+
+TEST_F(EpsLoaderTest, CmykEpsFromEps2writeAndTheColourChoice) {
+  std::string ps = Write("cmyk.ps", kCmykPs);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=eps2write", "-sOutputFile=cmyk.eps"}, ps), 0);
+  std::string path = folder.File("cmyk.eps");
+  std::vector<uint8_t> ref = GsPages(folder, path, {"-dEPSCrop", "-r72"}, "pamcmyk32", 40 * 40 * 4).at(0);
+  Set("ANTIALIAS", "0");
+  Set("COLORSPACE", "1");
+  ImageInstanceHeader *h = Open(path);
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(h->colorSpace, IMGCS_CMYK);
+  EXPECT_EQ(h->bytesPerRow, 160);
+  EXPECT_EQ(ReadRows(h), ref);
+  eps.ldClose(h);
+  // The file's comments win over COLORSPACE while COLORMODE is 1.
+  std::string named = Write("named.eps", std::string(kRgbEps).insert(40, "%%RGBProcessColor\n"));
+  h = Open(named);
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(h->colorSpace, IMGCS_BGR);
+  eps.ldClose(h);
+  Set("COLORMODE", "0");
+  h = Open(named);
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(h->colorSpace, IMGCS_CMYK);
+  eps.ldClose(h);
+}
+
+TEST_F(EpsLoaderTest, TargetPageOfAMultiPagePdf) {
+  std::string ps = Write("three.ps", kThreePagePs);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=three.pdf"}, ps), 0);
+  std::string pdf = folder.File("three.pdf");
+  struct Case {
+    const char *page;
+    int r, g, b;
+  } cases[] = {{"1", 255, 0, 0}, {"2", 0, 255, 0}, {"3", 0, 0, 255}};
+  Set("DEVNAME", "ktif");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.page);
+    Set("TARGET_PAGE", c.page);
+    ImageInstanceHeader *h = Open(pdf);
+    ASSERT_TRUE(h != NULL);
+    EXPECT_EQ(h->width, 60);
+    std::vector<uint8_t> rows = ReadRows(h);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], c.r);
+    EXPECT_EQ(rows[1], c.g);
+    EXPECT_EQ(rows[2], c.b);
+    eps.ldClose(h);
+  }
+  Set("TARGET_PAGE", "4");
+  EXPECT_TRUE(Open(pdf) == NULL);
+}
+
+TEST_F(EpsLoaderTest, BandsSkipRowsAndReadsThatCannotBeServedFail) {
+  std::string path = Write("square.eps", kSquareEps);
+  ImageInstanceHeader *h = Open(path);   // 72 dpi: 283 x 283
+  ASSERT_TRUE(h != NULL);
+  ASSERT_EQ(h->height, 283);
+  std::vector<uint8_t> band((size_t)h->bytesPerRow * 100, 0x55);
+  EXPECT_EQ(eps.ldReadImageBits(h, 0, 100, band.data()), 100);
+  EXPECT_EQ(band[1], 255);   // green in B, G, R
+  EXPECT_EQ(eps.ldReadImageBits(h, 150, 200, band.data()), 50);
+  EXPECT_EQ(band[0], 0);
+  // Rows already passed, an empty band and rows outside the page.
+  EXPECT_EQ(eps.ldReadImageBits(h, 120, 130, band.data()), 0);
+  EXPECT_EQ(eps.ldReadImageBits(h, 199, 200, band.data()), 0);
+  EXPECT_EQ(eps.ldReadImageBits(h, 210, 210, band.data()), 0);
+  EXPECT_EQ(eps.ldReadImageBits(h, 250, 284, band.data()), 0);
+  EXPECT_EQ(eps.ldReadImageBits(h, -1, 5, band.data()), 0);
+  EXPECT_EQ(eps.ldReadImageBits(h, 200, 283, band.data()), 83);
+  // The interpreter has ended: nothing more, and no wait.
+  EXPECT_EQ(eps.ldReadImageBits(h, 282, 283, band.data()), 0);
+  EXPECT_EQ(eps.ldClose(h), 1);
+}
+
+TEST_F(EpsLoaderTest, CloseAtAnyPointEndsTheWorker) {
+  std::string path = Write("square.eps", kSquareEps);
+  ImageInstanceHeader *created = eps.ldCreateInstance(path.c_str());
+  ASSERT_TRUE(created != NULL);
+  EXPECT_EQ(eps.ldClose(created), 1);
+  ImageInstanceHeader *opened = Open(path);
+  ASSERT_TRUE(opened != NULL);
+  EXPECT_EQ(eps.ldClose(opened), 1);
+  ImageInstanceHeader *midway = Open(path);
+  ASSERT_TRUE(midway != NULL);
+  std::vector<uint8_t> band((size_t)midway->bytesPerRow * 10);
+  EXPECT_EQ(eps.ldReadImageBits(midway, 0, 10, band.data()), 10);
+  EXPECT_EQ(eps.ldClose(midway), 1);
+  EXPECT_EQ(eps.ldClose(NULL), 0);
+}
+
+TEST_F(EpsLoaderTest, ResolutionLimits) {
+  std::string path = Write("square.eps", kSquareEps);
+  struct Case {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> keys;
+    int xDpi, yDpi;   // expected, within 1
+  } cases[] = {
+      {"pixel limit on both axes", {{"LIMIT_PX", "2000"}, {"LIMIT_PY", "2000"}, {"LIMIT_PFLG", "1"}}, 508, 508},
+      {"pixel limit on x keeps the aspect", {{"LIMIT_PX", "2000"}, {"LIMIT_PY", "32000"}, {"LIMIT_PFLG", "1"}},
+       508, 508},
+      {"size limit halves both", {{"LIMIT_FSIZE", "12"}, {"LIMIT_FSFLG", "1"}}, 358, 358},
+      {"limits off", {{"LIMIT_FLG", "0"}, {"LIMIT_PX", "2000"}, {"LIMIT_PFLG", "1"}}, 720, 720},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(jRegsDeleteDirectory(store, "\\PIXORB_EPS") || true);
+    ASSERT_TRUE(jRegsOpenDirectory(store, "\\PIXORB_EPS"));
+    Set("DPI_X", "720");
+    Set("DPI_Y", "720");
+    Set("ANTIALIAS", "0");
+    Set("LIMIT_FLG", "1");
+    for (const auto &key : c.keys) Set(key.first, key.second);
+    ImageInstanceHeader *h = Open(path);
+    ASSERT_TRUE(h != NULL);
+    EXPECT_NEAR(h->xResolution, c.xDpi, 1);
+    EXPECT_NEAR(h->yResolution, c.yDpi, 1);
+    EXPECT_NEAR(h->width, 283.46 * c.xDpi / 72, 2);
+    eps.ldClose(h);
+  }
+}
+
+TEST_F(EpsLoaderTest, PagesWithoutSizeAndZeroResolutionFailClearly) {
+  Set("LIMIT_FLG", "1");
+  Set("LIMIT_FSFLG", "1");
+  EXPECT_TRUE(Open(Write("flat.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 0\nshowpage\n")) == NULL);
+  EXPECT_TRUE(Open(Write("tiny.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 0.5 0.5\nshowpage\n")) == NULL);
+  Set("LIMIT_FLG", "0");
+  Set("DPI_X", "0");
+  EXPECT_TRUE(Open(Write("page.eps", kRgbEps)) == NULL);
+}
+
+TEST_F(EpsLoaderTest, DamagedAndHostileFilesFail) {
+  std::string victim = Write("victim.txt", "keep me");
+  std::string unixVictim;
+  ASSERT_TRUE(UnixPathOf(victim.c_str(), &unixVictim));
+  struct Case {
+    const char *name, *file;
+    std::string text;
+  } cases[] = {
+      {"garbage", "bad.ps", "%!PS\n} { [[[ 1 0 add showpage\n"},
+      {"empty", "empty.eps", ""},
+      {"truncated pdf", "cut.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R"},
+      {"deletes a file", "del.ps", "%!PS\n(" + unixVictim + ") deletefile\n0 0 10 10 rectfill showpage\n"},
+      {"reads a file", "read.ps", "%!PS\n(" + unixVictim + ") (r) file 10 string readstring pop print showpage\n"},
+      {"writes a file", "write.ps", "%!PS\n(" + unixVictim + ") (w) file (x) writestring showpage\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Open(Write(c.file, c.text)) == NULL);
+  }
+  EXPECT_EQ(ReadWholeFile(victim), "keep me");
+  EXPECT_TRUE(Open(folder.File("missing.eps")) == NULL);
+}
+
+TEST_F(EpsLoaderTest, PostScriptSourceIsNeverEdited) {
+  // A PostScript file with a creator line is rendered as EPS (cropped to its
+  // box) from a copy; the file itself keeps every byte.
+  std::string text =
+      "%!PS-Adobe-3.0\n%%BoundingBox: 10 10 50 30\n%%Creator: someone\n%%EndComments\n"
+      "0 0 1 setrgbcolor 10 10 40 20 rectfill showpage\n";
+  std::string path = Write("job.ps", text);
+  ImageInstanceHeader *h = Open(path);
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(h->width, 40);
+  EXPECT_EQ(h->height, 20);
+  eps.ldClose(h);
+  EXPECT_EQ(ReadWholeFile(path), text);
+}
+
+}  // namespace
