@@ -77,3 +77,12 @@ if [ ${#net_missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${net_missing[@]}"
 fi
 # --- end loopback test servers ---------------------------------------------------
+
+# --- LibreOffice for the document converter Papyrate -------------------------
+# Papyrate turns .doc and .xls files into PostScript with LibreOffice in
+# headless mode; the document loader's tests convert real documents with it.
+for p in libreoffice-writer-nogui libreoffice-calc-nogui; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "$p"
+done
+# --- end LibreOffice ------------------------------------------------------------

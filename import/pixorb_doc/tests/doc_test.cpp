@@ -1,0 +1,173 @@
+// The document loader: Word and Excel files written by LibreOffice become
+// images through Papyrate and the PostScript loader; options reach the
+// PostScript loader; the temporary EPS goes with the instance; the
+// converter is started from the plug-in's own folder only.
+#include "plugin_test_util.h"
+#include "gs_test_util.h"
+#include "base.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+typedef int (*SetupFunc)(ImageInstanceHeader *, void *);
+
+bool HaveLibreOffice() {
+  PrivateFolder folder;
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  return folder.Ok() && UnixRun({"sh", "-c", "command -v soffice"}, options) == 0;
+}
+
+// The EPS files left in the plug-in's temporary folder.
+int TemporaryEpsFiles(const std::string &pluginFolder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((pluginFolder + "\\temp\\tmp*.eps").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do ++count;
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+std::string ExeFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof(path));
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+class DocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(doc.module != NULL);
+    ASSERT_TRUE(folder.Ok());
+  }
+  std::string Write(const char *name, const std::string &text) {
+    std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // A document LibreOffice writes from a text or CSV file.
+  std::string Office(const char *source, const std::string &text, const char *filter, const char *made) {
+    std::string input = Write(source, text);
+    std::string unixFolder, unixInput;
+    EXPECT_TRUE(UnixPathOf(folder.Path().c_str(), &unixFolder) && UnixPathOf(input.c_str(), &unixInput));
+    UnixRunOptions options;
+    options.folder = folder.Path();
+    options.env = {"HOME=" + unixFolder};
+    options.timeLimitSeconds = 120;
+    EXPECT_EQ(UnixRun({"soffice", "-env:UserInstallation=file://" + unixFolder + "/profile", "--headless",
+                       "--convert-to", filter, "--outdir", unixFolder, unixInput},
+                      options),
+              0);
+    return folder.File(made);
+  }
+
+  PluginLib doc{"Pixorb_Doc.dll"};
+  PrivateFolder folder;
+};
+
+TEST_F(DocTest, TypesAndPaths) {
+  std::vector<std::string> filters;
+  static std::vector<std::string> *collect;
+  collect = &filters;
+  EXPECT_EQ(doc.ldEnumFtype([](const FileTypeRecord *r) {
+    collect->push_back(r->FILTER);
+    return 1;
+  }),
+            2);
+  EXPECT_EQ(filters, (std::vector<std::string>{"*.doc", "*.xls"}));
+  EXPECT_EQ(doc.ldIsPathAvailable("a.DOC"), 1);
+  EXPECT_EQ(doc.ldIsPathAvailable("a.docx"), 0);
+  EXPECT_TRUE(doc.ldCreateInstance("a.pdf") == NULL);
+  EXPECT_EQ(doc.ldClose(NULL), 0);
+}
+
+TEST_F(DocTest, WordAndExcelDocumentsBecomeImages) {
+  if (!UnixIsWine()) GTEST_SKIP() << "the converter runs LibreOffice under Wine";
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  struct Case {
+    const char *name;
+    std::string path;
+  } cases[] = {
+      {"word", Office("letter.txt", "Quarterly print report\nSecond line of text\n", "doc:MS Word 97", "letter.doc")},
+      {"excel", Office("sheet.csv", "Item,Count\nPaper,120\nInk,7\n", "xls:MS Excel 97", "sheet.xls")},
+  };
+  SetupFunc setup = reinterpret_cast<SetupFunc>(reinterpret_cast<void *>(GetProcAddress(doc.module, "jImgLD_Setup")));
+  HREGS store = jRegsOpen(folder.File("options.rgs").c_str());
+  ASSERT_TRUE(store && jRegsOpenDirectory(store, "\\PIXORB_DOC"));
+  ASSERT_TRUE(jRegsSetKey(store, "DPI_X", "50") && jRegsSetKey(store, "DPI_Y", "40"));
+  std::string pluginFolder = ExeFolder();
+  int before = TemporaryEpsFiles(pluginFolder);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageInstanceHeader *h = doc.ldCreateInstance(c.path.c_str());
+    ASSERT_TRUE(h != NULL);
+    EXPECT_EQ(TemporaryEpsFiles(pluginFolder), before + 1);
+    EXPECT_EQ(setup(h, store), 1);
+    ASSERT_EQ(doc.ldOpenImage(h), 1);
+    EXPECT_EQ(h->xResolution, 50);
+    EXPECT_EQ(h->yResolution, 40);
+    // A page of A4 or Letter at 50 x 40 dpi.
+    EXPECT_NEAR(h->width, 8.4 * 50, 15);
+    EXPECT_NEAR(h->height, 11.3 * 40, 25);
+    std::vector<uint8_t> rows = doc.ReadAll(h);
+    ASSERT_EQ(rows.size(), (size_t)h->bytesPerRow * h->height);
+    size_t dark = 0;
+    for (uint8_t v : rows) dark += v < 128;
+    EXPECT_GT(dark, 10u);   // the text is there
+    EXPECT_EQ(doc.ldClose(h), 1);
+    EXPECT_EQ(TemporaryEpsFiles(pluginFolder), before);
+  }
+  jRegsClose(store);
+}
+
+TEST_F(DocTest, ConverterIsStartedFromThePluginFolderOnly) {
+  // The plug-ins in a folder of their own without Papyrate.exe: the one in
+  // the program's folder (found by a bare name) must not run.
+  std::string exe = ExeFolder();
+  for (const char *name : {"Pixorb_Doc.dll", "Pixorb_Eps.dll"}) {
+    ASSERT_TRUE(CopyFileA((exe + "\\" + name).c_str(), folder.File(name).c_str(), FALSE));
+  }
+  HMODULE alone = LoadLibraryExA(folder.File("Pixorb_Doc.dll").c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_TRUE(alone != NULL);
+  ImgCreateInstanceFunc create =
+      reinterpret_cast<ImgCreateInstanceFunc>(reinterpret_cast<void *>(GetProcAddress(alone, "jImgLD_CreateInstance")));
+  std::string document = Write("letter.doc", "not really a document");
+  EXPECT_TRUE(create(document.c_str()) == NULL);
+  EXPECT_EQ(TemporaryEpsFiles(folder.Path()), 0);
+  FreeLibrary(alone);
+}
+
+TEST_F(DocTest, ConverterFailsCleanly) {
+  if (!UnixIsWine()) GTEST_SKIP() << "the converter runs under Wine";
+  std::string exe = ExeFolder() + "\\Papyrate.exe";
+  struct Case {
+    const char *name;
+    std::string arguments;
+    DWORD expected;
+  } cases[] = {
+      {"no arguments", "", 2},
+      {"missing document", "\"" + folder.File("none.doc") + "\" \"" + folder.File("out.eps") + "\"", 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string commandLine = "\"" + exe + "\" " + c.arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                               &startup, &process));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, c.expected);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  EXPECT_EQ(GetFileAttributesA(folder.File("out.eps").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
