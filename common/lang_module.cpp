@@ -20,19 +20,23 @@ bool ResourceText(HMODULE module, const char *name, std::string *text) {
 
 }  // namespace
 
-extern "C" LangTable *LangLoadModuleTable(HMODULE module) {
-  const char *language = jOemText(1);
+extern "C" LangTable *LangLoadModuleTableFor(HMODULE module, const char *language, const char *fallback) {
   if (!language || !*language || strcmp(language, "japanese") == 0) return NULL;
-  if (strlen(language) > 32 || strspn(language, "abcdefghijklmnopqrstuvwxyz") != strlen(language))
-    return NULL;
   try {
-    std::string name = "TEXT_";
-    for (const char *p = language; *p; ++p) name += (char)toupper((unsigned char)*p);
     std::string japanese, target;
-    if (!ResourceText(module, "TEXT_JAPANESE", &japanese) || !ResourceText(module, name.c_str(), &target))
+    if (!ResourceText(module, "TEXT_JAPANESE", &japanese)) return NULL;
+    bool plain = strlen(language) <= 32 && strspn(language, "abcdefghijklmnopqrstuvwxyz") == strlen(language);
+    std::string name = "TEXT_";
+    for (const char *p = language; plain && *p; ++p) name += (char)toupper((unsigned char)*p);
+    if (!(plain && ResourceText(module, name.c_str(), &target)) &&
+        !(fallback && ResourceText(module, fallback, &target)))
       return NULL;
     return jRegsLangLoad(japanese.c_str(), target.c_str());
   } catch (...) {
     return NULL;
   }
+}
+
+extern "C" LangTable *LangLoadModuleTable(HMODULE module) {
+  return LangLoadModuleTableFor(module, jOemText(1), NULL);
 }

@@ -1,6 +1,7 @@
 // The library's shared services: the profile folder of Tintra.ini, the
 // language table, the "_TINTRA_MUTEX" file lock and bounded text copies.
 #include "tintra_internal.h"
+#include "lang_module.h"
 
 #include <stdio.h>
 #include <string>
@@ -13,17 +14,6 @@ bool EndsWithBackslash(const char *text) {
   const char *last = NULL;
   for (const char *p = text; *p; p = CharNextA(p)) last = p;
   return last && *last == '\\';
-}
-
-bool ResourceText(HMODULE module, const char *name, std::string *text) {
-  HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(23));
-  if (!info) return false;
-  HGLOBAL data = LoadResource(module, info);
-  DWORD size = SizeofResource(module, info);
-  const char *bytes = data ? (const char *)LockResource(data) : NULL;
-  if (!bytes) return false;
-  text->assign(bytes, size);  // the resource carries no NUL of its own
-  return true;
 }
 
 }  // namespace
@@ -82,15 +72,9 @@ void TintraReadProfileFolder(const char *libraryFolder, char *profileFolder) {
   jRegsClose(store);
 }
 
+// Chinese has its own table; every other language but Japanese shows English.
 LangTable *TintraLoadLangTable(HMODULE module, const char *language) {
-  if (!language || !*language || strcmp(language, "japanese") == 0) return NULL;
-  const char *target = strcmp(language, "chinese") == 0 ? "TEXT_CHINESE" : "TEXT_ENGLISH";
-  return TintraNoThrow<LangTable *>(NULL, [&]() -> LangTable * {
-    std::string japanese, translated;
-    if (!ResourceText(module, "TEXT_JAPANESE", &japanese) || !ResourceText(module, target, &translated))
-      return NULL;
-    return jRegsLangLoad(japanese.c_str(), translated.c_str());
-  });
+  return LangLoadModuleTableFor(module, language, "TEXT_ENGLISH");
 }
 
 TintraFileLock::TintraFileLock() : mutex_(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, TINTRA_MUTEX_NAME)) {

@@ -14,6 +14,12 @@ extern "C" {
 // the table cannot be built. Release it with jRegsLangRelease.
 LangTable *LangLoadModuleTable(HMODULE module);
 
+// The same for a given language name. When the module carries no resource
+// for that language (or the name is no plain language name), the resource
+// named by fallback is used instead ("TEXT_ENGLISH" for a module that shows
+// English for every language but Japanese); NULL fallback means no table.
+LangTable *LangLoadModuleTableFor(HMODULE module, const char *language, const char *fallback);
+
 #ifdef __cplusplus
 }
 #endif
