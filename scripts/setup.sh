@@ -81,8 +81,12 @@ fi
 # --- LibreOffice for the document converter Papyrate -------------------------
 # Papyrate turns .doc and .xls files into PostScript with LibreOffice in
 # headless mode; the document loader's tests convert real documents with it.
+office_missing=()
 for p in libreoffice-writer-nogui libreoffice-calc-nogui; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "$p"
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || office_missing+=("$p")
 done
+if [ ${#office_missing[@]} -gt 0 ]; then
+  $sudo_cmd apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${office_missing[@]}"
+fi
 # --- end LibreOffice ------------------------------------------------------------
