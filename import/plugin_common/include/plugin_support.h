@@ -9,6 +9,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+
+#include <new>
 
 // ---------------------------------------------------------------------
 // Module start-up
@@ -220,9 +223,6 @@ void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
 // Instance records: a C++ record whose first member is the head, placed in
 // the jMemAlloc block that the host sees as an ImageInstanceHeader.
 // ---------------------------------------------------------------------
-
-#include <new>
-#include <string.h>
 
 template <class T>
 T *PluginNewInstance(const char *path) {
