@@ -175,6 +175,108 @@ int jPdeviceSetupParam(MachineEntry *entry, HREGS store);
 int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder);
 int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name);
 
+
+/* ---------------------------------------------------------------------
+ * Drawing contexts: a page composed as a display list of paths, masks,
+ * bitmaps, metafiles and image files in millimetres (y upward), rendered
+ * on demand band by band into GdcPixels.
+ *
+ * GdcPixel, 8 bytes:
+ *
+ *   byte  0    1    2    3    4..6   7
+ *        +----+----+----+----+------+------+
+ *   RGB  | R  | G  | B  | 0  |  0   | 255  |
+ *   CMYK | K  | C  | M  | Y  |  0   | 254  |
+ *   value| K  | C  | M  | Y  |  0   | kind |   direct value, kind 5..253
+ *   empty| 255| 255| 255| 0  |  0   |  0   |   nothing drawn
+ *        +----+----+----+----+------+------+
+ *
+ * Bands come top row first; device pixel (x, y) covers x / dots-per-mm to
+ * (x + 1) / dots-per-mm across and likewise upward.
+ * ------------------------------------------------------------------- */
+
+typedef struct GdcPixel {
+  uint8_t value[4];
+  uint8_t reserved[3];
+  uint8_t kind;                          /* 0 empty, 255 RGB, 254 CMYK, else direct */
+} GdcPixel;
+
+typedef struct GdcPoint {
+  float x;
+  float y;
+} GdcPoint;
+
+/* Path-end flags; a fill flag plus GDC_PATH_MASK makes a clip mask. */
+#define GDC_PATH_STROKE 1
+#define GDC_PATH_MASK 2
+#define GDC_PATH_WINDING 16
+#define GDC_PATH_ALTERNATE 32
+
+/* Pen caps 0 flat, 1 round, 2 square; joins 0 miter, 1 round, 2 bevel. */
+#define GDC_CAP_HAIRLINE 256
+
+HGDC jGdcOpen(void);
+int jGdcClose(HGDC gdc);
+/* Device dots per millimetre across and upward (above 0). */
+int jGdcSetup(HGDC gdc, double dotsPerMmX, double dotsPerMmY);
+/* Renders device pixels x0 <= x < x1, y0 <= y < y1 into (x1 - x0) x
+ * (y1 - y0) GdcPixels, top row (y1 - 1) first. space 255 delivers drawn
+ * process colours as RGB, 254 keeps CMYK objects in CMYK. */
+int jGdcDraw(HGDC gdc, GdcPixel *buffer, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t space);
+/* Ends a page: frees what rendering keeps; the objects stay. */
+int jGdcEndPage(HGDC gdc);
+/* Removes every object and text. */
+int jGdcClear(HGDC gdc);
+int jGdcSetLayer(HGDC gdc, int32_t layer);
+
+/* Paths: begin (expected point count or -1), segments, end with flags. */
+int jGdcBeginPath(HGDC gdc, int32_t count);
+int jGdcMoveTo(HGDC gdc, float x, float y);
+int jGdcLineTo(HGDC gdc, float x, float y);
+int jGdcBez2To(HGDC gdc, const GdcPoint *points, int32_t count);   /* control, end */
+int jGdcBez3To(HGDC gdc, const GdcPoint *points, int32_t count);   /* 2 controls, end */
+int jGdcClosePath(HGDC gdc);
+int jGdcEndPath(HGDC gdc, int32_t flags);
+/* Pops the latest clip mask. */
+int jGdcRewindMask(HGDC gdc);
+
+/* Colours: space 255 with R | G << 8 | B << 16, 254 with a PackedCmyk
+ * (C << 24 | M << 16 | Y << 8 | K), another kind (5 ... 253) with a
+ * direct value packed like CMYK. attr: 0. */
+int jGdcSetPenColor(HGDC gdc, uint32_t rgb);
+int jGdcSetPenColorEx(HGDC gdc, int32_t space, uint32_t value, int32_t attr);
+int jGdcSetFillColor(HGDC gdc, uint32_t rgb);
+int jGdcSetFillColorEx(HGDC gdc, int32_t space, uint32_t value, int32_t attr);
+int jGdcSetPenWidth(HGDC gdc, float width);                 /* mm; 0 hairline */
+int jGdcSetDash(HGDC gdc, const float *lengths);            /* six mm lengths; zeros = solid */
+int jGdcSetPenCap(HGDC gdc, int32_t cap);
+int jGdcSetPenJoin(HGDC gdc, int32_t join);
+int jGdcSetMiterLimit(HGDC gdc, float limit);
+
+/* Bitmaps: a BMP file image placed on four corners (image bottom-left,
+ * top-left, top-right, bottom-right), copied. blend: NULL, or {0, 0,
+ * constant alpha, 1} for premultiplied per-pixel alpha. 32-bit images in
+ * space 254 or with compression 100 hold Y, M, C, K. */
+int jGdcSetBmpCsp(HGDC gdc, int32_t space);
+int jGdcCreateBmp(HGDC gdc, const void *bmp, const GdcPoint *corners, const void *blend);
+/* An enhanced metafile image (copied) played into the rectangle. */
+int jGdcCreateEmf(HGDC gdc, const void *bits, int32_t size, float x0, float y0, float x1, float y1);
+/* An image file drawn through the loader host when bands are rendered,
+ * with a copy of the loader options (store may be NULL); x0 > x1 mirrors. */
+int jGdcDrawImageFileEx(HGDC gdc, const char *path, HREGS store, float x0, float y0, float x1, float y1);
+/* The same for rect = {x0, y0, x1, y1}; flags and reserved: 0. */
+int jGdcDrawImageLoader(HGDC gdc, const char *path, int32_t flags, const float *rect, int32_t reserved);
+/* A text object (copied); it draws nothing. */
+int jGdcAppendXmlText(HGDC gdc, const char *text);
+
+/* What the printer driver reads: the number of objects (-1 without a
+ * context), the extent of what draws in device pixels {left, bottom,
+ * right, top} (all 0 when nothing draws), and the text of object index
+ * (NULL for an object that is not a text). */
+int32_t jGdcGetObjectNum(HGDC gdc);
+int jGdcGetExtent(HGDC gdc, RECT *extent);
+const char *jGdcGetObjectText(HGDC gdc, int32_t index);
+
 #ifdef __cplusplus
 }
 #endif
