@@ -100,3 +100,18 @@ void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWOR
   draw.uItemState = itemState;
   SendMessageA(GetParent(control), WM_NOTIFY, draw.hdr.idFrom, (LPARAM)&draw);
 }
+
+int ControlCopyText(char *buffer, int size, const char *text) {
+  if (!buffer || size <= 0) return 0;
+  int n = 0;
+  if (text)
+    for (const char *p = text; *p;) {
+      const char *next = CharNextA(p);
+      if (n + (int)(next - p) > size - 1) break;
+      n += (int)(next - p);
+      p = next;
+    }
+  if (n) memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return n;
+}

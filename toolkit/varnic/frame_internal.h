@@ -81,6 +81,44 @@ void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
 HWND ControlTooltipCreate(HWND owner, HINSTANCE instance);
 void ControlTooltipClear(HWND tooltip);
 void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance);
+// A 32-bit top-down DIB section selected into a memory context of its own.
+struct DibImage {
+  HDC dc = NULL;
+  HBITMAP bitmap = NULL;
+  HGDIOBJ old = NULL;
+  uint32_t *bits = nullptr;
+  int width = 0, height = 0;
+  DibImage(HDC like, int w, int h) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    if (w <= 0 || h <= 0) return;
+    dc = CreateCompatibleDC(like);
+    if (dc) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+    if (bitmap) {
+      old = SelectObject(dc, bitmap);
+      width = w;
+      height = h;
+    } else {
+      bits = nullptr;
+    }
+  }
+  ~DibImage() {
+    if (old) SelectObject(dc, old);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+  }
+  DibImage(const DibImage &) = delete;
+  DibImage &operator=(const DibImage &) = delete;
+  bool ok() const { return bits != nullptr; }
+};
+
+// Copies at most size - 1 bytes of text and a terminator without splitting
+// a double-byte character; the length copied.
+int ControlCopyText(char *buffer, int size, const char *text);
 // NM_CUSTOMDRAW post-paint notices of a control to its parent.
 void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWORD_PTR item,
                        UINT itemState);

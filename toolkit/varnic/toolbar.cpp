@@ -233,31 +233,6 @@ void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client
 // Faces
 // ---------------------------------------------------------------------
 
-// A 32-bit top-down DIB section selected into a memory context.
-struct WorkImage {
-  HDC dc = NULL;
-  HBITMAP bitmap = NULL;
-  HGDIOBJ old = NULL;
-  uint32_t *bits = nullptr;
-  WorkImage(HDC like, int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(like);
-    if (dc) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
-    if (bitmap) old = SelectObject(dc, bitmap);
-  }
-  ~WorkImage() {
-    if (old) SelectObject(dc, old);
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-  }
-  bool ok() const { return bits != nullptr; }
-};
-
 // Frame in `first`, then the frame again in `second` within the upper-left
 // triangle: a raised or sunken edge.
 void ThreeDEdge(HDC dc, int width, int height, COLORREF first, COLORREF second) {
@@ -282,7 +257,7 @@ void FillRegion(HDC dc, HRGN region, COLORREF color) {
 // Rounded face drawn at twice the size and averaged down: anti-aliased.
 void RoundedFace(HDC work, int width, int height, bool pressedLook, COLORREF face, COLORREF edge,
                  int radius) {
-  WorkImage big(work, 2 * width, 2 * height);
+  DibImage big(work, 2 * width, 2 * height);
   if (!big.ok()) return;
   StretchBlt(big.dc, 0, 0, 2 * width, 2 * height, work, 0, 0, width, height, SRCCOPY);
   int corner = 2 * radius;
@@ -302,7 +277,7 @@ void RoundedFace(HDC work, int width, int height, bool pressedLook, COLORREF fac
   for (HRGN r : {faceRegion, edgeRegion, other})
     if (r) DeleteObject(r);
   GdiFlush();
-  WorkImage small(work, width, height);
+  DibImage small(work, width, height);
   if (!small.ok()) return;
   for (int y = 0; y < height; ++y) {
     const uint32_t *row0 = big.bits + (size_t)(2 * y) * (2 * width);
@@ -331,7 +306,7 @@ void PaintFace(HWND window, ToolbarState *s, HDC dc, const RECT &r, int face) {
   int width = r.right - r.left, height = r.bottom - r.top;
   if (d.buttonType == 0 && fill == kNoColor) return;
   if (d.buttonType == 2 && face == kFaceNormal) return;
-  WorkImage work(dc, width, height);
+  DibImage work(dc, width, height);
   if (!work.ok()) return;
   BitBlt(work.dc, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
   RECT all = {0, 0, width, height};
@@ -835,20 +810,6 @@ LRESULT AddStrings(ToolbarState *s, WPARAM wParam, LPARAM lParam) {
   return first;
 }
 
-// Copies at most size - 1 bytes and a terminator, never half a character.
-int CopyText(char *buffer, int size, const char *text) {
-  int n = 0;
-  for (const char *p = text; *p;) {
-    const char *next = CharNextA(p);
-    if (n + (int)(next - p) > size - 1) break;
-    n += (int)(next - p);
-    p = next;
-  }
-  memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  return n;
-}
-
 LRESULT SetImageList(HWND window, ToolbarState *s, int slot, LPARAM lParam) {
   HIMAGELIST previous = s->lists[slot];
   s->lists[slot] = (HIMAGELIST)lParam;
@@ -1150,7 +1111,7 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       int size = LOWORD(wParam);
       const char *text = s->texts ? StringListGetPtr(s->texts, HIWORD(wParam)) : NULL;
       if (!text || !lParam || size <= 0) return -1;
-      return CopyText((char *)lParam, size, text);
+      return ControlCopyText((char *)lParam, size, text);
     }
     case CWM_GETIDEALSIZE:
       if (!lParam) return 0;

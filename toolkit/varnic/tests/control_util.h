@@ -92,8 +92,9 @@ class ControlTest : public ::testing::Test {
   DWORD live_ = 0;
 };
 
-// A 24-bit bitmap file of one colour.
-inline void WriteBmp(const std::string &path, int width, int height, COLORREF color) {
+// A 24-bit bitmap file whose pixel (x, y) is pixel(x, y).
+inline void WriteBmpPixels(const std::string &path, int width, int height,
+                           const std::function<COLORREF(int, int)> &pixel) {
   int rowSize = (width * 3 + 3) & ~3;
   std::vector<unsigned char> file(54 + rowSize * height, 0);
   auto put32 = [&](int at, uint32_t v) { memcpy(&file[at], &v, 4); };
@@ -108,6 +109,7 @@ inline void WriteBmp(const std::string &path, int width, int height, COLORREF co
   file[28] = 24;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
+      COLORREF color = pixel(x, height - 1 - y);  // rows are stored bottom-up
       unsigned char *p = &file[54 + y * rowSize + x * 3];
       p[0] = GetBValue(color);
       p[1] = GetGValue(color);
@@ -117,6 +119,11 @@ inline void WriteBmp(const std::string &path, int width, int height, COLORREF co
   DWORD written = 0;
   WriteFile(h, file.data(), (DWORD)file.size(), &written, NULL);
   CloseHandle(h);
+}
+
+// A 24-bit bitmap file of one colour.
+inline void WriteBmp(const std::string &path, int width, int height, COLORREF color) {
+  WriteBmpPixels(path, width, height, [color](int, int) { return color; });
 }
 
 #endif
