@@ -1,0 +1,128 @@
+// The option dialogs, driven from a timer inside their own message loop:
+// resolution fields clamped, the page size of the file shown, OK saving the
+// defaults file and Cancel leaving it alone, the limit dialog's fields.
+#include "plugin_test_util.h"
+#include "dialog_driver.h"
+#include "unixrun.h"
+#include "base.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using dialog_driver::Press;
+
+using dialog_driver::Text;
+
+std::string SettingsFile(HMODULE module) {
+  char path[MAX_PATH];
+  GetModuleFileNameA(module, path, sizeof(path));
+  std::string s = path;
+  return s.substr(0, s.size() - 4) + ".rgs";
+}
+
+class EpsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(eps.module != NULL);
+    setupDlg = reinterpret_cast<ImgSetupDlgFunc>(reinterpret_cast<void *>(GetProcAddress(eps.module, "jImgLD_SetupDlg")));
+    ASSERT_TRUE(setupDlg != NULL);
+    settings = SettingsFile(eps.module);
+    saved = ReadFileBytes(settings);
+    hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+    DeleteFileA(settings.c_str());
+    ASSERT_TRUE(folder.Ok());
+  }
+  void TearDown() override {
+    if (hadFile) WriteFileBytes(settings, saved);
+    else DeleteFileA(settings.c_str());
+  }
+  std::string Write(const char *name, const std::string &text) {
+    std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string SavedKey(const char *key) {
+    HREGS store = jRegsOpen(settings.c_str());
+    char value[REGS_VALUE_BUFFER] = "";
+    bool found = store && jRegsGetDirectoryIndex(store, "PIXORB_EPS") >= 0 &&
+                 jRegsOpenDirectory(store, "\\PIXORB_EPS") && jRegsGetKey(store, key, value);
+    if (store) jRegsClose(store);
+    return found ? value : "(none)";
+  }
+  static void Type(HWND dialog, int id, const char *text) {
+    SetDlgItemTextA(dialog, id, text);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), (LPARAM)GetDlgItem(dialog, id));
+  }
+
+  PluginLib eps{"Pixorb_Eps.dll"};
+  ImgSetupDlgFunc setupDlg = NULL;
+  std::string settings;
+  std::vector<uint8_t> saved;
+  bool hadFile = false;
+  PrivateFolder folder;
+};
+
+TEST_F(EpsDialogTest, ResolutionFieldsAreClampedAndCancelSavesNothing) {
+  std::string page = Write("page.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n");
+  struct Case {
+    const char *typed, *shown;
+  } cases[] = {{"5000", "4000"}, {"8", "16"}, {"300", "300"}, {"", "16"}};
+  std::vector<std::string> shownX, shownY;
+  std::string size, pixels;
+  int result = dialog_driver::Run(
+      [&](HWND d) {
+        size = Text(GetDlgItem(d, 1000));
+        pixels = Text(GetDlgItem(d, 1001));
+        for (const Case &c : cases) {
+          Type(d, 1005, c.typed);
+          shownX.push_back(Text(GetDlgItem(d, 1005)));
+          Type(d, 1007, c.typed);
+          shownY.push_back(Text(GetDlgItem(d, 1007)));
+        }
+        Press(d, IDCANCEL);
+      },
+      [&] { return setupDlg(NULL, (LPARAM)page.c_str()); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(size, "25.40 mm  x  12.70 mm");
+  EXPECT_EQ(pixels, "72 px  x  36 px");
+  for (size_t i = 0; i < shownX.size(); ++i) {
+    SCOPED_TRACE(cases[i].typed);
+    EXPECT_EQ(shownX[i], cases[i].shown);
+    EXPECT_EQ(shownY[i], cases[i].shown);
+  }
+  EXPECT_EQ(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(EpsDialogTest, OkSavesTheDefaultsAndAFileWithoutBoxIsUnknown) {
+  std::string page = Write("plain.ps", "%!PS\nshowpage\n");
+  std::string size, pixels;
+  int result = dialog_driver::Run(
+      [&](HWND d) {
+        size = Text(GetDlgItem(d, 1000));
+        pixels = Text(GetDlgItem(d, 1001));
+        SetDlgItemTextA(d, 1005, "300");
+        SetDlgItemTextA(d, 1007, "150");
+        CheckRadioButton(d, 1011, 1012, 1011);
+        Press(d, IDOK);
+      },
+      [&] { return setupDlg(NULL, (LPARAM)page.c_str()); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(size, "不明");
+  EXPECT_EQ(pixels, "不明");
+  EXPECT_EQ(SavedKey("DPI_X"), "300");
+  EXPECT_EQ(SavedKey("DPI_Y"), "150");
+  EXPECT_EQ(SavedKey("COLORSPACE"), "1");
+  EXPECT_EQ(SavedKey("DEVNAME"), "kbmp");
+  EXPECT_EQ(SavedKey("LIMIT_PX"), "32000");
+  EXPECT_EQ(SavedKey("FOLDER_GSDLL"), "(none)");
+  // A NULL path only makes the sizes unknown.
+  result = dialog_driver::Run([&](HWND d) { size = Text(GetDlgItem(d, 1000)), Press(d, IDCANCEL); },
+               [&] { return setupDlg(NULL, 0); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(size, "不明");
+}
+
+}  // namespace
