@@ -3,7 +3,7 @@
 // converter Papyrate (with the suite's PostScript queue as the default
 // printer meanwhile); everything else is handed to a Pixorb_Eps instance on
 // that EPS.
-#include "plugin_support.h"
+#include "doc_internal.h"
 
 #include <stdio.h>
 
@@ -162,12 +162,7 @@ int SetupFrom(DocInstance *d, HREGS store, bool defaults) {
   if (!scratch) return 0;
   int result = 0;
   if (jRegsOpenDirectory(scratch, "\\PIXORB_EPS") && jRegsOpenDirectory(store, "\\PIXORB_DOC")) {
-    if (defaults) {
-      static const char *const kDefaults[][2] = {{"DPI_X", "180"},    {"DPI_Y", "180"},    {"COLORSPACE", "0"},
-                                                 {"COLORMODE", "1"},  {"CIECOLOR", "0"},   {"ANTIALIAS", "1"},
-                                                 {"PSTOEPS", "1"}};
-      for (const auto &key : kDefaults) jRegsSetKey(scratch, key[0], key[1]);
-    }
+    if (defaults) DocOptionsToStore(scratch, DocOptions());
     CopyKeys(store, scratch);
     result = d->setup(d->eps, scratch);
   }

@@ -5,6 +5,7 @@
 #include "plugin_test_util.h"
 #include "gs_test_util.h"
 #include "base.h"
+#include "dialog_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,49 @@ TEST_F(DocTest, ConverterFailsCleanly) {
     CloseHandle(process.hThread);
   }
   EXPECT_EQ(GetFileAttributesA(folder.File("out.eps").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(DocTest, OptionDialogClampsAndSavesTheDefaults) {
+  ImgSetupDlgFunc setupDlg =
+      reinterpret_cast<ImgSetupDlgFunc>(reinterpret_cast<void *>(GetProcAddress(doc.module, "jImgLD_SetupDlg")));
+  ASSERT_TRUE(setupDlg != NULL);
+  std::string settings = ExeFolder() + "\\Pixorb_Doc.rgs";
+  std::vector<uint8_t> saved = ReadFileBytes(settings);
+  bool hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+  DeleteFileA(settings.c_str());
+  std::string shownX, shownY, initial;
+  auto type = [](HWND d, int id, const char *text) {
+    SetDlgItemTextA(d, id, text);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), (LPARAM)GetDlgItem(d, id));
+    return dialog_driver::Text(GetDlgItem(d, id));
+  };
+  EXPECT_EQ(dialog_driver::Run([&](HWND d) { initial = dialog_driver::Text(GetDlgItem(d, 1005)),
+                                             shownX = type(d, 1005, "10"), dialog_driver::Press(d, IDCANCEL); },
+                               [&] { return setupDlg(NULL, 0); }),
+            0);
+  EXPECT_EQ(initial, "180");
+  EXPECT_EQ(shownX, "16");
+  EXPECT_EQ(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(dialog_driver::Run([&](HWND d) { shownY = type(d, 1007, "9000"), SetDlgItemTextA(d, 1005, "300"),
+                                             CheckDlgButton(d, 1029, BST_UNCHECKED), dialog_driver::Press(d, IDOK); },
+                               [&] { return setupDlg(NULL, 0); }),
+            1);
+  EXPECT_EQ(shownY, "4000");
+  HREGS store = jRegsOpen(settings.c_str());
+  ASSERT_TRUE(store && jRegsOpenDirectory(store, "\\PIXORB_DOC"));
+  const char *expected[][2] = {{"DPI_X", "300"}, {"DPI_Y", "4000"}, {"COLORSPACE", "0"}, {"COLORMODE", "1"},
+                               {"CIECOLOR", "0"}, {"ANTIALIAS", "0"},   {"PSTOEPS", "1"}};
+  for (const auto &key : expected) {
+    SCOPED_TRACE(key[0]);
+    char value[REGS_VALUE_BUFFER] = "";
+    EXPECT_TRUE(jRegsGetKey(store, key[0], value));
+    EXPECT_STREQ(value, key[1]);
+  }
+  char folder[REGS_VALUE_BUFFER];
+  EXPECT_FALSE(jRegsGetKey(store, "FOLDER_GSDLL", folder));
+  jRegsClose(store);
+  if (hadFile) WriteFileBytes(settings, saved);
+  else DeleteFileA(settings.c_str());
 }
 
 }  // namespace
