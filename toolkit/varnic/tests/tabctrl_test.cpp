@@ -3,6 +3,8 @@
 // selection by mouse with its notifications, hot tabs and painting.
 #include "control_util.h"
 #include "tabctrl_internal.h"
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -230,6 +232,78 @@ TEST_F(TabTest, TabImagesAreTurnedForEverySide) {
     // The selected tab's picture shows its selected cell.
     SendMessageA(tab, TCM_SETCURSEL, 0, 0);
     EXPECT_EQ(kGreen, PicturePixel(tab, TabShapeCode(-1, kTabSelected, kTabNormal), c.outer.x, c.outer.y));
+    DestroyWindow(tab);
+  }
+}
+
+// The box of the pixels of a tab in picture 0 that differ from `back`, and
+// the centre of those equal to `mark`.
+struct Ink {
+  RECT box;
+  double markX, markY;
+};
+
+Ink InkOf(HDC picture, const RECT &tab, COLORREF back, COLORREF mark) {
+  Ink ink = {{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, 0, 0};
+  int marks = 0;
+  for (int y = tab.top; y < tab.bottom; ++y)
+    for (int x = tab.left; x < tab.right; ++x) {
+      COLORREF pixel = GetPixel(picture, x, y);
+      if (pixel == back) continue;
+      ink.box.left = std::min<LONG>(ink.box.left, x);
+      ink.box.top = std::min<LONG>(ink.box.top, y);
+      ink.box.right = std::max<LONG>(ink.box.right, x + 1);
+      ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
+      if (pixel == mark) {
+        ink.markX += x;
+        ink.markY += y;
+        ++marks;
+      }
+    }
+  if (marks) {
+    ink.markX /= marks;
+    ink.markY /= marks;
+  }
+  return ink;
+}
+
+TEST_F(TabTest, SideTextsAreTurnedAndBottomTextsStayUpright) {
+  SetDesignKey(design_, "\\TABCTRL_DESIGN\\BACKGROUND", "COLOR", "0,0,0");
+  SetDesignKey(design_, "\\TABCTRL_DESIGN\\TAB", "TEXT_COLOR_NOR", "255,255,255");
+  // The icon leads the text: where it lies shows the reading direction.
+  struct Case {
+    DWORD style;
+    bool upright;
+    int start;  // where the icon lies: 0 left, 1 top, 2 bottom
+  } cases[] = {{0, true, 0}, {TCS_BOTTOM, true, 0}, {TCS_VERTICAL | TCS_RIGHT, false, 1},
+               {TCS_VERTICAL, false, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.style);
+    HWND tab = Create(c.style);
+    HIMAGELIST icons = ImageList_Create(8, 8, ILC_COLOR24, 1, 0);
+    Picture red(8, 8);
+    red.Fill(kRed);
+    HBITMAP bitmap = CreateCompatibleBitmap(red.dc(), 8, 8);
+    HDC dc = CreateCompatibleDC(red.dc());
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, 8, 8, red.dc(), 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ImageList_Add(icons, bitmap, NULL);
+    DeleteObject(bitmap);
+    SendMessageA(tab, TCM_SETIMAGELIST, 0, (LPARAM)icons);
+    Insert(tab, 0, "MMMMMMMM", 0);
+    RECT r = TabRect(tab, 0);
+    Ink ink = InkOf(State(tab)->pictureDc[0], r, RGB(0, 0, 0), kRed);
+    ASSERT_LT(ink.box.left, ink.box.right);
+    int wide = ink.box.right - ink.box.left, tall = ink.box.bottom - ink.box.top;
+    EXPECT_EQ(c.upright, wide > tall);
+    double midX = (r.left + r.right) / 2.0, midY = (r.top + r.bottom) / 2.0;
+    if (c.start == 0) {
+      EXPECT_LT(ink.markX, midX);
+    } else {
+      EXPECT_EQ(c.start == 1, ink.markY < midY);
+    }
     DestroyWindow(tab);
   }
 }

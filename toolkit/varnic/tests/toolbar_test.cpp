@@ -481,6 +481,62 @@ TEST_F(ToolbarTest, AutoSizeFillsTheParentsTopOrSide) {
   }
 }
 
+TEST_F(ToolbarTest, StripCellsAndDropMarksAreDrawnInTheFaces) {
+  SetDesignKey(design_, "\\TOOLBAR_DESIGN\\BACKGROUND", "COLOR", "100,100,100");
+  SetDesignKey(design_, "\\TOOLBAR_DESIGN\\BUTTON", "TEXT_COLOR_NOR", "0,0,255");
+  SetDesignKey(design_, "\\TOOLBAR_DESIGN\\BUTTON", "FACE_COLOR_NOR", "TRANSPARENT");
+  HWND bar = Create(CCS_NODIVIDER);
+  // A strip of two 24 x 24 cells: red, then green.
+  Picture strip(48, 24);
+  HBITMAP bitmap = CreateCompatibleBitmap(strip.dc(), 48, 24);
+  HDC dc = CreateCompatibleDC(strip.dc());
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT red = {0, 0, 24, 24}, green = {24, 0, 48, 24};
+  FillColor(dc, &red, RGB(255, 0, 0));
+  FillColor(dc, &green, RGB(0, 255, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  TBADDBITMAP add = {NULL, (UINT_PTR)bitmap};  // the bar takes the handle over
+  EXPECT_EQ(0, SendMessageA(bar, TB_ADDBITMAP, 1, (LPARAM)&add));
+  EXPECT_EQ(-1, SendMessageA(bar, TB_ADDBITMAP, 1, 0));
+  TBBUTTON buttons[] = {MakeButton(1, 1, BTNS_BUTTON), MakeButton(0, 2, BTNS_DROPDOWN)};
+  SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons);
+  HDC face = State(bar)->faceDc[kFaceNormal];
+  EXPECT_EQ(RGB(0, 255, 0), GetPixel(face, 17, 17));  // cell 1, centred
+  // The drop-down button: 32 + 5 + 7 wide; its image centred left of the
+  // mark, a 7-wide triangle against the right padding.
+  RECT r = ItemRect(bar, 1);
+  EXPECT_EQ(46, r.right - r.left);
+  int right = r.right - 4, y0 = (r.top + 4 + r.bottom - 4 - 4) / 2;
+  struct Case {
+    int x, y;
+    COLORREF color;
+  } cases[] = {
+      {right - 7, y0, RGB(0, 0, 255)},     {right - 1, y0, RGB(0, 0, 255)},
+      {right - 4, y0 + 3, RGB(0, 0, 255)}, {right - 7, y0 + 3, RGB(100, 100, 100)},
+      {right - 4, y0 - 1, RGB(100, 100, 100)}, {r.left + 17, 17, RGB(255, 0, 0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x * 100 + c.y);
+    EXPECT_EQ(c.color, GetPixel(face, c.x, c.y));
+  }
+}
+
+TEST_F(ToolbarTest, TooltipTextRequestsAndCommandsGoToTheParent) {
+  HWND bar = Create(CCS_NODIVIDER);
+  NMTTDISPINFOA request = {};
+  request.hdr.code = TTN_GETDISPINFOA;
+  EXPECT_EQ(0, SendMessageA(bar, WM_NOTIFY, 0, (LPARAM)&request));
+  NMHDR other = {};
+  other.code = NM_CLICK;
+  SendMessageA(bar, WM_NOTIFY, 0, (LPARAM)&other);
+  ASSERT_EQ(1u, Log().notices.size());
+  EXPECT_EQ((UINT)TTN_GETDISPINFOA, Log().notices[0]);
+  EXPECT_EQ(0, SendMessageA(bar, WM_COMMAND, 77, 5));
+  ASSERT_EQ(1u, Log().commands.size());
+  EXPECT_EQ(77u, Log().commands[0]);
+}
+
 TEST_F(ToolbarTest, ImageListsAndTooltipsBelongToTheBar) {
   HWND bar = Create(CCS_NODIVIDER | TBSTYLE_TOOLTIPS);
   HWND tooltip = (HWND)SendMessageA(bar, TB_GETTOOLTIPS, 0, 0);
