@@ -1,0 +1,248 @@
+// Imbrel: the registry of image extensions (with the test extension in
+// Imbx), size and thumbnail requests, and drawing image files on device
+// drawing contexts, checked through rendered GdcPixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imbrel.h"
+#include "pixorb.h"
+
+namespace {
+
+std::string ImbxFolder() {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string s(exe);
+  return s.substr(0, s.rfind('\\')) + "\\Imbx";
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+// An image saved through the loader host; rows top first.
+void SaveImage(const char *path, int w, int h, int space, const std::vector<uint8_t> &pixels, int xdpi = 72,
+               int ydpi = 72) {
+  PixorbSaver *saver = jImgSaver_CreateInstance(path);
+  ASSERT_TRUE(saver);
+  jImgSaver_SetImageWidth(saver, w);
+  jImgSaver_SetImageHeight(saver, h);
+  jImgSaver_SetColorSpace(saver, space);
+  jImgSaver_SetResolution(saver, xdpi, ydpi);
+  ASSERT_TRUE(jImgSaver_OpenImage(saver));
+  size_t row = pixels.size() / h;
+  for (int y = 0; y < h; ++y) ASSERT_TRUE(jImgSaver_WriteImage(saver, y, pixels.data() + row * y));
+  ASSERT_TRUE(jImgSaver_Close(saver));
+}
+
+class ImbrelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteFileA((ImbxFolder() + "\\Ftypes.rgs").c_str());
+    ASSERT_EQ(1, jImbrel_ScanFtype());
+    WriteText("imbrel_test.zmr", "ZMR 100 50\n00FF00 FF0000\n");
+  }
+  void TearDown() override { DeleteFileA("imbrel_test.zmr"); }
+};
+
+struct Gdc {
+  HGDC gdc = jGdcOpen();
+  explicit Gdc(double dots = 1.0) { jGdcSetup(gdc, dots, dots); }
+  ~Gdc() { jGdcClose(gdc); }
+  std::vector<GdcPixel> Draw(int w, int h, int space = RENDCOL_RGB) {
+    std::vector<GdcPixel> band((size_t)w * h);
+    EXPECT_EQ(1, jGdcDraw(gdc, band.data(), 0, 0, w, h, space));
+    return band;
+  }
+};
+
+// Device (x, y) of a page drawn from the origin, h rows high.
+const GdcPixel &At(const std::vector<GdcPixel> &band, int w, int h, int x, int y) {
+  return band[(size_t)(h - 1 - y) * w + x];
+}
+
+bool IsRgb(const GdcPixel &p, int r, int g, int b) {
+  return p.kind == RENDCOL_RGB && p.value[0] == r && p.value[1] == g && p.value[2] == b;
+}
+
+TEST_F(ImbrelTest, ScanRegistersTheExtensionsOfTheFolder) {
+  int n = jImbrel_GetFtype(nullptr);
+  ASSERT_EQ(1, n);
+  FileTypeRecord record;
+  ASSERT_EQ(1, jImbrel_GetFtype(&record));
+  EXPECT_STREQ("ZMR", record.NAME);
+  EXPECT_STREQ("(*.zmr)", record.EXT);
+  EXPECT_STREQ("*.zmr", record.FILTER);
+  EXPECT_EQ(0, _stricmp((ImbxFolder() + "\\Imbrel_TestZmr.dll").c_str(), record.DLL));
+  struct {
+    const char *path;
+    int available;
+  } cases[] = {{"a.zmr", 1}, {"c:\\x\\b.ZMR", 1}, {"a.bmp", 0}, {"zmr", 0}, {"a.", 0}, {"a.zmrx", 0}};
+  for (const auto &c : cases) EXPECT_EQ(c.available, jImbrel_IsPathAvailable(c.path)) << c.path;
+  EXPECT_EQ(0, jImbrel_IsPathAvailable(nullptr));
+}
+
+TEST_F(ImbrelTest, RegistryEntriesResolveAndOldOnesStay) {
+  // An entry of a plug-in no longer present, one relative to the folder and
+  // one whose relative name would leave it.
+  WriteText(ImbxFolder() + "\\Ftypes.rgs",
+            "<IMBX>\r\n    <FTYPES>\r\n"
+            "        <OLD>\r\n            DLL = @Imbrel_TestZmr.dll\r\n            NAME = OLD\r\n"
+            "            EXT = (*.old)\r\n            FILTER = *.old\r\n        </OLD>\r\n"
+            "        <BAD>\r\n            DLL = @..\\Imbrel.dll\r\n            NAME = BAD\r\n"
+            "            EXT = (*.bad)\r\n            FILTER = *.bad\r\n        </BAD>\r\n"
+            "    </FTYPES>\r\n</IMBX>\r\n");
+  ASSERT_EQ(1, jImbrel_ScanFtype());
+  std::vector<FileTypeRecord> records(jImbrel_GetFtype(nullptr));
+  ASSERT_EQ(3u, records.size());
+  jImbrel_GetFtype(records.data());
+  for (const FileTypeRecord &r : records) {
+    SCOPED_TRACE(r.NAME);
+    if (!strcmp(r.NAME, "OLD")) {
+      EXPECT_EQ(0, _stricmp((ImbxFolder() + "\\Imbrel_TestZmr.dll").c_str(), r.DLL));
+    } else if (!strcmp(r.NAME, "BAD")) {
+      EXPECT_STREQ("", r.DLL);
+    }
+  }
+  // The old entry still finds its library; the refused one none.
+  WriteText("imbrel_test.old", "ZMR 10 20\n000000\n");
+  float rect[4];
+  EXPECT_EQ(1, jImbrel_GetImgSize("imbrel_test.old", rect));
+  EXPECT_FLOAT_EQ(20, rect[3]);
+  EXPECT_EQ(0, jImbrel_GetEmbeddedThumb("x.bad", nullptr, nullptr, nullptr));
+  DeleteFileA("imbrel_test.old");
+}
+
+TEST_F(ImbrelTest, SizesComeFromTheExtensionOrTheLoaderHost) {
+  float rect[4] = {};
+  ASSERT_EQ(1, jImbrel_GetImgSize("imbrel_test.zmr", rect));
+  EXPECT_FLOAT_EQ(100, rect[2]);
+  EXPECT_FLOAT_EQ(50, rect[3]);
+
+  struct {
+    int xdpi, ydpi;
+    float x1, y1;
+  } cases[] = {{100, 200, 127.0f, 63.5f}, {0, 0, 1000 * 25.4f / 180, 500 * 25.4f / 180}};
+  std::vector<uint8_t> gray(1000 * 500, 0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.xdpi);
+    SaveImage("imbrel_size.kxb", 1000, 500, IMGCS_GRAY, gray, c.xdpi, c.ydpi);
+    ASSERT_EQ(1, jImbrel_GetImgSize("imbrel_size.kxb", rect));
+    EXPECT_FLOAT_EQ(0, rect[0]);
+    EXPECT_NEAR(c.x1, rect[2], 1e-3);
+    EXPECT_NEAR(c.y1, rect[3], 1e-3);
+  }
+  DeleteFileA("imbrel_size.kxb");
+  EXPECT_EQ(0, jImbrel_GetImgSize("missing.kxb", rect));
+  EXPECT_EQ(0, jImbrel_GetImgSize("noextension", rect));
+  EXPECT_EQ(7, jImbrel_GetEmbeddedThumb("imbrel_test.zmr", nullptr, nullptr, nullptr));
+}
+
+TEST_F(ImbrelTest, DrawingsGoThroughTheirExtension) {
+  Gdc g;
+  int raw = 55;
+  ASSERT_EQ(IMBREL_DRAWN_BY_PLUGIN,
+            jImbrel_GdcRegistImgFile(g.gdc, "imbrel_test.zmr", nullptr, 10, 8, 0, 0, nullptr, 1, 0, &raw));
+  EXPECT_EQ(55, raw);
+  auto band = g.Draw(10, 8);
+  EXPECT_TRUE(IsRgb(At(band, 10, 8, 8, 1), 0, 255, 0));   // page 1 colour
+  EXPECT_TRUE(IsRgb(At(band, 10, 8, 1, 6), 0, 0, 255));   // blue top-left quarter
+  // The page comes from TARGET_PAGE of the options.
+  HREGS store = jRegsOpen("@imbrel_options");
+  jRegsClear(store);
+  jRegsOpenDirectory(store, "\\IMBREL_ZMR");
+  jRegsSetKey(store, "TARGET_PAGE", "2");
+  jRegsOpenDirectory(store, "\\");
+  Gdc second;
+  ASSERT_EQ(IMBREL_DRAWN_BY_PLUGIN,
+            jImbrel_GdcRegistImgFile(second.gdc, "imbrel_test.zmr", store, 0, 0, 10, 8, nullptr, 1, 0, nullptr));
+  EXPECT_TRUE(IsRgb(At(second.Draw(10, 8), 10, 8, 8, 1), 0xFF, 0, 0));
+  jRegsClose(store);
+  // No extension for a raster: nothing, and the raw result untouched.
+  EXPECT_EQ(0, jImbrel_GdcRegistImgFile(g.gdc, "x.bmp", nullptr, 0, 0, 1, 1, nullptr, 1, 0, &raw));
+  EXPECT_EQ(55, raw);
+  EXPECT_EQ(0, jImbrel_GdcRegistImgFile(nullptr, "imbrel_test.zmr", nullptr, 0, 0, 1, 1, nullptr, 1, 0, nullptr));
+}
+
+TEST_F(ImbrelTest, RastersTakeTheFileOrTheBitmapRoad) {
+  // 2 x 2 RGB: red, green / blue, white.
+  SaveImage("imbrel_rgb.png", 2, 2, IMGCS_RGB, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  const float mirror[6] = {-1, 0, 0, 1, 4, 0};
+  const float turn[6] = {0, -1, 1, 0, 4, 0};
+  struct Case {
+    const char *name;
+    const float *matrix;
+    int force;
+    int result;
+    int redX, redY;   // 2 x 2 device block of the red pixel
+  } cases[] = {
+      {"identity", nullptr, 0, IMBREL_DRAWN_BY_DEVICE, 0, 2},
+      {"mirror", mirror, 0, IMBREL_DRAWN_BY_DEVICE, 2, 2},
+      {"forced", nullptr, 1, IMBREL_DRAWN_AS_BITMAP, 0, 2},
+      {"quarter turn", turn, 0, IMBREL_DRAWN_AS_BITMAP, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Gdc g;
+    int raw = -1;
+    ASSERT_EQ(c.result,
+              jImbrel_GdcRegistImgFile(g.gdc, "imbrel_rgb.png", nullptr, 0, 0, 4, 4, c.matrix, 0, c.force, &raw));
+    EXPECT_NE(0, raw);
+    auto band = g.Draw(4, 4);
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) EXPECT_TRUE(IsRgb(At(band, 4, 4, c.redX + dx, c.redY + dy), 255, 0, 0));
+  }
+  Gdc g;
+  EXPECT_EQ(0, jImbrel_GdcRegistImgFile(g.gdc, "imbrel_test.zmr", nullptr, 0, 0, 4, 4, nullptr, 0, 0, nullptr));
+  EXPECT_EQ(0, jImbrel_GdcRegistImgFileAsBitmap(g.gdc, "missing.png", nullptr, 0, 0, 4, 4, nullptr));
+  DeleteFileA("imbrel_rgb.png");
+}
+
+TEST_F(ImbrelTest, BitmapRoadPixelForms) {
+  // RGBA (200, 100, 50, 128) is stored times alpha: 100, 50, 25 over white.
+  SaveImage("imbrel_rgba.png", 1, 1, IMGCS_RGBA, {200, 100, 50, 128});
+  Gdc g;
+  ASSERT_NE(0, jImbrel_GdcRegistImgFileAsBitmap(g.gdc, "imbrel_rgba.png", nullptr, 0, 0, 1, 1, nullptr));
+  EXPECT_TRUE(IsRgb(g.Draw(1, 1)[0], 100 + 127, 50 + 127, 25 + 127));
+  // Gray becomes CMYK with K the gray value.
+  SaveImage("imbrel_gray.kxb", 1, 1, IMGCS_GRAY, {77});
+  Gdc h;
+  ASSERT_NE(0, jImbrel_GdcRegistImgFileAsBitmap(h.gdc, "imbrel_gray.kxb", nullptr, 0, 0, 1, 1, nullptr));
+  auto px = h.Draw(1, 1, RENDCOL_CMYK);
+  EXPECT_EQ(RENDCOL_CMYK, px[0].kind);
+  EXPECT_EQ(77, px[0].value[0]);
+  EXPECT_EQ(0, px[0].value[1]);
+  DeleteFileA("imbrel_rgba.png");
+  DeleteFileA("imbrel_gray.kxb");
+}
+
+TEST_F(ImbrelTest, LookupsFromSeveralThreadsKeepTheCurrentFolder) {
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  std::vector<std::thread> threads;
+  std::vector<int> results(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&results, t] {
+      for (int i = 0; i < 20; ++i) {
+        float rect[4];
+        results[t] += jImbrel_GetImgSize("imbrel_test.zmr", rect);
+        if (t == 0) jImbrel_ScanFtype();
+      }
+    });
+  for (auto &thread : threads) thread.join();
+  for (int r : results) EXPECT_EQ(20, r);
+  char after[MAX_PATH];
+  GetCurrentDirectoryA(sizeof after, after);
+  EXPECT_STREQ(before, after);
+}
+
+}  // namespace
