@@ -1,0 +1,143 @@
+// PostScript, EPS, PDF and Illustrator files through the loader host, at a
+// chosen resolution and colour space, read row by row; and the interpreter
+// library taken from the configured folder only.
+#include "plugin_test_util.h"
+#include "gs_test_util.h"
+#include "pixorb.h"
+#include "base.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kPage[] =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 50 20\n%%Creator: test\n%%EndComments\n"
+    "<< /PageSize [50 20] >> setpagedevice 1 0 0 setrgbcolor 0 0 25 20 rectfill showpage\n";
+
+std::string ExeFolderPath() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof(path));
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+class EpsHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!UnixIsWine()) GTEST_SKIP() << "the interpreter runs Debian's gs under Wine";
+    ASSERT_TRUE(folder.Ok());
+    store = jRegsOpen(folder.File("options.rgs").c_str());
+    ASSERT_TRUE(store && jRegsOpenDirectory(store, "\\PIXORB_EPS"));
+    jRegsSetKey(store, "ANTIALIAS", "0");
+  }
+  void TearDown() override {
+    if (store) jRegsClose(store);
+  }
+  std::string Write(const char *name, const std::string &text) {
+    std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  PixorbImage *Open(const std::string &path) {
+    PixorbImage *image = jPixorb_CreateInstance(path.c_str());
+    if (!image) return NULL;
+    EXPECT_NE(jPixorb_Setup(image, store), 0);
+    if (!jPixorb_OpenImage(image)) {
+      jPixorb_Close(image);
+      return NULL;
+    }
+    return image;
+  }
+
+  PrivateFolder folder;
+  HREGS store = NULL;
+};
+
+TEST_F(EpsHostTest, EveryKindOpensAtTheChosenResolutionAndColour) {
+  std::string ps = Write("page.ps", kPage);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=page.pdf"}, ps), 0);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=pdf.ai"}, ps), 0);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=eps2write", "-sOutputFile=page.eps"}, ps), 0);
+  // eps2write's box holds only the marked half: 25 x 20 points.
+  struct Case {
+    const char *file, *colorSpace;
+    int expectedSpace, bytes, width;
+  } cases[] = {
+      {"page.ps", "0", IMGCS_BGR, 3, 100},  {"page.eps", "1", IMGCS_CMYK, 4, 50}, {"page.pdf", "0", IMGCS_BGR, 3, 100},
+      {"pdf.ai", "1", IMGCS_CMYK, 4, 100},  {"ps.ai", "0", IMGCS_BGR, 3, 100},
+  };
+  Write("ps.ai", kPage);
+  jRegsSetKey(store, "DPI_X", "144");
+  jRegsSetKey(store, "DPI_Y", "72");
+  jRegsSetKey(store, "COLORMODE", "0");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    jRegsSetKey(store, "COLORSPACE", c.colorSpace);
+    PixorbImage *image = Open(folder.File(c.file));
+    ASSERT_TRUE(image != NULL);
+    EXPECT_EQ(jPixorb_GetImageWidth(image), c.width);
+    EXPECT_EQ(jPixorb_GetImageHeight(image), 20);
+    EXPECT_EQ(jPixorb_GetXResolution(image), 144);
+    EXPECT_EQ(jPixorb_GetYResolution(image), 72);
+    EXPECT_EQ(jPixorb_GetColorSpace(image), c.expectedSpace);
+    EXPECT_EQ(jPixorb_GetImageLength(image), c.width * c.bytes);
+    for (int y = 0; y < 20; ++y) {
+      const uint8_t *row = (const uint8_t *)jPixorb_ReadImage(image, y, NULL);
+      ASSERT_TRUE(row != NULL);
+      // Left half red, right half white.
+      const uint8_t *last = row + (size_t)(c.width - 1) * c.bytes;
+      if (c.bytes == 3) {
+        EXPECT_EQ(row[2], 255);
+        EXPECT_EQ(row[0], 0);
+        if (c.width == 100) {
+          EXPECT_EQ(last[0], 255);
+        }
+      } else {
+        EXPECT_EQ(row[0], 0);
+        EXPECT_GT(row[1], 200);
+        if (c.width == 100) {
+          EXPECT_EQ(last[1], 0);
+        }
+      }
+    }
+    // The same row again comes from the host; an earlier one is refused.
+    EXPECT_TRUE(jPixorb_ReadImage(image, 19, NULL) != NULL);
+    EXPECT_TRUE(jPixorb_ReadImage(image, 3, NULL) == NULL);
+    EXPECT_EQ(jPixorb_Close(image), 1);
+  }
+}
+
+TEST_F(EpsHostTest, InterpreterComesFromTheConfiguredFolderOnly) {
+  // A folder whose Zentara32.dll is not an interpreter: the open fails, so
+  // the library in the program's folder was not taken by its bare name.
+  std::string exe = ExeFolderPath();
+  std::string wrong = folder.File("wrong");
+  std::string right = folder.File("right");
+  ASSERT_TRUE(CreateDirectoryA(wrong.c_str(), NULL) && CreateDirectoryA(right.c_str(), NULL));
+  ASSERT_TRUE(CopyFileA((exe + "\\Pixorb_Eps.dll").c_str(), (wrong + "\\Zentara32.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((exe + "\\Zentara32.dll").c_str(), (right + "\\Zentara32.dll").c_str(), FALSE));
+  std::string eps = Write("page.eps", kPage);
+  // FOLDER_GSDLL is read from the plug-in's own file only.
+  std::string settings = exe + "\\Pixorb_Eps.rgs";
+  std::vector<uint8_t> saved = ReadFileBytes(settings);
+  bool hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+  struct Case {
+    std::string folder;
+    bool opens;
+  } cases[] = {{wrong, false}, {right, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    HREGS own = jRegsOpen(settings.c_str());
+    ASSERT_TRUE(own && jRegsOpenDirectory(own, "\\PIXORB_EPS"));
+    jRegsSetKey(own, "FOLDER_GSDLL", c.folder.c_str());
+    jRegsFlush(own);
+    jRegsClose(own);
+    PixorbImage *image = Open(eps);
+    EXPECT_EQ(image != NULL, c.opens);
+    if (image) jPixorb_Close(image);
+  }
+  if (hadFile) WriteFileBytes(settings, saved);
+  else DeleteFileA(settings.c_str());
+}
+
+}  // namespace
