@@ -73,3 +73,28 @@ for name, glyph in glyphs.items():
         write_bmp('%s_%s.bmp' % (name, state.lower()), W, H, button(face, glyph))
 
 write_bmp('menubar_bg.bmp', 8, 24, lambda x, y: tuple(c - y for c in (245, 245, 250)))
+
+# Tab cells, designed for tabs above the content: row 0 is the outer edge.
+TAB_H = 24
+TAB_EDGE = (120, 130, 150)
+TAB_FACES = [(215, 220, 230), (250, 250, 252), (200, 220, 245)]  # normal, selected, hot
+
+
+def tab_face(state, y):
+    if y == 0:
+        return TAB_EDGE
+    if y == TAB_H - 1 and state != 1:
+        return TAB_EDGE  # the selected tab opens onto the content
+    return tuple(max(0, c - (y // 4 if state != 1 else 0)) for c in TAB_FACES[state])
+
+
+write_bmp('tab_bg.bmp', 30, TAB_H, lambda x, y: tab_face(x // 10, y))
+write_bmp('tab_term.bmp', 24, TAB_H,
+          lambda x, y: TAB_EDGE if (x // 4 < 3 and x % 4 == 0) or (x // 4 >= 3 and x % 4 == 3)
+          else tab_face((x // 4) % 3, y))
+JOINT_PAIRS = [(0, 0), (0, 1), (0, 2), (1, 0), (1, 2), (2, 0), (2, 1)]
+write_bmp('tab_joint.bmp', 28, TAB_H,
+          lambda x, y: TAB_EDGE if x % 4 in (1, 2) and y > 2
+          else tab_face(JOINT_PAIRS[x // 4][0 if x % 4 < 2 else 1], y))
+write_bmp('grip.bmp', 12, 12,
+          lambda x, y: (150, 150, 160) if (x + y) >= 11 and x % 4 == 1 and y % 4 == 1 else (238, 238, 242))

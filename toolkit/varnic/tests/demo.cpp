@@ -1,16 +1,21 @@
-// A skinned frame with its menu bar and an open popup, for looking at the
-// toolkit on a real screen: varnic_demo [seconds] [plain] [noshadow] [msgbox].
+// A skinned frame with its menu bar, toolbar, tabs, status bar and an open
+// popup, for looking at the toolkit on a real screen:
+// varnic_demo [seconds] [plain] [noshadow] [msgbox].
 // "plain" shows the same without a design; "noshadow" leaves the shadow
 // out where the screen has no compositor to blend it.
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <commctrl.h>
 #include "varnic.h"
 
 namespace {
 
 HWND gBar = NULL;
+HWND gToolbar = NULL;
+HWND gTabs = NULL;
+HWND gStatus = NULL;
 HREGS gDesign = NULL;
 bool gMessageBox = false;
 
@@ -22,6 +27,22 @@ LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         SendMessageA(gBar, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
         GetClientRect(window, &client);
         MoveWindow(gBar, 0, 0, client.right, ideal.bottom, TRUE);
+        int y = ideal.bottom;
+        if (gToolbar) {
+          SendMessageA(gToolbar, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
+          MoveWindow(gToolbar, 0, y, client.right, ideal.bottom, TRUE);
+          y += ideal.bottom;
+        }
+        if (gTabs) {
+          SendMessageA(gTabs, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
+          MoveWindow(gTabs, 0, y, client.right, ideal.bottom, TRUE);
+        }
+        if (gStatus) {
+          SendMessageA(gStatus, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
+          MoveWindow(gStatus, 0, client.bottom - ideal.bottom, client.right, ideal.bottom, TRUE);
+          int edges[] = {client.right / 2, -1};
+          SendMessageA(gStatus, SB_SETPARTS, 2, (LPARAM)edges);
+        }
       }
       break;
     case WM_TIMER:
@@ -84,7 +105,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
     jRegsOpenDirectory(design, "\\WINDOW_DESIGN\\BACKGROUND");
     jRegsSetKey(design, "SH_LENGTH", "0");
   }
-  for (const char *kind : {"\\WINDOW_DESIGN", "\\MENUBAR_DESIGN"}) {
+  for (const char *kind : {"\\WINDOW_DESIGN", "\\MENUBAR_DESIGN", "\\TABCTRL_DESIGN",
+                           "\\STATUS_DESIGN", "\\TOOLBAR_DESIGN"}) {
     jRegsOpenDirectory(design, kind);
     jRegsSetKey(design, "REF_DIR", folder.c_str());
   }
@@ -105,10 +127,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
   jSetMenuWindow(frame, gBar);
   HMENU menu = BuildMenu();
   SendMessageA(gBar, CWM_SETMENU, (WPARAM)menu, 0);
+  HREGS look = plain ? NULL : design;
+  gToolbar = jCreateToolbarWindowEx(0, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE, 0, 0, 0,
+                                    0, frame, 2, instance, look);
+  SendMessageA(gToolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageA(gToolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(24, 22));
+  SendMessageA(gToolbar, TB_ADDSTRINGA, 0, (LPARAM) "開く\0保存\0印刷\0");
+  TBBUTTON buttons[4] = {};
+  const BYTE styles[4] = {BTNS_BUTTON, BTNS_BUTTON, BTNS_SEP, BTNS_DROPDOWN};
+  for (int i = 0; i < 4; ++i) {
+    buttons[i].iBitmap = -1;
+    buttons[i].idCommand = 101 + i;
+    buttons[i].fsState = TBSTATE_ENABLED;
+    buttons[i].fsStyle = styles[i];
+    buttons[i].iString = i < 2 ? i : 2;
+  }
+  SendMessageA(gToolbar, TB_ADDBUTTONSA, 4, (LPARAM)buttons);
+  gTabs = jCreateTabCtrlWindowEx(0, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame, 3, instance, look);
+  const char *tabs[] = {"受付", "処理中", "完了"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = (LPSTR)tabs[i];
+    SendMessageA(gTabs, TCM_INSERTITEMA, i, (LPARAM)&item);
+  }
+  SendMessageA(gTabs, TCM_SETCURSEL, 0, 0);
+  gStatus = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, frame, 4, instance, look);
+  SendMessageA(gStatus, SB_SETTEXTA, 0, (LPARAM) "準備完了");
+  SendMessageA(gStatus, SB_SETTEXTA, 1, (LPARAM) "3 件のジョブ");
   RECT client, ideal = {0, 0, 0, 0};
   GetClientRect(frame, &client);
   SendMessageA(gBar, CWM_GETIDEALSIZE, 0, (LPARAM)&ideal);
   SetWindowPos(gBar, NULL, 0, 0, client.right, ideal.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SendMessageA(frame, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
   SetTimer(frame, 1, 1500, NULL);

@@ -29,7 +29,8 @@ inline HREGS OpenSampleDesign() {
   jRegsClear(copy);
   jRegsCopyRegs(copy, store);
   jRegsClose(store);
-  for (const char *kind : {"\\WINDOW_DESIGN", "\\MENUBAR_DESIGN"}) {
+  for (const char *kind : {"\\WINDOW_DESIGN", "\\MENUBAR_DESIGN", "\\TABCTRL_DESIGN",
+                           "\\STATUS_DESIGN", "\\TOOLBAR_DESIGN"}) {
     jRegsOpenDirectory(copy, kind);
     jRegsSetKey(copy, "REF_DIR", folder.c_str());
   }
