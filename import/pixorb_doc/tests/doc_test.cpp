@@ -32,24 +32,13 @@ int TemporaryEpsFiles(const std::string &pluginFolder) {
   return count;
 }
 
-std::string ExeFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
 class DocTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(doc.module != NULL);
     ASSERT_TRUE(folder.Ok());
   }
-  std::string Write(const char *name, const std::string &text) {
-    std::string path = folder.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string Write(const char *name, const std::string &text) { return WriteTestFile(folder, name, text); }
   // A document LibreOffice writes from a text or CSV file.
   std::string Office(const char *source, const std::string &text, const char *filter, const char *made) {
     std::string input = Write(source, text);
@@ -100,7 +89,7 @@ TEST_F(DocTest, WordAndExcelDocumentsBecomeImages) {
   HREGS store = jRegsOpen(folder.File("options.rgs").c_str());
   ASSERT_TRUE(store && jRegsOpenDirectory(store, "\\PIXORB_DOC"));
   ASSERT_TRUE(jRegsSetKey(store, "DPI_X", "50") && jRegsSetKey(store, "DPI_Y", "40"));
-  std::string pluginFolder = ExeFolder();
+  std::string pluginFolder = ProgramFolder();
   int before = TemporaryEpsFiles(pluginFolder);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,7 +117,7 @@ TEST_F(DocTest, WordAndExcelDocumentsBecomeImages) {
 TEST_F(DocTest, ConverterIsStartedFromThePluginFolderOnly) {
   // The plug-ins in a folder of their own without Papyrate.exe: the one in
   // the program's folder (found by a bare name) must not run.
-  std::string exe = ExeFolder();
+  std::string exe = ProgramFolder();
   for (const char *name : {"Pixorb_Doc.dll", "Pixorb_Eps.dll"}) {
     ASSERT_TRUE(CopyFileA((exe + "\\" + name).c_str(), folder.File(name).c_str(), FALSE));
   }
@@ -144,7 +133,7 @@ TEST_F(DocTest, ConverterIsStartedFromThePluginFolderOnly) {
 
 TEST_F(DocTest, ConverterFailsCleanly) {
   if (!UnixIsWine()) GTEST_SKIP() << "the converter runs under Wine";
-  std::string exe = ExeFolder() + "\\Papyrate.exe";
+  std::string exe = ProgramFolder() + "\\Papyrate.exe";
   struct Case {
     const char *name;
     std::string arguments;
@@ -175,7 +164,7 @@ TEST_F(DocTest, OptionDialogClampsAndSavesTheDefaults) {
   ImgSetupDlgFunc setupDlg =
       reinterpret_cast<ImgSetupDlgFunc>(reinterpret_cast<void *>(GetProcAddress(doc.module, "jImgLD_SetupDlg")));
   ASSERT_TRUE(setupDlg != NULL);
-  std::string settings = ExeFolder() + "\\Pixorb_Doc.rgs";
+  std::string settings = ProgramFolder() + "\\Pixorb_Doc.rgs";
   std::vector<uint8_t> saved = ReadFileBytes(settings);
   bool hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
   DeleteFileA(settings.c_str());

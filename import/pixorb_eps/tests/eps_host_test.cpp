@@ -14,13 +14,6 @@ const char kPage[] =
     "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 50 20\n%%Creator: test\n%%EndComments\n"
     "<< /PageSize [50 20] >> setpagedevice 1 0 0 setrgbcolor 0 0 25 20 rectfill showpage\n";
 
-std::string ExeFolderPath() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
 class EpsHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,11 +26,7 @@ class EpsHostTest : public ::testing::Test {
   void TearDown() override {
     if (store) jRegsClose(store);
   }
-  std::string Write(const char *name, const std::string &text) {
-    std::string path = folder.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string Write(const char *name, const std::string &text) { return WriteTestFile(folder, name, text); }
   PixorbImage *Open(const std::string &path) {
     PixorbImage *image = jPixorb_CreateInstance(path.c_str());
     if (!image) return NULL;
@@ -110,7 +99,7 @@ TEST_F(EpsHostTest, EveryKindOpensAtTheChosenResolutionAndColour) {
 TEST_F(EpsHostTest, InterpreterComesFromTheConfiguredFolderOnly) {
   // A folder whose Zentara32.dll is not an interpreter: the open fails, so
   // the library in the program's folder was not taken by its bare name.
-  std::string exe = ExeFolderPath();
+  std::string exe = ProgramFolder();
   std::string wrong = folder.File("wrong");
   std::string right = folder.File("right");
   ASSERT_TRUE(CreateDirectoryA(wrong.c_str(), NULL) && CreateDirectoryA(right.c_str(), NULL));

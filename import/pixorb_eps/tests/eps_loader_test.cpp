@@ -51,11 +51,7 @@ class EpsLoaderTest : public ::testing::Test {
     if (store) jRegsClose(store);
   }
 
-  std::string Write(const char *name, const std::string &text) {
-    std::string path = folder.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string Write(const char *name, const std::string &text) { return WriteTestFile(folder, name, text); }
 
   void Set(const char *key, const char *value) { ASSERT_TRUE(jRegsSetKey(store, key, value)); }
 

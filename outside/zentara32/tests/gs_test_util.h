@@ -23,6 +23,21 @@ inline int RunGs(const PrivateFolder &folder, std::vector<std::string> switches,
   return UnixRun(argv, options);
 }
 
+// The folder of the test program, where every DLL and EXE of the build lies.
+inline std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof(path));
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+// Writes a file of the test into the folder; its Windows path.
+inline std::string WriteTestFile(const PrivateFolder &folder, const char *name, const std::string &text) {
+  std::string path = folder.File(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 inline std::string ReadWholeFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -2,12 +2,10 @@
 // row by row, equal to what gs renders directly; stop answers, damaged files
 // and files that try to touch other files.
 #include "zentara32.h"
-#include "unixrun.h"
+#include "gs_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,42 +75,12 @@ class ZentaraTest : public ::testing::Test {
     ASSERT_TRUE(folder.Ok());
   }
 
-  std::string Write(const char *name, const std::string &text) {
-    std::string path = folder.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string Write(const char *name, const std::string &text) { return WriteTestFile(folder, name, text); }
 
-  // gs's own rendering of a file: the pixel bytes of each page, in order.
-  std::vector<std::vector<uint8_t>> Reference(const std::string &path, const std::vector<std::string> &switches,
-                                              const char *device, int channels) {
-    std::string unixPath;
-    EXPECT_TRUE(UnixPathOf(path.c_str(), &unixPath));
-    std::vector<std::string> argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET"};
-    argv.insert(argv.end(), switches.begin(), switches.end());
-    argv.push_back(std::string("-sDEVICE=") + device);
-    argv.push_back("-sOutputFile=ref-%d.pnm");
-    argv.push_back(unixPath);
-    UnixRunOptions options;
-    options.folder = folder.Path();
-    EXPECT_EQ(UnixRun(argv, options), 0);
-    std::vector<std::vector<uint8_t>> pages;
-    for (int n = 1;; ++n) {
-      std::ifstream in(folder.File(("ref-" + std::to_string(n) + ".pnm").c_str()), std::ios::binary);
-      if (!in) break;
-      std::stringstream s;
-      s << in.rdbuf();
-      std::string bytes = s.str();
-      pages.emplace_back(bytes.begin(), bytes.end());
-    }
-    (void)channels;
-    return pages;
-  }
-
-  // The last bytes of a page image are its pixels.
-  static std::vector<uint8_t> Pixels(const std::vector<uint8_t> &image, size_t count) {
-    if (image.size() < count) return std::vector<uint8_t>();
-    return std::vector<uint8_t>(image.end() - (ptrdiff_t)count, image.end());
+  // gs's own rendering of each page of a file.
+  std::vector<std::vector<uint8_t>> Reference(const std::string &path, std::vector<std::string> switches,
+                                              const char *device, size_t pixelBytes) {
+    return GsPages(folder, path, switches, device, pixelBytes);
   }
 
   PrivateFolder folder;
@@ -121,7 +89,7 @@ class ZentaraTest : public ::testing::Test {
 TEST_F(ZentaraTest, RgbRowsMatchGhostscriptInEveryPixelOrder) {
   std::string eps = Write("page.eps", kRgbEps);
   std::vector<std::string> switches = {"-dEPSCrop", "-r144x72", "-dTextAlphaBits=4 -dGraphicsAlphaBits=4"};
-  std::vector<uint8_t> ref = Reference(eps, switches, "ppmraw", 3).at(0);
+  std::vector<uint8_t> ref = Reference(eps, switches, "ppmraw", 80 * 30 * 3).at(0);
   struct Case {
     const char *device;
     bool swapped;
@@ -142,7 +110,7 @@ TEST_F(ZentaraTest, RgbRowsMatchGhostscriptInEveryPixelOrder) {
     EXPECT_EQ(page.bits, 24);
     EXPECT_EQ(page.rows, 30);
     EXPECT_EQ(capture.ends, 1);
-    std::vector<uint8_t> expected = Pixels(ref, page.data.size());
+    std::vector<uint8_t> expected = ref;
     if (c.swapped) {
       for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
     }
@@ -156,14 +124,14 @@ TEST_F(ZentaraTest, RgbRowsMatchGhostscriptInEveryPixelOrder) {
 
 TEST_F(ZentaraTest, CmykRowsMatchGhostscript) {
   std::string ps = Write("cmyk.ps", kCmykPs);
-  std::vector<uint8_t> ref = Reference(ps, {"-r72"}, "pamcmyk32", 4).at(0);
+  std::vector<uint8_t> ref = Reference(ps, {"-r72"}, "pamcmyk32", 30 * 20 * 4).at(0);
   Capture capture;
   ASSERT_EQ(Rasterize({"-r72", "-sDEVICE=kbmpcmyk", ps}, &capture), ZENTARA_OK);
   ASSERT_EQ(capture.pages.size(), 1u);
   const Page &page = capture.pages[0];
   EXPECT_EQ(page.bits, 32);
   EXPECT_EQ(page.bytesPerRow, 120);
-  EXPECT_EQ(page.data, Pixels(ref, page.data.size()));
+  EXPECT_EQ(page.data, ref);
   // The bottom band's ink: C 0.2, M 0.4, Y 0.6, K 0.1.
   const uint8_t *px = page.data.data() + 19 * 120;
   EXPECT_NEAR(px[0], 51, 1);
@@ -174,23 +142,16 @@ TEST_F(ZentaraTest, CmykRowsMatchGhostscript) {
 
 TEST_F(ZentaraTest, PageChosenFromPdfWrittenByPdfwrite) {
   std::string ps = Write("two.ps", kTwoPagePs);
-  std::string unixPs, unixPdf;
-  ASSERT_TRUE(UnixPathOf(ps.c_str(), &unixPs));
-  UnixRunOptions options;
-  options.folder = folder.Path();
-  ASSERT_EQ(UnixRun({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite",
-                     "-sOutputFile=two.pdf", unixPs},
-                    options),
-            0);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=two.pdf"}, ps), 0);
   std::string pdf = folder.File("two.pdf");
-  std::vector<std::vector<uint8_t>> ref = Reference(pdf, {"-r72"}, "ppmraw", 3);
+  std::vector<std::vector<uint8_t>> ref = Reference(pdf, {"-r72"}, "ppmraw", 20 * 40 * 3);
   ASSERT_EQ(ref.size(), 2u);
   Capture capture;
   ASSERT_EQ(Rasterize({"-dFirstPage=2 -dLastPage=2", "-r72", "-sDEVICE=ktifrgb", pdf}, &capture), ZENTARA_OK);
   ASSERT_EQ(capture.pages.size(), 1u);
   EXPECT_EQ(capture.pages[0].width, 20);
   EXPECT_EQ(capture.pages[0].height, 40);
-  EXPECT_EQ(capture.pages[0].data, Pixels(ref[1], 20 * 40 * 3));
+  EXPECT_EQ(capture.pages[0].data, ref[1]);
   // Both pages, in order, when no page is chosen.
   Capture all;
   ASSERT_EQ(Rasterize({"-r72", "-sDEVICE=ktifrgb", pdf}, &all), ZENTARA_OK);
@@ -255,10 +216,7 @@ TEST_F(ZentaraTest, FilesOutsideCannotBeTouchedEvenWhenSafetyIsSwitchedOff) {
     EXPECT_EQ(Rasterize({"-dNOSAFER", "-dDELAYSAFER", "-r72", "-sDEVICE=kbmprgb", ps}, &capture), ZENTARA_E_RENDER);
     EXPECT_TRUE(capture.pages.empty());
   }
-  std::ifstream in(victim);
-  std::string kept;
-  std::getline(in, kept);
-  EXPECT_EQ(kept, "keep me");
+  EXPECT_EQ(ReadWholeFile(victim), "keep me");
 }
 
 }  // namespace
