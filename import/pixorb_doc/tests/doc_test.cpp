@@ -114,21 +114,58 @@ TEST_F(DocTest, WordAndExcelDocumentsBecomeImages) {
   jRegsClose(store);
 }
 
+// The plug-ins copied into a folder of the test, with the test's converter
+// as its Papyrate.exe (or none).
+class IsolatedDocPlugin {
+ public:
+  IsolatedDocPlugin(const PrivateFolder &folder, bool withConverter) {
+    std::string exe = ProgramFolder();
+    for (const char *name : {"Pixorb_Doc.dll", "Pixorb_Eps.dll"}) {
+      EXPECT_TRUE(CopyFileA((exe + "\\" + name).c_str(), folder.File(name).c_str(), FALSE));
+    }
+    if (withConverter) {
+      EXPECT_TRUE(CopyFileA((exe + "\\doc_fake_converter.exe").c_str(), folder.File("Papyrate.exe").c_str(), FALSE));
+    }
+    module_ = LoadLibraryExA(folder.File("Pixorb_Doc.dll").c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+    EXPECT_TRUE(module_ != NULL);
+  }
+  ~IsolatedDocPlugin() {
+    if (module_) FreeLibrary(module_);
+  }
+  template <class F>
+  F Export(const char *name) {
+    return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(module_, name)));
+  }
+
+ private:
+  HMODULE module_ = NULL;
+};
+
+TEST_F(DocTest, ConverterThatHangsIsEndedAndOneThatWritesNothingFailsAtOpen) {
+  IsolatedDocPlugin plugin(folder, true);
+  ImgCreateInstanceFunc create = plugin.Export<ImgCreateInstanceFunc>("jImgLD_CreateInstance");
+  ImgOpenImageFunc open = plugin.Export<ImgOpenImageFunc>("jImgLD_OpenImage");
+  ImgCloseFunc close = plugin.Export<ImgCloseFunc>("jImgLD_Close");
+  std::string document = Write("letter.doc", "any bytes");
+  SetEnvironmentVariableA("DOC_FAKE_CONVERTER", "nothing");
+  ImageInstanceHeader *h = create(document.c_str());
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(open(h), 0);
+  EXPECT_EQ(close(h), 1);
+  SetEnvironmentVariableA("DOC_FAKE_CONVERTER", "hang");
+  EXPECT_TRUE(create(document.c_str()) == NULL);   // after 30 seconds
+  EXPECT_EQ(TemporaryEpsFiles(folder.Path()), 0);
+  SetEnvironmentVariableA("DOC_FAKE_CONVERTER", NULL);
+}
+
 TEST_F(DocTest, ConverterIsStartedFromThePluginFolderOnly) {
   // The plug-ins in a folder of their own without Papyrate.exe: the one in
   // the program's folder (found by a bare name) must not run.
-  std::string exe = ProgramFolder();
-  for (const char *name : {"Pixorb_Doc.dll", "Pixorb_Eps.dll"}) {
-    ASSERT_TRUE(CopyFileA((exe + "\\" + name).c_str(), folder.File(name).c_str(), FALSE));
-  }
-  HMODULE alone = LoadLibraryExA(folder.File("Pixorb_Doc.dll").c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-  ASSERT_TRUE(alone != NULL);
-  ImgCreateInstanceFunc create =
-      reinterpret_cast<ImgCreateInstanceFunc>(reinterpret_cast<void *>(GetProcAddress(alone, "jImgLD_CreateInstance")));
+  IsolatedDocPlugin plugin(folder, false);
+  ImgCreateInstanceFunc create = plugin.Export<ImgCreateInstanceFunc>("jImgLD_CreateInstance");
   std::string document = Write("letter.doc", "not really a document");
   EXPECT_TRUE(create(document.c_str()) == NULL);
   EXPECT_EQ(TemporaryEpsFiles(folder.Path()), 0);
-  FreeLibrary(alone);
 }
 
 TEST_F(DocTest, ConverterFailsCleanly) {
