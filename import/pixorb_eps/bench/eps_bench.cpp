@@ -1,0 +1,81 @@
+// Throughput of the EPS saver (pixel bytes written as hex lines) and of the
+// loader (rows of a page rendered by the interpreter and handed over band by
+// band), timed with QueryPerformanceCounter.
+#include "plugin_test_util.h"
+#include "unixrun.h"
+#include "base.h"
+
+#include <stdio.h>
+
+namespace {
+
+double Seconds(LARGE_INTEGER start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+}
+
+void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
+  const int width = 2480, height = 3508;   // A4 at 300 dpi
+  std::vector<std::vector<uint8_t>> rows(1, std::vector<uint8_t>((size_t)width * 3));
+  for (size_t i = 0; i < rows[0].size(); ++i) rows[0][i] = (uint8_t)(i * 7);
+  std::string path = folder.File("bench.eps");
+  ImageInstanceHeader *s = eps.svCreateInstance(path.c_str());
+  s->width = width, s->height = height, s->xResolution = s->yResolution = 300, s->colorSpace = IMGCS_BGR;
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  eps.svOpenImage(s);
+  for (int y = 0; y < height; ++y) eps.svWriteImageBits(s, y, rows[0].data());
+  eps.svClose(s);
+  double t = Seconds(start);
+  printf("saver: %d x %d BGR in %.3f s, %.1f MB/s of pixels\n", width, height, t, width * 3.0 * height / t / 1e6);
+}
+
+void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
+  std::string path = folder.File("page.eps");
+  FILE *f = fopen(path.c_str(), "wb");
+  fputs("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n"
+        "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor 15 mul 0 exch 595 15 rectfill } for\n"
+        "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
+        f);
+  fclose(f);
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  // A4 at 300 dpi.
+  HREGS store = jRegsOpen(folder.File("options.rgs").c_str());
+  jRegsOpenDirectory(store, "\\PIXORB_EPS");
+  jRegsSetKey(store, "DPI_X", "300");
+  jRegsSetKey(store, "DPI_Y", "300");
+  typedef int (*SetupFunc)(ImageInstanceHeader *, void *);
+  SetupFunc setup = reinterpret_cast<SetupFunc>(reinterpret_cast<void *>(GetProcAddress(eps.module, "jImgLD_Setup")));
+  ImageInstanceHeader *h = eps.ldCreateInstance(path.c_str());
+  if (h && (setup(h, store) != 1 || eps.ldOpenImage(h) != 1)) {
+    eps.ldClose(h);
+    h = NULL;
+  }
+  jRegsClose(store);
+  if (!h) {
+    printf("loader: the page could not be opened\n");
+    return;
+  }
+  double opened = Seconds(start);
+  std::vector<uint8_t> band((size_t)h->bytesPerRow * 64);
+  int rows = 0;
+  for (int y = 0; y < h->height; y += 64) rows += eps.ldReadImageBits(h, y, std::min(h->height, y + 64), band.data());
+  double t = Seconds(start);
+  eps.ldClose(h);
+  printf("loader: %d x %d at %d dpi, open %.3f s, all %d rows %.3f s, %.1f MB/s of rows after the open\n", h->width,
+         h->height, h->xResolution, opened, rows, t, (double)rows * h->bytesPerRow / (t - opened) / 1e6);
+}
+
+}  // namespace
+
+int main() {
+  PluginLib eps("Pixorb_Eps.dll");
+  PrivateFolder folder;
+  if (!eps.module || !folder.Ok()) return 1;
+  BenchSaver(eps, folder);
+  if (UnixIsWine()) BenchLoader(eps, folder);
+  return 0;
+}
