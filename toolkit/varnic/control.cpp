@@ -115,3 +115,46 @@ int ControlCopyText(char *buffer, int size, const char *text) {
   buffer[n] = '\0';
   return n;
 }
+
+HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered, DWORD exStyle,
+                         DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
+                         HINSTANCE instance) {
+  if (!ControlRegisterClass(className, proc, instance, registered)) return NULL;
+  return CreateWindowExA(exStyle, className, NULL, style, x, y, width, height, parent,
+                         (HMENU)(UINT_PTR)id, instance, NULL);
+}
+
+bool ControlCommonMessage(UINT message, WPARAM wParam, LPARAM lParam, HFONT *font, HREGS copy,
+                          LRESULT *result) {
+  switch (message) {
+    case WM_SETFONT:
+      ControlSetFont(font, (HFONT)wParam);
+      *result = 1;
+      return true;
+    case WM_GETFONT:
+      *result = (LRESULT)*font;
+      return true;
+    case CWM_GETDESIGN:
+      *result = DesignCopyGet(copy, (HREGS)lParam);
+      return true;
+  }
+  return false;
+}
+
+void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam) {
+  const NMHDR *header = (const NMHDR *)lParam;
+  if (header && header->code == TTN_GETDISPINFOA)
+    SendMessageA(GetParent(control), WM_NOTIFY, wParam, lParam);
+}
+
+HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)bits, NULL, 0);
+  if (!bitmap) *bits = nullptr;
+  return bitmap;
+}

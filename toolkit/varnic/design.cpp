@@ -130,6 +130,12 @@ void DesignReader::IntAtLeast(const char *key, int *value, int low) {
   if (Int(key, &v)) *value = v < low ? low : v;
 }
 
+const char *const kMarginKeys[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
+
+void DesignReader::Sides(const char *const keys[4], int values[4]) {
+  for (int i = 0; i < 4; ++i) IntAtLeast(keys[i], &values[i], 0);
+}
+
 void DesignReader::IntInSet(const char *key, int *value, int low, int high) {
   int v;
   if (Int(key, &v) && v >= low && v <= high) *value = v;

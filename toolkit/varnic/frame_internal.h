@@ -68,6 +68,16 @@ HWND ShadowCreate(HWND owner);
 // once per process, a font owned by the control and made from the captured
 // metrics when none was given.
 bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered);
+// The class registered at the first call, then the window; NULL on failure.
+HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered, DWORD exStyle,
+                         DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
+                         HINSTANCE instance);
+// WM_SETFONT, WM_GETFONT and CWM_GETDESIGN, which every control answers
+// alike from its font and private copy: true when the message was one.
+bool ControlCommonMessage(UINT message, WPARAM wParam, LPARAM lParam, HFONT *font, HREGS copy,
+                          LRESULT *result);
+// A tooltip's request for a tool's text goes on to the parent unchanged.
+void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam);
 HFONT ControlFont(HFONT *font, const LOGFONTA *face);
 void ControlSetFont(HFONT *font, HFONT given);
 // Size of a text drawn with DrawText and DT_CALCRECT | flags in the font.
@@ -81,6 +91,9 @@ void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
 HWND ControlTooltipCreate(HWND owner, HINSTANCE instance);
 void ControlTooltipClear(HWND tooltip);
 void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance);
+// A 32-bit top-down DIB section (NULL on failure) and its pixels.
+HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits);
+
 // A 32-bit top-down DIB section selected into a memory context of its own.
 struct DibImage {
   HDC dc = NULL;
@@ -89,15 +102,9 @@ struct DibImage {
   uint32_t *bits = nullptr;
   int width = 0, height = 0;
   DibImage(HDC like, int w, int h) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     if (w <= 0 || h <= 0) return;
     dc = CreateCompatibleDC(like);
-    if (dc) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+    if (dc) bitmap = CreateDib32(dc, w, h, &bits);
     if (bitmap) {
       old = SelectObject(dc, bitmap);
       width = w;

@@ -55,10 +55,6 @@ void SetDefaults(MenubarDesign *d) {
   d->sepHeight = 5;
 }
 
-void ReadPads(DesignReader *reader, const char *const keys[4], int pads[4]) {
-  for (int i = 0; i < 4; ++i) reader->IntAtLeast(keys[i], &pads[i], 0);
-}
-
 void ReadDesign(MenubarState *s, HREGS design) {
   MenubarDesign *d = &s->design;
   SetDefaults(d);
@@ -67,9 +63,8 @@ void ReadDesign(MenubarState *s, HREGS design) {
   static const char *const kTextPads[4] = {"TEXT_LPAD", "TEXT_TPAD", "TEXT_RPAD", "TEXT_BPAD"};
   if (reader.Open("\\MENUBAR_DESIGN\\BACKGROUND")) DesignBackgroundRead(&reader, &d->background, true);
   if (reader.Open("\\MENUBAR_DESIGN\\TOPLEVELITEM")) {
-    static const char *const kMargins[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
-    ReadPads(&reader, kMargins, d->margin);
-    ReadPads(&reader, kTextPads, d->topPad);
+    reader.Sides(kMarginKeys, d->margin);
+    reader.Sides(kTextPads, d->topPad);
     reader.Color("BG_COLOR_NOR", &d->topBg[0], true);
     reader.Color("BG_COLOR_HOV", &d->topBg[1], true);
     reader.Color("BG_COLOR_ACT", &d->topBg[2], true);
@@ -82,8 +77,8 @@ void ReadDesign(MenubarState *s, HREGS design) {
   if (reader.Open("\\MENUBAR_DESIGN\\SUBMENUITEM")) {
     reader.IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
     static const char *const kIconPads[4] = {"ICON_LPAD", "ICON_TPAD", "ICON_RPAD", "ICON_BPAD"};
-    ReadPads(&reader, kIconPads, d->iconPad);
-    ReadPads(&reader, kTextPads, d->subPad);
+    reader.Sides(kIconPads, d->iconPad);
+    reader.Sides(kTextPads, d->subPad);
     reader.Color("BG_COLOR_ICO", &d->subIcon, true);
     reader.Color("BG_COLOR_TXT", &d->subText, true);
     reader.Color("BG_COLOR_HOV", &d->subHot, true);

@@ -82,12 +82,9 @@ void ReadDesign(StatusBarState *s, HREGS design) {
   if (reader.Open("\\STATUS_DESIGN\\PARTS")) {
     reader.Image("GRIP_IMG", &d->grip);
     reader.IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
-    static const char *const kMargins[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
     static const char *const kPads[4] = {"PARTS_LPAD", "PARTS_TPAD", "PARTS_RPAD", "PARTS_BPAD"};
-    for (int i = 0; i < 4; ++i) {
-      reader.IntAtLeast(kMargins[i], &d->margin[i], 0);
-      reader.IntAtLeast(kPads[i], &d->pad[i], 0);
-    }
+    reader.Sides(kMarginKeys, d->margin);
+    reader.Sides(kPads, d->pad);
     reader.IntAtLeast("PARTS_SEP", &d->sep, 0);
     reader.IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
     reader.Color("BG_COLOR", &d->bgColor, true);
@@ -365,6 +362,8 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     return DefWindowProcA(window, message, wParam, lParam);
   }
+  LRESULT result;
+  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
   switch (message) {
     case WM_CREATE:
       return 0;
@@ -430,8 +429,6 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (!lParam) return 0;
       SetRect((RECT *)lParam, 0, 0, 0, s->idealHeight);
       return 1;
-    case CWM_GETDESIGN:
-      return DesignCopyGet(s->copy, (HREGS)lParam);
     case CWM_SETDESIGN:
       if (!s->copy || !lParam) return 0;
       ReadDesign(s, (HREGS)lParam);
@@ -443,11 +440,6 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       Paint(window, s);
       return 0;
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)wParam);
-      return 1;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_MOUSEMOVE:
       if (InGrip(window, s, lParam)) {
         HCURSOR previous = SetCursor(LoadCursor(NULL, IDC_SIZENWSE));
@@ -475,9 +467,8 @@ extern "C" HWND jCreateStatusWindowEx(DWORD exStyle, DWORD style, HWND parent, U
     if (!design)
       return CreateWindowExA(0, STATUSCLASSNAMEA, NULL, style, 0, 0, 0, 0, parent,
                              (HMENU)(UINT_PTR)id, instance, NULL);
-    if (!ControlRegisterClass(VRC_STATUS_CLASS, StatusProc, instance, &gStatusClass)) return NULL;
-    HWND window = CreateWindowExA(exStyle, VRC_STATUS_CLASS, NULL, style, 0, 0, 0, 0, parent,
-                                  (HMENU)(UINT_PTR)id, instance, NULL);
+    HWND window = ControlCreateWindow(VRC_STATUS_CLASS, StatusProc, &gStatusClass, exStyle, style, 0,
+                                      0, 0, 0, parent, id, instance);
     if (!window) return NULL;
     StatusBarState *s = (StatusBarState *)jMemAlloc(sizeof(StatusBarState));
     if (!s) return window;

@@ -135,12 +135,9 @@ void ReadDesign(TabCtrlState *s, HREGS design) {
     reader.IntInSet("IMG_AUTO_ROTATE", &d->bgAutoRotate, 0, 1);
   }
   if (!reader.Open("\\TABCTRL_DESIGN\\TAB")) return;
-  static const char *const kMargins[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
   static const char *const kPads[4] = {"TAB_LPAD", "TAB_TPAD", "TAB_RPAD", "TAB_BPAD"};
-  for (int i = 0; i < 4; ++i) {
-    reader.IntAtLeast(kMargins[i], &d->margin[i], 0);
-    reader.IntAtLeast(kPads[i], &d->pad[i], 0);
-  }
+  reader.Sides(kMarginKeys, d->margin);
+  reader.Sides(kPads, d->pad);
   reader.IntClamp("MIN_WIDTH", &d->minWidth, 0, 1000);
   reader.IntClamp("MIN_HEIGHT", &d->minHeight, 0, 500);
   reader.IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
@@ -173,14 +170,8 @@ void TurnBackground(HWND window, TabCtrlState *s) {
   if (!from.ok()) return;
   DrawBitmapAt(from.dc, source.bitmap, 0, 0);
   int w = g.vertical ? source.height : source.width, h = g.vertical ? source.width : source.height;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   uint32_t *bits = NULL;
-  HBITMAP turned = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+  HBITMAP turned = CreateDib32(NULL, w, h, &bits);
   if (!turned) return;
   MapCopy(&from, source.width, source.height, bits, w, h, 0, 0, m, true);
   s->turnedBackground = DesignImage{turned, w, h};
@@ -303,16 +294,10 @@ void FreePictures(TabCtrlState *s) {
 }
 
 bool NewPicture(TabCtrlState *s, int code, int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   HDC dc = CreateCompatibleDC(NULL);
   if (!dc) return false;
   uint32_t *bits = NULL;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+  HBITMAP bitmap = CreateDib32(dc, width, height, &bits);
   if (!bitmap) {
     DeleteDC(dc);
     return false;
@@ -719,6 +704,8 @@ LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TabCtrlState *s = StateOf(window);
   if (!s) return Stateless(window, message, wParam, lParam);
+  LRESULT result;
+  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
   int index = (int)wParam;
   TabItem *item = s->tabs && index >= 0 && index < s->tabs->count ? &s->tabs->items[index] : NULL;
   switch (message) {
@@ -826,8 +813,6 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       if (!lParam) return 0;
       SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
       return 1;
-    case CWM_GETDESIGN:
-      return DesignCopyGet(s->copy, (HREGS)lParam);
     case CWM_SETDESIGN:
       if (!s->copy || !lParam) return 0;
       ReadDesign(s, (HREGS)lParam);
@@ -836,17 +821,9 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case CWM_RELAYOUT:
       Relayout(window, s, wParam == 1);
       return 1;
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)wParam);
-      return 1;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
-    case WM_NOTIFY: {
-      const NMHDR *header = (const NMHDR *)lParam;
-      if (header && header->code == TTN_GETDISPINFOA)
-        SendMessageA(GetParent(window), WM_NOTIFY, wParam, lParam);
+    case WM_NOTIFY:
+      ControlForwardTooltipNotice(window, wParam, lParam);
       return 0;
-    }
     case WM_PAINT:
       Paint(window, s);
       return 0;
@@ -869,9 +846,8 @@ extern "C" HWND jCreateTabCtrlWindowEx(DWORD exStyle, DWORD style, int x, int y,
     if (!design)
       return CreateWindowExA(exStyle, WC_TABCONTROLA, NULL, style, x, y, width, height, parent,
                              (HMENU)(UINT_PTR)id, instance, NULL);
-    if (!ControlRegisterClass(VRC_TABCTRL_CLASS, TabProc, instance, &gTabClass)) return NULL;
-    HWND window = CreateWindowExA(exStyle, VRC_TABCTRL_CLASS, NULL, style, x, y, width, height,
-                                  parent, (HMENU)(UINT_PTR)id, instance, NULL);
+    HWND window = ControlCreateWindow(VRC_TABCTRL_CLASS, TabProc, &gTabClass, exStyle, style, x, y,
+                                      width, height, parent, id, instance);
     if (!window) return NULL;
     TabCtrlState *s = (TabCtrlState *)jMemAlloc(sizeof(TabCtrlState));
     if (!s) return window;

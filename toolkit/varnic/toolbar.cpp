@@ -54,12 +54,9 @@ void ReadDesign(ToolbarState *s, HREGS design) {
     reader.IntInSet("HEADER_TYPE", &d->headerType, 0, 2);
   }
   if (!reader.Open("\\TOOLBAR_DESIGN\\BUTTON")) return;
-  static const char *const kMargins[4] = {"LMARGIN", "TMARGIN", "RMARGIN", "BMARGIN"};
   static const char *const kPads[4] = {"BTN_LPAD", "BTN_TPAD", "BTN_RPAD", "BTN_BPAD"};
-  for (int i = 0; i < 4; ++i) {
-    reader.IntAtLeast(kMargins[i], &d->margin[i], 0);
-    reader.IntAtLeast(kPads[i], &d->pad[i], 0);
-  }
+  reader.Sides(kMarginKeys, d->margin);
+  reader.Sides(kPads, d->pad);
   reader.IntAtLeast("BTN_XSEP", &d->xsep, 0);
   reader.IntAtLeast("BTN_YSEP", &d->ysep, 0);
   reader.IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
@@ -881,6 +878,8 @@ LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ToolbarState *s = StateOf(window);
   if (!s) return Stateless(window, message, wParam, lParam);
+  LRESULT result;
+  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
   int byCommand = IndexOfCommand(s, wParam);
   TBBUTTON *command = Button(s, byCommand);
   switch (message) {
@@ -1117,8 +1116,6 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (!lParam) return 0;
       SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
       return 1;
-    case CWM_GETDESIGN:
-      return DesignCopyGet(s->copy, (HREGS)lParam);
     case CWM_SETDESIGN:
       if (!s->copy || !lParam) return 0;
       ReadDesign(s, (HREGS)lParam);
@@ -1127,20 +1124,12 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case CWM_RELAYOUT:
       Relayout(window, s, wParam == 1);
       return 1;
-    case WM_NOTIFY: {
-      const NMHDR *header = (const NMHDR *)lParam;
-      if (header && header->code == TTN_GETDISPINFOA)
-        SendMessageA(GetParent(window), WM_NOTIFY, wParam, lParam);
+    case WM_NOTIFY:
+      ControlForwardTooltipNotice(window, wParam, lParam);
       return 0;
-    }
     case WM_COMMAND:
       SendMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
       return 0;
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)wParam);
-      return 1;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_PAINT:
       Paint(window, s);
       return 0;
@@ -1166,9 +1155,8 @@ extern "C" HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y,
     if (!design)
       return CreateWindowExA(exStyle, TOOLBARCLASSNAMEA, NULL, style, x, y, width, height, parent,
                              (HMENU)(UINT_PTR)id, instance, NULL);
-    if (!ControlRegisterClass(VRC_TOOLBAR_CLASS, ToolbarProc, instance, &gToolbarClass)) return NULL;
-    HWND window = CreateWindowExA(exStyle, VRC_TOOLBAR_CLASS, NULL, style, x, y, width, height,
-                                  parent, (HMENU)(UINT_PTR)id, instance, NULL);
+    HWND window = ControlCreateWindow(VRC_TOOLBAR_CLASS, ToolbarProc, &gToolbarClass, exStyle, style,
+                                      x, y, width, height, parent, id, instance);
     if (!window) return NULL;
     ToolbarState *s = (ToolbarState *)jMemAlloc(sizeof(ToolbarState));
     if (!s) return window;

@@ -44,6 +44,8 @@ class DesignReader {
   bool Int(const char *key, int *value);
   void IntClamp(const char *key, int *value, int low, int high);
   void IntAtLeast(const char *key, int *value, int low);
+  // Four keys (margins, pads) of at least 0: left, top, right, bottom.
+  void Sides(const char *const keys[4], int values[4]);
   void IntInSet(const char *key, int *value, int low, int high);  // outside: ignored
   void Color(const char *key, COLORREF *value, bool transparent);
   void Image(const char *key, DesignImage *image);
@@ -54,6 +56,8 @@ class DesignReader {
   char refDir_[MAX_PATH];
   char value_[REGS_VALUE_BUFFER];
 };
+
+extern const char *const kMarginKeys[4];  // LMARGIN, TMARGIN, RMARGIN, BMARGIN
 
 // The private "@cwtmp" copy: opened empty, filled with one kind directory.
 HREGS DesignCopyOpen(void);

@@ -92,6 +92,31 @@ class ControlTest : public ::testing::Test {
   DWORD live_ = 0;
 };
 
+// Width and height of a single-line text in the control's font.
+inline RECT TextBox(HWND control, const char *text) {
+  HFONT font = (HFONT)SendMessageA(control, WM_GETFONT, 0, 0);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r = {0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return r;
+}
+
+// A device-dependent bitmap of width x height, filled by fill(dc).
+inline HBITMAP MakeBitmap(int width, int height, const std::function<void(HDC)> &fill) {
+  HDC screen = GetDC(NULL);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  fill(dc);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(NULL, screen);
+  return bitmap;
+}
+
 // A 24-bit bitmap file whose pixel (x, y) is pixel(x, y).
 inline void WriteBmpPixels(const std::string &path, int width, int height,
                            const std::function<COLORREF(int, int)> &pixel) {

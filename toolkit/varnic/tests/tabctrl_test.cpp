@@ -157,18 +157,8 @@ TEST_F(TabTest, TabsAreMeasuredPaddedAndPlacedSideBySide) {
   HWND tab = Create(0);
   Insert(tab, 0, "Jobs");
   Insert(tab, 1, "Queue list");
-  HFONT font = (HFONT)SendMessageA(tab, WM_GETFONT, 0, 0);
-  ASSERT_NE(nullptr, font);
-  auto measure = [&](const char *text) {
-    HDC dc = GetDC(tab);
-    HGDIOBJ old = SelectObject(dc, font);
-    RECT r = {0, 0, 0, 0};
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(tab, dc);
-    return r;
-  };
-  RECT jobs = measure("Jobs"), queue = measure("Queue list");
+  ASSERT_NE(0, SendMessageA(tab, WM_GETFONT, 0, 0));
+  RECT jobs = TextBox(tab, "Jobs"), queue = TextBox(tab, "Queue list");
   int height = 2 + (jobs.bottom > queue.bottom ? jobs.bottom : queue.bottom);
   RECT first = TabRect(tab, 0), second = TabRect(tab, 1);
   EXPECT_EQ(5, first.left);
@@ -281,14 +271,10 @@ TEST_F(TabTest, SideTextsAreTurnedAndBottomTextsStayUpright) {
     SCOPED_TRACE(c.style);
     HWND tab = Create(c.style);
     HIMAGELIST icons = ImageList_Create(8, 8, ILC_COLOR24, 1, 0);
-    Picture red(8, 8);
-    red.Fill(kRed);
-    HBITMAP bitmap = CreateCompatibleBitmap(red.dc(), 8, 8);
-    HDC dc = CreateCompatibleDC(red.dc());
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, 8, 8, red.dc(), 0, 0, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    HBITMAP bitmap = MakeBitmap(8, 8, [](HDC dc) {
+      RECT all = {0, 0, 8, 8};
+      FillColor(dc, &all, kRed);
+    });
     ImageList_Add(icons, bitmap, NULL);
     DeleteObject(bitmap);
     SendMessageA(tab, TCM_SETIMAGELIST, 0, (LPARAM)icons);

@@ -128,17 +128,8 @@ TEST_F(ToolbarTest, MixedButtonsShowTextOnlyWhereAsked) {
   SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)&buttons[0]);  // a fourth, for the widest text
   TBBUTTON wide = MakeButton(0, 4, BTNS_BUTTON, TBSTATE_ENABLED, 1);
   SendMessageA(bar, TB_INSERTBUTTONA, 3, (LPARAM)&wide);
-  HFONT font = (HFONT)SendMessageA(bar, WM_GETFONT, 0, 0);
-  ASSERT_NE(nullptr, font);
-  auto width = [&](const char *text) {
-    HDC dc = GetDC(bar);
-    HGDIOBJ old = SelectObject(dc, font);
-    RECT r = {0, 0, 0, 0};
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(bar, dc);
-    return (int)r.right;
-  };
+  ASSERT_NE(0, SendMessageA(bar, WM_GETFONT, 0, 0));
+  auto width = [&](const char *text) { return (int)TextBox(bar, text).right; };
   int widest = width("Save the file");
   struct Case {
     int index, width;
@@ -487,15 +478,11 @@ TEST_F(ToolbarTest, StripCellsAndDropMarksAreDrawnInTheFaces) {
   SetDesignKey(design_, "\\TOOLBAR_DESIGN\\BUTTON", "FACE_COLOR_NOR", "TRANSPARENT");
   HWND bar = Create(CCS_NODIVIDER);
   // A strip of two 24 x 24 cells: red, then green.
-  Picture strip(48, 24);
-  HBITMAP bitmap = CreateCompatibleBitmap(strip.dc(), 48, 24);
-  HDC dc = CreateCompatibleDC(strip.dc());
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT red = {0, 0, 24, 24}, green = {24, 0, 48, 24};
-  FillColor(dc, &red, RGB(255, 0, 0));
-  FillColor(dc, &green, RGB(0, 255, 0));
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  HBITMAP bitmap = MakeBitmap(48, 24, [](HDC dc) {
+    RECT red = {0, 0, 24, 24}, green = {24, 0, 48, 24};
+    FillColor(dc, &red, RGB(255, 0, 0));
+    FillColor(dc, &green, RGB(0, 255, 0));
+  });
   TBADDBITMAP add = {NULL, (UINT_PTR)bitmap};  // the bar takes the handle over
   EXPECT_EQ(0, SendMessageA(bar, TB_ADDBITMAP, 1, (LPARAM)&add));
   EXPECT_EQ(-1, SendMessageA(bar, TB_ADDBITMAP, 1, 0));
