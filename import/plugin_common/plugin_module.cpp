@@ -78,7 +78,8 @@ bool PluginModuleStart(PluginModule *plugin, HMODULE module, const PluginTypeDef
   memcpy(plugin->settings, plugin->path, stem);
   memcpy(plugin->settings + stem, ".rgs", 5);
 
-  plugin->lang = LangLoadModuleTable(module);
+  // English is the plug-ins' one language besides Japanese.
+  plugin->lang = LangLoadModuleTableFor(module, jOemText(1), "TEXT_ENGLISH");
   if (count > kPluginMaxTypes) count = kPluginMaxTypes;
   for (int i = 0; i < count; ++i) {
     FileTypeRecord *record = &plugin->types[i];
