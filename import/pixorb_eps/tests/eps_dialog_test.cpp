@@ -3,12 +3,13 @@
 // defaults file and Cancel leaving it alone, the limit dialog's fields.
 #include "plugin_test_util.h"
 #include "dialog_driver.h"
-#include "unixrun.h"
+#include "gs_test_util.h"
 #include "base.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -26,24 +27,18 @@ std::string SettingsFile(HMODULE module) {
 class EpsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(eps.module != NULL);
-    setupDlg = reinterpret_cast<ImgSetupDlgFunc>(reinterpret_cast<void *>(GetProcAddress(eps.module, "jImgLD_SetupDlg")));
-    ASSERT_TRUE(setupDlg != NULL);
-    settings = SettingsFile(eps.module);
-    saved = ReadFileBytes(settings);
-    hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
-    DeleteFileA(settings.c_str());
+    // A copy of the plug-in, whose settings file lies beside it in the
+    // test's folder: other tests running meanwhile keep the program's.
     ASSERT_TRUE(folder.Ok());
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\Pixorb_Eps.dll").c_str(), folder.File("Pixorb_Eps.dll").c_str(),
+                          FALSE));
+    eps.reset(new PluginLib(folder.File("Pixorb_Eps.dll").c_str()));
+    ASSERT_TRUE(eps->module != NULL);
+    setupDlg = reinterpret_cast<ImgSetupDlgFunc>(reinterpret_cast<void *>(GetProcAddress(eps->module, "jImgLD_SetupDlg")));
+    ASSERT_TRUE(setupDlg != NULL);
+    settings = SettingsFile(eps->module);
   }
-  void TearDown() override {
-    if (hadFile) WriteFileBytes(settings, saved);
-    else DeleteFileA(settings.c_str());
-  }
-  std::string Write(const char *name, const std::string &text) {
-    std::string path = folder.File(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string Write(const char *name, const std::string &text) { return WriteTestFile(folder, name, text); }
   std::string SavedKey(const char *key) {
     HREGS store = jRegsOpen(settings.c_str());
     char value[REGS_VALUE_BUFFER] = "";
@@ -57,12 +52,10 @@ class EpsDialogTest : public ::testing::Test {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), (LPARAM)GetDlgItem(dialog, id));
   }
 
-  PluginLib eps{"Pixorb_Eps.dll"};
+  PrivateFolder folder;   // first: the plug-in's copy goes before it
+  std::unique_ptr<PluginLib> eps;
   ImgSetupDlgFunc setupDlg = NULL;
   std::string settings;
-  std::vector<uint8_t> saved;
-  bool hadFile = false;
-  PrivateFolder folder;
 };
 
 TEST_F(EpsDialogTest, ResolutionFieldsAreClampedAndCancelSavesNothing) {

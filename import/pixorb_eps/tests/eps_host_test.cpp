@@ -97,36 +97,36 @@ TEST_F(EpsHostTest, EveryKindOpensAtTheChosenResolutionAndColour) {
 }
 
 TEST_F(EpsHostTest, InterpreterComesFromTheConfiguredFolderOnly) {
-  // A folder whose Zentara32.dll is not an interpreter: the open fails, so
-  // the library in the program's folder was not taken by its bare name.
+  // A copy of the plug-in with a settings file of its own, so that other
+  // tests running meanwhile keep theirs. A folder whose Zentara32.dll is not
+  // an interpreter makes the open fail: the library in the program's folder
+  // was not taken by its bare name.
   std::string exe = ProgramFolder();
   std::string wrong = folder.File("wrong");
   std::string right = folder.File("right");
   ASSERT_TRUE(CreateDirectoryA(wrong.c_str(), NULL) && CreateDirectoryA(right.c_str(), NULL));
+  ASSERT_TRUE(CopyFileA((exe + "\\Pixorb_Eps.dll").c_str(), folder.File("Pixorb_Eps.dll").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA((exe + "\\Pixorb_Eps.dll").c_str(), (wrong + "\\Zentara32.dll").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA((exe + "\\Zentara32.dll").c_str(), (right + "\\Zentara32.dll").c_str(), FALSE));
-  std::string eps = Write("page.eps", kPage);
-  // FOLDER_GSDLL is read from the plug-in's own file only.
-  std::string settings = exe + "\\Pixorb_Eps.rgs";
-  std::vector<uint8_t> saved = ReadFileBytes(settings);
-  bool hadFile = GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+  PluginLib eps(folder.File("Pixorb_Eps.dll").c_str());
+  ASSERT_TRUE(eps.module != NULL);
+  std::string eps_file = Write("page.eps", kPage);
   struct Case {
     std::string folder;
     bool opens;
   } cases[] = {{wrong, false}, {right, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.folder);
-    HREGS own = jRegsOpen(settings.c_str());
+    // FOLDER_GSDLL is read from the plug-in's own file only.
+    HREGS own = jRegsOpen(folder.File("Pixorb_Eps.rgs").c_str());
     ASSERT_TRUE(own && jRegsOpenDirectory(own, "\\PIXORB_EPS"));
     jRegsSetKey(own, "FOLDER_GSDLL", c.folder.c_str());
     jRegsFlush(own);
     jRegsClose(own);
-    PixorbImage *image = Open(eps);
-    EXPECT_EQ(image != NULL, c.opens);
-    if (image) jPixorb_Close(image);
+    ImageInstanceHeader *h = eps.Open(eps_file.c_str());
+    EXPECT_EQ(h != NULL, c.opens);
+    if (h) eps.ldClose(h);
   }
-  if (hadFile) WriteFileBytes(settings, saved);
-  else DeleteFileA(settings.c_str());
 }
 
 }  // namespace
