@@ -2,7 +2,7 @@
 // ZMR, "(*.zmr)", "*.zmr". Its files are text:
 //
 //   ZMR <width mm> <height mm>
-//   <RGB of page 1, hex> ...      one colour a page
+//   <RGB of page 1, hex> ...      one colour a page; above FFFFFF none
 //
 // A page draws as its colour over the whole target rectangle with a blue
 // top-left quarter, so placement and orientation can be checked.
@@ -100,8 +100,10 @@ extern "C" int jImbx_GdcRegistImgFile(HGDC gdc, const char *path, HREGS store, f
     page = atoi(value);
   if (page < 1 || page > file.pages) return 0;
   uint32_t rgb = file.colours[page - 1];
-  jGdcSetFillColor(gdc, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
-  Quad(gdc, matrix, x0, y0, x1, y1);
+  if (rgb <= 0xFFFFFF) {
+    jGdcSetFillColor(gdc, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+    Quad(gdc, matrix, x0, y0, x1, y1);
+  }
   jGdcSetFillColor(gdc, 0xFF0000);
   Quad(gdc, matrix, x0, (y0 + y1) / 2, (x0 + x1) / 2, y1);
   return 1;
