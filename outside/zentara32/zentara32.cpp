@@ -118,7 +118,8 @@ int RunUnixGs(const RenderRequest &request, const PrivateFolder &folder) {
   options.env = {"TMPDIR=" + tmp, "TEMP=" + tmp, "TMP=" + tmp};
   options.timeLimitSeconds = kTimeLimitSeconds;
   int status = UnixRun(argv, options);
-  if (status < 0) return ZENTARA_E_START;
+  const int kCommandNotFound = 127;   // the shell's answer when gs is not installed
+  if (status < 0 || status == kCommandNotFound) return ZENTARA_E_START;
   return status == 0 ? ZENTARA_OK : ZENTARA_E_RENDER;
 }
 
