@@ -31,11 +31,17 @@ double Now() {
   return (double)t.QuadPart / frequency.QuadPart;
 }
 
+// The process's peak memory so far (the larger of the peak working set and
+// the peak committed bytes).
 double PeakMegabytes() {
   PROCESS_MEMORY_COUNTERS counters;
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakPagefileUsage / 1048576.0;
+  static SIZE_T peak = 0;
+  SIZE_T now = counters.PeakWorkingSetSize > counters.PeakPagefileUsage ? counters.PeakWorkingSetSize
+                                                                        : counters.PeakPagefileUsage;
+  if (now > peak) peak = now;
+  return peak / 1048576.0;
 }
 
 bool SavePng(const char *path, int w, int h, int seed) {

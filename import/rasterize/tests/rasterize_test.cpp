@@ -141,6 +141,36 @@ TEST_F(RasterizeTest, ProgressOpensOnceAndCancelStopsTheRendering) {
   jRastPgsClose(nullptr);
 }
 
+TEST_F(RasterizeTest, PostScriptIsRenderedForItsPrintedSize) {
+  // A 1-inch EPS: printed at 25.4 mm it keeps the given resolution, at
+  // 50.8 mm the resolution doubles so that the pixels fill the printed size.
+  WriteText("rast_page.eps",
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n0 0 1 setrgbcolor 0 0 36 72 rectfill\nshowpage\n");
+  struct Case {
+    float size;
+    int pixels;
+  } cases[] = {{25.4f, 100}, {25.5f, 100}, {50.8f, 200}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    HREGS store = jRegsOpen("@rast_options");
+    jRegsClear(store);
+    int result = jRasterizeCreateBitmap("rast_page.eps", "rast_out.kxb", c.size, c.size, 100, 100, 2, store, 0, 0, 1,
+                                        nullptr);
+    jRegsClose(store);
+    if (!result) {
+      DeleteFileA("rast_page.eps");
+      GTEST_SKIP() << "no PostScript loader or interpreter here";
+    }
+    ReadBack image = ReadImage("rast_out.kxb");
+    EXPECT_NEAR(c.pixels, image.width, 1);
+    EXPECT_NEAR(c.pixels, image.height, 1);
+    ASSERT_GT(image.width, 10);
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), Bgr(image, 2, image.height / 2));                 // blue left half
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), Bgr(image, image.width - 3, image.height / 2));
+  }
+  DeleteFileA("rast_page.eps");
+}
+
 TEST_F(RasterizeTest, RefusesWhatItCannotRender) {
   SaveSmall();
   struct Case {
