@@ -24,9 +24,9 @@ bool RastStep(RastProgress *progress, int percent);
 void RastFitResolution(double sizeX, double sizeY, int xDpi, int yDpi, int quality, int *outX, int *outY);
 
 // Turns rows of the source into rows of the output handed to the saver in
-// ascending order. Codes 0 and 2 hold blocks of output rows; a half turn
-// fills them from the bottom, so when there is more than one block each
-// is spilled to a temporary file and the blocks are handed top first at
+// ascending order. Code 0 passes rows straight on; code 2 holds blocks of
+// output rows filled from the bottom, so when there is more than one block
+// each is spilled to a temporary file and the blocks are handed top first at
 // the end. Codes 1 and 3 gather strips of output columns in temporary
 // files and assemble the rows at the end. Temporary files lie beside the
 // output as "__rasterize<nnn>.tmp" and are removed in every case.
@@ -47,7 +47,8 @@ class RotationWriter {
  private:
   bool FlushBlock();
   bool FlushStrip();
-  bool HandRows(const uint8_t *rows, int first, int count, size_t stride);
+  // Rows to the saver, in ascending order only; report: progress steps.
+  bool HandRows(const uint8_t *rows, int first, int count, size_t stride, bool report);
   std::string TempPath(int index) const;
   void PlacePixel(const uint8_t *row, int x, uint8_t *destination, int column);
 

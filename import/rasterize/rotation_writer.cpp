@@ -42,7 +42,8 @@ bool RotationWriter::Create(int bitsPerPixel, int sourceWidth, int sourceHeight,
   stride_ = Align4(outRowBytes_);
   if (!outRowBytes_) return false;
   if (!turned) {
-    size_t rows = budget_ / stride_;
+    // Unturned rows are already in order: they go to the saver one by one.
+    size_t rows = code == 0 ? 1 : budget_ / stride_;
     if (rows > (size_t)outHeight_) rows = outHeight_;
     blockRows_ = rows < 1 ? 1 : (int)rows;
     blockFirst_ = code == 0 ? 0 : outHeight_ - blockRows_;
@@ -104,11 +105,11 @@ bool RotationWriter::WriteRow(const uint8_t *row) {
   return true;
 }
 
-bool RotationWriter::HandRows(const uint8_t *rows, int first, int count, size_t stride) {
+bool RotationWriter::HandRows(const uint8_t *rows, int first, int count, size_t stride, bool report) {
   for (int i = 0; i < count; ++i) {
     int row = first + i;
     if (row != rowsHanded_) return false;   // the savers take rows in ascending order only
-    if ((row % 20) == 0 && !RastStep(progress_, (int)((int64_t)row * 100 / outHeight_))) return false;
+    if (report && (row % 20) == 0 && !RastStep(progress_, (int)((int64_t)row * 100 / outHeight_))) return false;
     if (!jImgSaver_WriteImage(saver_, row, rows + (size_t)i * stride)) return false;
     ++rowsHanded_;
   }
@@ -121,7 +122,7 @@ bool RotationWriter::FlushBlock() {
   if (code_ == 0 || blockFirst_ == 0) {
     // Code 0, or the top block of a half turn: every row below it waits in
     // a file, so these rows come first.
-    ok = HandRows(buffer_.data(), blockFirst_, count, stride_);
+    ok = HandRows(buffer_.data(), blockFirst_, count, stride_, code_ == 2);
   } else {
     PluginFile file;
     int index = blocksSpilled_++;
@@ -159,7 +160,7 @@ bool RotationWriter::Finish() {
       PluginFile file;
       if (!file.OpenRead(TempPath(k).c_str()) || !file.ReadAt(0, buffer_.data(), (size_t)blockRows_ * stride_))
         return false;
-      if (!HandRows(buffer_.data(), first, blockRows_, stride_)) return false;
+      if (!HandRows(buffer_.data(), first, blockRows_, stride_, true)) return false;
     }
     return rowsHanded_ == outHeight_;
   }
@@ -183,7 +184,7 @@ bool RotationWriter::Finish() {
         memcpy(pass.data() + j * assembledRow + s * stripRowBytes_, buffer_.data() + j * stripRowBytes_,
                stripRowBytes_);
     }
-    if (!HandRows(pass.data(), first, count, assembledRow)) return false;
+    if (!HandRows(pass.data(), first, count, assembledRow, true)) return false;
   }
   return rowsHanded_ == outHeight_;
 }
