@@ -262,16 +262,7 @@ extern "C" RastProgress *jRastPgsOpen(intptr_t user, RastOpenFunc open, RastClos
   p->reserved = reserved;
   p->update = update;
   p->cont = cont;
-  if (text) {
-    // Cut without splitting a double-byte character.
-    size_t n = 0;
-    while (text[n]) {
-      size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-      if (n + step >= sizeof p->text) break;
-      n += step;
-    }
-    memcpy(p->text, text, n);
-  }
+  if (text) RastCopyText(p->text, sizeof p->text, text);
   return p;
 }
 

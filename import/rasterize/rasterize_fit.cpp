@@ -1,5 +1,5 @@
-// The progress step and the resolution fit shared by page images and
-// layouts.
+// The progress step, the resolution fit and the text copy shared by page
+// images and layouts.
 #include "rasterize_internal.h"
 
 namespace {
@@ -43,3 +43,14 @@ void RastFitResolution(double sizeX, double sizeY, int xDpi, int yDpi, int quali
   *outY = 180;
 }
 
+
+void RastCopyText(char *field, size_t size, const char *text) {
+  size_t n = 0;
+  while (text[n]) {
+    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
+    if (n + step >= size) break;
+    n += step;
+  }
+  memcpy(field, text, n);
+  field[n] = '\0';
+}

@@ -143,17 +143,6 @@ bool PageImagePath(const char *folder, int number, const char *source, char *pat
   return snprintf(path, MAX_PATH, "%s\\%04d_%s%s", folder, number, name, ".kxb") < MAX_PATH;
 }
 
-void CopyText(char *field, size_t size, const char *text) {
-  size_t n = 0;
-  while (text[n]) {
-    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-    if (n + step >= size) break;
-    n += step;
-  }
-  memcpy(field, text, n);
-  field[n] = '\0';
-}
-
 struct Store {
   HREGS handle = nullptr;
   ~Store() {
@@ -270,7 +259,7 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
     if (progress) {
       char line[RAST_PROGRESS_TEXT + 32];
       snprintf(line, sizeof line, "%s %d/%d", callerText, (int)i + 1, (int)list.size());
-      CopyText(progress->text, sizeof progress->text, line);
+      RastCopyText(progress->text, sizeof progress->text, line);
     }
     result = jRasterizeCreateBitmap(e.source, e.pageImage, e.sizeX, e.sizeY, xDpi, yDpi, quality, store, e.rotation,
                                     e.mirror, e.page, progress);

@@ -323,12 +323,13 @@ bool OpenImage(GdcImageFile &file) {
   return true;
 }
 
-void DrawBitmap(const Tile &t, const GdcObject &object) {
-  const GdcBitmap &bitmap = *object.bitmap;
-  RECT r;
+// Samples an image of w x h placed on the corners into the pixels it
+// covers: texel(column, row) gives the texel, NULL to stop.
+template <typename TexelAt>
+void SampleImage(const Tile &t, const RECT &r, const GdcPoint *corners, int32_t w, int32_t h, bool cmyk, bool alpha,
+                 uint32_t constant, TexelAt texel) {
   ImageMap map;
-  if (!BoxInTile(t, object.box, &r) || !map.Make(t, bitmap.corners, bitmap.width, bitmap.height)) return;
-  if (!CoverCorners(t, bitmap.corners, r)) return;
+  if (!map.Make(t, corners, w, h) || !CoverCorners(t, corners, r)) return;
   const GdcTiles &tiles = t.gdc->tiles;
   for (LONG y = r.top; y < r.bottom; ++y) {
     const uint32_t *cover = tiles.coverageBits + (size_t)y * tiles.width;
@@ -337,35 +338,34 @@ void DrawBitmap(const Tile &t, const GdcObject &object) {
       if (!(cover[x] & 0xFFFFFF)) continue;
       double a, b;
       map.At(x + 0.5, y + 0.5, &a, &b);
-      const uint8_t *texel =
-          bitmap.texels.data() + ((size_t)Index(b, bitmap.height) * bitmap.width + Index(a, bitmap.width)) * 4;
-      PutTexel(row[x], texel, bitmap.cmyk, bitmap.blend, bitmap.constantAlpha, t.space);
+      const uint8_t *p = texel(Index(a, w), Index(b, h));
+      if (!p) return;
+      PutTexel(row[x], p, cmyk, alpha, constant, t.space);
     }
   }
+}
+
+void DrawBitmap(const Tile &t, const GdcObject &object) {
+  const GdcBitmap &bitmap = *object.bitmap;
+  RECT r;
+  if (!BoxInTile(t, object.box, &r)) return;
+  SampleImage(t, r, bitmap.corners, bitmap.width, bitmap.height, bitmap.cmyk, bitmap.blend, bitmap.constantAlpha,
+              [&](int32_t column, int32_t row) {
+                return bitmap.texels.data() + ((size_t)row * bitmap.width + column) * 4;
+              });
 }
 
 void DrawImageFile(const Tile &t, GdcObject &object) {
   GdcImageFile &file = *object.imageFile;
   RECT r;
   if (!BoxInTile(t, object.box, &r) || !OpenImage(file)) return;
-  ImageMap map;
-  if (!map.Make(t, file.corners, file.width, file.height) || !CoverCorners(t, file.corners, r)) return;
-  const GdcTiles &tiles = t.gdc->tiles;
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    const uint32_t *cover = tiles.coverageBits + (size_t)y * tiles.width;
-    GdcPixel *row = t.rows + (size_t)y * t.stride;
-    for (LONG x = r.left; x < r.right; ++x) {
-      if (!(cover[x] & 0xFFFFFF)) continue;
-      double a, b;
-      map.At(x + 0.5, y + 0.5, &a, &b);
-      int32_t j = Index(b, file.height);
-      if (j != file.rowRead && !ImageRow(file, j)) {
-        // Rows asked again from above: read the file from its start.
-        if (!OpenImage(file) || !ImageRow(file, j)) return;
-      }
-      PutTexel(row[x], file.row.data() + (size_t)Index(a, file.width) * 4, file.cmyk, true, 255, t.space);
-    }
-  }
+  SampleImage(t, r, file.corners, file.width, file.height, file.cmyk, true, 255,
+              [&](int32_t column, int32_t row) -> const uint8_t * {
+                // A row above the last one read: the file is read from its start.
+                if (row != file.rowRead && !ImageRow(file, row) && (!OpenImage(file) || !ImageRow(file, row)))
+                  return nullptr;
+                return file.row.data() + (size_t)column * 4;
+              });
 }
 
 void DrawMetafile(const Tile &t, const GdcObject &object) {
