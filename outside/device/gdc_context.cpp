@@ -113,7 +113,7 @@ GdcImageFile::~GdcImageFile() {
 }
 
 void GdcImageFile::CloseReader() {
-  if (image) jPixorb_Close(image);
+  if (image && GdcHost()) GdcHost()->close(image);
   image = nullptr;
   rowRead = -1;
   std::vector<uint8_t>().swap(row);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device_internal.h"
+#include "image_plugin.h"
 #include "pixorb.h"
 
 const int32_t kGdcTilePixels = 1 << 20;
@@ -141,6 +142,22 @@ bool GdcBitmapFromBmp(const void *bmp, int32_t space, GdcBitmap *bitmap);
 // Converts one host row of colorSpace into texels; cmyk tells the form.
 void GdcRowToTexels(const uint8_t *row, int32_t width, int32_t colorSpace, uint8_t *texels);
 bool GdcSpaceIsCmyk(int32_t colorSpace);
+bool GdcSpaceKnown(int32_t colorSpace);
+
+// The loader host's reading calls, found in Pixorb.dll beside Device.dll
+// at first use; NULL when it cannot be loaded (image files then draw
+// nothing).
+struct GdcLoaderHost {
+  decltype(&jPixorb_CreateInstance) createInstance;
+  decltype(&jPixorb_Setup) setup;
+  decltype(&jPixorb_OpenImage) openImage;
+  decltype(&jPixorb_GetImageWidth) width;
+  decltype(&jPixorb_GetImageHeight) height;
+  decltype(&jPixorb_GetColorSpace) colorSpace;
+  decltype(&jPixorb_ReadImage) readImage;
+  decltype(&jPixorb_Close) close;
+};
+const GdcLoaderHost *GdcHost();
 
 // Renders the rectangle of device pixels into the buffer.
 bool GdcRender(GdcContext *gdc, GdcPixel *buffer, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t space);

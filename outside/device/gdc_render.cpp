@@ -292,7 +292,7 @@ bool ImageRow(GdcImageFile &file, int32_t j) {
   if (file.rowRead == j) return true;
   if (file.rowRead > j) file.CloseReader();
   if (!file.image) return false;
-  const void *bits = jPixorb_ReadImage(file.image, j, nullptr);
+  const void *bits = GdcHost()->readImage(file.image, j, nullptr);
   if (!bits) return false;
   GdcRowToTexels(static_cast<const uint8_t *>(bits), file.width, file.colorSpace, file.row.data());
   file.rowRead = j;
@@ -303,16 +303,19 @@ bool OpenImage(GdcImageFile &file) {
   if (file.image) return true;
   if (file.failed) return false;
   file.failed = true;
-  file.image = jPixorb_CreateInstance(file.path.c_str());
+  const GdcLoaderHost *host = GdcHost();
+  if (!host) return false;
+  file.image = host->createInstance(file.path.c_str());
   if (!file.image) return false;
-  if ((file.options && !jPixorb_Setup(file.image, file.options)) || !jPixorb_OpenImage(file.image)) {
+  if ((file.options && !host->setup(file.image, file.options)) || !host->openImage(file.image)) {
     file.CloseReader();
     return false;
   }
-  file.width = jPixorb_GetImageWidth(file.image);
-  file.height = jPixorb_GetImageHeight(file.image);
-  file.colorSpace = jPixorb_GetColorSpace(file.image);
-  if (file.width <= 0 || file.height <= 0 || ColorSpaceBits(file.colorSpace) == 0) {
+  file.width = host->width(file.image);
+  file.height = host->height(file.image);
+  file.colorSpace = host->colorSpace(file.image);
+  if (file.width <= 0 || file.height <= 0 || !GdcSpaceKnown(file.colorSpace) ||
+      (int64_t)file.width * 4 > (1 << 30)) {
     file.CloseReader();
     return false;
   }
