@@ -372,6 +372,10 @@ std::string WriteBmpFile(const char *name) {
 }
 
 TEST(GdcTest, ImageFilesAreReadThroughTheHostWhenBandsRender) {
+  // The loader host and its BMP plug-in are found beside the program.
+  if (GetFileAttributesA("Pixorb.dll") == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA("Pixorb_Bmp.dll") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no loader host in this build";
   std::string path = WriteBmpFile("gdc_test_image.bmp");
   struct Case {
     float x0, x1;
