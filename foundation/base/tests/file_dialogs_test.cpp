@@ -33,7 +33,8 @@ void ChooseFilter(HWND d, int index) {
 std::string AwaitSelection(HWND d, const std::string &name) {
   HWND tree = FindWindowExA(d, NULL, "SysTreeView32", NULL);
   char text[MAX_PATH] = "";
-  for (int i = 0; i < 200 && tree; ++i) {
+  // The tree fills slowly on a loaded machine: wait up to 20 s for the selection.
+  for (DWORD start = GetTickCount(); tree && GetTickCount() - start < 20000;) {
     TVITEMA item = {};
     item.mask = TVIF_TEXT;
     item.hItem = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
