@@ -207,4 +207,40 @@ int32_t StreamWriteBlankRows(DriverContext *context, int32_t count);
 int32_t StreamWriteTrailer(DriverContext *context);
 int32_t StreamWriteAbortTrailer(DriverContext *context);
 
+// ---------------------------------------------------------------------
+// Colour of band pixels (one row of LinePixels each)
+// ---------------------------------------------------------------------
+
+void ColourConvertRow(const DriverContext *context, const GdcPixel *in, int32_t count, LinePixel *out);
+void ColourRemoval(const DriverContext *context, LinePixel *row, int32_t count);
+void ColourMonotone(const DriverContext *context, LinePixel *row, int32_t count);
+// Spot transfer and total-ink balancing.
+void ColourSpotTransfer(const DriverContext *context, LinePixel *row, int32_t count);
+// Both colour links into the context; 0 (none kept) on failure.
+int32_t PrintCmsSetupEx(DriverContext *context, ColourAttributes *attributes);
+// Answers the missing-printer-profile question in place of the message
+// box (non-zero: go on without one); NULL asks the user.
+typedef int32_t (*ProfileQuestionFunc)(void);
+extern ProfileQuestionFunc gProfileQuestion;
+
+// ---------------------------------------------------------------------
+// White toner (mask byte and white level per pixel)
+// ---------------------------------------------------------------------
+
+// The white processing of one row: masks, levels, spot transfer; in row
+// mode also the extraction of the row and the white values.
+void WhiteRow(const DriverContext *context, LinePixel *row, int32_t count, uint8_t *mask, uint8_t *level);
+// Caps K/W so that C + M + Y + K/W stays within WHITE_COVERAGE.
+void WhiteCoverageLimit(const DriverContext *context, LinePixel *pixel);
+// K/W = level x 16 (kind 4, class 1) where the mask gets white.
+void WhiteMarkRow(LinePixel *row, int32_t count, const uint8_t *mask, const uint8_t *level);
+// Extraction over width x rows masks (job may be NULL: no progress); 0 for
+// range 3 or a cancel, else the last poll answer.
+int32_t WhiteExtract(const PrintJob *job, const DriverContext *context, uint8_t *mask, int32_t width,
+                     int32_t rows);
+// Grows or shrinks the extracted white by WHITE_OFFSET_VALUE; 1, or 0
+// without memory.
+int32_t WhiteOffset(const PrintJob *job, const DriverContext *context, uint8_t *mask, int32_t width,
+                    int32_t rows);
+
 #endif

@@ -40,6 +40,31 @@ int32_t jPrintSaveMachine(MachineEntry *entry);
 int32_t jPrintLoadMachine(MachineEntry *entry);
 int32_t jPrintGetSetupText(MachineEntry *entry, char *text);   /* length; text may be NULL */
 
+/* Colour links of the print job. Without a printer profile the user is
+ * asked whether to go on ("*" then) or not (failure). */
+LinkProfile *jPrintCmsSetup(ColourAttributes *attributes, int32_t space);
+int32_t jPrintCmsSetupEx(void *driverContext, ColourAttributes *attributes);
+
+/* The print job, called by Device in this order: setup, start document,
+ * per page start, draw and end, end document. Rectangles in millimetres. */
+int32_t jPrintSetup(PrintJob *job);
+int32_t jPrintStartDoc(PrintJob *job);
+int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, float y1);
+int32_t jPrintDrawPage(PrintJob *job, float x0, float y0, float x1, float y1);
+int32_t jPrintEndPage(PrintJob *job, int32_t abort);  /* the spool-alive flag */
+int32_t jPrintEndDoc(PrintJob *job);
+
+/* Step-and-repeat: the state of one page drawing. Create gives a handle
+ * (with or without a repeat) or NULL for a missing job or short memory;
+ * GdcDraw draws like jGdcDraw, filling the repeat area from the cached
+ * tile. */
+typedef struct PostExtHandle PostExtHandle;
+PostExtHandle *jPostExtCreate(PrintJob *job, const char *cacheFolder);
+int32_t jPostExtDestroy(PostExtHandle *handle);
+int32_t jPostExtGetGdcArea(PostExtHandle *handle, HGDC gdc, RECT *area);
+int32_t jPostExtGdcDraw(PostExtHandle *handle, HGDC gdc, GdcPixel *out, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1, int32_t space);
+
 /* Colour callbacks of the links: four values in place on 0 ... 4080. */
 int32_t RgbToCmykFunc16(int32_t *values);
 int32_t RgbToCmykFunc16_80(int32_t *values);

@@ -30,6 +30,22 @@ struct TestMachine {
   DriverContext *context() { return ContextOf(&entry); }
 };
 
+inline std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof path);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+// The plug-in's models as Device lists them from the program folder.
+inline std::vector<MachineEntry> Models() {
+  std::string folder = ProgramFolder();
+  int32_t n = jPdeviceGetDirMachine(folder.c_str(), nullptr);
+  std::vector<MachineEntry> entries((size_t)(n > 0 ? n : 0));
+  if (n > 0) entries.resize((size_t)jPdeviceGetDirMachine(folder.c_str(), entries.data()));
+  return entries;
+}
+
 // The raster rows of a printer stream, decoded: rows[r][k] holds the bytes
 // of output plane k (1 ... 4 in stream order) of row r. Blank rows decode as
 // four empty planes.

@@ -6,21 +6,6 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof path);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
-std::vector<MachineEntry> Models() {
-  std::string folder = ProgramFolder();
-  int32_t n = jPdeviceGetDirMachine(folder.c_str(), nullptr);
-  std::vector<MachineEntry> entries((size_t)(n > 0 ? n : 0));
-  if (n > 0) entries.resize((size_t)jPdeviceGetDirMachine(folder.c_str(), entries.data()));
-  return entries;
-}
-
 // A machine of the plug-in, named as the test likes, closed at the end.
 struct HostMachine {
   MachineEntry entry;

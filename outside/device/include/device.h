@@ -277,6 +277,52 @@ int32_t jGdcGetObjectNum(HGDC gdc);
 int jGdcGetExtent(HGDC gdc, RECT *extent);
 const char *jGdcGetObjectText(HGDC gdc, int32_t index);
 
+/* ---------------------------------------------------------------------
+ * Print devices: a machine opened for printing documents, with its
+ * drawing context. The caller draws the page on drawingContext, may fill
+ * the progress callbacks, and prints with Setup, StartDoc, then per page
+ * StartPage, DrawPage and EndPage, and EndDoc; the machine must stay open
+ * while the device is.
+ * ------------------------------------------------------------------- */
+
+typedef intptr_t (*DeviceProgressStart)(HWND owner);                           /* a handle */
+typedef void (*DeviceProgressEnd)(intptr_t handle);
+typedef int32_t (*DeviceProgressGetStatus)(intptr_t handle);                   /* 0 cancelled */
+typedef void (*DeviceProgressSet)(intptr_t handle, int32_t value, const char *text);
+typedef int32_t (*DeviceProgressPeek)(intptr_t handle);                        /* 0 cancelled */
+
+typedef struct PrintDeviceRecord {
+  char documentName[DEVICE_NAME_SIZE];
+  HWND owner;
+  HGDC drawingContext;
+  MachineEntry *machine;
+  DeviceProgressStart progressStart;
+  DeviceProgressEnd progressEnd;
+  DeviceProgressGetStatus progressGetStatus;
+  DeviceProgressSet progressSet;
+  DeviceProgressPeek progressPeek;
+  /* Kept by the device. */
+  intptr_t progressHandle;
+  PrintJob job;
+  void *driver;
+} PrintDeviceRecord;
+
+/* A page rectangle in millimetres, y upward. */
+typedef struct DeviceRect {
+  float x0, y0, x1, y1;
+} DeviceRect;
+
+/* documentName: at most 63 characters are kept. NULL when the machine is
+ * not open or memory is short. */
+PrintDeviceRecord *jPdeviceOpen(MachineEntry *machine, HWND owner, const char *documentName);
+int jPdeviceClose(PrintDeviceRecord *device);
+int jPdeviceSetup(PrintDeviceRecord *device);
+int jPdeviceStartDoc(PrintDeviceRecord *device);
+int jPdeviceStartPage(PrintDeviceRecord *device, const DeviceRect *page);
+int jPdeviceDrawPage(PrintDeviceRecord *device, const DeviceRect *page);   /* non-zero = printed */
+int jPdeviceEndPage(PrintDeviceRecord *device, int32_t abort);
+int jPdeviceEndDoc(PrintDeviceRecord *device);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,404 @@
+// The print job: Device calls jPrintSetup, jPrintStartDoc, then per page
+// jPrintStartPage, jPrintDrawPage and jPrintEndPage, and jPrintEndDoc.
+// The page is drawn band by band into GdcPixels; each row is coloured,
+// screened into four one-bit planes and written to the spooler at once
+// (row mode), or, for white-toner pages that need the whole area, kept
+// until the white plane is known (page mode).
+//
+// Plane rows: byte column j of a row holds four bytes, one per plane:
+//
+//   [C0 M0 Y0 K0][C1 M1 Y1 K1] ...   pixel x at bit 0x80 >> (x % 8) of column x / 8
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "hv527kz_internal.h"
+
+namespace {
+
+const int32_t kPollRows = 50;
+
+DriverContext *JobContext(const PrintJob *job) {
+  return job && job->machine ? ContextOf(job->machine) : NULL;
+}
+
+void DotsPerMm(const MachineEntry *m, double *dx, double *dy) {
+  *dx = m->resolutionX;
+  *dy = m->resolutionY;
+  if (m->resolutionUnit == 0) *dx /= 25.4, *dy /= 25.4;
+}
+
+template <typename F>
+int32_t NoThrow(F body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+
+void ProgressSet(const PrintJob *job, const DriverContext *c, int32_t percent, const char *text) {
+  if (c->progress && job->progressSet) job->progressSet(c->progress, percent, text);
+}
+
+// 1 to go on; anything else stops the page.
+int32_t ProgressPoll(const PrintJob *job, const DriverContext *c) {
+  return c->progress && job->progressPoll ? job->progressPoll(c->progress) : 1;
+}
+
+void ProgressRows(const PrintJob *job, const DriverContext *c, const char *format, int32_t done, int32_t total) {
+  char text[256];
+  snprintf(text, sizeof text, Tr(format), total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0, done, total);
+  ProgressSet(job, c, total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0, text);
+}
+
+void FreeBlock(void *block) {
+  if (block) jMemFree(block);
+}
+
+void PageBuffersFree(DriverContext *c) {
+  if (c->errDiff) jErrDiffRelease(c->errDiff);
+  c->errDiff = NULL;
+  StreamBuffersFree(c);
+  FreeBlock(c->lineBuffer);
+  FreeBlock(c->planeRows);
+  c->lineBuffer = NULL;
+  c->planeRows = NULL;
+  for (ScreenPlane &s : c->screens) ScreenPlaneRelease(&s);
+}
+
+bool WhiteOffsetInForce(const DriverContext *c) {
+  return c->whiteUseOffset == 1 && (int32_t)(c->whiteOffsetValue * (float)c->dpiX / 25.4f) != 0;
+}
+
+bool SpotMapsUsed(const DriverContext *c) {
+  return (c->rgbSpots && jPigmaraGetNum(c->rgbSpots) > 0) || (c->cmykSpots && jPigmaraGetNum(c->cmykSpots) > 0);
+}
+
+int32_t PageBuffersCreate(DriverContext *c, int32_t width, int32_t height) {
+  PageBuffersFree(c);
+  c->rowMode = 1;
+  if (c->inkType == 1 && (c->whiteSampling <= 2 || SpotMapsUsed(c)) &&
+      (c->whiteSampling == 1 || WhiteOffsetInForce(c)))
+    c->rowMode = 0;
+  size_t bytes = (size_t)(width + 7) / 8 * 4;
+  size_t rows = c->rowMode ? 1 : (size_t)height;
+  if (rows && bytes > (size_t)0x7FFFFFFF / rows) return 0;
+  c->lineBuffer = (int16_t *)jMemAlloc((DWORD)((size_t)width * 8 * sizeof(int16_t)));
+  c->planeRows = (uint8_t *)jMemAlloc((DWORD)(bytes * rows));
+  c->errDiff = jErrDiffCreate(width, 4, 4080, 0, NULL, 64, 4199, 0);
+  if (!c->lineBuffer || !c->planeRows || !c->errDiff || !StreamBuffersCreate(c, width)) {
+    PageBuffersFree(c);
+    return 0;
+  }
+  memset(c->planeRows, 0, bytes * rows);
+  memset(c->lineBuffer, 0, (size_t)width * 8 * sizeof(int16_t));
+  for (int p = 0; p < 4; ++p)
+    if (!ScreenPlaneInit(&c->screens[p], c->screeningDither[p], SCREEN_CELL_SIZE, c->screeningAngle[p], c->dpiX,
+                         c->screeningLpi[p])) {
+      PageBuffersFree(c);
+      return 0;
+    }
+  c->cellSize = SCREEN_CELL_SIZE;
+  if (c->rgbSpots) jPigmaraPrepare(c->rgbSpots, 4080);
+  if (c->cmykSpots) jPigmaraPrepare(c->cmykSpots, 4080);
+  return 1;
+}
+
+void SpoolClose(DriverContext *c) {
+  if (c->spool) {
+    jSplEnd(c->spool);
+    jSplClose(c->spool);
+  }
+  c->spool = NULL;
+  c->spoolAlive = 0;
+}
+
+void RectInDots(const DriverContext *c, const PrintJob *job, float x0, float y0, float x1, float y1,
+                int32_t out[4]) {
+  (void)c;
+  double dx, dy;
+  DotsPerMm(job->machine, &dx, &dy);
+  out[0] = (int32_t)(x0 * dx);
+  out[1] = (int32_t)(y0 * dy);
+  out[2] = (int32_t)(x1 * dx);
+  out[3] = (int32_t)(y1 * dy);
+}
+
+// The screening of one row: error diffusion for planes of type 0, dots
+// for the others; white (K/W) left out when whiteLater is set.
+int32_t ScreenRow(DriverContext *c, const LinePixel *row, int32_t count, int32_t y, uint8_t *planeRow,
+                  bool whiteLater) {
+  int32_t diffuse[4], dots[4];
+  for (int p = 0; p < 4; ++p) {
+    bool on = !(whiteLater && p == 3);
+    diffuse[p] = on && c->screeningType[p] == 0;
+    dots[p] = on && c->screeningType[p] != 0;
+  }
+  int32_t result = ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, row, count, diffuse, planeRow,
+                                      c->rowMode);
+  if (result != 1) return result;
+  return ScreenRowDots(c->screens, c->corrMultiplicate, row, count, y, dots, planeRow, c->rowMode);
+}
+
+// What one page drawing holds: the step-and-repeat state, the band, the
+// line of LinePixels and the white arrays; all freed with it.
+struct PageWork {
+  PostExtHandle *state = NULL;
+  GdcPixel *band = NULL;
+  LinePixel *line = NULL;
+  uint8_t *mask = NULL;
+  uint8_t *level = NULL;
+  int32_t rowWidth = 0;
+  int32_t whiteRows = 0;
+
+  bool Allocate(int32_t bandRows, int32_t w, int32_t rw, int32_t maskRows) {
+    band = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
+    line = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * sizeof(LinePixel)));
+    rowWidth = rw;
+    whiteRows = maskRows;
+    if (maskRows > 0) {
+      mask = (uint8_t *)jMemAlloc((DWORD)((size_t)rw * maskRows));
+      level = (uint8_t *)jMemAlloc((DWORD)((size_t)rw * maskRows));
+    }
+    if (!band || !line || (maskRows > 0 && (!mask || !level))) return false;
+    memset(line, 0, (size_t)rw * sizeof(LinePixel));
+    return true;
+  }
+  uint8_t *WhiteMask(int32_t y) { return mask + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
+  uint8_t *WhiteLevel(int32_t y) { return level + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
+  ~PageWork() {
+    FreeBlock(band);
+    FreeBlock(line);
+    FreeBlock(mask);
+    FreeBlock(level);
+    jPostExtDestroy(state);
+  }
+};
+
+// Page mode with white: extraction and offset over the whole area, then
+// the white plane screened alone from the levels of the marked pixels.
+int32_t WhitePage(const PrintJob *job, DriverContext *c, PageWork *work, int32_t rw, int32_t h) {
+  int32_t result = 1;
+  if (c->whiteSampling < 3) result = WhiteExtract(job, c, work->mask, rw, h);
+  if (result != 0 && c->whiteSampling < 2 && c->whiteUseOffset == 1 && c->whiteOffsetValue != 0)
+    result = WhiteOffset(job, c, work->mask, rw, h);
+  if (result == 0) return 0;
+  memset(c->lineBuffer, 0, (size_t)c->pageWidth * 8 * sizeof(int16_t));
+  jErrDiffInit(c->errDiff);
+  int32_t bytes = (rw + 7) / 8 * 4;
+  int32_t white[4] = {0, 0, 0, 1};
+  bool dots = c->screeningType[3] != 0;
+  for (int32_t y = 0; y < h; ++y) {
+    memset(work->line, 0, (size_t)rw * sizeof(LinePixel));
+    WhiteMarkRow(work->line, rw, work->WhiteMask(y), work->WhiteLevel(y));
+    uint8_t *planeRow = c->planeRows + (size_t)y * bytes;
+    int32_t step = dots ? ScreenRowDots(c->screens, c->corrMultiplicate, work->line, rw, y, white, planeRow, 0)
+                        : ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, work->line, rw, white,
+                                             planeRow, 0);
+    if (step != 1) return step;
+  }
+  return 1;
+}
+
+}  // namespace
+
+extern "C" int32_t jPrintSetup(PrintJob *job) {
+  return NoThrow([&]() -> int32_t {
+    if (!JobContext(job)) return 0;
+    double dx, dy;
+    DotsPerMm(job->machine, &dx, &dy);
+    if (job->drawingContext) jGdcSetup(job->drawingContext, dx, dy);
+    return 1;
+  });
+}
+
+extern "C" int32_t jPrintEndDoc(PrintJob *job) {
+  return NoThrow([&]() -> int32_t {
+    DriverContext *c = JobContext(job);
+    if (!c) return 0;
+    SpoolClose(c);
+    if (c->rgbLink) jColAttrReleaseLink(c->rgbLink);
+    if (c->cmykLink) jColAttrReleaseLink(c->cmykLink);
+    c->rgbLink = c->cmykLink = NULL;
+    return 1;
+  });
+}
+
+extern "C" int32_t jPrintStartDoc(PrintJob *job) {
+  return NoThrow([&]() -> int32_t {
+    DriverContext *c = JobContext(job);
+    if (!c) return 0;
+    if (c->colour.totalInkLimit == 0) c->colour.totalInkLimit = 157;
+    c->inkLimit8 = (c->colour.totalInkLimit * 255 + 50) / 100;
+    if (c->rgbLink || c->cmykLink || c->spool) jPrintEndDoc(job);
+    bool ok = PrintCmsSetupEx(c, &c->colour) == 1;
+    if (ok) {
+      c->spoolAlive = 1;
+      SplOpenRecord record = {};
+      CopyText(record.name, sizeof record.name, sizeof record.name - 1, job->jobName);
+      CopyText(record.vrdev, sizeof record.vrdev, sizeof record.vrdev - 1, c->vrdev);
+      CopyText(record.port, sizeof record.port, sizeof record.port - 1, c->port);
+      if (c->mode == 1 || c->mode == 2 || c->mode == 8) {
+        if (job->machine->outputFile[0])
+          CopyText(record.outfile, sizeof record.outfile, sizeof record.outfile - 1, job->machine->outputFile);
+        else if (c->driverFolder[0] && !GetTempFileNameA(c->driverFolder, "SPL", 0, record.outfile))
+          record.outfile[0] = 0;
+      }
+      record.mode = c->mode;
+      record.flag = 1;
+      record.bsize = c->bsize;
+      c->spool = jSplOpen(&record);
+      if (!c->spool) SpoolClose(c);
+      ok = c->spool != NULL;
+    }
+    if (!ok) jPrintEndDoc(job);
+    return ok ? 1 : 0;
+  });
+}
+
+extern "C" int32_t jPrintEndPage(PrintJob *job, int32_t abort) {
+  return NoThrow([&]() -> int32_t {
+    DriverContext *c = JobContext(job);
+    if (!c) return 0;
+    ProgressSet(job, c, -1, Tr(abort ? "ｼﾞｮﾌﾞを中止しています。" : "ｼﾞｮﾌﾞを終了しています。"));
+    int32_t result = abort ? StreamWriteAbortTrailer(c) : StreamWriteTrailer(c);
+    if (c->progress) {
+      ProgressSet(job, c, 100, NULL);
+      if (job->progressClose) job->progressClose(c->progress);
+      c->progress = 0;
+    }
+    PageBuffersFree(c);
+    return result;
+  });
+}
+
+extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, float y1) {
+  return NoThrow([&]() -> int32_t {
+    DriverContext *c = JobContext(job);
+    if (!c || !c->spool) return 0;
+    RectInDots(c, job, x0, y0, x1, y1, c->pageRect);
+    c->rowsWritten = 0;
+    c->pageWidth = c->pageRect[2] - c->pageRect[0];
+    c->pageHeight = c->pageRect[3] - c->pageRect[1];
+    if (c->pageWidth < 1 || c->pageHeight < 1) return 0;
+    if (!PageBuffersCreate(c, c->pageWidth, c->pageHeight)) return 0;
+    StreamPlaneOrder(c);
+    c->progress = job->progressOpen ? job->progressOpen(job->user) : 0;
+    ProgressSet(job, c, 0, Tr("印刷中..."));
+    if (!StreamWriteHeader(c)) {
+      jPrintEndPage(job, 1);
+      return 0;
+    }
+    return 1;
+  });
+}
+
+// The band loop of one page; see the file comment.
+static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, float fx1, float fy1) {
+  HGDC gdc = job->drawingContext;
+  PageWork work;
+  int32_t call[4];
+  RectInDots(c, job, fx0, fy0, fx1, fy1, call);
+  const int32_t *page = c->pageRect;
+  char repeatFolder[MAX_PATH];
+  snprintf(repeatFolder, sizeof repeatFolder, "%s\\repeat", c->driverFolder);
+  work.state = jPostExtCreate(job, repeatFolder);
+
+  int32_t m = 0;
+  if (c->inkType == 1 && c->whiteSampling < 2 && c->whiteUseOffset == 1 && c->whiteOffsetValue > 0)
+    m = (int32_t)(c->whiteOffsetValue * (float)c->dpiX / 25.4f);
+  RECT area = {0, 0, 0, 0};
+  bool drawn = gdc && jGdcGetObjectNum(gdc) > 0 && jPostExtGetGdcArea(work.state, gdc, &area) &&
+               (area.left || area.right || area.top || area.bottom);
+  int32_t left = area.left - m, bottom = area.bottom - m, right = area.right + 1 + m, top = area.top + 1 + m;
+  left = std::max(left, std::max(call[0], page[0]));
+  bottom = std::max(bottom, std::max(call[1], page[1]));
+  right = std::min(right, std::min(call[2], page[2]));
+  top = std::min(top, std::min(call[3], page[3]));
+  int32_t w = right - left, h = top - bottom;
+  if (!drawn || w < 1 || h < 1) {
+    int32_t result = StreamWriteBlankRows(c, call[3] - call[1]);
+    c->rowsWritten += std::max(0, call[3] - call[1]);
+    return result ? 1 : 0;
+  }
+
+  int32_t bandRows = (int32_t)std::min<uint32_t>(10000000u / ((uint32_t)w * 4u), (uint32_t)h);
+  bandRows = std::max(1, bandRows);
+  int32_t rw = right - page[0], lead = rw - w;
+  bool white = c->inkType == 1 && (c->whiteSampling < 3 || SpotMapsUsed(c));
+  if (!work.Allocate(bandRows, w, rw, white ? (c->rowMode ? 1 : h) : 0)) return 0;
+
+  int32_t step = StreamWriteBlankRows(c, call[3] - top);
+  c->rowsWritten += std::max(0, call[3] - top);
+  int32_t poll = 1;
+  int32_t bytes = (rw + 7) / 8 * 4;
+  int32_t rowIndex = 0;
+  bool complete = false;
+  for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
+    int32_t t = top - i, n = std::min(bandRows, t - bottom);
+    if (!jPostExtGdcDraw(work.state, gdc, work.band, left, t - bandRows, right, t, c->rendColSpace)) {
+      step = 0;
+      break;
+    }
+    for (int32_t r = 0; r < n; ++r) {
+      ++rowIndex;
+      if (rowIndex % kPollRows == 0) {
+        poll = ProgressPoll(job, c);
+        if (poll != 1) break;
+        if (c->rowMode)
+          ProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+        else
+          ProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
+      }
+      LinePixel *line = work.line;
+      ColourConvertRow(c, work.band + (size_t)r * w, w, line + lead);
+      ColourRemoval(c, line, rw);
+      if (c->monotone == 1) ColourMonotone(c, line, rw);
+        int32_t y = rowIndex - 1;
+      if (white)
+        WhiteRow(c, line, rw, work.WhiteMask(y), work.WhiteLevel(y));
+      else
+        ColourSpotTransfer(c, line, rw);
+      uint8_t *planeRow = c->rowMode ? c->planeRows : c->planeRows + (size_t)y * bytes;
+      step = ScreenRow(c, line, rw, y, planeRow, white && !c->rowMode);
+      if (step == 1 && c->rowMode) {
+        step = StreamWriteRow(c, c->planeRows, rw);
+        ++c->rowsWritten;
+      }
+      if (step != 1) break;
+    }
+    if (poll != 1) break;
+    if (i + bandRows >= h && step == 1) complete = true;
+  }
+
+  if (!c->rowMode && complete) {
+    if (white) {
+      step = WhitePage(job, c, &work, rw, h);
+    }
+    for (int32_t y = 0; step == 1 && poll == 1 && y < h; ++y) {
+      if (c->rowsWritten % kPollRows == 0) {
+        poll = ProgressPoll(job, c);
+        if (poll != 1) break;
+        ProgressRows(job, c, "転送中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+      }
+      step = StreamWriteRow(c, c->planeRows + (size_t)y * bytes, rw);
+      ++c->rowsWritten;
+    }
+  }
+  StreamWriteBlankRows(c, bottom - call[1]);
+  c->rowsWritten += std::max(0, bottom - call[1]);
+  return (step == 1 ? 1 : 0) * (poll == 1 ? 1 : 0);
+}
+
+extern "C" int32_t jPrintDrawPage(PrintJob *job, float x0, float y0, float x1, float y1) {
+  return NoThrow([&]() -> int32_t {
+    DriverContext *c = JobContext(job);
+    if (!c || !c->spool || !c->planeRows) return 0;
+    int32_t result = DrawPage(job, c, x0, y0, x1, y1);
+    if (job->drawingContext) jGdcEndPage(job->drawingContext);
+    return result;
+  });
+}

@@ -1,0 +1,361 @@
+// Pages printed as the main program prints them: drawn on a print device's
+// drawing context, sent through Device to the plug-in and spooled to a
+// file; the raster is decoded back into planes and each drawn patch is
+// checked for the dot density its colour should give.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "driver_test_util.h"
+#include "pixorb.h"
+
+namespace {
+
+const char *const kOutput = "hv527kz_print_job.prn";
+const int kC = 0, kM = 1, kY = 2, kK = 3;
+
+// Output planes 1 ... 4 carry K, C, M, Y with the default toner slots.
+const int kStreamPlaneOf[4] = {1, 2, 3, 0};
+
+struct Page {
+  std::string stream;
+  DecodedRaster raster;
+  int drawResult = -1;
+  double dotsPerMm = 600 / 25.4;
+  int width = 0, height = 0;  // page in dots
+
+  bool Dot(int colour, int x, int row) const {
+    if (row < 0 || row >= (int)raster.rows.size()) return false;
+    const std::vector<uint8_t> &plane = raster.rows[(size_t)row][(size_t)kStreamPlaneOf[colour]];
+    size_t byte = (size_t)x / 8;
+    return byte < plane.size() && (plane[byte] & (0x80 >> (x % 8)));
+  }
+  // Share of set dots of a plane in a rectangle in millimetres (y upward
+  // from the page's bottom), its outer millimetre left out.
+  double Density(int colour, float x0, float y0, float x1, float y1) const {
+    int left = (int)((x0 + 1) * dotsPerMm), right = (int)((x1 - 1) * dotsPerMm);
+    int bottom = (int)((y0 + 1) * dotsPerMm), top = (int)((y1 - 1) * dotsPerMm);
+    long set = 0, all = 0;
+    for (int y = bottom; y < top; ++y)
+      for (int x = left; x < right; ++x) set += Dot(colour, x, height - 1 - y), ++all;
+    return all ? (double)set / all : 0;
+  }
+};
+
+struct Progress {
+  int opened = 0, closed = 0, polls = 0;
+  int cancelAfter = -1;  // polls answered 1 before the cancel
+  std::vector<std::string> texts;
+};
+Progress *gProgress = nullptr;
+
+intptr_t ProgressStart(HWND) { return ++gProgress->opened; }
+void ProgressEnd(intptr_t) { ++gProgress->closed; }
+int32_t ProgressStatus(intptr_t) { return gProgress->cancelAfter < 0 || gProgress->polls <= gProgress->cancelAfter; }
+void ProgressSetText(intptr_t, int32_t, const char *text) {
+  if (text) gProgress->texts.push_back(text);
+}
+int32_t ProgressPeek(intptr_t) {
+  ++gProgress->polls;
+  return 1;
+}
+
+class PrintJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gProgress = &progress;
+    DeleteFileA(kOutput);
+    std::vector<MachineEntry> models = Models();
+    ASSERT_FALSE(models.empty());
+    entry = models[0];
+    strcpy(entry.machineName, "Laser P");
+    entry.outputMode = 1;
+    snprintf(entry.outputFile, sizeof entry.outputFile, "%s\\%s", ProgramFolder().c_str(), kOutput);
+    ASSERT_EQ(1, jPdeviceOpenMachine(&entry));
+  }
+  void TearDown() override {
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(kOutput);
+    gProgress = nullptr;
+  }
+
+  // Machine keys and the colour attributes with the profile "*".
+  void Configure(const std::map<std::string, std::string> &keys, int space = RENDCOL_RGB) {
+    ScratchStore s("hv527kz_print_job.rgs");
+    ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
+    for (auto &kv : keys) jRegsSetKey(s.store, kv.first.c_str(), kv.second.c_str());
+    ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P\\COLATTR"));
+    ColourAttributes colour;
+    jColAttrInit(&colour);
+    strcpy(colour.name, "Plain");
+    strcpy(colour.printerProfile, "*");
+    ASSERT_EQ(1, jColAttrWriteParam(s.store, &colour, 0, 0, 1));
+    ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
+    ASSERT_EQ(1, jPdeviceNotifyParam(&entry, s.store, ""));
+    ASSERT_EQ(1, jPdeviceSetRendColSpaceEx(&entry, space));
+  }
+
+  // Prints a page of w x h mm drawn by draw, as the main program's output step does.
+  Page Print(float w, float h, const std::function<void(HGDC)> &draw) {
+    Page page;
+    PrintDeviceRecord *d = jPdeviceOpen(&entry, NULL, "print job test");
+    EXPECT_NE(nullptr, d);
+    if (!d) return page;
+    d->progressStart = ProgressStart;
+    d->progressEnd = ProgressEnd;
+    d->progressGetStatus = ProgressStatus;
+    d->progressSet = ProgressSetText;
+    d->progressPeek = ProgressPeek;
+    if (draw) draw(d->drawingContext);
+    DeviceRect rect = {0, 0, w, h};
+    EXPECT_EQ(1, jPdeviceSetup(d));
+    EXPECT_EQ(1, jPdeviceStartDoc(d));
+    EXPECT_EQ(1, jPdeviceStartPage(d, &rect));
+    page.drawResult = jPdeviceDrawPage(d, &rect);
+    jPdeviceEndPage(d, page.drawResult ? 0 : 1);
+    EXPECT_EQ(1, jPdeviceEndDoc(d));
+    EXPECT_EQ(1, jPdeviceClose(d));
+    page.stream = ReadFileBytes(ProgramFolder() + "\\" + kOutput);
+    page.raster = DecodeRaster(page.stream);
+    page.width = (int)(w * page.dotsPerMm);
+    page.height = (int)(h * page.dotsPerMm);
+    return page;
+  }
+
+  MachineEntry entry = {};
+  Progress progress;
+};
+
+void Rect(HGDC gdc, float x0, float y0, float x1, float y1) {
+  jGdcBeginPath(gdc, 5);
+  jGdcMoveTo(gdc, x0, y0);
+  jGdcLineTo(gdc, x1, y0);
+  jGdcLineTo(gdc, x1, y1);
+  jGdcLineTo(gdc, x0, y1);
+  jGdcClosePath(gdc);
+  jGdcEndPath(gdc, GDC_PATH_WINDING);
+}
+
+void FillRgb(HGDC gdc, uint32_t r, uint32_t g, uint32_t b, float x0, float y0, float x1, float y1) {
+  jGdcSetFillColorEx(gdc, RENDCOL_RGB, r | g << 8 | b << 16, 0);
+  Rect(gdc, x0, y0, x1, y1);
+}
+
+void FillCmyk(HGDC gdc, uint32_t c, uint32_t m, uint32_t y, uint32_t k, float x0, float y0, float x1, float y1) {
+  jGdcSetFillColorEx(gdc, RENDCOL_CMYK, c << 24 | m << 16 | y << 8 | k, 0);
+  Rect(gdc, x0, y0, x1, y1);
+}
+
+// The 12-bit values a process colour should print with: the same link the
+// job makes, then removal and ink balancing at 157 %.
+std::array<int, 4> Expected(const GdcPixel &pixel, int space) {
+  TestMachine m;
+  DriverContext *c = m.context();
+  c->rendColSpace = space;
+  strcpy(c->colour.printerProfile, "*");
+  c->colour.totalInkLimit = 157;
+  c->inkLimit8 = (157 * 255 + 50) / 100;
+  EXPECT_EQ(1, PrintCmsSetupEx(c, &c->colour));
+  LinePixel line;
+  ColourConvertRow(c, &pixel, 1, &line);
+  ColourRemoval(c, &line, 1);
+  ColourSpotTransfer(c, &line, 1);
+  jColAttrReleaseLink(c->rgbLink);
+  jColAttrReleaseLink(c->cmykLink);
+  c->rgbLink = c->cmykLink = NULL;
+  return {line.value[0], line.value[1], line.value[2], line.value[3]};
+}
+
+GdcPixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return GdcPixel{{r, g, b, 0}, {0, 0, 0}, RENDCOL_RGB}; }
+GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) { return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK}; }
+
+TEST_F(PrintJobTest, EmptyPageIsBlankRowsBetweenHeaderAndTrailer) {
+  Configure({});
+  Page page = Print(20, 10, nullptr);
+  EXPECT_EQ(1, page.drawResult);
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  ASSERT_EQ((size_t)page.height, page.raster.rows.size());
+  for (auto &row : page.raster.rows)
+    for (auto &plane : row) ASSERT_TRUE(plane.empty());
+  EXPECT_EQ(0u, page.stream.find("\x1B%-12345X@PJL JOB NAME"));
+  EXPECT_NE(std::string::npos, page.stream.find("@PJL EOJ NAME = \"End \"\n\x1B%-12345X"));
+  EXPECT_EQ(1, progress.opened);
+  EXPECT_EQ(1, progress.closed);
+}
+
+// Flat patches on RGB and CMYK pages, error-diffused and dot-screened: the
+// dot density of each plane follows the patch's printed value.
+TEST_F(PrintJobTest, FlatPatchesPrintTheirColourThroughTheLink) {
+  struct Patch {
+    GdcPixel colour;
+    float x0;
+  };
+  struct Case {
+    const char *type;  // SCREENING_x_TYPE of every plane
+    int space;
+    std::vector<Patch> patches;
+    double tolerance;
+  } cases[] = {
+      {"0", RENDCOL_RGB, {{Rgb(255, 0, 0), 2}, {Rgb(128, 128, 128), 14}, {Rgb(0, 64, 200), 26}}, 0.01},
+      {"1", RENDCOL_RGB, {{Rgb(255, 0, 0), 2}, {Rgb(128, 128, 128), 14}, {Rgb(0, 64, 200), 26}}, 0.015},
+      {"0", RENDCOL_CMYK, {{Cmyk(128, 0, 0, 0), 2}, {Cmyk(0, 64, 0, 255), 14}, {Cmyk(30, 200, 90, 0), 26}}, 0.01},
+      {"1", RENDCOL_CMYK, {{Cmyk(128, 0, 0, 0), 2}, {Cmyk(0, 64, 0, 255), 14}, {Cmyk(30, 200, 90, 0), 26}}, 0.015},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string("type ") + k.type + (k.space == RENDCOL_RGB ? " RGB" : " CMYK"));
+    Configure({{"SCREENING_C_TYPE", k.type}, {"SCREENING_M_TYPE", k.type}, {"SCREENING_Y_TYPE", k.type},
+               {"SCREENING_K_TYPE", k.type}},
+              k.space);
+    Page page = Print(40, 16, [&](HGDC gdc) {
+      for (const Patch &p : k.patches) {
+        const uint8_t *v = p.colour.value;
+        if (p.colour.kind == RENDCOL_RGB)
+          FillRgb(gdc, v[0], v[1], v[2], p.x0, 3, p.x0 + 10, 13);
+        else
+          FillCmyk(gdc, v[1], v[2], v[3], v[0], p.x0, 3, p.x0 + 10, 13);
+      }
+    });
+    EXPECT_EQ(1, page.drawResult);
+    ASSERT_TRUE(page.raster.ok) << page.raster.error;
+    ASSERT_EQ((size_t)page.height, page.raster.rows.size());
+    for (const Patch &p : k.patches) {
+      std::array<int, 4> want = Expected(p.colour, k.space);
+      for (int plane = 0; plane < 4; ++plane) {
+        SCOPED_TRACE(testing::Message() << "patch at " << p.x0 << " plane " << plane);
+        EXPECT_NEAR(want[(size_t)plane] / 4080.0, page.Density(plane, p.x0, 3, p.x0 + 10, 13), k.tolerance);
+      }
+    }
+    EXPECT_EQ(0, page.Density(kM, 1, 1, 39, 3.2f));  // nothing below the patches
+  }
+}
+
+std::string WritePng(const char *name) {
+  std::string path = ProgramFolder() + "\\" + name;
+  PixorbSaver *saver = jImgSaver_CreateInstance(path.c_str());
+  if (!saver) return "";
+  jImgSaver_SetImageWidth(saver, 20);
+  jImgSaver_SetImageHeight(saver, 10);
+  jImgSaver_SetColorSpace(saver, IMGCS_RGB);
+  jImgSaver_SetResolution(saver, 72, 72);
+  jImgSaver_OpenImage(saver);
+  std::vector<uint8_t> row(60);
+  for (int x = 0; x < 20; ++x) {
+    row[(size_t)x * 3] = x < 10 ? 255 : 0;       // red left, blue right
+    row[(size_t)x * 3 + 2] = x < 10 ? 0 : 255;
+  }
+  for (int r = 0; r < 10; ++r) jImgSaver_WriteImage(saver, r, row.data());
+  return jImgSaver_Close(saver) ? path : "";
+}
+
+TEST_F(PrintJobTest, PlacedPngPrintsItsColoursWhereItIsPlaced) {
+  std::string png = WritePng("hv527kz_placed.png");
+  ASSERT_FALSE(png.empty());
+  Configure({});
+  Page page = Print(40, 20, [&](HGDC gdc) { jGdcDrawImageFileEx(gdc, png.c_str(), nullptr, 5, 5, 35, 15); });
+  DeleteFileA(png.c_str());
+  EXPECT_EQ(1, page.drawResult);
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  // Red: M and Y; blue: C and M.
+  EXPECT_GT(page.Density(kY, 5, 5, 20, 15), 0.97);
+  EXPECT_LT(page.Density(kC, 5, 5, 20, 15), 0.03);
+  EXPECT_GT(page.Density(kC, 20, 5, 35, 15), 0.97);
+  EXPECT_LT(page.Density(kY, 20, 5, 35, 15), 0.03);
+  EXPECT_GT(page.Density(kM, 5, 5, 35, 15), 0.97);
+  EXPECT_EQ(0, page.Density(kM, 36, 1, 40, 19));
+}
+
+TEST_F(PrintJobTest, StepAndRepeatFillsTheAreaWithCopiesOfTheTile) {
+  std::string folder = ProgramFolder() + "\\repeat";
+  CreateDirectoryA(folder.c_str(), NULL);
+  Configure({});
+  // Tile 0 ... 10 x 20 ... 30 mm with a red square in its top-left corner,
+  // repeated over 40 x 30 mm.
+  Page page = Print(50, 30, [&](HGDC gdc) {
+    FillRgb(gdc, 255, 0, 0, 0, 25, 5, 30);
+    jGdcAppendXmlText(gdc, "<STEP_N_REPEAT>area=0,20,10,30;width=40;height=30;xlap=0;ylap=0;invert=0</STEP_N_REPEAT>");
+  });
+  EXPECT_EQ(1, page.drawResult);
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      SCOPED_TRACE(testing::Message() << "copy " << i << "," << j);
+      float x = 10.0f * i, top = 30.0f - 10.0f * j;
+      EXPECT_GT(page.Density(kY, x, top - 5, x + 5, top), 0.97);
+      EXPECT_EQ(0, page.Density(kY, x + 5, top - 10, x + 10, top));
+      EXPECT_EQ(0, page.Density(kY, x, top - 10, x + 5, top - 5));
+    }
+  EXPECT_EQ(0, page.Density(kY, 40, 0, 50, 30));  // beyond the repeat area
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\StepRep*").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h);  // the cache is gone
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(PrintJobTest, WithoutRepeatFolderOnlyTheTilePrints) {
+  RemoveDirectoryA((ProgramFolder() + "\\repeat").c_str());
+  Configure({});
+  Page page = Print(50, 30, [&](HGDC gdc) {
+    FillRgb(gdc, 255, 0, 0, 0, 25, 5, 30);
+    jGdcAppendXmlText(gdc, "<STEP_N_REPEAT>area=0,20,10,30;width=40;height=30</STEP_N_REPEAT>");
+  });
+  EXPECT_EQ(1, page.drawResult);
+  EXPECT_GT(page.Density(kY, 0, 25, 5, 30), 0.97);
+  EXPECT_EQ(0, page.Density(kY, 10, 0, 50, 30));
+}
+
+TEST_F(PrintJobTest, CancelledPageEndsWithTheAbortTrailer) {
+  Configure({});
+  progress.cancelAfter = 3;
+  Page page = Print(20, 20, [&](HGDC gdc) { FillRgb(gdc, 0, 0, 0, 0, 0, 20, 20); });
+  EXPECT_EQ(0, page.drawResult);
+  EXPECT_LE(progress.polls, 5);
+  // The pending rows are dropped; the stream still ends as a job.
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  EXPECT_LT(page.raster.rows.size(), (size_t)page.height);
+  const std::string closing = "@PJL EOJ NAME = \"End \"\n\x1B%-12345X";
+  ASSERT_GE(page.stream.size(), closing.size());
+  EXPECT_EQ(closing, page.stream.substr(page.stream.size() - closing.size()));
+  EXPECT_EQ(1, progress.closed);
+}
+
+// White toner: the K/W plane carries white under what is drawn (range 0),
+// also inside a closed ring (range 1, the whole page first).
+TEST_F(PrintJobTest, WhiteTonerGoesUnderTheDrawing) {
+  struct Case {
+    const char *sampling;
+    bool insideRing;
+    const char *rasterText;  // progress text of page mode, or NULL
+  } cases[] = {{"0", false, nullptr}, {"1", true, "ラスタライズ中"}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.sampling);
+    progress.texts.clear();
+    Configure({{"INKTYPE", "1"}, {"WHITE_SAMPLING", k.sampling}, {"WHITE_USE_OFFSET", "0"}});
+    Page page = Print(40, 40, [&](HGDC gdc) {
+      // A light ring (its white is not cut by the coverage limit): 5 ... 35
+      // with a 10 ... 30 hole (alternate fill).
+      jGdcSetFillColorEx(gdc, RENDCOL_RGB, 240 | 240 << 8 | 240 << 16, 0);
+      jGdcBeginPath(gdc, 10);
+      jGdcMoveTo(gdc, 5, 5), jGdcLineTo(gdc, 35, 5), jGdcLineTo(gdc, 35, 35), jGdcLineTo(gdc, 5, 35);
+      jGdcClosePath(gdc);
+      jGdcMoveTo(gdc, 10, 10), jGdcLineTo(gdc, 30, 10), jGdcLineTo(gdc, 30, 30), jGdcLineTo(gdc, 10, 30);
+      jGdcClosePath(gdc);
+      jGdcEndPath(gdc, GDC_PATH_ALTERNATE);
+    });
+    EXPECT_EQ(1, page.drawResult);
+    ASSERT_TRUE(page.raster.ok) << page.raster.error;
+    EXPECT_GT(page.Density(kK, 5, 5, 35, 10), 0.97);   // under the ring
+    EXPECT_EQ(0, page.Density(kK, 0, 0, 4, 40));       // outside
+    double inside = page.Density(kK, 11, 11, 29, 29);
+    if (k.insideRing)
+      EXPECT_GT(inside, 0.97);
+    else
+      EXPECT_EQ(0, inside);
+    bool raster = false;
+    for (const std::string &t : progress.texts) raster = raster || t.find("ラスタライズ中") == 0;
+    EXPECT_EQ(k.rasterText != nullptr, raster);
+  }
+}
+
+}  // namespace
