@@ -1,0 +1,234 @@
+// Throughput of the whole print pipeline: an A4 page at 600 dpi (4960 x
+// 7015 dots) drawn on a print device and printed through Device, the
+// plug-in and SPOOL to a file, as flat colour and as a placed photograph,
+// error-diffused and dot-screened. Then the share of each stage of the
+// band loop, timed alone on the same page: rendering the bands, colour of
+// the rows, screening, compression and spooling.
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "hv527kz_internal.h"
+#include "pixorb.h"
+
+namespace {
+
+const float kWidthMm = 210, kHeightMm = 297;
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return (double)t.QuadPart / (double)f.QuadPart;
+}
+
+std::string Folder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof path);
+  std::string s = path;
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+// A photograph-like RGB image: smooth gradients with texture.
+bool WritePhoto(const std::string &path, int w, int h) {
+  PixorbSaver *saver = jImgSaver_CreateInstance(path.c_str());
+  if (!saver) return false;
+  jImgSaver_SetImageWidth(saver, w);
+  jImgSaver_SetImageHeight(saver, h);
+  jImgSaver_SetColorSpace(saver, IMGCS_RGB);
+  jImgSaver_SetResolution(saver, 150, 150);
+  if (!jImgSaver_OpenImage(saver)) return false;
+  std::vector<uint8_t> row((size_t)w * 3);
+  uint32_t seed = 7;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int n = (int)(seed >> 28) - 8;
+      double u = (double)x / w, v = (double)y / h;
+      row[(size_t)x * 3] = (uint8_t)(127 + 120 * sin(6 * u + 2 * v) + n);
+      row[(size_t)x * 3 + 1] = (uint8_t)(127 + 120 * cos(4 * v - 3 * u) + n);
+      row[(size_t)x * 3 + 2] = (uint8_t)(127 + 120 * sin(5 * (u + v)) + n);
+    }
+    jImgSaver_WriteImage(saver, y, row.data());
+  }
+  return jImgSaver_Close(saver) != 0;
+}
+
+void DrawFlat(HGDC gdc) {
+  const uint32_t colours[4] = {0x0000FF, 0x808080, 0xC84000, 0x30A0F0};
+  for (int i = 0; i < 4; ++i) {
+    jGdcSetFillColorEx(gdc, RENDCOL_RGB, colours[i], 0);
+    float y0 = kHeightMm * i / 4, y1 = kHeightMm * (i + 1) / 4;
+    jGdcBeginPath(gdc, 5);
+    jGdcMoveTo(gdc, 0, y0);
+    jGdcLineTo(gdc, kWidthMm, y0);
+    jGdcLineTo(gdc, kWidthMm, y1);
+    jGdcLineTo(gdc, 0, y1);
+    jGdcClosePath(gdc);
+    jGdcEndPath(gdc, GDC_PATH_WINDING);
+  }
+}
+
+bool Configure(MachineEntry *entry, const char *type) {
+  HREGS store = jRegsOpen("print_bench.rgs");
+  if (!store) return false;
+  jRegsOpenDirectory(store, "\\P");
+  for (const char *key : {"SCREENING_C_TYPE", "SCREENING_M_TYPE", "SCREENING_Y_TYPE", "SCREENING_K_TYPE"})
+    jRegsSetKey(store, key, type);
+  jRegsOpenDirectory(store, "\\P\\COLATTR");
+  ColourAttributes colour;
+  jColAttrInit(&colour);
+  strcpy(colour.name, "Plain");
+  strcpy(colour.printerProfile, "*");
+  jColAttrWriteParam(store, &colour, 0, 0, 1);
+  jRegsOpenDirectory(store, "\\P");
+  bool ok = jPdeviceNotifyParam(entry, store, "") == 1;
+  jRegsClose(store);
+  DeleteFileA("print_bench.rgs");
+  return ok;
+}
+
+// One page through Device; seconds, or -1.
+double PrintPage(MachineEntry *entry, const std::string &photo) {
+  PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
+  if (!d) return -1;
+  if (photo.empty())
+    DrawFlat(d->drawingContext);
+  else
+    jGdcDrawImageFileEx(d->drawingContext, photo.c_str(), NULL, 0, 0, kWidthMm, kHeightMm);
+  DeviceRect rect = {0, 0, kWidthMm, kHeightMm};
+  double start = Now();
+  bool ok = jPdeviceSetup(d) && jPdeviceStartDoc(d) && jPdeviceStartPage(d, &rect);
+  ok = ok && jPdeviceDrawPage(d, &rect);
+  jPdeviceEndPage(d, ok ? 0 : 1);
+  jPdeviceEndDoc(d);
+  double seconds = Now() - start;
+  jPdeviceClose(d);
+  return ok ? seconds : -1;
+}
+
+// The stages of the band loop timed one by one on the compiled-in code.
+void Stages(const std::string &photo, int32_t screenType, const char *output) {
+  DriverContext *c = (DriverContext *)jMemAlloc(sizeof(DriverContext));
+  if (!c) return;
+  memset(c, 0, sizeof *c);
+  c->dpiX = c->dpiY = 600;
+  c->copies = 1;
+  c->rendColSpace = RENDCOL_RGB;
+  c->removalTolerance = 1.0f;
+  c->inkLimit8 = (157 * 255 + 50) / 100;
+  const char *slots[4] = {"C", "M", "Y", "K/W"};
+  const int32_t shapes[4] = {4, 4, 0, 1};
+  const float angles[4] = {-15, 15, 45, -45};
+  for (int i = 0; i < 4; ++i) {
+    strcpy(c->inkSlot[i], slots[i]);
+    c->screeningType[i] = screenType;
+    c->corrMultiplicate[i] = 100;
+    ScreenPlaneInit(&c->screens[i], shapes[i], SCREEN_CELL_SIZE, angles[i], 600, 80.0f);
+  }
+  StreamPlaneOrder(c);
+  jColAttrInit(&c->colour);
+  strcpy(c->colour.printerProfile, "*");
+  PrintCmsSetupEx(c, &c->colour);
+  const int32_t w = (int32_t)(kWidthMm * 600 / 25.4), h = (int32_t)(kHeightMm * 600 / 25.4);
+  const int32_t bytes = (w + 7) / 8 * 4;
+  const int32_t bandRows = (int32_t)(10000000u / ((uint32_t)w * 4u));
+  HGDC gdc = jGdcOpen();
+  jGdcSetup(gdc, 600 / 25.4, 600 / 25.4);
+  if (photo.empty())
+    DrawFlat(gdc);
+  else
+    jGdcDrawImageFileEx(gdc, photo.c_str(), NULL, 0, 0, kWidthMm, kHeightMm);
+  std::vector<GdcPixel> band((size_t)bandRows * w);
+  std::vector<LinePixel> line((size_t)w);
+  std::vector<int16_t> diffusionLine((size_t)w * 4);
+  std::vector<uint8_t> planes((size_t)bytes);
+  ErrDiffHandle *diffusion = jErrDiffCreate(w, 4, 4080, 0, NULL, 64, 4199, 0);
+  SplOpenRecord record = {};
+  strcpy(record.name, "bench");
+  strcpy(record.outfile, output);
+  record.flag = 1;
+  c->spool = jSplOpen(&record);
+  c->spoolAlive = 1;
+  StreamBuffersCreate(c, w);
+  StreamWriteHeader(c);
+
+  double render = 0, colour = 0, screen = 0, stream = 0;
+  int32_t enables[4] = {1, 1, 1, 1};
+  for (int32_t top = h; top > 0; top -= bandRows) {
+    int32_t n = top < bandRows ? top : bandRows;
+    double t0 = Now();
+    jGdcDraw(gdc, band.data(), 0, top - n, w, top, RENDCOL_RGB);
+    double t1 = Now();
+    render += t1 - t0;
+    for (int32_t r = 0; r < n; ++r) {
+      double a = Now();
+      ColourConvertRow(c, band.data() + (size_t)r * w, w, line.data());
+      ColourRemoval(c, line.data(), w);
+      ColourSpotTransfer(c, line.data(), w);
+      double b = Now();
+      if (screenType == 0)
+        ScreenRowDiffusion(diffusion, diffusionLine.data(), c->corrMultiplicate, line.data(), w, enables,
+                           planes.data(), 1);
+      else
+        ScreenRowDots(c->screens, c->corrMultiplicate, line.data(), w, h - top + r, enables, planes.data(), 1);
+      double d = Now();
+      StreamWriteRow(c, planes.data(), w);
+      double e = Now();
+      colour += b - a, screen += d - b, stream += e - d;
+    }
+  }
+  StreamWriteTrailer(c);
+  jSplEnd(c->spool);
+  jSplClose(c->spool);
+  double total = render + colour + screen + stream;
+  printf("  stages: render %.2f s (%.0f%%), colour %.2f s (%.0f%%), %s %.2f s (%.0f%%), compress+spool %.2f s (%.0f%%)\n",
+         render, 100 * render / total, colour, 100 * colour / total, screenType ? "dot screen" : "error diffusion",
+         screen, 100 * screen / total, stream, 100 * stream / total);
+  jErrDiffRelease(diffusion);
+  StreamBuffersFree(c);
+  for (ScreenPlane &s : c->screens) ScreenPlaneRelease(&s);
+  jColAttrReleaseLink(c->rgbLink);
+  jColAttrReleaseLink(c->cmykLink);
+  jGdcClose(gdc);
+  jMemFree(c);
+  DeleteFileA(output);
+}
+
+}  // namespace
+
+int main() {
+  std::string folder = Folder(), output = folder + "\\print_bench.prn", photo = folder + "\\print_bench_photo.png";
+  if (!WritePhoto(photo, 1240, 1754)) {
+    printf("cannot write the photograph\n");
+    return 1;
+  }
+  int32_t n = jPdeviceGetDirMachine(folder.c_str(), NULL);
+  std::vector<MachineEntry> models((size_t)(n > 0 ? n : 0));
+  if (n <= 0 || jPdeviceGetDirMachine(folder.c_str(), models.data()) < 1) {
+    printf("no HV527KZ machine in %s\n", folder.c_str());
+    return 1;
+  }
+  MachineEntry entry = models[0];
+  strcpy(entry.machineName, "Bench");
+  entry.outputMode = 1;
+  strcpy(entry.outputFile, output.c_str());
+  if (!jPdeviceOpenMachine(&entry)) return 1;
+  for (const char *type : {"0", "1"}) {
+    if (!Configure(&entry, type)) return 1;
+    for (int content = 0; content < 2; ++content) {
+      const std::string &image = content ? photo : std::string();
+      double seconds = PrintPage(&entry, image);
+      printf("A4 600 dpi, %s, %s: %.2f s per page, %.1f Mdots/s\n", content ? "placed photograph" : "flat colour",
+             *type == '0' ? "error diffusion" : "dot screen", seconds, 4960.0 * 7015 / seconds / 1e6);
+      Stages(image, *type - '0', output.c_str());
+    }
+  }
+  jPdeviceCloseMachine(&entry);
+  DeleteFileA(output.c_str());
+  DeleteFileA(photo.c_str());
+  return 0;
+}
