@@ -31,15 +31,17 @@ struct Page {
     size_t byte = (size_t)x / 8;
     return byte < plane.size() && (plane[byte] & (0x80 >> (x % 8)));
   }
-  // Share of set dots of a plane in a rectangle in millimetres (y upward
-  // from the page's bottom), its outer millimetre left out.
-  double Density(int colour, float x0, float y0, float x1, float y1) const {
-    int left = (int)((x0 + 1) * dotsPerMm), right = (int)((x1 - 1) * dotsPerMm);
-    int bottom = (int)((y0 + 1) * dotsPerMm), top = (int)((y1 - 1) * dotsPerMm);
+  // Share of set dots of a plane in a rectangle of dots (y upward).
+  double DensityDots(int colour, int left, int bottom, int right, int top) const {
     long set = 0, all = 0;
     for (int y = bottom; y < top; ++y)
       for (int x = left; x < right; ++x) set += Dot(colour, x, height - 1 - y), ++all;
     return all ? (double)set / all : 0;
+  }
+  // The same in millimetres, the rectangle's outer millimetre left out.
+  double Density(int colour, float x0, float y0, float x1, float y1) const {
+    return DensityDots(colour, (int)((x0 + 1) * dotsPerMm), (int)((y0 + 1) * dotsPerMm), (int)((x1 - 1) * dotsPerMm),
+                       (int)((y1 - 1) * dotsPerMm));
   }
 };
 
@@ -265,31 +267,39 @@ TEST_F(PrintJobTest, PlacedPngPrintsItsColoursWhereItIsPlaced) {
   EXPECT_EQ(0, page.Density(kM, 36, 1, 40, 19));
 }
 
+// The tile (0 ... 10 x 20 ... 30 mm, a red square in its top-left corner)
+// repeated over 40 x 30 mm; with invert, every other copy is mirrored
+// across and down, starting with the first copy right of and below it.
 TEST_F(PrintJobTest, StepAndRepeatFillsTheAreaWithCopiesOfTheTile) {
   std::string folder = ProgramFolder() + "\\repeat";
   CreateDirectoryA(folder.c_str(), NULL);
-  Configure({});
-  // Tile 0 ... 10 x 20 ... 30 mm with a red square in its top-left corner,
-  // repeated over 40 x 30 mm.
-  Page page = Print(50, 30, [&](HGDC gdc) {
-    FillRgb(gdc, 255, 0, 0, 0, 25, 5, 30);
-    jGdcAppendXmlText(gdc, "<STEP_N_REPEAT>area=0,20,10,30;width=40;height=30;xlap=0;ylap=0;invert=0</STEP_N_REPEAT>");
-  });
-  EXPECT_EQ(1, page.drawResult);
-  ASSERT_TRUE(page.raster.ok) << page.raster.error;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) {
-      SCOPED_TRACE(testing::Message() << "copy " << i << "," << j);
-      float x = 10.0f * i, top = 30.0f - 10.0f * j;
-      EXPECT_GT(page.Density(kY, x, top - 5, x + 5, top), 0.97);
-      EXPECT_EQ(0, page.Density(kY, x + 5, top - 10, x + 10, top));
-      EXPECT_EQ(0, page.Density(kY, x, top - 10, x + 5, top - 5));
-    }
-  EXPECT_EQ(0, page.Density(kY, 40, 0, 50, 30));  // beyond the repeat area
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((folder + "\\StepRep*").c_str(), &found);
-  EXPECT_EQ(INVALID_HANDLE_VALUE, h);  // the cache is gone
-  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  for (int invert = 0; invert < 2; ++invert) {
+    SCOPED_TRACE(invert);
+    Configure({});
+    std::string text = "<STEP_N_REPEAT>area=0,20,10,30;width=40;height=30;xlap=0;ylap=0;invert=" +
+                       std::to_string(invert) + "</STEP_N_REPEAT>";
+    Page page = Print(50, 30, [&](HGDC gdc) {
+      FillRgb(gdc, 255, 0, 0, 0, 25, 5, 30);
+      jGdcAppendXmlText(gdc, text.c_str());
+    });
+    EXPECT_EQ(1, page.drawResult);
+    ASSERT_TRUE(page.raster.ok) << page.raster.error;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(testing::Message() << "copy " << i << "," << j);
+        bool across = invert && i % 2 == 1, down = invert && j % 2 == 1;
+        float x = 10.0f * i + (across ? 5 : 0), top = 30.0f - 10.0f * j - (down ? 5 : 0);
+        float ox = 10.0f * i + (across ? 0 : 5), oy = 30.0f - 10.0f * j - (down ? 0 : 5);
+        EXPECT_GT(page.Density(kY, x, top - 5, x + 5, top), 0.97);
+        EXPECT_EQ(0, page.Density(kY, ox, top - 5, ox + 5, top));
+        EXPECT_EQ(0, page.Density(kY, x, oy - 5, x + 5, oy));
+      }
+    EXPECT_EQ(0, page.Density(kY, 40, 0, 50, 30));  // beyond the repeat area
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\StepRep*").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h);  // the cache is gone
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
   RemoveDirectoryA(folder.c_str());
 }
 
@@ -356,6 +366,63 @@ TEST_F(PrintJobTest, WhiteTonerGoesUnderTheDrawing) {
     for (const std::string &t : progress.texts) raster = raster || t.find("ラスタライズ中") == 0;
     EXPECT_EQ(k.rasterText != nullptr, raster);
   }
+}
+
+// The white offset grows (1.00 mm: 23 dots at 600 dpi) or shrinks (-0.50
+// mm: 11 dots) the white under a square, the whole page rasterised first.
+TEST_F(PrintJobTest, WhiteOffsetGrowsAndShrinksTheWhite) {
+  struct Case {
+    const char *offset;
+    int edge;  // dots the white reaches beyond the square's edge
+  } cases[] = {{"1.00", 23}, {"-0.50", -11}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.offset);
+    Configure({{"INKTYPE", "1"}, {"WHITE_SAMPLING", "0"}, {"WHITE_USE_OFFSET", "1"}, {"WHITE_OFFSET_VALUE", k.offset}});
+    Page page = Print(30, 30, [&](HGDC gdc) { FillRgb(gdc, 240, 240, 240, 10, 10, 20, 20); });
+    EXPECT_EQ(1, page.drawResult);
+    ASSERT_TRUE(page.raster.ok) << page.raster.error;
+    int left = (int)(10 * page.dotsPerMm) - k.edge, middle = (int)(15 * page.dotsPerMm);
+    EXPECT_GT(page.DensityDots(kK, left + 1, middle - 5, left + 4, middle + 5), 0.97);
+    EXPECT_EQ(0, page.DensityDots(kK, left - 4, middle - 5, left - 1, middle + 5));
+    // The corner is rounded when it grows: nothing at the diagonal's end.
+    if (k.edge > 0) {
+      int corner = (int)(10 * page.dotsPerMm);
+      EXPECT_EQ(0, page.DensityDots(kK, corner - k.edge, corner - k.edge, corner - k.edge + 3, corner - k.edge + 3));
+    }
+  }
+}
+
+// A zero total-ink limit is printed with 157 % and kept in the machine's
+// colour attributes; calls without a job or record fail.
+TEST_F(PrintJobTest, ZeroInkLimitBecomesTheDefaultAndBadCallsFail) {
+  Configure({});
+  Print(10, 10, nullptr);
+  ScratchStore s("hv527kz_print_job_out.rgs");
+  ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
+  ASSERT_EQ(1, jPdeviceReceiveParam(&entry, s.store, "", "colattr"));
+  ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P\\COLATTR"));
+  char value[REGS_VALUE_BUFFER] = "";
+  jRegsGetKey(s.store, "TOTAL_INK_LIMIT", value);
+  EXPECT_STREQ("157", value);
+
+  DeviceRect rect = {0, 0, 10, 10};
+  EXPECT_EQ(nullptr, jPdeviceOpen(nullptr, NULL, "x"));
+  EXPECT_EQ(0, jPdeviceSetup(nullptr));
+  EXPECT_EQ(0, jPdeviceStartDoc(nullptr));
+  EXPECT_EQ(0, jPdeviceStartPage(nullptr, &rect));
+  EXPECT_EQ(0, jPdeviceDrawPage(nullptr, &rect));
+  EXPECT_EQ(0, jPdeviceEndPage(nullptr, 0));
+  EXPECT_EQ(0, jPdeviceEndDoc(nullptr));
+  EXPECT_EQ(0, jPdeviceClose(nullptr));
+  PrintDeviceRecord *d = jPdeviceOpen(&entry, NULL, "a document name that is longer than sixty-three characters, cut");
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(63u, strlen(d->documentName));
+  EXPECT_EQ(0, jPdeviceStartPage(d, nullptr));
+  EXPECT_EQ(0, jPdeviceDrawPage(d, &rect));  // no document started
+  EXPECT_EQ(1, jPdeviceClose(d));
+  EXPECT_EQ(0, jPrintStartDoc(nullptr));
+  PrintJob noMachine = {};
+  EXPECT_EQ(0, jPrintDrawPage(&noMachine, 0, 0, 1, 1));
 }
 
 }  // namespace
