@@ -5,6 +5,7 @@
 // Plug-ins are loaded by their full path (their own folder searched for
 // their dependencies), never by changing the process's current folder, and
 // one lock serialises the scan's registry handle and every lookup.
+#include "text_field.h"
 #include "imbrel_internal.h"
 
 #include <stdio.h>
@@ -24,43 +25,23 @@ HREGS gRegistry = nullptr;              // the store being written by a scan
 
 void RegistryPath(char *path) { snprintf(path, MAX_PATH, "%s\\Ftypes.rgs", gPluginFolder); }
 
-// Copies text into a field of size bytes without splitting a double-byte
-// character.
-void CopyField(char *field, size_t size, const char *text) {
-  size_t n = 0;
-  while (text[n]) {
-    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-    if (n + step >= size) break;
-    n += step;
-  }
-  memcpy(field, text, n);
-  field[n] = '\0';
-}
-
-// A name that becomes part of a path: no separators, not "." or "..".
-bool NameIsPlain(const char *name) {
-  if (!*name || !strcmp(name, ".") || !strcmp(name, "..")) return false;
-  for (const char *p = name; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  return true;
-}
 
 // Records one file type in the registry being written.
 int FtypeScanCallback(const FileTypeRecord *record) {
   if (!record || !gRegistry) return 0;
   char name[sizeof record->NAME + 1];
-  CopyField(name, sizeof record->NAME, record->NAME);
-  if (!NameIsPlain(name)) return 0;
+  CopyTextField(name, sizeof record->NAME, record->NAME);
+  if (!IsPlainFileName(name)) return 0;
   char directory[sizeof kFtypesDirectory + sizeof name + 1];
   snprintf(directory, sizeof directory, "%s\\%s", kFtypesDirectory, name);
   if (!jRegsOpenDirectory(gRegistry, directory)) return 0;
   char field[MAX_PATH];
-  CopyField(field, sizeof record->DLL, record->DLL);
+  CopyTextField(field, sizeof record->DLL, record->DLL);
   jRegsSetKey(gRegistry, "DLL", field);
   jRegsSetKey(gRegistry, "NAME", name);
-  CopyField(field, sizeof record->EXT, record->EXT);
+  CopyTextField(field, sizeof record->EXT, record->EXT);
   jRegsSetKey(gRegistry, "EXT", field);
-  CopyField(field, sizeof record->FILTER, record->FILTER);
+  CopyTextField(field, sizeof record->FILTER, record->FILTER);
   jRegsSetKey(gRegistry, "FILTER", field);
   return 1;
 }
@@ -68,10 +49,10 @@ int FtypeScanCallback(const FileTypeRecord *record) {
 // A DLL value: "@name" lies in the plug-in folder.
 bool ResolveDll(const char *value, char *path) {
   if (value[0] != '@') {
-    CopyField(path, MAX_PATH, value);
+    CopyTextField(path, MAX_PATH, value);
     return true;
   }
-  if (!NameIsPlain(value + 1)) return false;
+  if (!IsPlainFileName(value + 1)) return false;
   return snprintf(path, MAX_PATH, "%s\\%s", gPluginFolder, value + 1) < MAX_PATH;
 }
 
@@ -99,11 +80,11 @@ std::vector<FileTypeRecord> ImbrelReadTypes() {
       char value[REGS_VALUE_BUFFER];
       if (jRegsGetKey(store, "DLL", value)) {
         char full[MAX_PATH];
-        if (ResolveDll(value, full)) CopyField(record.DLL, sizeof record.DLL, full);
+        if (ResolveDll(value, full)) CopyTextField(record.DLL, sizeof record.DLL, full);
       }
-      if (jRegsGetKey(store, "NAME", value)) CopyField(record.NAME, sizeof record.NAME, value);
-      if (jRegsGetKey(store, "EXT", value)) CopyField(record.EXT, sizeof record.EXT, value);
-      if (jRegsGetKey(store, "FILTER", value)) CopyField(record.FILTER, sizeof record.FILTER, value);
+      if (jRegsGetKey(store, "NAME", value)) CopyTextField(record.NAME, sizeof record.NAME, value);
+      if (jRegsGetKey(store, "EXT", value)) CopyTextField(record.EXT, sizeof record.EXT, value);
+      if (jRegsGetKey(store, "FILTER", value)) CopyTextField(record.FILTER, sizeof record.FILTER, value);
       types.push_back(record);
       jRegsOpenDirectory(store, kFtypesDirectory);
     }

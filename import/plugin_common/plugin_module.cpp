@@ -3,23 +3,11 @@
 // extension against the records' FILTER patterns.
 #include "plugin_support.h"
 #include "lang_module.h"
+#include "text_field.h"
 
 #include <string.h>
 
 namespace {
-
-// Copies text into a fixed field, cut without splitting a double-byte
-// character.
-void CopyField(char *dst, size_t size, const char *src) {
-  size_t n = 0;
-  while (src[n]) {
-    size_t step = (IsDBCSLeadByte((BYTE)src[n]) && src[n + 1]) ? 2 : 1;
-    if (n + step >= size) break;
-    n += step;
-  }
-  memcpy(dst, src, n);
-  dst[n] = 0;
-}
 
 // Position of the last backslash (or -1), walking double-byte aware.
 int LastSeparator(const char *path) {
@@ -83,10 +71,10 @@ bool PluginModuleStart(PluginModule *plugin, HMODULE module, const PluginTypeDef
   if (count > kPluginMaxTypes) count = kPluginMaxTypes;
   for (int i = 0; i < count; ++i) {
     FileTypeRecord *record = &plugin->types[i];
-    CopyField(record->DLL, sizeof(record->DLL), plugin->path);
-    CopyField(record->NAME, sizeof(record->NAME), PluginText(plugin, types[i].name));
-    CopyField(record->EXT, sizeof(record->EXT), types[i].ext);
-    CopyField(record->FILTER, sizeof(record->FILTER), types[i].filter);
+    CopyTextField(record->DLL, sizeof(record->DLL), plugin->path);
+    CopyTextField(record->NAME, sizeof(record->NAME), PluginText(plugin, types[i].name));
+    CopyTextField(record->EXT, sizeof(record->EXT), types[i].ext);
+    CopyTextField(record->FILTER, sizeof(record->FILTER), types[i].filter);
   }
   plugin->typeCount = count;
   return true;

@@ -2,6 +2,7 @@
 // through the loader host. Drawings are drawn through Imbrel on a device
 // drawing context and read back in bands; everything else is read through
 // the loader host, PostScript and PDF at a resolution computed here.
+#include "text_field.h"
 #include "rasterize_internal.h"
 
 #include <math.h>
@@ -262,7 +263,7 @@ extern "C" RastProgress *jRastPgsOpen(intptr_t user, RastOpenFunc open, RastClos
   p->reserved = reserved;
   p->update = update;
   p->cont = cont;
-  if (text) RastCopyText(p->text, sizeof p->text, text);
+  if (text) CopyTextField(p->text, sizeof p->text, text);
   return p;
 }
 

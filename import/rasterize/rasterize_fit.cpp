@@ -44,13 +44,3 @@ void RastFitResolution(double sizeX, double sizeY, int xDpi, int yDpi, int quali
 }
 
 
-void RastCopyText(char *field, size_t size, const char *text) {
-  size_t n = 0;
-  while (text[n]) {
-    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-    if (n + step >= size) break;
-    n += step;
-  }
-  memcpy(field, text, n);
-  field[n] = '\0';
-}

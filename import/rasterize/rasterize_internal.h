@@ -17,7 +17,6 @@ const size_t kRotationBudget = 104857600;   // bytes of a block, a strip set or 
 
 // Copies text into a field of size bytes, cut without splitting a
 // double-byte character.
-void RastCopyText(char *field, size_t size, const char *text);
 
 // The progress step: false when the user cancelled.
 bool RastStep(RastProgress *progress, int percent);

@@ -6,6 +6,7 @@
 // Every value read from the layout is checked: numbers must be finite and
 // boxes non-empty, and a relative name ("@name") that would reach outside
 // the layout's folder is refused.
+#include "text_field.h"
 #include "rasterize_internal.h"
 
 #include <math.h>
@@ -33,13 +34,6 @@ bool EndsWithNoCase(const char *text, const char *tail) {
   return n >= m && _stricmp(text + n - m, tail) == 0;
 }
 
-// A relative name that stays inside the folder.
-bool NameIsPlain(const char *name) {
-  if (!*name || !strcmp(name, ".") || !strcmp(name, "..")) return false;
-  for (const char *p = name; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  return true;
-}
 
 // "x0,y0,x1,y1": four finite numbers.
 bool ParseFour(const char *text, double *v) {
@@ -127,7 +121,7 @@ void Orientation(const double *lt, const double *rt, const double *lb, int32_t *
 // The source of a FILE or NAME value: "@name" lies beside the layout.
 bool SourcePath(const char *value, const char *layoutFolder, char *source) {
   if (value[0] == '@') {
-    if (!NameIsPlain(value + 1)) return false;
+    if (!IsPlainFileName(value + 1)) return false;
     return snprintf(source, MAX_PATH, "%s\\%s", layoutFolder, value + 1) < MAX_PATH;
   }
   return snprintf(source, MAX_PATH, "%s", value) < MAX_PATH;
@@ -259,7 +253,7 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
     if (progress) {
       char line[RAST_PROGRESS_TEXT + 32];
       snprintf(line, sizeof line, "%s %d/%d", callerText, (int)i + 1, (int)list.size());
-      RastCopyText(progress->text, sizeof progress->text, line);
+      CopyTextField(progress->text, sizeof progress->text, line);
     }
     result = jRasterizeCreateBitmap(e.source, e.pageImage, e.sizeX, e.sizeY, xDpi, yDpi, quality, store, e.rotation,
                                     e.mirror, e.page, progress);
