@@ -2,6 +2,7 @@
 // language table, the "_TINTRA_MUTEX" file lock and bounded text copies.
 #include "tintra_internal.h"
 #include "lang_module.h"
+#include "text_field.h"
 
 #include <stdio.h>
 #include <string>
@@ -18,22 +19,7 @@ bool EndsWithBackslash(const char *text) {
 
 }  // namespace
 
-bool TintraCopyText(char *dst, size_t size, const char *src) {
-  if (!dst || size == 0) return false;
-  if (!src) src = "";
-  size_t n = 0;
-  const char *p = src;
-  while (*p) {
-    const char *next = CharNextA(p);
-    size_t len = (size_t)(next - p);
-    if (n + len >= size) break;
-    n += len;
-    p = next;
-  }
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-  return *p == '\0';
-}
+bool TintraCopyText(char *dst, size_t size, const char *src) { return CopyTextField(dst, size, src) != 0; }
 
 void TintraResolveProfileFolder(const char *libraryFolder, const char *value, char *profileFolder) {
   if (!value || !*value) {
