@@ -224,6 +224,19 @@ typedef int32_t (*ProfileQuestionFunc)(void);
 extern ProfileQuestionFunc gProfileQuestion;
 
 // ---------------------------------------------------------------------
+// Print job helpers
+// ---------------------------------------------------------------------
+
+// The machine's dots per millimetre across and down.
+void JobDotsPerMm(const MachineEntry *machine, double *dx, double *dy);
+// The job's progress poll: 1 to go on (also without progress or job).
+int32_t JobProgressPoll(const PrintJob *job, const DriverContext *context);
+// Sets the progress to done x 100 / total with the language-converted
+// format filled with that percent, done and total.
+void JobProgressRows(const PrintJob *job, const DriverContext *context, const char *format, int32_t done,
+                     int32_t total);
+
+// ---------------------------------------------------------------------
 // White toner (mask byte and white level per pixel)
 // ---------------------------------------------------------------------
 

@@ -24,12 +24,6 @@ DriverContext *JobContext(const PrintJob *job) {
   return job && job->machine ? ContextOf(job->machine) : NULL;
 }
 
-void DotsPerMm(const MachineEntry *m, double *dx, double *dy) {
-  *dx = m->resolutionX;
-  *dy = m->resolutionY;
-  if (m->resolutionUnit == 0) *dx /= 25.4, *dy /= 25.4;
-}
-
 template <typename F>
 int32_t NoThrow(F body) {
   try {
@@ -41,17 +35,6 @@ int32_t NoThrow(F body) {
 
 void ProgressSet(const PrintJob *job, const DriverContext *c, int32_t percent, const char *text) {
   if (c->progress && job->progressSet) job->progressSet(c->progress, percent, text);
-}
-
-// 1 to go on; anything else stops the page.
-int32_t ProgressPoll(const PrintJob *job, const DriverContext *c) {
-  return c->progress && job->progressPoll ? job->progressPoll(c->progress) : 1;
-}
-
-void ProgressRows(const PrintJob *job, const DriverContext *c, const char *format, int32_t done, int32_t total) {
-  char text[256];
-  snprintf(text, sizeof text, Tr(format), total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0, done, total);
-  ProgressSet(job, c, total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0, text);
 }
 
 void FreeBlock(void *block) {
@@ -120,7 +103,7 @@ void RectInDots(const DriverContext *c, const PrintJob *job, float x0, float y0,
                 int32_t out[4]) {
   (void)c;
   double dx, dy;
-  DotsPerMm(job->machine, &dx, &dy);
+  JobDotsPerMm(job->machine, &dx, &dy);
   out[0] = (int32_t)(x0 * dx);
   out[1] = (int32_t)(y0 * dy);
   out[2] = (int32_t)(x1 * dx);
@@ -205,11 +188,29 @@ int32_t WhitePage(const PrintJob *job, DriverContext *c, PageWork *work, int32_t
 
 }  // namespace
 
+void JobDotsPerMm(const MachineEntry *m, double *dx, double *dy) {
+  *dx = m->resolutionX;
+  *dy = m->resolutionY;
+  if (m->resolutionUnit == 0) *dx /= 25.4, *dy /= 25.4;
+}
+
+int32_t JobProgressPoll(const PrintJob *job, const DriverContext *c) {
+  return job && c->progress && job->progressPoll ? job->progressPoll(c->progress) : 1;
+}
+
+void JobProgressRows(const PrintJob *job, const DriverContext *c, const char *format, int32_t done, int32_t total) {
+  if (!job || !c->progress || !job->progressSet) return;
+  int32_t percent = total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0;
+  char text[256];
+  snprintf(text, sizeof text, Tr(format), percent, done, total);
+  job->progressSet(c->progress, percent, text);
+}
+
 extern "C" int32_t jPrintSetup(PrintJob *job) {
   return NoThrow([&]() -> int32_t {
     if (!JobContext(job)) return 0;
     double dx, dy;
-    DotsPerMm(job->machine, &dx, &dy);
+    JobDotsPerMm(job->machine, &dx, &dy);
     if (job->drawingContext) jGdcSetup(job->drawingContext, dx, dy);
     return 1;
   });
@@ -346,12 +347,12 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
     for (int32_t r = 0; r < n; ++r) {
       ++rowIndex;
       if (rowIndex % kPollRows == 0) {
-        poll = ProgressPoll(job, c);
+        poll = JobProgressPoll(job, c);
         if (poll != 1) break;
         if (c->rowMode)
-          ProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+          JobProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
         else
-          ProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
+          JobProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
       }
       LinePixel *line = work.line;
       ColourConvertRow(c, work.band + (size_t)r * w, w, line + lead);
@@ -380,9 +381,9 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
     }
     for (int32_t y = 0; step == 1 && poll == 1 && y < h; ++y) {
       if (c->rowsWritten % kPollRows == 0) {
-        poll = ProgressPoll(job, c);
+        poll = JobProgressPoll(job, c);
         if (poll != 1) break;
-        ProgressRows(job, c, "転送中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+        JobProgressRows(job, c, "転送中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
       }
       step = StreamWriteRow(c, c->planeRows + (size_t)y * bytes, rw);
       ++c->rowsWritten;

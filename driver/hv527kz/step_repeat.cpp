@@ -155,8 +155,8 @@ StepRepeatState *CreateState(PrintJob *job, const char *folder) {
   if (!begin || !folder) return NULL;
   RepeatText t = ParseRepeat(begin, end);
   const MachineEntry *m = job->machine;
-  double dx = m->resolutionX, dy = m->resolutionY;
-  if (m->resolutionUnit == 0) dx /= 25.4, dy /= 25.4;
+  double dx, dy;
+  JobDotsPerMm(m, &dx, &dy);
   auto dots = [](double v) -> int64_t { return v > 2e9 ? (int64_t)2e9 : v < -2e9 ? (int64_t)-2e9 : (int64_t)v; };
   int64_t left = dots(t.area[0] * dx), bottom = dots(t.area[1] * dy), right = dots(dx * t.area[2]),
           top = dots(dy * t.area[3]);

@@ -23,18 +23,6 @@ namespace {
 const uint8_t kSpot = 0x80, kDrawn = 0x40, kMonoWhite = 0x20, kExtracted = 0x10, kMark = 0x01;
 const uint8_t kGetsWhite = kSpot | kMonoWhite | kExtracted;
 
-int32_t Poll(const PrintJob *job, const DriverContext *c) {
-  return job && c->progress && job->progressPoll ? job->progressPoll(c->progress) : 1;
-}
-
-void Progress(const PrintJob *job, const DriverContext *c, const char *format, int32_t done, int32_t total) {
-  if (!job || !c->progress || !job->progressSet) return;
-  int32_t percent = total > 0 ? (int32_t)((int64_t)done * 100 / total) : 0;
-  char text[256];
-  snprintf(text, sizeof text, Tr(format), percent, done, total);
-  job->progressSet(c->progress, percent, text);
-}
-
 }  // namespace
 
 void WhiteCoverageLimit(const DriverContext *c, LinePixel *p) {
@@ -103,12 +91,12 @@ int32_t WhiteExtract(const PrintJob *job, const DriverContext *c, uint8_t *mask,
   int32_t result = 1;
   for (size_t head = 0; head < queue.size(); ++head) {
     if ((head + 1) % (1u << 20) == 0) {
-      result = Poll(job, c);
+      result = JobProgressPoll(job, c);
       if (result == 0) {
         for (size_t i = 0; i < total; ++i) mask[i] &= (uint8_t)~kMark;
         return 0;
       }
-      Progress(job, c, "白色抽出中  [ %d %% - %d/%d ]", candidates - (int32_t)head, candidates);
+      JobProgressRows(job, c, "白色抽出中  [ %d %% - %d/%d ]", candidates - (int32_t)head, candidates);
     }
     int32_t x = (int32_t)(queue[head] % width), y = (int32_t)(queue[head] / width);
     if (x > 0) reach(x - 1, y);
@@ -139,9 +127,9 @@ int32_t WhiteOffset(const PrintJob *job, const DriverContext *c, uint8_t *mask, 
   int32_t poll = 1;
   for (int32_t y = 0; y < rows && poll == 1; ++y) {
     if (y % 50 == 0) {
-      poll = Poll(job, c);
+      poll = JobProgressPoll(job, c);
       if (poll != 1) break;
-      Progress(job, c, "オフセット処理中  [ %d %% - %d/%d ]", y, rows);
+      JobProgressRows(job, c, "オフセット処理中  [ %d %% - %d/%d ]", y, rows);
     }
     for (int32_t x = 0; x < width; ++x) {
       bool self = on(x, y);

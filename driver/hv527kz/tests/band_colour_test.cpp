@@ -6,8 +6,6 @@
 
 namespace {
 
-GdcPixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return GdcPixel{{r, g, b, 0}, {0, 0, 0}, RENDCOL_RGB}; }
-GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) { return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK}; }
 
 LinePixel Line(int c, int m, int y, int k, int kind = 4, int pixelClass = LINE_CLASS_PROCESS) {
   return LinePixel{{(int16_t)c, (int16_t)m, (int16_t)y, (int16_t)k}, (int16_t)kind, (int16_t)pixelClass};

@@ -30,6 +30,12 @@ struct TestMachine {
   DriverContext *context() { return ContextOf(&entry); }
 };
 
+// Band pixels as Device delivers them.
+inline GdcPixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return GdcPixel{{r, g, b, 0}, {0, 0, 0}, RENDCOL_RGB}; }
+inline GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
+  return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK};
+}
+
 inline std::string ProgramFolder() {
   char path[MAX_PATH];
   GetModuleFileNameA(NULL, path, sizeof path);

@@ -169,8 +169,6 @@ std::array<int, 4> Expected(const GdcPixel &pixel, int space) {
   return {line.value[0], line.value[1], line.value[2], line.value[3]};
 }
 
-GdcPixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return GdcPixel{{r, g, b, 0}, {0, 0, 0}, RENDCOL_RGB}; }
-GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) { return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK}; }
 
 TEST_F(PrintJobTest, EmptyPageIsBlankRowsBetweenHeaderAndTrailer) {
   Configure({});
