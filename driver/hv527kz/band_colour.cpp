@@ -204,6 +204,20 @@ void ColourSpotTransfer(const DriverContext *c, LinePixel *row, int32_t count) {
   }
 }
 
+uint32_t SpotColorPreview(const int16_t *values, int32_t count, int32_t maximum) {
+  if (!values || (count != 3 && count != 4) || maximum <= 0) return 0xFFFFFF;
+  int32_t v[4];
+  for (int32_t i = 0; i < count; ++i) v[i] = std::min(255, std::max(0, (int32_t)((int64_t)values[i] * 255 / maximum)));
+  int32_t r = v[0], g = v[1], b = v[2];
+  if (count == 4) {
+    int32_t k = v[3];
+    r = 255 - std::min(255, k + v[0] * (255 - k) / 255);
+    g = 255 - std::min(255, k + v[1] * (255 - k) / 255);
+    b = 255 - std::min(255, k + v[2] * (255 - k) / 255);
+  }
+  return (uint32_t)r | (uint32_t)g << 8 | (uint32_t)b << 16;
+}
+
 // ---------------------------------------------------------------------
 // Colour links
 // ---------------------------------------------------------------------

@@ -216,6 +216,9 @@ void ColourRemoval(const DriverContext *context, LinePixel *row, int32_t count);
 void ColourMonotone(const DriverContext *context, LinePixel *row, int32_t count);
 // Spot transfer and total-ink balancing.
 void ColourSpotTransfer(const DriverContext *context, LinePixel *row, int32_t count);
+// The display colour (R | G << 8 | B << 16) of a spot entry's three (RGB)
+// or four (CMYK) values on 0 ... maximum; white for bad arguments.
+uint32_t SpotColorPreview(const int16_t *values, int32_t count, int32_t maximum);
 // Both colour links into the context; 0 (none kept) on failure.
 int32_t PrintCmsSetupEx(DriverContext *context, ColourAttributes *attributes);
 // Answers the missing-printer-profile question in place of the message

@@ -148,6 +148,27 @@ TEST_F(BandColourTest, WhiteCoverageLimit) {
   EXPECT_EQ(4080, clear.value[3]);
 }
 
+TEST(SpotColorPreviewTest, DisplayColours) {
+  struct Case {
+    std::vector<int16_t> values;
+    int32_t maximum;
+    uint32_t expected;
+  } cases[] = {
+      {{0, 0, 0, 4080}, 4080, 0x000000},     {{0, 0, 0, 1}, 1, 0x000000},
+      {{4080, 0, 0, 0}, 4080, 0xFFFF00},     {{0, 0, 0, 0}, 4080, 0xFFFFFF},
+      {{255, 128, 0}, 255, 0x0080FF},        {{300, -5, 0}, 255, 0x0000FF},   // clamped
+      {{2040, 0, 0, 2040}, 4080, 0x808041},  // R = 255 - (127 + 127 * 128 / 255), G = B = 255 - 127
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.values.size() << " values, first " << k.values[0]);
+    EXPECT_EQ(k.expected, SpotColorPreview(k.values.data(), (int32_t)k.values.size(), k.maximum));
+  }
+  int16_t v[4] = {0, 0, 0, 0};
+  EXPECT_EQ(0xFFFFFFu, SpotColorPreview(nullptr, 3, 255));
+  EXPECT_EQ(0xFFFFFFu, SpotColorPreview(v, 2, 255));
+  EXPECT_EQ(0xFFFFFFu, SpotColorPreview(v, 4, 0));
+}
+
 // Only the three callback names are taken: any other name (a settings
 // file can hold anything) gives the default, never another export.
 TEST_F(BandColourTest, CallbackNamesOutsideTheThreeGiveTheDefault) {
