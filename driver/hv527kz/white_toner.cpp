@@ -72,7 +72,9 @@ void WhiteRow(const DriverContext *c, LinePixel *row, int32_t count, uint8_t *ma
 int32_t WhiteExtract(const PrintJob *job, const DriverContext *c, uint8_t *mask, int32_t width, int32_t rows) {
   if (c->whiteSampling >= 3 || width < 1 || rows < 1) return 0;
   size_t total = (size_t)width * rows;
-  if (c->whiteSampling != 1) {
+  // With two rows or columns or fewer every undrawn pixel lies on the
+  // border, so the fill marks the drawn pixels only.
+  if (c->whiteSampling != 1 || rows <= 2 || width <= 2) {
     for (size_t i = 0; i < total; ++i)
       if (mask[i] & kDrawn) mask[i] |= kExtracted;
     return 1;

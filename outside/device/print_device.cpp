@@ -2,6 +2,8 @@
 // record handed to the machine's printer-driver plug-in. The document and
 // page calls forward to the plug-in's job exports in their fixed order;
 // the caller's progress callbacks reach the plug-in through the job.
+#include <new>
+
 #include "device_internal.h"
 
 namespace {
@@ -85,7 +87,11 @@ extern "C" PrintDeviceRecord *jPdeviceOpen(MachineEntry *machine, HWND owner, co
     DeviceCopyText(path, sizeof path, machine->driverPath);
     HMODULE module = path[0] ? LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH) : NULL;
     if (!module) return nullptr;
-    DriverJob *j = new DriverJob;
+    DriverJob *j = new (std::nothrow) DriverJob;
+    if (!j) {
+      FreeLibrary(module);
+      return nullptr;
+    }
     j->module = module;
     Bind(module, "jPrintSetup", &j->setup);
     Bind(module, "jPrintStartDoc", &j->startDoc);

@@ -301,6 +301,29 @@ TEST_F(PrintJobTest, StepAndRepeatFillsTheAreaWithCopiesOfTheTile) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// Overlaps of 1 mm: the copies repeat every 8 mm, each starting with the
+// tile's column and row 1 mm in from its edge.
+TEST_F(PrintJobTest, StepAndRepeatOverlapsShortenThePeriod) {
+  std::string folder = ProgramFolder() + "\\repeat";
+  CreateDirectoryA(folder.c_str(), NULL);
+  Configure({});
+  Page page = Print(50, 30, [&](HGDC gdc) {
+    FillRgb(gdc, 255, 0, 0, 0, 25, 5, 30);
+    jGdcAppendXmlText(gdc, "<STEP_N_REPEAT>area=0,20,10,30;width=40;height=30;xlap=1;ylap=1</STEP_N_REPEAT>");
+  });
+  RemoveDirectoryA(folder.c_str());
+  EXPECT_EQ(1, page.drawResult);
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  // Red columns: the tile's 0 ... 5, then 9 ... 13, 17 ... 21 (source columns 1 ... 5);
+  // red rows: the tile's 25 ... 30, then 17 ... 21, 9 ... 13.
+  EXPECT_GT(page.Density(kY, 9, 25, 13, 30), 0.97);
+  EXPECT_GT(page.Density(kY, 17, 25, 21, 30), 0.97);
+  EXPECT_EQ(0, page.Density(kY, 13, 25, 17, 30));
+  EXPECT_GT(page.Density(kY, 0, 17, 5, 21), 0.97);
+  EXPECT_GT(page.Density(kY, 9, 9, 13, 13), 0.97);
+  EXPECT_EQ(0, page.Density(kY, 0, 13, 5, 17));
+}
+
 TEST_F(PrintJobTest, WithoutRepeatFolderOnlyTheTilePrints) {
   RemoveDirectoryA((ProgramFolder() + "\\repeat").c_str());
   Configure({});
