@@ -232,6 +232,8 @@ extern ProfileQuestionFunc gProfileQuestion;
 
 // The machine's dots per millimetre across and down.
 void JobDotsPerMm(const MachineEntry *machine, double *dx, double *dy);
+// Rows of a band of w x h dots: about 20 MB of GdcPixels, at most h, at least 1.
+int32_t JobBandRows(int32_t w, int32_t h);
 // The job's progress poll: 1 to go on (also without progress or job).
 int32_t JobProgressPoll(const PrintJob *job, const DriverContext *context);
 // Sets the progress to done x 100 / total with the language-converted

@@ -66,6 +66,7 @@ int32_t PageBuffersCreate(DriverContext *c, int32_t width, int32_t height) {
   if (c->inkType == 1 && (c->whiteSampling <= 2 || SpotMapsUsed(c)) &&
       (c->whiteSampling == 1 || WhiteOffsetInForce(c)))
     c->rowMode = 0;
+  if ((uint64_t)width * 8 * sizeof(int16_t) > 0x7FFFFFFF) return 0;
   size_t bytes = (size_t)(width + 7) / 8 * 4;
   size_t rows = c->rowMode ? 1 : (size_t)height;
   if (rows && bytes > (size_t)0x7FFFFFFF / rows) return 0;
@@ -138,6 +139,11 @@ struct PageWork {
   int32_t whiteRows = 0;
 
   bool Allocate(int32_t bandRows, int32_t w, int32_t rw, int32_t maskRows) {
+    // Every block must fit the allocator's 32-bit size.
+    const uint64_t kMax = 0xFFFFFFFFu;
+    if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * sizeof(LinePixel) > kMax ||
+        (uint64_t)rw * maskRows > kMax)
+      return false;
     band = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
     line = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * sizeof(LinePixel)));
     rowWidth = rw;
@@ -192,6 +198,12 @@ void JobDotsPerMm(const MachineEntry *m, double *dx, double *dy) {
   *dx = m->resolutionX;
   *dy = m->resolutionY;
   if (m->resolutionUnit == 0) *dx /= 25.4, *dy /= 25.4;
+}
+
+int32_t JobBandRows(int32_t w, int32_t h) {
+  if (w < 1 || h < 1) return 1;
+  uint64_t rows = std::min<uint64_t>(10000000u / ((uint64_t)w * 4u), (uint64_t)h);
+  return rows < 1 ? 1 : (int32_t)rows;
 }
 
 int32_t JobProgressPoll(const PrintJob *job, const DriverContext *c) {
@@ -326,8 +338,7 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
     return result ? 1 : 0;
   }
 
-  int32_t bandRows = (int32_t)std::min<uint32_t>(10000000u / ((uint32_t)w * 4u), (uint32_t)h);
-  bandRows = std::max(1, bandRows);
+  int32_t bandRows = JobBandRows(w, h);
   int32_t rw = right - page[0], lead = rw - w;
   bool white = c->inkType == 1 && (c->whiteSampling < 3 || SpotMapsUsed(c));
   if (!work.Allocate(bandRows, w, rw, white ? (c->rowMode ? 1 : h) : 0)) return 0;

@@ -169,6 +169,17 @@ TEST(SpotColorPreviewTest, DisplayColours) {
   EXPECT_EQ(0xFFFFFFu, SpotColorPreview(v, 4, 0));
 }
 
+TEST(BandRowsTest, BandsHoldAboutTwentyMegabytes) {
+  struct Case {
+    int32_t w, h, rows;
+  } cases[] = {{1000, 100000, 2500}, {1000, 700, 700}, {2500000, 10, 1}, {2500001, 10, 1},
+               {4960, 7015, 504}, {0x7FFFFFFF, 5, 1}, {0, 5, 1}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.w);
+    EXPECT_EQ(k.rows, JobBandRows(k.w, k.h));
+  }
+}
+
 // Only the three callback names are taken: any other name (a settings
 // file can hold anything) gives the default, never another export.
 TEST_F(BandColourTest, CallbackNamesOutsideTheThreeGiveTheDefault) {
