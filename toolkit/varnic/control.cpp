@@ -158,3 +158,8 @@ HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
   if (!bitmap) *bits = nullptr;
   return bitmap;
 }
+
+void *ArrayAlloc(long long count, size_t size) {
+  if (count <= 0 || size == 0 || (unsigned long long)count > 0x7FFFFFFFull / size) return NULL;
+  return jMemAlloc((DWORD)(count * size));
+}

@@ -91,6 +91,18 @@ void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
 HWND ControlTooltipCreate(HWND owner, HINSTANCE instance);
 void ControlTooltipClear(HWND tooltip);
 void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance);
+// Frees a jMemAlloc block unless it is NULL (which jMemFree reports) and
+// forgets it.
+template <class T>
+void FreeBlock(T *&block) {
+  if (block) jMemFree((void *)block);
+  block = nullptr;
+}
+
+// A zero-filled jMemAlloc block of count elements of size bytes; NULL when
+// count is not positive or the block would pass 2 GB.
+void *ArrayAlloc(long long count, size_t size);
+
 // A 32-bit top-down DIB section (NULL on failure) and its pixels.
 HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits);
 

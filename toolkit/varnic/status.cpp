@@ -103,7 +103,7 @@ StatusPartArray *PartsCreate() {
   if (!a) return NULL;
   a->entries = (StatusPart *)jMemAlloc(kFirstCapacity * sizeof(StatusPart));
   if (!a->entries) {
-    jMemFree(a);
+    FreeBlock(a);
     return NULL;
   }
   a->capacity = kFirstCapacity;
@@ -112,13 +112,13 @@ StatusPartArray *PartsCreate() {
 
 bool PartsAppend(StatusPartArray *a, int32_t right, uint16_t type, int32_t slot) {
   if (a->count == a->capacity) {
-    int capacity = a->capacity * 2;
-    StatusPart *grown = (StatusPart *)jMemAlloc((DWORD)(capacity * sizeof(StatusPart)));
+    long long capacity = 2LL * a->capacity;  // ArrayAlloc refuses what passes 2 GB
+    StatusPart *grown = (StatusPart *)ArrayAlloc(capacity, sizeof(StatusPart));
     if (!grown) return false;
     memcpy(grown, a->entries, a->count * sizeof(StatusPart));
-    jMemFree(a->entries);
+    FreeBlock(a->entries);
     a->entries = grown;
-    a->capacity = capacity;
+    a->capacity = (int32_t)capacity;
   }
   a->entries[a->count++] = StatusPart{right, type, slot, NULL};
   return true;
@@ -134,8 +134,8 @@ void PartsTruncate(StatusPartArray *a, int keep) {
 void PartsDestroy(StatusPartArray *a) {
   if (!a) return;
   PartsTruncate(a, 0);
-  jMemFree(a->entries);
-  jMemFree(a);
+  FreeBlock(a->entries);
+  FreeBlock(a);
 }
 
 StatusPart *Entry(StatusBarState *s, int index) {
@@ -155,8 +155,8 @@ bool GripShown(HWND window, const StatusBarState *s) {
 
 void Layout(HWND window, StatusBarState *s) {
   if (!s->parts) return;
-  if (s->rects) jMemFree(s->rects);
-  s->rects = (RECT *)jMemAlloc((DWORD)(s->parts->count * sizeof(RECT)));
+  FreeBlock(s->rects);
+  s->rects = (RECT *)ArrayAlloc(s->parts->count, sizeof(RECT));
   s->rectCount = s->rects ? s->parts->count : 0;
   if (!s->rects) return;
   const StatusDesign &d = s->design;
@@ -326,8 +326,8 @@ void FreeState(HWND window, StatusBarState *s) {
   ControlSetFont(&s->font, NULL);
   PartsDestroy(s->parts);
   StringListDestroy(s->texts);
-  if (s->rects) jMemFree(s->rects);
-  jMemFree(s);
+  FreeBlock(s->rects);
+  FreeBlock(s);
   RemovePropA(window, VRC_STATUS_PROP);
 }
 

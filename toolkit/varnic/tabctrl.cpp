@@ -190,7 +190,7 @@ DesignBackground BackgroundOf(const TabCtrlState *s) {
 int Count(const TabCtrlState *s) { return s->tabs ? s->tabs->count : 0; }
 
 void ClearItem(TabItem *item) {
-  if (item->pszText) jMemFree(item->pszText);
+  FreeBlock(item->pszText);
   memset(item, 0, sizeof *item);
   item->iImage = -1;
 }
@@ -200,7 +200,7 @@ bool SetText(TabItem *item, const char *text) {
   if (!item->pszText || (size_t)item->cchTextMax < length + 1) {
     char *copy = (char *)jMemAlloc((DWORD)(length + 1));
     if (!copy) return false;
-    if (item->pszText) jMemFree(item->pszText);
+    FreeBlock(item->pszText);
     item->pszText = copy;
     item->cchTextMax = (int)(length + 1);
   }
@@ -223,12 +223,12 @@ bool ApplyItem(TabItem *item, const TCITEMA *from) {
 void FreeTabs(TabCtrlState *s) {
   if (s->tabs) {
     for (int i = 0; i < s->tabs->count; ++i) ClearItem(&s->tabs->items[i]);
-    jMemFree(s->tabs->items);
-    jMemFree(s->tabs);
+    FreeBlock(s->tabs->items);
+    FreeBlock(s->tabs);
   }
   s->tabs = NULL;
-  if (s->rects) jMemFree(s->rects);
-  if (s->marks) jMemFree(s->marks);
+  FreeBlock(s->rects);
+  FreeBlock(s->marks);
   s->rects = NULL;
   s->marks = NULL;
   s->laidOut = 0;
@@ -240,7 +240,7 @@ int Insert(TabCtrlState *s, int index, const TCITEMA *from) {
     if (!s->tabs) return -1;
     s->tabs->items = (TabItem *)jMemAlloc(kFirstCapacity * sizeof(TabItem));
     if (!s->tabs->items) {
-      jMemFree(s->tabs);
+      FreeBlock(s->tabs);
       s->tabs = NULL;
       return -1;
     }
@@ -250,14 +250,14 @@ int Insert(TabCtrlState *s, int index, const TCITEMA *from) {
   TabArray *a = s->tabs;
   if (index < 0 || index > a->count) return -1;
   if (a->count == a->capacity) {
-    int capacity = a->capacity * 2;
-    TabItem *grown = (TabItem *)jMemAlloc((DWORD)(capacity * sizeof(TabItem)));
+    long long capacity = 2LL * a->capacity;  // ArrayAlloc refuses what passes 2 GB
+    TabItem *grown = (TabItem *)ArrayAlloc(capacity, sizeof(TabItem));
     if (!grown) return -1;
     memcpy(grown, a->items, a->count * sizeof(TabItem));
     for (int i = a->count; i < capacity; ++i) grown[i].iImage = -1;
-    jMemFree(a->items);
+    FreeBlock(a->items);
     a->items = grown;
-    a->capacity = capacity;
+    a->capacity = (int32_t)capacity;
   }
   TabItem item = {};
   item.iImage = -1;
@@ -458,13 +458,13 @@ void RenderPictures(HWND window, TabCtrlState *s, const RECT &all) {
 void Layout(HWND window, TabCtrlState *s) {
   int count = Count(s);
   if (count <= 0) return;
-  if (s->rects) jMemFree(s->rects);
-  if (s->marks) jMemFree(s->marks);
-  s->rects = (RECT *)jMemAlloc((DWORD)(count * sizeof(RECT)));
-  s->marks = (uint8_t *)jMemAlloc((DWORD)count);
+  FreeBlock(s->rects);
+  FreeBlock(s->marks);
+  s->rects = (RECT *)ArrayAlloc(count, sizeof(RECT));
+  s->marks = (uint8_t *)ArrayAlloc(count, 1);
   if (!s->rects || !s->marks) {
-    if (s->rects) jMemFree(s->rects);
-    if (s->marks) jMemFree(s->marks);
+    FreeBlock(s->rects);
+    FreeBlock(s->marks);
     s->rects = NULL;
     s->marks = NULL;
     s->laidOut = 0;
@@ -676,7 +676,7 @@ void FreeState(HWND window, TabCtrlState *s) {
   if (s->imageList) ImageList_Destroy(s->imageList);
   if (s->selectedImageList) ImageList_Destroy(s->selectedImageList);
   FreePictures(s);
-  jMemFree(s);
+  FreeBlock(s);
   RemovePropA(window, VRC_TABCTRL_PROP);
 }
 
@@ -754,8 +754,8 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       memset(&s->tabs->items[s->tabs->count], 0, sizeof(TabItem));
       s->tabs->items[s->tabs->count].iImage = -1;
       if (s->tabs->count == 0) {
-        if (s->rects) jMemFree(s->rects);
-        if (s->marks) jMemFree(s->marks);
+        FreeBlock(s->rects);
+        FreeBlock(s->marks);
         s->rects = NULL;
         s->marks = NULL;
         s->laidOut = 0;

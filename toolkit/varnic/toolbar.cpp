@@ -103,14 +103,14 @@ int IndexOfCommand(ToolbarState *s, WPARAM command) {
 
 bool Grow(ToolbarButtonArray *a) {
   if (a->count < a->capacity) return true;
-  int capacity = a->capacity > 0 ? a->capacity * 2 : 200;
-  TBBUTTON *grown = (TBBUTTON *)jMemAlloc((DWORD)(capacity * sizeof(TBBUTTON)));
+  long long capacity = a->capacity > 0 ? 2LL * a->capacity : 200;  // ArrayAlloc refuses what passes 2 GB
+  TBBUTTON *grown = (TBBUTTON *)ArrayAlloc(capacity, sizeof(TBBUTTON));
   if (!grown) return false;
   if (a->count) memcpy(grown, a->buttons, a->count * sizeof(TBBUTTON));
   for (int i = a->count; i < capacity; ++i) grown[i].iBitmap = -1, grown[i].iString = -1;
-  jMemFree(a->buttons);
+  FreeBlock(a->buttons);
   a->buttons = grown;
-  a->capacity = capacity;
+  a->capacity = (int32_t)capacity;
   return true;
 }
 
@@ -133,11 +133,11 @@ void RemoveAt(ToolbarButtonArray *a, int index) {
 
 void FreeButtons(ToolbarState *s) {
   if (s->buttons) {
-    jMemFree(s->buttons->buttons);
-    jMemFree(s->buttons);
+    FreeBlock(s->buttons->buttons);
+    FreeBlock(s->buttons);
   }
   s->buttons = NULL;
-  if (s->rects) jMemFree(s->rects);
+  FreeBlock(s->rects);
   s->rects = NULL;
   s->rectCount = 0;
 }
@@ -468,18 +468,18 @@ void RenderFaces(HWND window, ToolbarState *s) {
 void Layout(HWND window, ToolbarState *s) {
   s->hot = s->pressed = -1;
   if (!s->buttons) return;
-  if (s->rects) jMemFree(s->rects);
+  FreeBlock(s->rects);
   int count = Count(s);
-  s->rects = count > 0 ? (RECT *)jMemAlloc((DWORD)(count * sizeof(RECT))) : NULL;
+  s->rects = count > 0 ? (RECT *)ArrayAlloc(count, sizeof(RECT)) : NULL;
   s->rectCount = s->rects ? count : 0;
   const ToolbarDesign &d = s->design;
   DWORD style = StyleOf(window);
   bool vertical = (style & CCS_VERT) != 0, list = (style & TBSTYLE_LIST) != 0;
   UINT measure = d.linefeed ? 0 : DT_SINGLELINE;
   HFONT font = ControlFont(&s->font, &s->metrics.lfMenuFont);
-  SIZE *sizes = s->rectCount ? (SIZE *)jMemAlloc((DWORD)(count * 2 * sizeof(SIZE))) : NULL;
+  SIZE *sizes = s->rectCount ? (SIZE *)ArrayAlloc(2LL * count, sizeof(SIZE)) : NULL;
   if (!sizes) {
-    if (s->rects) jMemFree(s->rects);
+    FreeBlock(s->rects);
     s->rects = NULL;
     s->rectCount = 0;
     FreeFaces(s);
@@ -560,7 +560,7 @@ void Layout(HWND window, ToolbarState *s) {
       x += w + d.xsep + (separator ? d.sepOffset : 0);
     if (!IsRectEmpty(&r)) UnionRect(&all, &all, &r);
   }
-  jMemFree(sizes);
+  FreeBlock(sizes);
   s->idealWidth = all.right + d.margin[2];
   s->idealHeight = all.bottom + d.margin[3];
   RenderFaces(window, s);
@@ -840,7 +840,7 @@ void FreeState(HWND window, ToolbarState *s) {
   for (HIMAGELIST list : s->lists)
     if (list) ImageList_Destroy(list);
   FreeFaces(s);
-  jMemFree(s);
+  FreeBlock(s);
   RemovePropA(window, VRC_TOOLBAR_PROP);
 }
 
@@ -941,7 +941,7 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (!s->buttons) {
         s->buttons = (ToolbarButtonArray *)jMemAlloc(sizeof(ToolbarButtonArray));
         if (s->buttons) s->buttons->capacity = count;
-        if (s->buttons) s->buttons->buttons = (TBBUTTON *)jMemAlloc((DWORD)(count * sizeof(TBBUTTON)));
+        if (s->buttons) s->buttons->buttons = (TBBUTTON *)ArrayAlloc(count, sizeof(TBBUTTON));
         if (!s->buttons || !s->buttons->buttons) {
           FreeButtons(s);
           return 0;

@@ -282,6 +282,10 @@ TEST_F(ToolbarTest, MessagesByCommandAndTheirFailures) {
   EXPECT_EQ(1, SendMessageA(bar, TB_DELETEBUTTON, 0, 0));
   EXPECT_EQ(2, SendMessageA(bar, TB_BUTTONCOUNT, 0, 0));
   EXPECT_EQ(0, SendMessageA(bar, TB_ADDBUTTONSA, 0, (LPARAM)buttons));
+  // A count whose array would pass 2 GB is refused, not cut short.
+  HWND fresh = Create(CCS_NODIVIDER);
+  EXPECT_EQ(0, SendMessageA(fresh, TB_ADDBUTTONSA, 0x6000000, (LPARAM)buttons));
+  EXPECT_EQ(0, SendMessageA(fresh, TB_BUTTONCOUNT, 0, 0));
   EXPECT_EQ(0, SendMessageA(bar, TB_ADDBUTTONSA, 2, 0));
 }
 
