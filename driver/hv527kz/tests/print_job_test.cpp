@@ -83,7 +83,7 @@ class PrintJobTest : public ::testing::Test {
   }
 
   // Machine keys and the colour attributes with the profile "*".
-  void Configure(const std::map<std::string, std::string> &keys, int space = RENDCOL_RGB) {
+  void Configure(const std::map<std::string, std::string> &keys, int space = RENDCOL_RGB, const char *rgbSpots = "") {
     ScratchStore s("hv527kz_print_job.rgs");
     ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
     for (auto &kv : keys) jRegsSetKey(s.store, kv.first.c_str(), kv.second.c_str());
@@ -93,6 +93,11 @@ class PrintJobTest : public ::testing::Test {
     strcpy(colour.name, "Plain");
     strcpy(colour.printerProfile, "*");
     ASSERT_EQ(1, jColAttrWriteParam(s.store, &colour, 0, 0, 1));
+    ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
+    ASSERT_EQ(1, jRegsOpenDirectory(s.store, "SPCOLOR_RGB"));
+    if (*rgbSpots) {
+      ASSERT_EQ(1, jRegsImportDirectoryStream(s.store, rgbSpots));
+    }
     ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\P"));
     ASSERT_EQ(1, jPdeviceNotifyParam(&entry, s.store, ""));
     ASSERT_EQ(1, jPdeviceSetRendColSpaceEx(&entry, space));
@@ -263,6 +268,26 @@ TEST_F(PrintJobTest, PlacedPngPrintsItsColoursWhereItIsPlaced) {
   EXPECT_LT(page.Density(kY, 20, 5, 35, 15), 0.03);
   EXPECT_GT(page.Density(kM, 5, 5, 35, 15), 0.97);
   EXPECT_EQ(0, page.Density(kM, 36, 1, 40, 19));
+  // Rows end at the drawn area's right edge, short of the page's.
+  const std::vector<uint8_t> &plane = page.raster.rows[(size_t)page.height / 2][1];
+  EXPECT_EQ((size_t)((int)(35 * page.dotsPerMm) + 1 + 1 + 7) / 8, plane.size());
+}
+
+// A colour of the RGB spot map prints the map's values, not the link's.
+TEST_F(PrintJobTest, SpotColourPrintsTheMapsValues) {
+  Configure({}, RENDCOL_RGB,
+            "<PIGMARA>\r\n    COMPONENT = 3\r\n    OUTPUT = 4\r\n    SCALE = 255\r\n"
+            "    <COLOR_0000>\r\n        NAME = Red\r\n        INPUT = 255,0,0\r\n"
+            "        VALUE = 0,0,128,0\r\n    </COLOR_0000>\r\n</PIGMARA>\r\n");
+  Page page = Print(30, 20, [&](HGDC gdc) {
+    FillRgb(gdc, 255, 0, 0, 2, 5, 12, 15);
+    FillRgb(gdc, 254, 0, 0, 16, 5, 26, 15);
+  });
+  EXPECT_EQ(1, page.drawResult);
+  ASSERT_TRUE(page.raster.ok) << page.raster.error;
+  EXPECT_NEAR(128 * 16 / 4080.0, page.Density(kY, 2, 5, 12, 15), 0.01);
+  EXPECT_EQ(0, page.Density(kM, 2, 5, 12, 15));
+  EXPECT_GT(page.Density(kM, 16, 5, 26, 15), 0.97);  // a near miss goes through the link
 }
 
 // The tile (0 ... 10 x 20 ... 30 mm, a red square in its top-left corner)
