@@ -65,7 +65,8 @@ void ControlTooltipClear(HWND tooltip) {
   }
 }
 
-void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance) {
+void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect,
+                       HINSTANCE instance) {
   if (!tooltip) return;
   TOOLINFOA info = {};
   info.cbSize = sizeof info;

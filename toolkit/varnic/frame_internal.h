@@ -90,7 +90,8 @@ void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
 // text by callback when the tool is new).
 HWND ControlTooltipCreate(HWND owner, HINSTANCE instance);
 void ControlTooltipClear(HWND tooltip);
-void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect, HINSTANCE instance);
+void ControlTooltipSet(HWND tooltip, HWND control, UINT_PTR id, const RECT *rect,
+                       HINSTANCE instance);
 // Frees a jMemAlloc block unless it is NULL (which jMemFree reports) and
 // forgets it.
 template <class T>

@@ -78,7 +78,8 @@ void ReadDesign(StatusBarState *s, HREGS design) {
   d->minHeight = 20;
   DesignReader reader(design);
   if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
-  if (reader.Open("\\STATUS_DESIGN\\BACKGROUND")) DesignBackgroundRead(&reader, &d->background, false);
+  if (reader.Open("\\STATUS_DESIGN\\BACKGROUND"))
+    DesignBackgroundRead(&reader, &d->background, false);
   if (reader.Open("\\STATUS_DESIGN\\PARTS")) {
     reader.Image("GRIP_IMG", &d->grip);
     reader.IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
@@ -305,7 +306,8 @@ LRESULT GetText(StatusBarState *s, WPARAM wParam, char *buffer) {
   if (!text) return 0;
   size_t length = strlen(text);
   if (buffer) memcpy(buffer, text, length + 1);
-  WORD type = e->type == SBT_NOBORDERS || e->type == SBT_POPOUT || e->type == SBT_RTLREADING ? e->type : 0;
+  WORD type =
+      e->type == SBT_NOBORDERS || e->type == SBT_POPOUT || e->type == SBT_RTLREADING ? e->type : 0;
   return MAKELONG((WORD)length, type);
 }
 
@@ -451,7 +453,8 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_LBUTTONDOWN:
       if (InGrip(window, s, lParam)) {
-        if (!gGripHook) gGripHook = SetWindowsHookExA(WH_MOUSE, GripHookProc, NULL, GetCurrentThreadId());
+        if (!gGripHook)
+          gGripHook = SetWindowsHookExA(WH_MOUSE, GripHookProc, NULL, GetCurrentThreadId());
         PostMessageA(GetParent(window), WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, lParam);
       }
       return 0;
@@ -467,8 +470,8 @@ extern "C" HWND jCreateStatusWindowEx(DWORD exStyle, DWORD style, HWND parent, U
     if (!design)
       return CreateWindowExA(0, STATUSCLASSNAMEA, NULL, style, 0, 0, 0, 0, parent,
                              (HMENU)(UINT_PTR)id, instance, NULL);
-    HWND window = ControlCreateWindow(VRC_STATUS_CLASS, StatusProc, &gStatusClass, exStyle, style, 0,
-                                      0, 0, 0, parent, id, instance);
+    HWND window = ControlCreateWindow(VRC_STATUS_CLASS, StatusProc, &gStatusClass, exStyle, style,
+                                      0, 0, 0, 0, parent, id, instance);
     if (!window) return NULL;
     StatusBarState *s = (StatusBarState *)jMemAlloc(sizeof(StatusBarState));
     if (!s) return window;

@@ -19,12 +19,12 @@ bool gTabClass = false;  // process-wide, user-interface thread only
 
 // (previous, this, next) of each shape code.
 const int kShapeRows[kShapeCodes][3] = {
-    {kTabNormal, kTabNormal, kTabNormal},     {kTabSelected, kTabNormal, kTabNormal},
-    {kTabSelected, kTabHot, kTabNormal},      {kTabSelected, kTabNormal, kTabHot},
-    {kTabNormal, kTabSelected, kTabNormal},   {kTabHot, kTabSelected, kTabNormal},
-    {kTabNormal, kTabSelected, kTabHot},      {kTabNormal, kTabNormal, kTabSelected},
-    {kTabHot, kTabNormal, kTabSelected},      {kTabNormal, kTabHot, kTabSelected},
-    {kTabHot, kTabNormal, kTabNormal},        {kTabNormal, kTabHot, kTabNormal},
+    {kTabNormal, kTabNormal, kTabNormal},   {kTabSelected, kTabNormal, kTabNormal},
+    {kTabSelected, kTabHot, kTabNormal},    {kTabSelected, kTabNormal, kTabHot},
+    {kTabNormal, kTabSelected, kTabNormal}, {kTabHot, kTabSelected, kTabNormal},
+    {kTabNormal, kTabSelected, kTabHot},    {kTabNormal, kTabNormal, kTabSelected},
+    {kTabHot, kTabNormal, kTabSelected},    {kTabNormal, kTabHot, kTabSelected},
+    {kTabHot, kTabNormal, kTabNormal},      {kTabNormal, kTabHot, kTabNormal},
     {kTabNormal, kTabNormal, kTabHot},
 };
 
@@ -97,7 +97,8 @@ void FreeCells(TabCells *cells) {
   *cells = TabCells{0, 0, NULL};
 }
 
-void ReadCells(DesignReader *reader, const char *x, const char *y, const char *image, TabCells *cells) {
+void ReadCells(DesignReader *reader, const char *x, const char *y, const char *image,
+               TabCells *cells) {
   reader->IntAtLeast(x, &cells->width, 0);
   reader->IntAtLeast(y, &cells->height, 0);
   if (cells->width <= 0 || cells->height <= 0) return;
@@ -312,7 +313,8 @@ bool NewPicture(TabCtrlState *s, int code, int width, int height) {
 // A cell at `along` on the strip's axis of the image space (x, or y for a
 // side strip whose images are not turned); `outer` anchors it to the outer
 // edge of a right or bottom strip.
-void DrawCell(HDC dc, const TabCells &cells, int cell, int along, bool alongY, bool outer, int w, int h) {
+void DrawCell(HDC dc, const TabCells &cells, int cell, int along, bool alongY, bool outer, int w,
+              int h) {
   if (!cells.list || cell >= ImageList_GetImageCount(cells.list)) return;
   int x, y;
   if (alongY) {
@@ -337,7 +339,8 @@ struct TabDraw {
 void DrawTabText(TabCtrlState *s, HWND window, HDC dc, int index, int state, RECT r) {
   const TabDesign &d = s->design;
   const TabItem &item = s->tabs->items[index];
-  HIMAGELIST list = state == kTabSelected && s->selectedImageList ? s->selectedImageList : s->imageList;
+  HIMAGELIST list =
+      state == kTabSelected && s->selectedImageList ? s->selectedImageList : s->imageList;
   int iw, ih;
   bool icon = IconOf(list, item.iImage, &iw, &ih);
   if (state == kTabSelected) OffsetRect(&r, 0, -d.liftUp);
@@ -355,7 +358,8 @@ void DrawTabText(TabCtrlState *s, HWND window, HDC dc, int index, int state, REC
     }
     flags |= style & TCS_FORCELABELLEFT ? DT_LEFT : DT_CENTER;
   } else if (icon) {
-    SIZE size = text ? ControlMeasureText(window, s->font, text, d.linefeed ? 0 : DT_SINGLELINE) : SIZE{0, 0};
+    SIZE size = text ? ControlMeasureText(window, s->font, text, d.linefeed ? 0 : DT_SINGLELINE)
+                     : SIZE{0, 0};
     int group = iw + (text ? d.textOffset + size.cx : 0);
     int x = (r.left + r.right - group) / 2;
     ImageList_Draw(list, item.iImage, dc, x, (r.top + r.bottom - ih) / 2, ILD_NORMAL);
@@ -390,13 +394,15 @@ void DrawTab(TabCtrlState *s, HWND window, int code, int index, const TabDraw &s
   IntersectClipRect(work->dc, clip.left, clip.top, clip.right, clip.bottom);
   if (int bgStep = step(d.bg)) {
     int copies = (length + bgStep - 1) / bgStep;
-    for (int i = 0; i < copies; ++i) DrawCell(work->dc, d.bg, states.self, i * bgStep, alongY, outer, w, h);
+    for (int i = 0; i < copies; ++i)
+      DrawCell(work->dc, d.bg, states.self, i * bgStep, alongY, outer, w, h);
   }
   if (states.prev < 0) DrawCell(work->dc, d.term, states.self, 0, alongY, outer, w, h);
   if (states.next < 0)
     DrawCell(work->dc, d.term, 3 + states.self, length - step(d.term), alongY, outer, w, h);
   if (states.prev >= 0)
-    DrawCell(work->dc, d.joint, JointCell(states.prev, states.self), -d.jointFront, alongY, outer, w, h);
+    DrawCell(work->dc, d.joint, JointCell(states.prev, states.self), -d.jointFront, alongY, outer,
+             w, h);
   if (states.next >= 0)
     DrawCell(work->dc, d.joint, JointCell(states.self, states.next),
              d.jointRear + length - step(d.joint), alongY, outer, w, h);
@@ -548,7 +554,8 @@ void Layout(HWND window, TabCtrlState *s) {
 void SyncTooltips(HWND window, TabCtrlState *s) {
   if (!s->tooltip || !s->rects || !(StyleOf(window) & TCS_TOOLTIPS)) return;
   ControlTooltipClear(s->tooltip);
-  for (int i = 0; i < s->laidOut; ++i) ControlTooltipSet(s->tooltip, window, i, &s->rects[i], s->instance);
+  for (int i = 0; i < s->laidOut; ++i)
+    ControlTooltipSet(s->tooltip, window, i, &s->rects[i], s->instance);
 }
 
 void Relayout(HWND window, TabCtrlState *s, bool forget) {
@@ -575,7 +582,8 @@ void PaintTab(HWND window, TabCtrlState *s, HDC dc, int index, bool erase) {
   DesignBackground background = BackgroundOf(s);
   HDC picture = s->pictureDc[ShapeOf(s, index)];
   if (erase || !picture) PaintBackground(dc, &client, &background, &r, true);
-  if (picture) BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, picture, r.left, r.top, SRCCOPY);
+  if (picture)
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, picture, r.left, r.top, SRCCOPY);
   UINT state = index == s->selected ? CDIS_SELECTED : index == s->hot ? CDIS_HOT : CDIS_DEFAULT;
   ControlCustomDraw(window, CDDS_ITEMPOSTPAINT, dc, &r, (DWORD_PTR)index, state);
 }

@@ -27,8 +27,8 @@ struct TabCells {
 struct TabDesign {
   DesignBackground background;
   int bgAutoRotate;
-  int margin[4];  // LMARGIN, TMARGIN, RMARGIN, BMARGIN
-  int pad[4];     // TAB_LPAD, TAB_TPAD, TAB_RPAD, TAB_BPAD
+  int margin[4];            // LMARGIN, TMARGIN, RMARGIN, BMARGIN
+  int pad[4];               // TAB_LPAD, TAB_TPAD, TAB_RPAD, TAB_BPAD
   int minWidth, minHeight;  // -1: none
   int linefeed;
   int textOffset;

@@ -103,7 +103,8 @@ int IndexOfCommand(ToolbarState *s, WPARAM command) {
 
 bool Grow(ToolbarButtonArray *a) {
   if (a->count < a->capacity) return true;
-  long long capacity = a->capacity > 0 ? 2LL * a->capacity : 200;  // ArrayAlloc refuses what passes 2 GB
+  long long capacity =
+      a->capacity > 0 ? 2LL * a->capacity : 200;  // ArrayAlloc refuses what passes 2 GB
   TBBUTTON *grown = (TBBUTTON *)ArrayAlloc(capacity, sizeof(TBBUTTON));
   if (!grown) return false;
   if (a->count) memcpy(grown, a->buttons, a->count * sizeof(TBBUTTON));
@@ -208,7 +209,8 @@ void PaintGripper(HDC dc, const RECT *area, int type, bool vertical, COLORREF co
 }
 
 // Background of the area client, clipped to clip when given.
-void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client, const RECT *clip) {
+void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client,
+                        const RECT *clip) {
   const ToolbarDesign &d = s->design;
   PaintBackground(dc, client, &d.background, clip, true);
   int saved = 0;
@@ -222,7 +224,8 @@ void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client
     ControlPaintDivider(dc, client, d.background.color);
     rest.top += 2;
   }
-  if (d.headerType) PaintGripper(dc, &rest, d.headerType, (style & CCS_VERT) != 0, d.background.color);
+  if (d.headerType)
+    PaintGripper(dc, &rest, d.headerType, (style & CCS_VERT) != 0, d.background.color);
   if (clip) RestoreDC(dc, saved);
 }
 
@@ -258,11 +261,13 @@ void RoundedFace(HDC work, int width, int height, bool pressedLook, COLORREF fac
   if (!big.ok()) return;
   StretchBlt(big.dc, 0, 0, 2 * width, 2 * height, work, 0, 0, width, height, SRCCOPY);
   int corner = 2 * radius;
-  HRGN faceRegion = pressedLook ? CreateRoundRectRgn(0, 0, 2 * width + 1, 2 * height + 1, corner, corner)
-                                : CreateRoundRectRgn(2, 2, 2 * width - 1, 2 * height - 1, corner, corner);
+  HRGN faceRegion = pressedLook
+                        ? CreateRoundRectRgn(0, 0, 2 * width + 1, 2 * height + 1, corner, corner)
+                        : CreateRoundRectRgn(2, 2, 2 * width - 1, 2 * height - 1, corner, corner);
   HRGN edgeRegion = CreateRectRgn(0, 0, 0, 0);
-  HRGN other = pressedLook ? CreateRoundRectRgn(2, 2, 2 * width, 2 * height, corner, corner)
-                           : CreateRoundRectRgn(1, 1, 2 * width + 1, 2 * height + 1, corner, corner);
+  HRGN other = pressedLook
+                   ? CreateRoundRectRgn(2, 2, 2 * width, 2 * height, corner, corner)
+                   : CreateRoundRectRgn(1, 1, 2 * width + 1, 2 * height + 1, corner, corner);
   if (faceRegion && edgeRegion && other) {
     FillRegion(big.dc, faceRegion, face);
     if (pressedLook)
@@ -407,7 +412,7 @@ void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) 
       }
     }
   }
-  COLORREF color = face == kFaceDisabled ? kDisabledText
+  COLORREF color = face == kFaceDisabled  ? kDisabledText
                    : face == kFacePressed ? d.text[2]
                    : face == kFaceHot     ? d.text[1]
                                           : d.text[0];
@@ -415,7 +420,8 @@ void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) 
     HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfMenuFont));
     SetTextColor(dc, color);
     SetBkMode(dc, TRANSPARENT);
-    UINT flags = (d.linefeed ? 0 : DT_SINGLELINE) | (list ? DT_VCENTER | DT_LEFT : DT_CENTER | DT_TOP);
+    UINT flags =
+        (d.linefeed ? 0 : DT_SINGLELINE) | (list ? DT_VCENTER | DT_LEFT : DT_CENTER | DT_TOP);
     DrawTextA(dc, text, -1, &textArea, flags);
     SelectObject(dc, old);
   }
@@ -931,7 +937,8 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       const TBADDBITMAP *add = (const TBADDBITMAP *)lParam;
       if (!add) return -1;
       if (s->strip) DeleteObject(s->strip);
-      s->strip = add->hInst ? LoadBitmapA(add->hInst, MAKEINTRESOURCEA(add->nID)) : (HBITMAP)add->nID;
+      s->strip =
+          add->hInst ? LoadBitmapA(add->hInst, MAKEINTRESOURCEA(add->nID)) : (HBITMAP)add->nID;
       return 0;
     }
     case TB_ADDBUTTONSA: {
@@ -946,7 +953,8 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
           FreeButtons(s);
           return 0;
         }
-        for (int i = 0; i < count; ++i) s->buttons->buttons[i].iBitmap = -1, s->buttons->buttons[i].iString = -1;
+        for (int i = 0; i < count; ++i)
+          s->buttons->buttons[i].iBitmap = -1, s->buttons->buttons[i].iString = -1;
       }
       bool ok = true;
       for (int i = 0; i < count && ok; ++i) ok = Insert(s->buttons, s->buttons->count, &add[i]);
@@ -976,7 +984,8 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TB_GETITEMRECT:
     case TB_GETRECT: {
       int index = message == TB_GETRECT ? byCommand : (int)wParam;
-      if (!lParam || index < 0 || index >= s->rectCount || IsHidden(s->buttons->buttons[index])) return 0;
+      if (!lParam || index < 0 || index >= s->rectCount || IsHidden(s->buttons->buttons[index]))
+        return 0;
       *(RECT *)lParam = s->rects[index];
       return 1;
     }
@@ -1155,8 +1164,8 @@ extern "C" HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y,
     if (!design)
       return CreateWindowExA(exStyle, TOOLBARCLASSNAMEA, NULL, style, x, y, width, height, parent,
                              (HMENU)(UINT_PTR)id, instance, NULL);
-    HWND window = ControlCreateWindow(VRC_TOOLBAR_CLASS, ToolbarProc, &gToolbarClass, exStyle, style,
-                                      x, y, width, height, parent, id, instance);
+    HWND window = ControlCreateWindow(VRC_TOOLBAR_CLASS, ToolbarProc, &gToolbarClass, exStyle,
+                                      style, x, y, width, height, parent, id, instance);
     if (!window) return NULL;
     ToolbarState *s = (ToolbarState *)jMemAlloc(sizeof(ToolbarState));
     if (!s) return window;

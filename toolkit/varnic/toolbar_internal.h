@@ -27,7 +27,7 @@ struct ToolbarDesign {
   int dented;
   int markDropdown, markWidth, markOffset;
   COLORREF face[3], edge[3], text[3];  // normal, hot, pressed or checked
-  int opacity;  // 0..255
+  int opacity;                         // 0..255
   int cornerRadius;
 };
 

@@ -40,8 +40,8 @@ int main() {
   jRegsSetKey(design, "OPACITY", "80");
   jRegsOpenDirectory(design, "\\");
 
-  HWND tabs = jCreateTabCtrlWindowEx(0, WS_CHILD | WS_VISIBLE, 0, 0, 1200, 40, parent, 1, instance,
-                                     design);
+  HWND tabs =
+      jCreateTabCtrlWindowEx(0, WS_CHILD | WS_VISIBLE, 0, 0, 1200, 40, parent, 1, instance, design);
   for (int i = 0; i < 12; ++i) {
     char text[32];
     snprintf(text, sizeof text, "Job list %d", i + 1);

@@ -25,7 +25,9 @@ std::function<std::string(HWND)> Effect(UINT message, WPARAM wParam, LPARAM lPar
 
 // A state query answered as any non-zero value for yes.
 std::function<std::string(HWND)> Truth(UINT message, WPARAM wParam) {
-  return [=](HWND control) { return std::string(SendMessageA(control, message, wParam, 0) ? "yes" : "no"); };
+  return [=](HWND control) {
+    return std::string(SendMessageA(control, message, wParam, 0) ? "yes" : "no");
+  };
 }
 
 class AgreementTest : public ControlTest {
@@ -67,10 +69,12 @@ TEST_F(AgreementTest, StatusBar) {
   static const int kEdges[] = {100, 250, -1};
   std::vector<Step> steps = {
       {"set parts", send(SB_SETPARTS, 3, (LPARAM)kEdges)},
-      {"get parts", [](HWND bar) {
+      {"get parts",
+       [](HWND bar) {
          int edges[4] = {0, 0, 0, 0};
          LRESULT n = SendMessageA(bar, SB_GETPARTS, 4, (LPARAM)edges);
-         return Number(n) + ":" + Number(edges[0]) + "," + Number(edges[1]) + "," + Number(edges[2]);
+         return Number(n) + ":" + Number(edges[0]) + "," + Number(edges[1]) + "," +
+                Number(edges[2]);
        }},
       {"set text 0", send(SB_SETTEXTA, 0, (LPARAM) "ready")},
       {"set text 1 without borders", send(SB_SETTEXTA, 0x0101, (LPARAM) "page 2")},
@@ -84,12 +88,14 @@ TEST_F(AgreementTest, StatusBar) {
       {"is simple now", send(SB_ISSIMPLE, 0, 0)},
       {"simple off", Effect(SB_SIMPLE, 0, 0)},
       {"is simple after", send(SB_ISSIMPLE, 0, 0)},
-      {"one part", [](HWND bar) {
+      {"one part",
+       [](HWND bar) {
          int edge = -1;
          return Number(SendMessageA(bar, SB_SETPARTS, 1, (LPARAM)&edge)) + ":" +
                 Number(SendMessageA(bar, SB_GETPARTS, 0, 0));
        }},
-      {"icon of part 0", [](HWND bar) {
+      {"icon of part 0",
+       [](HWND bar) {
          LRESULT set = SendMessageA(bar, SB_SETICON, 0, (LPARAM)LoadIcon(NULL, IDI_APPLICATION));
          HICON icon = (HICON)SendMessageA(bar, SB_GETICON, 0, 0);
          return Number(set) + ":" + (icon ? "icon" : "none");
@@ -97,7 +103,8 @@ TEST_F(AgreementTest, StatusBar) {
   };
   Compare(
       [&](HREGS design) {
-        HWND bar = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE, parent_, 5, GetModuleHandleA(NULL), design);
+        HWND bar = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE, parent_, 5,
+                                         GetModuleHandleA(NULL), design);
         MoveWindow(bar, 0, 0, 600, 24, FALSE);
         return bar;
       },
@@ -108,8 +115,8 @@ TEST_F(AgreementTest, Toolbar) {
   auto send = [](UINT message, WPARAM wParam, LPARAM lParam) {
     return [=](HWND bar) { return Number(SendMessageA(bar, message, wParam, lParam)); };
   };
-  static const TBBUTTON kButtons[] = {Button(10, BTNS_BUTTON), Button(11, BTNS_CHECK),
-                                      Button(0, BTNS_SEP), Button(12, BTNS_CHECKGROUP),
+  static const TBBUTTON kButtons[] = {Button(10, BTNS_BUTTON),     Button(11, BTNS_CHECK),
+                                      Button(0, BTNS_SEP),         Button(12, BTNS_CHECKGROUP),
                                       Button(13, BTNS_CHECKGROUP), Button(14, BTNS_DROPDOWN)};
   static const TBBUTTON kInserted = Button(20, BTNS_BUTTON);
   std::vector<Step> steps = {
@@ -133,31 +140,37 @@ TEST_F(AgreementTest, Toolbar) {
       {"state of 11", send(TB_GETSTATE, 11, 0)},
       {"set state of 11", send(TB_SETSTATE, 11, TBSTATE_ENABLED)},
       {"insert before 1", send(TB_INSERTBUTTONA, 1, (LPARAM)&kInserted)},
-      {"button 1", [](HWND bar) {
+      {"button 1",
+       [](HWND bar) {
          TBBUTTON b = {};
          LRESULT r = SendMessageA(bar, TB_GETBUTTON, 1, (LPARAM)&b);
-         return Number(r) + ":" + Number(b.idCommand) + "," + Number(b.fsStyle) + "," + Number(b.fsState);
+         return Number(r) + ":" + Number(b.idCommand) + "," + Number(b.fsStyle) + "," +
+                Number(b.fsState);
        }},
       {"delete 0", send(TB_DELETEBUTTON, 0, 0)},
       {"index of 20", send(TB_COMMANDTOINDEX, 20, 0)},
       {"move 0 to 3", send(TB_MOVEBUTTON, 0, 3)},
       {"index of 20 moved", send(TB_COMMANDTOINDEX, 20, 0)},
-      {"bitmap of 12", [](HWND bar) {
+      {"bitmap of 12",
+       [](HWND bar) {
          SendMessageA(bar, TB_CHANGEBITMAP, 12, 3);
          return Number(SendMessageA(bar, TB_GETBITMAP, 12, 0));
        }},
-      {"strings", [](HWND bar) {
+      {"strings",
+       [](HWND bar) {
          LRESULT first = SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM) "Open\0Save\0");
          char buffer[16] = "";
          LRESULT n = SendMessageA(bar, TB_GETSTRINGA, MAKEWPARAM(sizeof buffer, 1), (LPARAM)buffer);
          return Number(first) + ":" + Number(n) + ":" + buffer;
        }},
-      {"extended style", [](HWND bar) {
+      {"extended style",
+       [](HWND bar) {
          SendMessageA(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
          return Number(SendMessageA(bar, TB_GETEXTENDEDSTYLE, 0, 0) & TBSTYLE_EX_MIXEDBUTTONS);
        }},
       {"hot item", send(TB_GETHOTITEM, 0, 0)},
-      {"button info", [](HWND bar) {
+      {"button info",
+       [](HWND bar) {
          TBBUTTONINFOA info = {};
          info.cbSize = sizeof info;
          info.dwMask = TBIF_STATE | TBIF_STYLE;
@@ -167,8 +180,8 @@ TEST_F(AgreementTest, Toolbar) {
   };
   Compare(
       [&](HREGS design) {
-        return jCreateToolbarWindowEx(0, WS_CHILD | WS_VISIBLE | CCS_NORESIZE, 0, 0, 600, 40, parent_,
-                                      9, GetModuleHandleA(NULL), design);
+        return jCreateToolbarWindowEx(0, WS_CHILD | WS_VISIBLE | CCS_NORESIZE, 0, 0, 600, 40,
+                                      parent_, 9, GetModuleHandleA(NULL), design);
       },
       steps);
 }
@@ -210,7 +223,8 @@ TEST_F(AgreementTest, TabControl) {
       {"item 0", item(0, 64)},
       {"item 1 cut", item(1, 3)},
       {"item 5", item(5, 64)},
-      {"set item 2", [](HWND tab) {
+      {"set item 2",
+       [](HWND tab) {
          TCITEMA set = {};
          set.mask = TCIF_TEXT;
          set.pszText = (LPSTR) "A longer text";
@@ -220,10 +234,12 @@ TEST_F(AgreementTest, TabControl) {
       {"delete 0", send(TCM_DELETEITEM, 0, 0)},
       {"delete 5", send(TCM_DELETEITEM, 5, 0)},
       {"item 0 after delete", item(0, 64)},
-      {"image list", [](HWND tab) {
+      {"image list",
+       [](HWND tab) {
          HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
          SendMessageA(tab, TCM_SETIMAGELIST, 0, (LPARAM)list);
-         return std::string(SendMessageA(tab, TCM_GETIMAGELIST, 0, 0) == (LRESULT)list ? "kept" : "lost");
+         return std::string(SendMessageA(tab, TCM_GETIMAGELIST, 0, 0) == (LRESULT)list ? "kept"
+                                                                                       : "lost");
        }},
       {"delete all", send(TCM_DELETEALLITEMS, 0, 0)},
       {"count at the end", send(TCM_GETITEMCOUNT, 0, 0)},

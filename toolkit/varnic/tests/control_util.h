@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ParentLog {
-  std::vector<UINT> notices;    // WM_NOTIFY codes
+  std::vector<UINT> notices;     // WM_NOTIFY codes
   std::vector<WPARAM> commands;  // WM_COMMAND wParams
   std::vector<LPARAM> commandSenders;
   std::vector<NMCUSTOMDRAW> draws;  // NM_CUSTOMDRAW notices

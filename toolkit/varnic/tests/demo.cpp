@@ -152,7 +152,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
     SendMessageA(gTabs, TCM_INSERTITEMA, i, (LPARAM)&item);
   }
   SendMessageA(gTabs, TCM_SETCURSEL, 0, 0);
-  gStatus = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, frame, 4, instance, look);
+  gStatus =
+      jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, frame, 4, instance, look);
   SendMessageA(gStatus, SB_SETTEXTA, 0, (LPARAM) "準備完了");
   SendMessageA(gStatus, SB_SETTEXTA, 1, (LPARAM) "3 件のジョブ");
   RECT client, ideal = {0, 0, 0, 0};

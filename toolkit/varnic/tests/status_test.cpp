@@ -68,10 +68,10 @@ TEST_F(StatusTest, MarginsSeparatorsAndPartsPastTheLimit) {
     int part;
     RECT expected;
   } cases[] = {
-      {0, {10, 5, 100, 0}},  // top: TMARGIN + divider
-      {1, {0, 0, 0, 0}},     // ends before it starts
+      {0, {10, 5, 100, 0}},   // top: TMARGIN + divider
+      {1, {0, 0, 0, 0}},      // ends before it starts
       {2, {104, 5, 290, 0}},  // an edge is not clipped to the right limit 280
-      {3, {0, 0, 0, 0}},     // starts past it
+      {3, {0, 0, 0, 0}},      // starts past it
       {4, {0, 0, 0, 0}},
   };
   for (const Case &c : cases) {
@@ -115,7 +115,7 @@ TEST_F(StatusTest, TextsTypesAndSimpleMode) {
     const char *text;
     LRESULT result;
   } sets[] = {
-      {0x0000, "ready", 1}, {0x0101, "page 3", 1}, {0x0202, "100%", 1},
+      {0x0000, "ready", 1},   {0x0101, "page 3", 1}, {0x0202, "100%", 1},
       {0x0003, "no part", 0}, {0x00FF, "simple", 1},
   };
   for (const Case &c : sets) {
@@ -197,7 +197,8 @@ TEST_F(StatusTest, GripIsReservedUnlessTheParentIsMaximised) {
   // A click on the grip starts the sizing of the parent; elsewhere nothing.
   HWND bar = Create(SBARS_SIZEGRIP);
   MSG msg;
-  while (PeekMessageA(&msg, parent_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {}
+  while (PeekMessageA(&msg, parent_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {
+  }
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_FALSE(PeekMessageA(&msg, parent_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(595, 25));
@@ -217,7 +218,7 @@ TEST_F(StatusTest, OwnerDrawnPartsAreDrawnByTheParent) {
   HWND bar = Create(0);
   int edges[] = {100, 200, -1};
   SendMessageA(bar, SB_SETPARTS, 3, (LPARAM)edges);
-  SendMessageA(bar, SB_SETTEXTA, 0x1001, (LPARAM)"drawn");
+  SendMessageA(bar, SB_SETTEXTA, 0x1001, (LPARAM) "drawn");
   ShowWindow(parent_, SW_SHOW);
   InvalidateRect(bar, NULL, TRUE);
   UpdateWindow(bar);

@@ -42,8 +42,11 @@ class TabTest : public ControlTest {
     });
     SetDesignKey(design_, "\\TABCTRL_DESIGN", "REF_DIR", (dir / "").c_str());
     SetDesignKey(design_, "\\TABCTRL_DESIGN\\BACKGROUND", "COLOR", "1,2,3");
-    const char *keys[][2] = {{"MIN_WIDTH", "40"}, {"MIN_HEIGHT", "20"}, {"BG_XSIZE", "10"},
-                             {"BG_YSIZE", "20"},  {"BG_IMG", "@body.bmp"}};
+    const char *keys[][2] = {{"MIN_WIDTH", "40"},
+                             {"MIN_HEIGHT", "20"},
+                             {"BG_XSIZE", "10"},
+                             {"BG_YSIZE", "20"},
+                             {"BG_IMG", "@body.bmp"}};
     for (auto &k : keys) SetDesignKey(design_, "\\TABCTRL_DESIGN\\TAB", k[0], k[1]);
   }
   // The notices other than custom draw.
@@ -60,7 +63,8 @@ class TabTest : public ControlTest {
 };
 
 TEST_F(TabTest, WithoutDesignTheSystemTabControlIsMade) {
-  HWND tab = jCreateTabCtrlWindowEx(0, WS_CHILD, 0, 0, 100, 50, parent_, 7, GetModuleHandleA(NULL), NULL);
+  HWND tab =
+      jCreateTabCtrlWindowEx(0, WS_CHILD, 0, 0, 100, 50, parent_, 7, GetModuleHandleA(NULL), NULL);
   ASSERT_NE(nullptr, tab);
   EXPECT_EQ("SysTabControl32", ClassOf(tab));
   EXPECT_EQ(nullptr, GetPropA(tab, VRC_TABCTRL_PROP));
@@ -71,9 +75,9 @@ TEST(TabShapeCode, NeighboursChooseThePicture) {
   struct Case {
     int prev, self, next, code;
   } cases[] = {
-      {N, N, N, 0}, {S, N, N, 1}, {S, H, N, 2}, {S, N, H, 3}, {N, S, N, 4},  {H, S, N, 5},
-      {N, S, H, 6}, {N, N, S, 7}, {H, N, S, 8}, {N, H, S, 9}, {H, N, N, 10}, {N, H, N, 11},
-      {N, N, H, 12}, {X, N, X, 0}, {X, S, H, 6}, {H, S, X, 5}, {X, H, S, 9}, {S, N, X, 1},
+      {N, N, N, 0},  {S, N, N, 1}, {S, H, N, 2}, {S, N, H, 3}, {N, S, N, 4},  {H, S, N, 5},
+      {N, S, H, 6},  {N, N, S, 7}, {H, N, S, 8}, {N, H, S, 9}, {H, N, N, 10}, {N, H, N, 11},
+      {N, N, H, 12}, {X, N, X, 0}, {X, S, H, 6}, {H, S, X, 5}, {X, H, S, 9},  {S, N, X, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.prev * 100 + c.self * 10 + c.next);
@@ -128,7 +132,9 @@ TEST_F(TabTest, ItemsAreCopiedInAndOutWithinTheBuffer) {
   struct Case {
     int index, size;
     const char *text;
-  } cases[] = {{0, 64, "A much longer text"}, {0, 4, "A m"}, {1, 64, "\x83\x65\x83\x58\x83\x67"},
+  } cases[] = {{0, 64, "A much longer text"},
+               {0, 4, "A m"},
+               {1, 64, "\x83\x65\x83\x58\x83\x67"},
                {1, 4, "\x83\x65"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.index * 100 + c.size);
@@ -221,7 +227,8 @@ TEST_F(TabTest, TabImagesAreTurnedForEverySide) {
     EXPECT_EQ(kBlue, PicturePixel(tab, 0, c.inner.x, c.inner.y));
     // The selected tab's picture shows its selected cell.
     SendMessageA(tab, TCM_SETCURSEL, 0, 0);
-    EXPECT_EQ(kGreen, PicturePixel(tab, TabShapeCode(-1, kTabSelected, kTabNormal), c.outer.x, c.outer.y));
+    EXPECT_EQ(kGreen,
+              PicturePixel(tab, TabShapeCode(-1, kTabSelected, kTabNormal), c.outer.x, c.outer.y));
     DestroyWindow(tab);
   }
 }
@@ -265,7 +272,9 @@ TEST_F(TabTest, SideTextsAreTurnedAndBottomTextsStayUpright) {
     DWORD style;
     bool upright;
     int start;  // where the icon lies: 0 left, 1 top, 2 bottom
-  } cases[] = {{0, true, 0}, {TCS_BOTTOM, true, 0}, {TCS_VERTICAL | TCS_RIGHT, false, 1},
+  } cases[] = {{0, true, 0},
+               {TCS_BOTTOM, true, 0},
+               {TCS_VERTICAL | TCS_RIGHT, false, 1},
                {TCS_VERTICAL, false, 2}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.style);
@@ -308,7 +317,8 @@ TEST_F(TabTest, WithoutBodyCellsOnlyTheCapsShow) {
   struct Case {
     int x;
     COLORREF color;
-  } cases[] = {{0, kYellow}, {4, kYellow}, {5, kBack}, {40, kBack}, {74, kBack}, {75, kGreen}, {79, kGreen}};
+  } cases[] = {{0, kYellow}, {4, kYellow}, {5, kBack},  {40, kBack},
+               {74, kBack},  {75, kGreen}, {79, kGreen}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(c.color, PicturePixel(tab, 0, c.x, 10));
@@ -335,7 +345,9 @@ TEST_F(TabTest, ClicksSelectAndAskTheParent) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
     Log().notices.clear();
-    Log().answer = [&](NMHDR *h) -> LRESULT { return h->code == (UINT)TCN_SELCHANGING ? c.answer : 0; };
+    Log().answer = [&](NMHDR *h) -> LRESULT {
+      return h->code == (UINT)TCN_SELCHANGING ? c.answer : 0;
+    };
     Click(tab, at(c.target), 5);
     EXPECT_EQ(c.selected, SendMessageA(tab, TCM_GETCURSEL, 0, 0));
     std::vector<UINT> codes = Notices();

@@ -44,7 +44,8 @@ class ToolbarTest : public ControlTest {
 };
 
 TEST_F(ToolbarTest, WithoutDesignTheSystemToolbarIsMade) {
-  HWND bar = jCreateToolbarWindowEx(0, WS_CHILD, 3, 4, 200, 30, parent_, 9, GetModuleHandleA(NULL), NULL);
+  HWND bar =
+      jCreateToolbarWindowEx(0, WS_CHILD, 3, 4, 200, 30, parent_, 9, GetModuleHandleA(NULL), NULL);
   ASSERT_NE(nullptr, bar);
   EXPECT_EQ("ToolbarWindow32", ClassOf(bar));
   EXPECT_EQ(nullptr, GetPropA(bar, VRC_TOOLBAR_PROP));
@@ -134,8 +135,8 @@ TEST_F(ToolbarTest, MixedButtonsShowTextOnlyWhereAsked) {
   struct Case {
     int index, width;
   } cases[] = {
-      {0, 16 + 8 + 2},                       // image only
-      {1, 16 + 3 + widest + 8 + 2},          // the widest text
+      {0, 16 + 8 + 2},                      // image only
+      {1, 16 + 3 + widest + 8 + 2},         // the widest text
       {2, 16 + 3 + width("Open") + 8 + 2},  // its own text
       {3, 16 + 8 + 2},
   };
@@ -268,11 +269,21 @@ TEST_F(ToolbarTest, MessagesByCommandAndTheirFailures) {
     WPARAM wParam;
     LRESULT result;
   } failures[] = {
-      {TB_ENABLEBUTTON, 99, 0},   {TB_CHECKBUTTON, 99, 0},  {TB_PRESSBUTTON, 99, 0},
-      {TB_HIDEBUTTON, 99, 0},     {TB_ISBUTTONENABLED, 99, 0}, {TB_SETSTATE, 99, 0},
-      {TB_GETSTATE, 99, 0},       {TB_COMMANDTOINDEX, 99, -1}, {TB_CHANGEBITMAP, 99, 0},
-      {TB_GETBITMAP, 99, 0},      {TB_GETBUTTONTEXTA, 99, -1}, {TB_DELETEBUTTON, 3, 0},
-      {TB_DELETEBUTTON, (WPARAM)-1, 0}, {TB_SETCMDID, 3, 0},   {TB_MOVEBUTTON, 3, 0},
+      {TB_ENABLEBUTTON, 99, 0},
+      {TB_CHECKBUTTON, 99, 0},
+      {TB_PRESSBUTTON, 99, 0},
+      {TB_HIDEBUTTON, 99, 0},
+      {TB_ISBUTTONENABLED, 99, 0},
+      {TB_SETSTATE, 99, 0},
+      {TB_GETSTATE, 99, 0},
+      {TB_COMMANDTOINDEX, 99, -1},
+      {TB_CHANGEBITMAP, 99, 0},
+      {TB_GETBITMAP, 99, 0},
+      {TB_GETBUTTONTEXTA, 99, -1},
+      {TB_DELETEBUTTON, 3, 0},
+      {TB_DELETEBUTTON, (WPARAM)-1, 0},
+      {TB_SETCMDID, 3, 0},
+      {TB_MOVEBUTTON, 3, 0},
   };
   for (const Failure &f : failures) {
     SCOPED_TRACE(f.message);
@@ -317,7 +328,8 @@ TEST_F(ToolbarTest, TextsAreAddedAndCopiedWithinTheBuffer) {
   HWND bar = Create(CCS_NODIVIDER);
   EXPECT_EQ(-1, SendMessageA(bar, TB_ADDSTRINGA, 0, 0));
   EXPECT_EQ(0, SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM) "Open\0Save\0"));
-  EXPECT_EQ(2, SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM) "\x83\x65\x83\x58\x83\x67\0"));  // テスト
+  EXPECT_EQ(2,
+            SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM) "\x83\x65\x83\x58\x83\x67\0"));  // テスト
   TBBUTTON b = MakeButton(-1, 70, BTNS_BUTTON, TBSTATE_ENABLED, 1);
   SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
   char text[32] = "";
@@ -329,14 +341,15 @@ TEST_F(ToolbarTest, TextsAreAddedAndCopiedWithinTheBuffer) {
     const char *text;
     LRESULT result;
   } cases[] = {
-      {0, 32, "Open", 4}, {0, 3, "Op", 2}, {1, 5, "Save", 4},
-      {2, 4, "\x83\x65", 2},  // a double-byte character is not split
-      {3, 32, "", -1}, {0, 0, "", -1},
+      {0, 32, "Open", 4}, {0, 3, "Op", 2},
+      {1, 5, "Save", 4},  {2, 4, "\x83\x65", 2},  // a double-byte character is not split
+      {3, 32, "", -1},    {0, 0, "", -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.index * 100 + c.size);
     char buffer[32] = "";
-    EXPECT_EQ(c.result, SendMessageA(bar, TB_GETSTRINGA, MAKEWPARAM(c.size, c.index), (LPARAM)buffer));
+    EXPECT_EQ(c.result,
+              SendMessageA(bar, TB_GETSTRINGA, MAKEWPARAM(c.size, c.index), (LPARAM)buffer));
     EXPECT_STREQ(c.text, buffer);
   }
 }
@@ -412,7 +425,7 @@ TEST_F(ToolbarTest, GripperDotsAreCentredAlongTheBar) {
     int x, y;
     COLORREF color;
   } cases[] = {
-      {2, 4, bg},   {2, 5, dark},   {3, 6, dark},  {4, 7, light}, {2, 9, dark},
+      {2, 4, bg},    {2, 5, dark},   {3, 6, dark}, {4, 7, light}, {2, 9, dark},
       {2, 21, dark}, {4, 23, light}, {2, 25, bg},  {5, 5, bg},
   };
   for (const Case &c : cases) {
@@ -452,7 +465,9 @@ TEST_F(ToolbarTest, AutoSizeFillsTheParentsTopOrSide) {
   struct Case {
     DWORD style;
     bool vertical, bottom;
-  } cases[] = {{0, false, false}, {CCS_BOTTOM, false, true}, {CCS_VERT, true, false},
+  } cases[] = {{0, false, false},
+               {CCS_BOTTOM, false, true},
+               {CCS_VERT, true, false},
                {CCS_VERT | CCS_BOTTOM, true, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.style);
@@ -503,8 +518,8 @@ TEST_F(ToolbarTest, StripCellsAndDropMarksAreDrawnInTheFaces) {
     int x, y;
     COLORREF color;
   } cases[] = {
-      {right - 7, y0, RGB(0, 0, 255)},     {right - 1, y0, RGB(0, 0, 255)},
-      {right - 4, y0 + 3, RGB(0, 0, 255)}, {right - 7, y0 + 3, RGB(100, 100, 100)},
+      {right - 7, y0, RGB(0, 0, 255)},         {right - 1, y0, RGB(0, 0, 255)},
+      {right - 4, y0 + 3, RGB(0, 0, 255)},     {right - 7, y0 + 3, RGB(100, 100, 100)},
       {right - 4, y0 - 1, RGB(100, 100, 100)}, {r.left + 17, 17, RGB(255, 0, 0)},
   };
   for (const Case &c : cases) {
