@@ -1,6 +1,7 @@
 // The skeleton every toolkit control shares: one class registration per
-// process and a font the control owns.
-#include "frame_internal.h"
+// process, a font the control owns, and the small drawing, tooltip and
+// memory helpers of the controls.
+#include "control_internal.h"
 #include <string.h>
 
 bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered) {

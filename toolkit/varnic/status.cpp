@@ -3,7 +3,7 @@
 // from \STATUS_DESIGN. Entry 0 of the part array is the simple-mode part,
 // entry p + 1 part p; text slot 0 is the simple-mode text, slot p + 1 the
 // text of part p.
-#include "frame_internal.h"
+#include "control_internal.h"
 #include <string.h>
 
 namespace {

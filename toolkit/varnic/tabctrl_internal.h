@@ -3,7 +3,7 @@
 #ifndef VARNIC_TABCTRL_INTERNAL_H
 #define VARNIC_TABCTRL_INTERNAL_H
 
-#include "frame_internal.h"
+#include "control_internal.h"
 
 const int kShapeCodes = 13;
 

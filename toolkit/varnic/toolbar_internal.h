@@ -3,7 +3,7 @@
 #ifndef VARNIC_TOOLBAR_INTERNAL_H
 #define VARNIC_TOOLBAR_INTERNAL_H
 
-#include "frame_internal.h"
+#include "control_internal.h"
 
 // Face images and image lists, by button state.
 enum ToolbarFace { kFaceNormal, kFaceDisabled, kFaceHot, kFacePressed, kFaces };
