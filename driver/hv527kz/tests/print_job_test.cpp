@@ -361,19 +361,29 @@ TEST_F(PrintJobTest, WithoutRepeatFolderOnlyTheTilePrints) {
   EXPECT_EQ(0, page.Density(kY, 10, 0, 50, 30));
 }
 
+// A cancel in the progress stops the page within 50 rows, in row mode and
+// in page mode (white toner filling enclosed areas), and the page ends
+// with the abort trailer.
 TEST_F(PrintJobTest, CancelledPageEndsWithTheAbortTrailer) {
-  Configure({});
-  progress.cancelAfter = 3;
-  Page page = Print(20, 20, [&](HGDC gdc) { FillRgb(gdc, 0, 0, 0, 0, 0, 20, 20); });
-  EXPECT_EQ(0, page.drawResult);
-  EXPECT_LE(progress.polls, 5);
-  // The pending rows are dropped; the stream still ends as a job.
-  ASSERT_TRUE(page.raster.ok) << page.raster.error;
-  EXPECT_LT(page.raster.rows.size(), (size_t)page.height);
-  const std::string closing = "@PJL EOJ NAME = \"End \"\n\x1B%-12345X";
-  ASSERT_GE(page.stream.size(), closing.size());
-  EXPECT_EQ(closing, page.stream.substr(page.stream.size() - closing.size()));
-  EXPECT_EQ(1, progress.closed);
+  struct Case {
+    const char *inkType, *sampling;
+  } cases[] = {{"0", "0"}, {"1", "1"}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.inkType);
+    Configure({{"INKTYPE", k.inkType}, {"WHITE_SAMPLING", k.sampling}});
+    progress = Progress();
+    progress.cancelAfter = 3;
+    Page page = Print(20, 20, [&](HGDC gdc) { FillRgb(gdc, 0, 0, 0, 0, 0, 20, 20); });
+    EXPECT_EQ(0, page.drawResult);
+    EXPECT_EQ(4, progress.polls);
+    // The pending rows are dropped; the stream still ends as a job.
+    ASSERT_TRUE(page.raster.ok) << page.raster.error;
+    EXPECT_LT(page.raster.rows.size(), (size_t)page.height);
+    const std::string closing = "@PJL EOJ NAME = \"End \"\n\x1B%-12345X";
+    ASSERT_GE(page.stream.size(), closing.size());
+    EXPECT_EQ(closing, page.stream.substr(page.stream.size() - closing.size()));
+    EXPECT_EQ(1, progress.closed);
+  }
 }
 
 // White toner: the K/W plane carries white under what is drawn (range 0),
