@@ -201,6 +201,14 @@ TEST_F(StatusTest, GripIsReservedUnlessTheParentIsMaximised) {
   }
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   EXPECT_FALSE(PeekMessageA(&msg, parent_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+  // Over the grip the sizing cursor shows; leaving it brings the old one back.
+  HCURSOR arrow = LoadCursor(NULL, IDC_ARROW);
+  SetCursor(arrow);
+  SendMessageA(bar, WM_MOUSEMOVE, 0, MAKELPARAM(595, 25));
+  EXPECT_EQ(LoadCursor(NULL, IDC_SIZENWSE), GetCursor());
+  SendMessageA(bar, WM_MOUSEMOVE, 0, MAKELPARAM(596, 26));
+  SendMessageA(bar, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(arrow, GetCursor());
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(595, 25));
   ASSERT_TRUE(PeekMessageA(&msg, parent_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
   EXPECT_EQ((WPARAM)HTBOTTOMRIGHT, msg.wParam);
