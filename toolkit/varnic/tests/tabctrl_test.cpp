@@ -367,9 +367,15 @@ TEST_F(TabTest, OnlyTabsOtherThanTheSelectedOneTurnHot) {
   } cases[] = {{TabRect(tab, 0).left + 2, 5, -1}, {TabRect(tab, 1).left + 2, 5, 1}, {5, 150, -1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.x * 1000 + c.y);
+    Log().draws.clear();
     SendMessageA(tab, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
     EXPECT_EQ(c.hot, State(tab)->hot);
     EXPECT_EQ(c.hot != -1, GetCapture() == tab);
+    // A new hot tab is redrawn at once from its hot picture.
+    bool hotDrawn = false;
+    for (const NMCUSTOMDRAW &d : Log().draws)
+      hotDrawn |= (int)d.dwItemSpec == c.hot && d.uItemState == CDIS_HOT;
+    EXPECT_EQ(c.hot != -1, hotDrawn);
   }
 }
 
