@@ -16,13 +16,13 @@ DriverModel *gModels;
 
 namespace {
 
-struct ModelSpec {
+struct ModelFacts {
   const char *name;
   int32_t resolutionCount;
   const char *base;  // file names: base + ".pcf", ".tgp", ".prp", ".isp"
 };
 
-const ModelSpec kModels[MODEL_COUNT] = {
+const ModelFacts kModels[MODEL_COUNT] = {
     {"Morlake Laser V527", 1, "HV527KZ"},
     {"Morlake Laser V719", 2, "HV719KZ"},
     {"Morlake Laser V604", 1, "HV604KZ"},
@@ -36,16 +36,16 @@ void FolderFile(char *out, const char *sub, const char *file) {
 }
 
 bool ModelStart(DriverModel *m, int32_t index) {
-  const ModelSpec &spec = kModels[index];
-  snprintf(m->name, sizeof m->name, "%s", spec.name);
+  const ModelFacts &facts = kModels[index];
+  snprintf(m->name, sizeof m->name, "%s", facts.name);
   m->index = index;
   m->defaultResolution = 0;
   m->resolutions[0][0] = m->resolutions[0][1] = 600;
-  if (spec.resolutionCount > 1) m->resolutions[1][0] = m->resolutions[1][1] = 1200;
-  snprintf(m->paperProfileFile, sizeof m->paperProfileFile, "%s.pcf", spec.base);
-  snprintf(m->firstProfileFile, sizeof m->firstProfileFile, "%s.tgp", spec.base);
-  snprintf(m->secondProfileFile, sizeof m->secondProfileFile, "%s.prp", spec.base);
-  snprintf(m->presetFile, sizeof m->presetFile, "%s.isp", spec.base);
+  if (facts.resolutionCount > 1) m->resolutions[1][0] = m->resolutions[1][1] = 1200;
+  snprintf(m->paperProfileFile, sizeof m->paperProfileFile, "%s.pcf", facts.base);
+  snprintf(m->firstProfileFile, sizeof m->firstProfileFile, "%s.tgp", facts.base);
+  snprintf(m->secondProfileFile, sizeof m->secondProfileFile, "%s.prp", facts.base);
+  snprintf(m->presetFile, sizeof m->presetFile, "%s.isp", facts.base);
 
   char path[MAX_PATH];
   m->paperProfiles = jPresetListOpen(m, PRESET_LIST_CAPACITY, 0, (int32_t)sizeof(PrintCondition),
