@@ -46,12 +46,6 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<ExtElem *> Order(const ChainelList *list) {
-  std::vector<ExtElem *> order;
-  for (ExtElem *e = list->first; e; e = e->next) order.push_back(e);
-  return order;
-}
-
 ExtElem *NewElem(intptr_t data) {
   ExtElem *elem = jExtElemCreate();
   EXPECT_NE(elem, nullptr);

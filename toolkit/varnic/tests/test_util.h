@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "varnic.h"
+#include "suite_test_support.h"
 
 inline std::string ProgramFolder() {
   char path[MAX_PATH] = "";
@@ -84,32 +85,6 @@ class Picture {
   uint32_t *bits_ = nullptr;
 };
 
-// A fresh folder under the temporary folder, removed with its files.
-class TempDir {
- public:
-  TempDir() {
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    static LONG serial = 0;
-    path_ = std::string(base) + "varnictest_" + std::to_string(GetCurrentProcessId()) + "_" +
-            std::to_string(InterlockedIncrement(&serial));
-    CreateDirectoryA(path_.c_str(), NULL);
-  }
-  ~TempDir() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do DeleteFileA((path_ + "\\" + fd.cFileName).c_str());
-      while (FindNextFileA(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryA(path_.c_str());
-  }
-  std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
-
- private:
-  std::string path_;
-};
 
 // Dispatches what the thread's queue holds.
 inline void Pump() {
