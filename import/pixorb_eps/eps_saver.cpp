@@ -160,26 +160,8 @@ void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst) {
       break;
     case IMGCS_RGB: memcpy(dst, src, (size_t)width * 3); break;
     case IMGCS_CMYK: memcpy(dst, src, (size_t)width * 4); break;
-    case IMGCS_RGBA:
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-        int a = src[3];
-        for (int c = 0; c < 3; ++c) dst[c] = (uint8_t)(a * src[c] / 255 - a + 255);
-      }
-      break;
-    case IMGCS_BGR:
-      for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-      }
-      break;
-    case IMGCS_BGRA:
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-        int a = src[3];
-        dst[0] = (uint8_t)std::min(255, src[2] - a + 255);
-        dst[1] = (uint8_t)std::min(255, src[1] - a + 255);
-        dst[2] = (uint8_t)std::min(255, src[0] - a + 255);
-      }
+    default:
+      PluginRowToRgb(colorSpace, width, src, dst);
       break;
   }
 }

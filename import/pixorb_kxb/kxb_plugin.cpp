@@ -54,30 +54,7 @@ int ResolutionDpi(float stored, int unit) {
 
 // One row of the head's colour space into the file's form.
 void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst, size_t bytes) {
-  switch (colorSpace) {
-    case IMGCS_RGBA:
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-        int a = src[3];
-        for (int c = 0; c < 3; ++c) dst[c] = (uint8_t)(a * src[c] / 255 - a + 255);
-      }
-      break;
-    case IMGCS_BGR:
-      for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-      }
-      break;
-    case IMGCS_BGRA:
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-        int a = src[3];
-        for (int c = 0; c < 3; ++c) dst[c] = (uint8_t)std::min(255, src[2 - c] - a + 255);
-      }
-      break;
-    default:
-      memcpy(dst, src, bytes);
-      break;
-  }
+  if (!PluginRowToRgb(colorSpace, width, src, dst)) memcpy(dst, src, bytes);
 }
 
 uint8_t BlankByte(int colorSpace) {

@@ -217,6 +217,10 @@ void ExpandIndexedRow(const uint8_t *src, int bits, int width, const PaletteTabl
 // CMYK ink amounts to R, G, B light through the suite's colour conversion.
 void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
 
+// One row of RGBA, BGR or BGRA pixels into R, G, B (alpha laid over white);
+// false, writing nothing, for any other colour space.
+bool PluginRowToRgb(int colorSpace, int width, const uint8_t *src, uint8_t *dst);
+
 #endif  // PLUGIN_SUPPORT_H
 
 // ---------------------------------------------------------------------
