@@ -11,10 +11,57 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-fexec-charset=CP932 -ffp-contract=off)
 set(suite_link_static -static -static-libgcc -static-libstdc++)
 
+# Folders reach each other only through CMake targets: a target whose own
+# include folders lie in another deliverable's folder is refused. Checked
+# once every folder is in (suite_check_layering, from the top CMakeLists).
+function(suite_check_includes target)
+endfunction()
+
+# Targets still being moved onto the rule; this list only shrinks.
+set(suite_layering_pending
+  Imbrel_TestZmr Pixorb_Eps pixorb_eps_tests Pixorb_Doc pixorb_doc_tests Glimpet
+  screening_tests hv527kz_tests Device Pixorb)
+
+function(suite_check_layering)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(problems "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      set(props INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(prop IN LISTS props)
+        get_target_property(includes ${target} ${prop})
+        if(NOT includes)
+          continue()
+        endif()
+        foreach(include IN LISTS includes)
+          if(include MATCHES "^\\$<")
+            continue()
+          endif()
+          string(FIND "${include}/" "${CMAKE_SOURCE_DIR}/" in_tree)
+          string(FIND "${include}/" "${dir}/" in_own)
+          if(in_tree EQUAL 0 AND NOT in_own EQUAL 0 AND NOT target IN_LIST suite_layering_pending)
+            list(APPEND problems "${target}: ${include}")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endwhile()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Include folders of other deliverables (link their targets instead):\n  ${text}")
+  endif()
+endfunction()
+
 # suite_library(Name DEF file.def SOURCES ... [LIBS ...] [INCLUDES ...])
 # A DLL named exactly Name.dll, exports listed in its .def file.
 function(suite_library name)
   cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  suite_check_includes(${name} ${A_INCLUDES})
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include PRIVATE ${A_INCLUDES})
@@ -26,6 +73,7 @@ endfunction()
 # suite_program(Name SOURCES ... [LIBS ...] [GUI])
 function(suite_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  suite_check_includes(${name} ${A_INCLUDES})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
@@ -37,18 +85,21 @@ function(suite_program name)
 endfunction()
 
 # suite_test(Name SOURCES ... [LIBS ...] [SERIAL]): one GoogleTest executable,
-# one CTest entry, run under Wine from the program folder. SERIAL runs it
-# alone: tests that need the keyboard focus or the active window must not
-# share the desktop with other tests' windows.
+# one CTest entry, run under Wine in a staged copy of the program folder
+# (scripts/wine-exec makes it and removes it afterwards), so nothing a test
+# writes reaches bin/. SERIAL runs it alone: tests that need the keyboard
+# focus or the active window must not share the desktop with other tests'
+# windows.
 function(suite_test name)
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  suite_check_includes(${name} ${A_INCLUDES})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${A_INCLUDES} ${CMAKE_SOURCE_DIR}/common/include)
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_options(${name} PRIVATE ${suite_link_static})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} suite_testing GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all;SUITE_STAGED_RUN=1")
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -14,7 +14,7 @@
 
 #include "base.h"
 #include "tintra.h"
-#include "suite_test_support.h"
+#include "suite_testing.h"
 
 
 // The whole file, or "" when it cannot be read.

@@ -1,6 +1,6 @@
 // Helpers of the network tests: the loopback servers that the test fixture
-// started beside the test programs (ports in net_servers\ports.txt, the
-// FTP root in net_servers\ftp), and a leak-checked fixture.
+// started (ports in <state>\ports.txt, the FTP root in <state>\ftp, the
+// state folder named by SUITE_NET_STATE), and a leak-checked fixture.
 #ifndef BASE_NET_TEST_UTIL_H
 #define BASE_NET_TEST_UTIL_H
 
@@ -19,14 +19,12 @@ namespace net_test {
 const char kUser[] = "suite";
 const char kPassword[] = "pass:word";
 
-inline std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof path);
-  std::string p = path;
-  return p.substr(0, p.rfind('\\'));
+// The servers' state folder, named by the test's environment.
+inline std::string StateFolder() {
+  char path[MAX_PATH] = "";
+  DWORD n = GetEnvironmentVariableA("SUITE_NET_STATE", path, sizeof path);
+  return n > 0 && n < sizeof path ? std::string(path) : ProgramFolder() + "\\net_servers";
 }
-
-inline std::string StateFolder() { return ProgramFolder() + "\\net_servers"; }
 inline std::string FtpRoot() { return StateFolder() + "\\ftp"; }
 
 inline int Port(const char *service) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "../regs_internal.h"
-#include "suite_test_support.h"
+#include "suite_testing.h"
 
 
 

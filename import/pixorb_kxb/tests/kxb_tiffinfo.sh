@@ -4,7 +4,7 @@
 set -euo pipefail
 command -v tiffinfo >/dev/null || { echo "tiffinfo not installed"; exit 77; }
 exe=$1 wine_exec=$2
-work=$(mktemp -d "$(dirname "$exe")/kxb_tiffinfo.XXXXXX")
+work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$wine_exec" "$exe" --gtest_filter=Kxb.WritesFilesForOtherReaders >/dev/null

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "varnic.h"
-#include "suite_test_support.h"
+#include "suite_testing.h"
 
 inline std::string ProgramFolder() {
   char path[MAX_PATH] = "";
