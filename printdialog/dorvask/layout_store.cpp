@@ -197,6 +197,8 @@ void ReadDirectory(HREGS store, PrintLayoutParam *param, const Directory &direct
   for (size_t i = 0; i < directory.count; ++i) ReadValue(store, param, directory.keys[i]);
 }
 
+bool KeyPresent(HREGS store, const char *name) { return jRegsGetKey(store, name, NULL) == 1; }
+
 // Part i lies at SELECT[row * XNUM + column] for every row below YNUM and
 // column below XNUM, so both counts must be non-negative and their product
 // must fit the part arrays. Counted in 64 bits: 65536 x 65536 wraps to 0.
@@ -232,6 +234,8 @@ extern "C" int jDorvaskSaveParam(const PrintLayoutParam *param, HREGS store) {
   });
 }
 
+// Only what the store holds is judged: a count whose key is missing stays
+// the caller's, and the parts are read only after a stored DIV_NUM.
 extern "C" int jDorvaskLoadParam(PrintLayoutParam *param, HREGS store) {
   if (!param || !IsSettingsStoreHandle(store)) return 0;
   return NoThrow(0, [&] {
@@ -239,12 +243,14 @@ extern "C" int jDorvaskLoadParam(PrintLayoutParam *param, HREGS store) {
     char head[offsetof(PrintLayoutParam, SELECT)];
     memcpy(head, param, sizeof head);
     for (const Directory &directory : kHead) ReadDirectory(store, param, directory);
-    if (!PartCountsFit(param)) {
+    // The head's last directory, DIV_PARAM, is current.
+    bool countsRead = KeyPresent(store, "XNUM") || KeyPresent(store, "YNUM");
+    if (countsRead && !PartCountsFit(param)) {
       memcpy(param, head, sizeof head);
       SetLastError(ERROR_INVALID_DATA);
       return 0;
     }
-    ReadParts(store, param);
+    if (KeyPresent(store, "DIV_NUM")) ReadParts(store, param);
     for (const Directory &directory : kTail) ReadDirectory(store, param, directory);
     return 1;
   });

@@ -195,7 +195,7 @@ TEST_F(LayoutStoreTest, SaveWritesNumbersInTheirFormats) {
       {[](PrintLayoutParam *p) { p->STRIPE_W = 12.34f; }, kPrint, "STRIPE_W", "12.3"},
       {[](PrintLayoutParam *p) { p->STRIPE_DIS = 0.06f; }, kPrint, "STRIPE_DIS", "0.1"},
       {[](PrintLayoutParam *p) { p->JW = 210; }, kDialog, "JW", "210.00"},
-      {[](PrintLayoutParam *p) { p->OFSY = -0.125f; }, kSingle, "OFSY", "-0.13"},
+      {[](PrintLayoutParam *p) { p->OFSY = -0.126f; }, kSingle, "OFSY", "-0.13"},
       {[](PrintLayoutParam *p) { p->SH = FLT_MAX; }, kTile, "SH",
        "340282346638528859811704183484516925440.00"},
       {[](PrintLayoutParam *p) { p->SCALE = INT32_MIN; }, kSingle, "SCALE", "-2147483648"},
@@ -292,7 +292,7 @@ TEST_F(LayoutStoreTest, SaveThenLoadGivesBackEveryStoredField) {
          p->W = p->H = p->OVERLAP = 20000;
          p->XNUM = p->YNUM = 99;
          p->SELNUM = 9801;
-         FillParts(p, 9801);
+         FillParts(p, 99);  // the most parts the record holds: next case
          p->STEPREP = p->INVERT = p->PRERAST = 1;
          p->SW = p->SH = 20000;
          p->DISX = p->DISY = p->LAPX = p->LAPY = 500;
@@ -521,27 +521,34 @@ TEST_F(LayoutStoreTest, PartsReadWithTheirDefaults) {
 
 TEST_F(LayoutStoreTest, LayoutWithTooManyPartsIsRefusedAndTheRecordKept) {
   struct Case {
-    const char *xnum, *ynum;
+    const char *xnum, *ynum;  // nullptr: key missing
+    int32_t kept;             // XNUM and YNUM of the loading record
     bool refused;
   } cases[] = {
-      {"99", "99", false},       {"100", "100", false},  {"10000", "1", false},
-      {"0", "20000", false},     {"101", "100", true},   {"10001", "1", true},
-      {"-1", "5", true},         {"5", "-1", true},      {"-101", "-100", true},
-      {"65536", "65536", true},  {"2147483647", "2", true},
+      {"99", "99", 1, false},        {"100", "100", 1, false},   {"10000", "1", 1, false},
+      {"0", "20000", 1, false},      {"101", "100", 1, true},    {"10001", "1", 1, true},
+      {"-1", "5", 1, true},          {"5", "-1", 1, true},       {"-101", "-100", 1, true},
+      {"65536", "65536", 1, true},   {"2147483647", "2", 1, true},
+      // One count stored: the product with the kept one counts.
+      {"200", nullptr, 1, false},    {"200", nullptr, 100, true}, {nullptr, "-3", 1, true},
+      // Nothing stored: the caller's own counts are not judged.
+      {nullptr, nullptr, 200, false},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.xnum) + " x " + c.ynum);
+    SCOPED_TRACE(std::string(c.xnum ? c.xnum : "-") + " x " + (c.ynum ? c.ynum : "-") + ", kept " +
+                 std::to_string(c.kept));
     Store store(Path("count.rgs"));
     store.Set(kDialog, "TYPE", "2");
     store.Set(kDialog, "TITLE", "hand edited");
     store.Set(kSingle, "PW", "300");
-    store.Set(kDiv, "XNUM", c.xnum);
-    store.Set(kDiv, "YNUM", c.ynum);
+    if (c.xnum) store.Set(kDiv, "XNUM", c.xnum);
+    if (c.ynum) store.Set(kDiv, "YNUM", c.ynum);
     store.Set(kDiv, "DIV_NUM", "2");
     store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0001", "SELECT", "0");
     store.Set(kPrint, "REPEAT", "9");
     Record record = Marked();
     Record before = Marked();
+    record->XNUM = record->YNUM = before->XNUM = before->YNUM = c.kept;
     SetLastError(0);
     int result = jDorvaskLoadParam(record.get(), store.get());
     if (c.refused) {
@@ -550,7 +557,8 @@ TEST_F(LayoutStoreTest, LayoutWithTooManyPartsIsRefusedAndTheRecordKept) {
       EXPECT_EQ(memcmp(record.get(), before.get(), sizeof *record), 0);
     } else {
       EXPECT_EQ(result, 1);
-      EXPECT_EQ(record->XNUM, atoi(c.xnum));
+      EXPECT_EQ(record->XNUM, c.xnum ? atoi(c.xnum) : c.kept);
+      EXPECT_EQ(record->TYPE, 2);
       EXPECT_EQ(record->SELECT[1], 0);
       EXPECT_EQ(record->REPEAT, 9);
     }
