@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string>
 #include <vector>
-#include "halvern_test.h"
+#include "halvern_testing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the capacity rule and reuse of a handle.
 #include <random>
 #include "halvern_rle.h"
-#include "halvern_test.h"
+#include "halvern_testing.h"
 
 namespace {
 
