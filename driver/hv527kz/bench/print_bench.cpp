@@ -324,6 +324,7 @@ void ComparePdfWithGhostscript(MachineEntry *entry) {
   printf("two-photograph PDF page, A4 600 dpi: gs -sDEVICE=bitcmyk %.2f s; Device, HV527KZ, SPOOL to a file %.2f s\n",
          gs, road);
   printf("  ratio print road / gs bitcmyk: %.2f\n", road / gs);
+  Stages(folder.File("page.pdf"), 0, folder.File("stages.prn").c_str());
 }
 
 }  // namespace
