@@ -79,6 +79,7 @@ void DrawNoise(ErrDiffHandle *h, uint32_t seed) {
     const int32_t r = (int32_t)((state >> 16) & 0x7FFF);
     h->noise[i] = (int16_t)(r % span - h->amplitude);
   }
+  for (int64_t i = 0; i < (int64_t)h->noiseSize + 4; ++i) h->noiseWrapped[i] = h->noise[i % h->noiseSize];
   h->noisePosition = 0;
 }
 
@@ -91,6 +92,9 @@ void FreeHandle(ErrDiffHandle *h) {
   HalvernFree(h->noiseScale);
   HalvernFree(h->planeList);
   HalvernFree(h->lineNoise);
+  HalvernFree(h->levelEntry);
+  HalvernFree(h->levelMid);
+  HalvernFree(h->noiseWrapped);
   jMemFree(h);
 }
 
@@ -107,6 +111,8 @@ void BuildTables(ErrDiffHandle *h) {
     }
     h->band[i] = BandOf(i, h->unit, threeLevels);
     h->noiseScale[i] = NoiseScaleOf(i, m, h->unit);
+    h->levelEntry[i] = t | h->band[i] << 16 | ErrDiffNoiseFactor(h->noiseScale[i]) << 20;
+    if (threeLevels) h->levelMid[i] = h->threshold[1][i] | h->threshold[2][i] << 16;
   }
 }
 
@@ -346,6 +352,9 @@ extern "C" ErrDiffHandle *jErrDiffCreateEx(int32_t width, int32_t planes, int32_
   ok = ok && (h->noiseScale = (uint8_t *)HalvernAlloc((int64_t)m + 1, 1));
   ok = ok && (h->planeList = (int32_t *)HalvernAlloc(planes, 4));
   ok = ok && (h->lineNoise = (int16_t *)HalvernAlloc((int64_t)width * planes, 2));
+  ok = ok && (h->levelEntry = (int32_t *)HalvernAlloc((int64_t)m + 1, 4));
+  if (mode == 4) ok = ok && (h->levelMid = (int32_t *)HalvernAlloc((int64_t)m + 1, 4));
+  ok = ok && (h->noiseWrapped = (int16_t *)HalvernAlloc((int64_t)noiseSize + 4, 2));
   if (!ok) {
     FreeHandle(h);
     return NULL;
@@ -402,6 +411,11 @@ extern "C" int32_t jErrDiffConvertLine(ErrDiffHandle *h, const int16_t *input, c
   int32_t *after = h->errorRows[(line + 2) % 3];
   const int32_t guard = 2 * h->planes, tail = (width + 2) * h->planes;
   for (int32_t i = 0; i < guard; ++i) after[i] = after[tail + i] = 0;
+
+  if (!edge && ErrDiffScanFour(h, input, output, scan.count, enables)) {
+    h->lineCounter = (int32_t)(line + 1);
+    return 1;
+  }
 
   int32_t planeCount = 0;
   for (int32_t p = 0; p < h->planes; ++p)

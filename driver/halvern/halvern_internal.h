@@ -32,7 +32,20 @@ struct ErrDiffHandle {
   uint8_t *noiseScale;    // 0 halves the noise, 1 ... 3 multiply it
   int32_t *planeList;     // room for the enabled planes of one line
   int16_t *lineNoise;     // width * planes: the noise of each pixel of a line
+  // For the four-plane scan (errdiff_four.cpp), per level 0 ... M:
+  int32_t *levelEntry;    // threshold[0] | band << 16 | noise factor << 20
+  int32_t *levelMid;      // threshold[1] | threshold[2] << 16 (mode 4 only)
+  int16_t *noiseWrapped;  // noiseSize + 4 entries: entry i is noise[i % noiseSize]
 };
+
+// The scan of a line of four planes, all enabled planes of a pixel at once;
+// false (nothing done) where the processor or the handle does not suit it
+// (edge mode, another plane count). Output identical to the plane-by-plane
+// scan. Defined in errdiff_four.cpp.
+bool ErrDiffScanFour(ErrDiffHandle *h, const int16_t *input, uint8_t *output, int32_t count,
+                     const int32_t *enables);
+// The noise factor of the four-plane scan: the noise is (noise * factor) >> 1.
+inline int32_t ErrDiffNoiseFactor(int32_t gain) { return gain == 0 ? 1 : 2 * gain; }
 
 // Fixed binarisation. Work-row flags of pixel x, plane p lie at
 // (x + 1) * planes + p: one guard position on each side.
@@ -46,18 +59,6 @@ struct SimpBinHandle {
   int32_t lineCounter;
 };
 
-// Run-length encoder of one row.
-struct RleHandle {
-  int32_t mode;          // 1 PackBits, else count and byte pairs
-  int32_t capacity;
-  int32_t length;
-  uint8_t *output;       // capacity bytes, in the same block as the handle
-  int32_t control;       // offset of the open PackBits run's control byte
-  uint8_t lastByte;
-  uint8_t count;
-  int32_t runOpen;
-  int32_t runKind;       // PackBits: -1 literal, 1 repeat, 0 one byte so far
-};
 
 // A zero-filled block of count elements of size bytes from jMemAlloc, or
 // NULL when the size is not positive, too large or memory is short.

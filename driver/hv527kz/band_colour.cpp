@@ -253,14 +253,12 @@ bool SettleProfile(ColourAttributes *attributes) {
 
 extern "C" LinkProfile *jPrintCmsSetup(ColourAttributes *attributes, int32_t space) {
   if (!attributes) return NULL;
-  try {
+  return NoThrow<LinkProfile *>(NULL, [&]() -> LinkProfile * {
     ColourCallback callback = NULL;
     if (space == RENDCOL_RGB) callback = ColourCallbackByName(attributes->callbackName, "RgbToCmykFunc16");
     if (!SettleProfile(attributes)) return NULL;
     return jColAttrCreateLink(attributes, space, callback, 0);
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 int32_t PrintCmsSetupEx(DriverContext *c, ColourAttributes *attributes) {
@@ -280,9 +278,5 @@ int32_t PrintCmsSetupEx(DriverContext *c, ColourAttributes *attributes) {
 }
 
 extern "C" int32_t jPrintCmsSetupEx(void *context, ColourAttributes *attributes) {
-  try {
-    return PrintCmsSetupEx((DriverContext *)context, attributes);
-  } catch (...) {
-    return 0;
-  }
+  return NoThrow(0, [&] { return PrintCmsSetupEx((DriverContext *)context, attributes); });
 }

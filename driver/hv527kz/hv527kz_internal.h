@@ -10,6 +10,9 @@
 #include "device.h"
 #include "halvern.h"
 #include "hv527kz.h"
+#include "no_throw.h"
+#include "settings_handle.h"
+#include "text_field.h"
 #include "pigmara.h"
 #include "screening.h"
 #include "spool.h"
@@ -151,11 +154,6 @@ const DriverModel *ModelAt(int32_t index);
 DriverContext *ContextOf(const MachineEntry *entry);
 
 const char *Tr(const char *japanese);  // language-converted text
-// Copies text into a field, cut at maxChars characters (and the field),
-// never inside a double-byte character.
-void CopyText(char *field, size_t size, size_t maxChars, const char *text);
-// A settings handle the driver accepts: a Base store.
-bool IsStore(HREGS store);
 
 // ---------------------------------------------------------------------
 // Presets and print conditions

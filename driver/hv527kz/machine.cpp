@@ -26,20 +26,6 @@ void FreeContext(MachineEntry *entry) {
 
 }  // namespace
 
-bool IsStore(HREGS store) { return store && memcmp((const void *)store, "REGS", 4) == 0; }
-
-void CopyText(char *field, size_t size, size_t maxChars, const char *text) {
-  if (!size) return;
-  size_t limit = maxChars < size - 1 ? maxChars : size - 1, n = 0;
-  while (text[n]) {
-    size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-    if (n + step > limit) break;
-    n += step;
-  }
-  memmove(field, text, n);
-  field[n] = '\0';
-}
-
 DriverContext *ContextOf(const MachineEntry *entry) {
   return entry ? (DriverContext *)entry->driverContext : NULL;
 }
@@ -63,7 +49,7 @@ extern "C" int32_t jPrintOpenMachine(MachineEntry *entry) {
   c->dpiX = condition.dpiX;
   c->dpiY = condition.dpiY;
   c->inkType = condition.inkType;
-  CopyText(c->ppcid, sizeof c->ppcid, PPCID_MAX_CHARS, name);
+  CopyTextField(c->ppcid, PPCID_MAX_CHARS + 1, name);
   jColAttrCopy(&c->colour, &attributes);
   c->rendColSpace = RENDCOL_RGB;
   c->copies = 1;
@@ -75,7 +61,7 @@ extern "C" int32_t jPrintOpenMachine(MachineEntry *entry) {
     c->screeningLpi[i] = preset.screeningLpi[i];
     c->screeningAngle[i] = preset.screeningAngle[i];
     c->corrMultiplicate[i] = 100;
-    CopyText(c->inkSlot[i], INKSLOT_SIZE, INKSLOT_SIZE - 1, kTonerNames[i]);
+    CopyTextField(c->inkSlot[i], INKSLOT_SIZE, kTonerNames[i]);
   }
   c->removalFilter = preset.removalFilter;
   c->removalTolerance = preset.removalTolerance;
@@ -87,7 +73,7 @@ extern "C" int32_t jPrintOpenMachine(MachineEntry *entry) {
   c->whiteOffsetValue = preset.whiteOffsetValue;
   c->cellSize = SCREEN_CELL_SIZE;
   c->mode = entry->outputMode;
-  CopyText(c->driverFolder, sizeof c->driverFolder, sizeof c->driverFolder, gDriverFolder);
+  CopyTextField(c->driverFolder, sizeof c->driverFolder, gDriverFolder);
   jSplGetPort(c->vrdev, c->port);
 
   c->rgbSpots = jPigmaraOpen(3, 4, 255, "R,G,B", kOutputNames);
@@ -119,8 +105,8 @@ extern "C" int32_t jPrintGetPort(MachineEntry *entry, char *device, char *port) 
 extern "C" int32_t jPrintSetPort(MachineEntry *entry, const char *device, const char *port) {
   DriverContext *c = ContextOf(entry);
   if (!c || !device || !port) return 0;
-  CopyText(c->vrdev, sizeof c->vrdev, sizeof c->vrdev, device);
-  CopyText(c->port, sizeof c->port, sizeof c->port, port);
+  CopyTextField(c->vrdev, sizeof c->vrdev, device);
+  CopyTextField(c->port, sizeof c->port, port);
   return 1;
 }
 

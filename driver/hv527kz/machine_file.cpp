@@ -27,7 +27,7 @@ bool IsPlainName(const char *name) {
 
 bool MachineFilePath(const MachineEntry *entry, char *path) {
   char name[DEVICE_NAME_SIZE];
-  CopyText(name, sizeof name, sizeof name - 1, entry->machineName);
+  CopyTextField(name, sizeof name, entry->machineName);
   if (!IsPlainName(name)) return false;
   int n = snprintf(path, MAX_PATH, "%s\\_%s.rgs", gDriverFolder, name);
   return n > 0 && n < MAX_PATH;
@@ -80,7 +80,7 @@ extern "C" int32_t jPrintLoadMachine(MachineEntry *entry) {
   memset(&stored, 0, sizeof stored);
   int32_t read = jRegsOpenDirectory(store, "\\DEVICE\\MCNINFO") ? jPdeviceReadMachineParam(store, &stored) : 0;
   char callerName[DEVICE_NAME_SIZE];
-  CopyText(callerName, sizeof callerName, sizeof callerName - 1, entry->machineName);
+  CopyTextField(callerName, sizeof callerName, entry->machineName);
   if (!read || !ModelAt(stored.modelIndex) ||
       jStrCmpNI(stored.machineName, callerName, (int)strlen(callerName)) != 0) {
     jRegsClose(store);
@@ -135,9 +135,5 @@ int32_t SetupText(const DriverContext *c, char *out) {
 extern "C" int32_t jPrintGetSetupText(MachineEntry *entry, char *text) {
   const DriverContext *c = ContextOf(entry);
   if (!c) return 0;
-  try {
-    return SetupText(c, text);
-  } catch (...) {
-    return 0;
-  }
+  return NoThrow(0, [&] { return SetupText(c, text); });
 }

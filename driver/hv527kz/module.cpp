@@ -122,8 +122,8 @@ extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {
     MachineEntry e;
     memset(&e, 0, sizeof e);
     e.modelIndex = i;
-    CopyText(e.machineName, sizeof e.machineName, sizeof e.machineName, m.name);
-    CopyText(e.driverPath, sizeof e.driverPath, sizeof e.driverPath, gModulePath);
+    CopyTextField(e.machineName, sizeof e.machineName, m.name);
+    CopyTextField(e.driverPath, sizeof e.driverPath, gModulePath);
     e.kindFlags = 1;
     e.resolutionX = m.resolutions[m.defaultResolution][0];
     e.resolutionY = m.resolutions[m.defaultResolution][1];

@@ -6,12 +6,14 @@
 //
 //   ESC "*b" <n> "V" <n bytes>   ESC "*b" <n> "V" ...   ESC "*b" <n> "W" ...
 //
-// each plane's (width + 7) / 8 bytes compressed as (count - 1, byte) pairs.
+// each plane's (width + 7) / 8 bytes compressed as (count - 1, byte) pairs,
+// a whole plane row at a time through Halvern's encoder.
 #include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
 
+#include "halvern_rle.h"
 #include "hv527kz_internal.h"
 
 namespace {
@@ -297,9 +299,7 @@ int32_t StreamWriteRow(DriverContext *c, const uint8_t *screened, int32_t width)
     int32_t plane = c->planeOrder[k], length = 0;
     const uint8_t *sequence = NULL;
     if (plane >= 0 && plane < 4) {
-      jRleCompInit(c->rle);
-      for (int32_t j = 0; j < bytes; ++j) jRleCompAddByte(c->rle, &c->outputRow[j * 4 + plane]);
-      jRleCompAddByte(c->rle, NULL);
+      RleCompressRow(c->rle, c->outputRow + plane, bytes, 4);
       sequence = jRleCompGetSeq(c->rle, &length);
       if (!sequence || length < 0) length = 0;
     }

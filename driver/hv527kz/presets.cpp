@@ -28,7 +28,7 @@ void GetFloat(HREGS store, const char *key, float *value) {
 
 void ReadPreset(HREGS store, SeparationPreset *p) {
   char buffer[REGS_VALUE_BUFFER], key[40];
-  if (jRegsGetKey(store, "NAME", buffer)) CopyText(p->name, sizeof p->name, sizeof p->name - 1, buffer);
+  if (jRegsGetKey(store, "NAME", buffer)) CopyTextField(p->name, sizeof p->name, buffer);
   GetInt(store, "LOCK", &p->lock);
   for (int i = 0; i < 4; ++i) KeyName(key, sizeof key, "TYPE", i), GetInt(store, key, &p->screeningType[i]);
   for (int i = 0; i < 4; ++i) KeyName(key, sizeof key, "DITHER", i), GetInt(store, key, &p->screeningDither[i]);
@@ -70,11 +70,11 @@ int32_t PresetStoreRead(const char *path, const char *suffix, SeparationPreset *
   if (jRegsOpenDirectory(store, root)) {
     int32_t n = jRegsEnumDirectory(store, NULL);
     std::vector<char> slots;
-    try {
-      slots.resize((size_t)(n > 0 ? n : 0) * REGS_NAME_SLOT + 1);
-    } catch (...) {
+    if (!NoThrow(false, [&] {
+          slots.resize((size_t)(n > 0 ? n : 0) * REGS_NAME_SLOT + 1);
+          return true;
+        }))
       n = 0;
-    }
     if (n > 0) jRegsEnumDirectory(store, slots.data());
     for (int32_t i = 0; i < n && count < maximum; ++i) {
       char dir[REGS_NAME_SLOT + 100];
@@ -98,7 +98,7 @@ void *PrintConditionInit(void *condition) {
 }
 
 int32_t PrintConditionRead(HREGS store, void *condition) {
-  if (!IsStore(store) || !condition) return 0;
+  if (!IsSettingsStoreHandle(store) || !condition) return 0;
   PrintCondition *c = (PrintCondition *)condition;
   GetInt(store, "DPI_X", &c->dpiX);
   GetInt(store, "DPI_Y", &c->dpiY);
@@ -107,7 +107,7 @@ int32_t PrintConditionRead(HREGS store, void *condition) {
 }
 
 int32_t PrintConditionWrite(HREGS store, void *condition) {
-  if (!IsStore(store) || !condition) return 0;
+  if (!IsSettingsStoreHandle(store) || !condition) return 0;
   const PrintCondition *c = (const PrintCondition *)condition;
   char v[16];
   bool ok = true;

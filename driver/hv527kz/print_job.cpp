@@ -24,15 +24,6 @@ DriverContext *JobContext(const PrintJob *job) {
   return job && job->machine ? ContextOf(job->machine) : NULL;
 }
 
-template <typename F>
-int32_t NoThrow(F body) {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
-
 void ProgressSet(const PrintJob *job, const DriverContext *c, int32_t percent, const char *text) {
   if (c->progress && job->progressSet) job->progressSet(c->progress, percent, text);
 }
@@ -219,7 +210,7 @@ void JobProgressRows(const PrintJob *job, const DriverContext *c, const char *fo
 }
 
 extern "C" int32_t jPrintSetup(PrintJob *job) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     if (!JobContext(job)) return 0;
     double dx, dy;
     JobDotsPerMm(job->machine, &dx, &dy);
@@ -229,7 +220,7 @@ extern "C" int32_t jPrintSetup(PrintJob *job) {
 }
 
 extern "C" int32_t jPrintEndDoc(PrintJob *job) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     DriverContext *c = JobContext(job);
     if (!c) return 0;
     SpoolClose(c);
@@ -241,7 +232,7 @@ extern "C" int32_t jPrintEndDoc(PrintJob *job) {
 }
 
 extern "C" int32_t jPrintStartDoc(PrintJob *job) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     DriverContext *c = JobContext(job);
     if (!c) return 0;
     if (c->colour.totalInkLimit == 0) c->colour.totalInkLimit = 157;
@@ -251,12 +242,12 @@ extern "C" int32_t jPrintStartDoc(PrintJob *job) {
     if (ok) {
       c->spoolAlive = 1;
       SplOpenRecord record = {};
-      CopyText(record.name, sizeof record.name, sizeof record.name - 1, job->jobName);
-      CopyText(record.vrdev, sizeof record.vrdev, sizeof record.vrdev - 1, c->vrdev);
-      CopyText(record.port, sizeof record.port, sizeof record.port - 1, c->port);
+      CopyTextField(record.name, sizeof record.name, job->jobName);
+      CopyTextField(record.vrdev, sizeof record.vrdev, c->vrdev);
+      CopyTextField(record.port, sizeof record.port, c->port);
       if (c->mode == 1 || c->mode == 2 || c->mode == 8) {
         if (job->machine->outputFile[0])
-          CopyText(record.outfile, sizeof record.outfile, sizeof record.outfile - 1, job->machine->outputFile);
+          CopyTextField(record.outfile, sizeof record.outfile, job->machine->outputFile);
         else if (c->driverFolder[0] && !GetTempFileNameA(c->driverFolder, "SPL", 0, record.outfile))
           record.outfile[0] = 0;
       }
@@ -273,7 +264,7 @@ extern "C" int32_t jPrintStartDoc(PrintJob *job) {
 }
 
 extern "C" int32_t jPrintEndPage(PrintJob *job, int32_t abort) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     DriverContext *c = JobContext(job);
     if (!c) return 0;
     ProgressSet(job, c, -1, Tr(abort ? "ｼﾞｮﾌﾞを中止しています。" : "ｼﾞｮﾌﾞを終了しています。"));
@@ -289,7 +280,7 @@ extern "C" int32_t jPrintEndPage(PrintJob *job, int32_t abort) {
 }
 
 extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, float y1) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     DriverContext *c = JobContext(job);
     if (!c || !c->spool) return 0;
     RectInDots(c, job, x0, y0, x1, y1, c->pageRect);
@@ -406,7 +397,7 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
 }
 
 extern "C" int32_t jPrintDrawPage(PrintJob *job, float x0, float y0, float x1, float y1) {
-  return NoThrow([&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     DriverContext *c = JobContext(job);
     if (!c || !c->spool || !c->planeRows) return 0;
     int32_t result = DrawPage(job, c, x0, y0, x1, y1);

@@ -104,7 +104,7 @@ void SettingsRead(HREGS store, DriverContext *context) {
         *(float *)(base + k.offset) = (float)atof(value);
         break;
       case KeyForm::kText:
-        CopyText(base + k.offset, k.size, k.maxChars, value);
+        CopyTextField(base + k.offset, k.maxChars < k.size ? k.maxChars + 1 : k.size, value);
         break;
     }
   }
@@ -125,7 +125,7 @@ bool SettingsWrite(HREGS store, const DriverContext *context) {
         snprintf(value, sizeof value, "%.2f", *(const float *)(base + k.offset));
         break;
       case KeyForm::kText:
-        CopyText(value, sizeof value, k.size - 1, base + k.offset);
+        CopyTextField(value, k.size < sizeof value ? k.size : sizeof value, base + k.offset);
         break;
     }
     if (!jRegsSetKey(store, k.name, value)) return false;
@@ -162,7 +162,7 @@ extern "C" int32_t jPrintSetupParam(MachineEntry *entry, HREGS store) {
   DriverContext *c = ContextOf(entry);
   if (!c) return 0;
   int32_t result = 0;
-  if (IsStore(store)) {
+  if (IsSettingsStoreHandle(store)) {
     SettingsRead(store, c);
     result = 1;
   }
@@ -172,13 +172,13 @@ extern "C" int32_t jPrintSetupParam(MachineEntry *entry, HREGS store) {
 
 extern "C" int32_t jPrintGetParam(MachineEntry *entry, HREGS store) {
   DriverContext *c = ContextOf(entry);
-  if (!c || !IsStore(store)) return 0;
+  if (!c || !IsSettingsStoreHandle(store)) return 0;
   return SettingsWrite(store, c) ? 1 : 0;
 }
 
 extern "C" int32_t jPrintNotifyParam(MachineEntry *entry, HREGS store, int32_t flag) {
   DriverContext *c = ContextOf(entry);
-  if (!c || !IsStore(store)) return 0;
+  if (!c || !IsSettingsStoreHandle(store)) return 0;
   SettingsRead(store, c);
   int32_t result = 0;
   if (jRegsOpenDirectory(store, "COLATTR") && jColAttrReadParam(store, &c->colour, flag)) {
@@ -193,7 +193,7 @@ extern "C" int32_t jPrintNotifyParam(MachineEntry *entry, HREGS store, int32_t f
 
 extern "C" int32_t jPrintReceiveParam(MachineEntry *entry, HREGS store, int32_t a, int32_t b) {
   DriverContext *c = ContextOf(entry);
-  if (!c || !IsStore(store)) return 0;
+  if (!c || !IsSettingsStoreHandle(store)) return 0;
   if (!SettingsWrite(store, c)) return 0;
   if (!jRegsOpenDirectory(store, "COLATTR") || !jColAttrWriteParam(store, &c->colour, a, b, 1)) return 0;
   bool ok = EnterSibling(store, "SPCOLOR_RGB") && SpotMapWrite(store, c->rgbSpots);

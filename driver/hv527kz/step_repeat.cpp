@@ -175,7 +175,7 @@ StepRepeatState *CreateState(PrintJob *job, const char *folder) {
     jMemFree(s);
     return NULL;
   }
-  CopyText(s->cacheFolder, sizeof s->cacheFolder, sizeof s->cacheFolder - 1, folder);
+  CopyTextField(s->cacheFolder, sizeof s->cacheFolder, folder);
   SYSTEMTIME now;
   GetLocalTime(&now);
   snprintf(s->stem, sizeof s->stem, "StepRep%04d%02d%02d%02d%02d%02d%04d", now.wYear, now.wMonth, now.wDay,
@@ -205,15 +205,13 @@ void DestroyState(StepRepeatState *s) {
 
 extern "C" PostExtHandle *jPostExtCreate(PrintJob *job, const char *folder) {
   if (!job || !job->machine) return NULL;
-  try {
+  return NoThrow<PostExtHandle *>(NULL, [&]() -> PostExtHandle * {
     PostExtHandle *h = (PostExtHandle *)jMemAlloc(sizeof(PostExtHandle));
     if (!h) return NULL;
-    h->state = CreateState(job, folder);
+    h->state = NoThrow<StepRepeatState *>(NULL, [&] { return CreateState(job, folder); });
     h->flags = h->state ? 1 : 0;
     return h;
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 extern "C" int32_t jPostExtDestroy(PostExtHandle *h) {
@@ -242,7 +240,7 @@ extern "C" int32_t jPostExtGdcDraw(PostExtHandle *h, HGDC gdc, GdcPixel *out, in
   StepRepeatState *s = h && (h->flags & 1) ? h->state : NULL;
   if (!s) return jGdcDraw(gdc, out, x0, y0, x1, y1, space);
   if (x0 >= x1 || y0 >= y1) return 0;
-  try {
+  return NoThrow(0, [&]() -> int32_t {
     int32_t width = x1 - x0;
     GdcPixel *row = out;
     for (int32_t f = y1; f > y0; --f, row += width) {
@@ -259,7 +257,5 @@ extern "C" int32_t jPostExtGdcDraw(PostExtHandle *h, HGDC gdc, GdcPixel *out, in
       }
     }
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }

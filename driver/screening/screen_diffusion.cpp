@@ -11,11 +11,23 @@ extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, c
   if (!AnyPlaneEnabled(enables)) return 1;
   if (count <= 0) return 0;
   if (clearRow) ClearPlanes(planeRow, count, enables);
+  const bool plain = enables[0] && enables[1] && enables[2] && enables[3] && density[0] == 100 &&
+                     density[1] == 100 && density[2] == 100 && density[3] == 100;
   for (int32_t x = 0; x < count; ++x) {
     const LinePixel &pixel = row[x];
+    int16_t *tones = line + x * 4;
+    if (plain) {
+      // Density 100 leaves the tone as it is: only the clamp to 0 ... 4080.
+      const bool empty = pixel.pixelClass == LINE_CLASS_EMPTY;
+      for (int32_t p = 0; p < 4; ++p) {
+        const int32_t v = pixel.value[p];
+        tones[p] = (int16_t)(empty || v < 0 ? 0 : v > 4080 ? 4080 : v);
+      }
+      continue;
+    }
     for (int32_t p = 0; p < 4; ++p)
       if (enables[p])
-        line[x * 4 + p] = pixel.pixelClass == LINE_CLASS_EMPTY ? 0 : (int16_t)ScreenTone(pixel, p, density[p]);
+        tones[p] = pixel.pixelClass == LINE_CLASS_EMPTY ? 0 : (int16_t)ScreenTone(pixel, p, density[p]);
   }
   return jErrDiffConvertLine(diffusion, line, NULL, planeRow, count, enables);
 }

@@ -35,7 +35,7 @@ extern "C" int jColAttrIsEqual(const ColourAttributes *a, const ColourAttributes
 
 extern "C" int jColAttrReadParam(HREGS store, ColourAttributes *attributes, int32_t flag) {
   (void)flag;
-  if (!DeviceIsStore(store) || !attributes) return 0;
+  if (!IsSettingsStoreHandle(store) || !attributes) return 0;
   char probe[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, "NAME", probe)) return 0;
   ColourAttributes a;
@@ -59,7 +59,7 @@ extern "C" int jColAttrWriteParam(HREGS store, const ColourAttributes *attribute
   (void)a;
   (void)b;
   (void)form;
-  if (!DeviceIsStore(store) || !Valid(attributes)) return 0;
+  if (!IsSettingsStoreHandle(store) || !Valid(attributes)) return 0;
   const ColourAttributes &c = *attributes;
   bool ok = jRegsSetKey(store, "NAME", c.name) && jRegsSetKey(store, "PRINTER_PROFILE", c.printerProfile) &&
             jRegsSetKey(store, "RGB_PROFILE", c.rgbProfile) && jRegsSetKey(store, "CMYK_PROFILE", c.cmykProfile) &&

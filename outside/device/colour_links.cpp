@@ -57,8 +57,8 @@ extern "C" LinkProfile *jColAttrCreateLink(const ColourAttributes *a, int32_t sp
     return space == RENDCOL_RGB ? SampledRgbLink(callback) : PassThroughCmykLink();
   LinkBuildParams params;
   memset(&params, 0, sizeof params);
-  DeviceCopyText(params.targetPath, sizeof params.targetPath, space == RENDCOL_RGB ? a->rgbProfile : a->cmykProfile);
-  DeviceCopyText(params.printerPath, sizeof params.printerPath, a->printerProfile);
+  CopyTextField(params.targetPath, sizeof params.targetPath, space == RENDCOL_RGB ? a->rgbProfile : a->cmykProfile);
+  CopyTextField(params.printerPath, sizeof params.printerPath, a->printerProfile);
   params.intent = a->intent;
   return space == RENDCOL_RGB ? jTintraCombineRgbProfile(&params) : jTintraCombineCmykProfile(&params);
 }

@@ -8,25 +8,12 @@
 #include <string>
 
 #include "device.h"
-
-// A Base store handle: its record begins with "REGS".
-inline bool DeviceIsStore(HREGS store) { return store && memcmp((const void *)store, "REGS", 4) == 0; }
-
-// Copies text into a field of size bytes, cut without splitting a
-// double-byte character.
-void DeviceCopyText(char *field, size_t size, const char *text);
+#include "no_throw.h"
+#include "settings_handle.h"
+#include "text_field.h"
 
 bool DeviceGetInt(HREGS store, const char *key, int32_t *value);
 bool DeviceGetText(HREGS store, const char *key, char *field, size_t size);
 bool DeviceSetInt(HREGS store, const char *key, int32_t value);
-
-template <typename R, typename F>
-R DeviceNoThrow(R failure, F body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 #endif

@@ -1,12 +1,14 @@
 // The driver host: loads printer-driver plug-ins by full path, lists their
 // models and forwards the machine calls to the plug-in of each machine.
 // Plug-ins stay loaded until the process ends; the table is guarded by
-// gHostLock because callers may list machines from several threads.
+// gHostLock because callers may list machines from several threads. A
+// listing reads the folder once and opens only DLLs that are new or changed.
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include "device_internal.h"
+#include "scoped_handle.h"
 
 namespace {
 
@@ -112,6 +114,36 @@ bool ExportsName(const char *path, const char *name) {
   return found;
 }
 
+// What the listing of a folder last said of a DLL, and whether it exports
+// the plug-in entry. A file whose size and time are unchanged is not opened
+// again: the export table is read once per version of the file.
+struct FolderFile {
+  std::string path;
+  FILETIME written;
+  DWORD sizeHigh, sizeLow;
+  bool driver;
+};
+std::vector<FolderFile> gFolderFiles;  // guarded by gHostLock
+
+bool IsDriverFile(const std::string &path, const WIN32_FIND_DATAA &data) {
+  for (FolderFile &f : gFolderFiles) {
+    if (lstrcmpiA(f.path.c_str(), path.c_str()) != 0) continue;
+    if (CompareFileTime(&f.written, &data.ftLastWriteTime) != 0 || f.sizeHigh != data.nFileSizeHigh ||
+        f.sizeLow != data.nFileSizeLow) {
+      f.written = data.ftLastWriteTime;
+      f.sizeHigh = data.nFileSizeHigh;
+      f.sizeLow = data.nFileSizeLow;
+      f.driver = ExportsName(path.c_str(), "jPrintEnumMachine");
+    }
+    return f.driver;
+  }
+  // Only printer-driver plug-ins are loaded: no other DLL of the folder
+  // runs any code.
+  const bool driver = ExportsName(path.c_str(), "jPrintEnumMachine");
+  gFolderFiles.push_back({path, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow, driver});
+  return driver;
+}
+
 void CollectEntry(MachineEntry *entry) {
   if (entry && tEnumTarget) tEnumTarget->push_back(*entry);
 }
@@ -120,12 +152,12 @@ void CollectEntry(MachineEntry *entry) {
 template <typename F>
 int32_t WithPlugin(MachineEntry *entry, F call) {
   if (!entry) return 0;
-  return DeviceNoThrow(0, [&]() -> int32_t {
+  return NoThrow(0, [&]() -> int32_t {
     const DriverPlugin *p;
     {
       std::lock_guard<std::mutex> lock(gHostLock);
       char path[DEVICE_PATH_SIZE];
-      DeviceCopyText(path, sizeof path, entry->driverPath);
+      CopyTextField(path, sizeof path, entry->driverPath);
       p = PluginAt(path);
     }
     return p ? call(*p) : 0;
@@ -136,28 +168,25 @@ int32_t WithPlugin(MachineEntry *entry, F call) {
 
 extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries) {
   if (!folder) return -1;
-  return DeviceNoThrow(-1, [&]() -> int32_t {
+  return NoThrow(-1, [&]() -> int32_t {
     std::lock_guard<std::mutex> lock(gHostLock);
     std::string base = folder;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
     std::vector<MachineEntry> found;
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((base + "*.dll").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    ScopedFind find(FindFirstFileA((base + "*.dll").c_str(), &data));
+    if (find) {
       do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string path = base + data.cFileName;
         if (path.size() >= DEVICE_PATH_SIZE) continue;
-        // Only printer-driver plug-ins are loaded: no other DLL of the
-        // folder runs any code.
-        if (!ExportsName(path.c_str(), "jPrintEnumMachine")) continue;
+        if (!IsDriverFile(path, data)) continue;
         const DriverPlugin *p = PluginAt(path.c_str());
         if (!p) continue;
         tEnumTarget = &found;
         p->enumMachine(CollectEntry);
         tEnumTarget = nullptr;
-      } while (FindNextFileA(find, &data));
-      FindClose(find);
+      } while (FindNextFileA(find.get(), &data));
     }
     int32_t count = (int32_t)found.size();
     if (!entries) {
@@ -215,13 +244,13 @@ extern "C" int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space) {
 }
 
 extern "C" int jPdeviceSetupParam(MachineEntry *entry, HREGS store) {
-  if (!DeviceIsStore(store)) return 0;
+  if (!IsSettingsStoreHandle(store)) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setupParam ? p.setupParam(entry, store) : 0; });
 }
 
 extern "C" int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder) {
   (void)folder;
-  if (!DeviceIsStore(store)) return 0;
+  if (!IsSettingsStoreHandle(store)) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
     return p.notifyParam ? p.notifyParam(entry, store, 0) : 0;
   });
@@ -230,7 +259,7 @@ extern "C" int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char 
 extern "C" int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name) {
   (void)folder;
   (void)name;
-  if (!DeviceIsStore(store)) return 0;
+  if (!IsSettingsStoreHandle(store)) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
     return p.receiveParam ? p.receiveParam(entry, store, 0, 0) : 0;
   });

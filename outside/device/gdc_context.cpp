@@ -14,7 +14,7 @@ int WithContext(HGDC handle, F body) {
   if (!GdcValid(handle)) return 0;
   GdcContext *gdc = reinterpret_cast<GdcContext *>(handle);
   EnterCriticalSection(&gdc->lock);
-  int result = DeviceNoThrow(0, [&] { return body(gdc); });
+  int result = NoThrow(0, [&] { return body(gdc); });
   LeaveCriticalSection(&gdc->lock);
   return result;
 }
@@ -74,7 +74,7 @@ void RectCorners(float x0, float y0, float x1, float y1, GdcPoint *corners) {
 int AddImageFile(GdcContext *gdc, const char *path, HREGS store, float x0, float y0, float x1, float y1) {
   if (!path || !*path || strlen(path) >= MAX_PATH) return 0;
   if (!Finite(x0) || !Finite(y0) || !Finite(x1) || !Finite(y1) || x0 == x1 || y0 == y1) return 0;
-  if (store && !DeviceIsStore(store)) return 0;
+  if (store && !IsSettingsStoreHandle(store)) return 0;
   auto file = std::make_unique<GdcImageFile>();
   file->path = path;
   if (store) {
@@ -120,7 +120,7 @@ void GdcImageFile::CloseReader() {
 }
 
 extern "C" HGDC jGdcOpen(void) {
-  return DeviceNoThrow<HGDC>(nullptr, [] {
+  return NoThrow<HGDC>(nullptr, [] {
     GdcContext *gdc = new GdcContext;
     InitializeCriticalSection(&gdc->lock);
     return reinterpret_cast<HGDC>(gdc);

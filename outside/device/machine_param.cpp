@@ -4,7 +4,7 @@
 #include "device_internal.h"
 
 extern "C" int jPdeviceReadMachineParam(HREGS store, MachineEntry *entry) {
-  if (!DeviceIsStore(store) || !entry) return 0;
+  if (!IsSettingsStoreHandle(store) || !entry) return 0;
   char probe[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, "NAME", probe)) return 0;
   MachineEntry e;
@@ -25,11 +25,11 @@ extern "C" int jPdeviceReadMachineParam(HREGS store, MachineEntry *entry) {
 }
 
 extern "C" int jPdeviceWriteMachineParam(HREGS store, const MachineEntry *entry) {
-  if (!DeviceIsStore(store) || !entry) return 0;
+  if (!IsSettingsStoreHandle(store) || !entry) return 0;
   char name[DEVICE_NAME_SIZE], path[DEVICE_PATH_SIZE], file[DEVICE_PATH_SIZE];
-  DeviceCopyText(name, sizeof name, entry->machineName);
-  DeviceCopyText(path, sizeof path, entry->driverPath);
-  DeviceCopyText(file, sizeof file, entry->outputFile);
+  CopyTextField(name, sizeof name, entry->machineName);
+  CopyTextField(path, sizeof path, entry->driverPath);
+  CopyTextField(file, sizeof file, entry->outputFile);
   bool ok = DeviceSetInt(store, "MODEL", entry->modelIndex) && jRegsSetKey(store, "NAME", name) &&
             jRegsSetKey(store, "DRIVER", path) && DeviceSetInt(store, "KIND", entry->kindFlags) &&
             DeviceSetInt(store, "RES_X", entry->resolutionX) && DeviceSetInt(store, "RES_Y", entry->resolutionY) &&

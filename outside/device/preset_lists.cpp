@@ -66,7 +66,7 @@ extern "C" HPRESETLIST jPresetListOpen(const void *owner, int32_t capacity, int3
                                        PresetWriteFunc write) {
   (void)flags;
   if (!init || !read || !write || capacity < 1 || dataSize < 1 || dataSize > 4096) return NULL;
-  return DeviceNoThrow<HPRESETLIST>(NULL, [&] {
+  return NoThrow<HPRESETLIST>(NULL, [&] {
     return new PresetList{owner, capacity, dataSize, init, second, read, write, {}};
   });
 }
@@ -79,7 +79,7 @@ extern "C" int jPresetListClose(HPRESETLIST list) {
 
 extern "C" int jPresetListLoadFile(HPRESETLIST list, const char *path) {
   if (!list || !path) return 0;
-  return DeviceNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     StoreHolder s(path);
     if (!s.store) return 0;
     std::vector<PresetItem> items;
@@ -99,7 +99,7 @@ extern "C" int jPresetListLoadFile(HPRESETLIST list, const char *path) {
 
 extern "C" int jPresetListSaveFile(HPRESETLIST list, const char *path) {
   if (!list || !path) return 0;
-  return DeviceNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     StoreHolder s(path);
     if (!s.store) return 0;
     jRegsClear(s.store);
@@ -133,9 +133,9 @@ extern "C" int32_t jPresetListAddItem(HPRESETLIST list, const char *name, const 
                                       const void *data) {
   if (!list || !name || !attributes || !data || attributes->size != (int32_t)sizeof(ColourAttributes)) return -1;
   if ((int32_t)list->items.size() >= list->capacity) return -1;
-  return DeviceNoThrow(-1, [&] {
+  return NoThrow(-1, [&] {
     PresetItem item;
-    DeviceCopyText(item.name, sizeof item.name, name);
+    CopyTextField(item.name, sizeof item.name, name);
     item.attributes = *attributes;
     item.data.assign((const uint8_t *)data, (const uint8_t *)data + list->dataSize);
     list->items.push_back(item);
@@ -145,7 +145,7 @@ extern "C" int32_t jPresetListAddItem(HPRESETLIST list, const char *name, const 
 
 extern "C" HPFLIST jPFListOpen(int32_t capacity) {
   if (capacity < 1) return NULL;
-  return DeviceNoThrow<HPFLIST>(NULL, [&] { return new ProfileList{capacity, {}}; });
+  return NoThrow<HPFLIST>(NULL, [&] { return new ProfileList{capacity, {}}; });
 }
 
 extern "C" int jPFListClose(HPFLIST list) {
@@ -156,7 +156,7 @@ extern "C" int jPFListClose(HPFLIST list) {
 
 extern "C" int jPFListLoadListFile(HPFLIST list, const char *path) {
   if (!list || !path) return 0;
-  return DeviceNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     StoreHolder s(path);
     if (!s.store) return 0;
     std::vector<std::string> names;
@@ -176,7 +176,7 @@ extern "C" int jPFListLoadListFile(HPFLIST list, const char *path) {
 
 extern "C" int jPFListSaveListFile(HPFLIST list, const char *path) {
   if (!list || !path) return 0;
-  return DeviceNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     StoreHolder s(path);
     if (!s.store) return 0;
     jRegsClear(s.store);

@@ -61,7 +61,7 @@ DriverJob *JobOf(PrintDeviceRecord *d) { return d ? (DriverJob *)d->driver : nul
 // The job record as the plug-in gets it, refreshed from the caller's fields.
 PrintJob *Job(PrintDeviceRecord *d) {
   d->job.user = (intptr_t)d;
-  DeviceCopyText(d->job.jobName, sizeof d->job.jobName, d->documentName);
+  CopyTextField(d->job.jobName, sizeof d->job.jobName, d->documentName);
   d->job.drawingContext = d->drawingContext;
   d->job.machine = d->machine;
   d->job.progressOpen = JobProgressOpen;
@@ -75,16 +75,16 @@ template <typename F>
 int Forward(PrintDeviceRecord *d, F call) {
   DriverJob *j = JobOf(d);
   if (!j || !d->machine || !d->machine->driverContext) return 0;
-  return DeviceNoThrow(0, [&]() -> int { return call(j, Job(d)); });
+  return NoThrow(0, [&]() -> int { return call(j, Job(d)); });
 }
 
 }  // namespace
 
 extern "C" PrintDeviceRecord *jPdeviceOpen(MachineEntry *machine, HWND owner, const char *documentName) {
   if (!machine || !machine->driverContext) return nullptr;
-  return DeviceNoThrow<PrintDeviceRecord *>(nullptr, [&]() -> PrintDeviceRecord * {
+  return NoThrow<PrintDeviceRecord *>(nullptr, [&]() -> PrintDeviceRecord * {
     char path[DEVICE_PATH_SIZE];
-    DeviceCopyText(path, sizeof path, machine->driverPath);
+    CopyTextField(path, sizeof path, machine->driverPath);
     HMODULE module = path[0] ? LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH) : NULL;
     if (!module) return nullptr;
     DriverJob *j = new (std::nothrow) DriverJob;
@@ -110,7 +110,7 @@ extern "C" PrintDeviceRecord *jPdeviceOpen(MachineEntry *machine, HWND owner, co
     }
     memset(d, 0, sizeof *d);
     // The name is cut at 63 bytes, never inside a double-byte character.
-    DeviceCopyText(d->documentName, sizeof d->documentName, documentName ? documentName : "");
+    CopyTextField(d->documentName, sizeof d->documentName, documentName ? documentName : "");
     d->owner = owner;
     d->drawingContext = gdc;
     d->machine = machine;
@@ -122,7 +122,7 @@ extern "C" PrintDeviceRecord *jPdeviceOpen(MachineEntry *machine, HWND owner, co
 extern "C" int jPdeviceClose(PrintDeviceRecord *d) {
   DriverJob *j = JobOf(d);
   if (!j) return 0;
-  return DeviceNoThrow(0, [&]() -> int {
+  return NoThrow(0, [&]() -> int {
     if (j->inDocument && d->machine && d->machine->driverContext) j->endDoc(Job(d));
     if (d->drawingContext) jGdcClose(d->drawingContext);
     FreeLibrary(j->module);

@@ -4,6 +4,12 @@
 // into count and byte pairs as the driver sends it. Prints the time, the
 // throughput in plane megapixels per second and the compressed bytes.
 //
+// First, two comparisons with plain loops on the same page, as ratios: the
+// error diffusion of the four planes (one bit) against a plain serpentine
+// Floyd-Steinberg loop over the same planes, and the driver's whole-row
+// run-length path in PackBits form against a plain PackBits loop over the
+// same plane rows (the byte-by-byte exports beside them).
+//
 // The page is made row by row outside the timed part; the timed part is the
 // halftoning and compression of each row, with no allocation in it.
 #include <windows.h>
@@ -11,6 +17,7 @@
 #include <string.h>
 #include <vector>
 #include "halvern.h"
+#include "halvern_rle.h"
 #include "screening.h"
 
 namespace {
@@ -107,10 +114,116 @@ void Run(const char *name, Buffers &b, int columns, Halftone halftone) {
          planePixels / s / 1e6, bytes);
 }
 
+// Floyd-Steinberg (7, 3, 5, 1 over 16) of plane p of a line, serpentine,
+// threshold M / 2, one bit per pixel in the driver's layout. cur and next
+// are error rows of the plane with one guard position on each side.
+void PlainFloydSteinberg(const int16_t *line, int p, int y, int32_t *cur, int32_t *next, uint8_t *out) {
+  const int m = 4080, half = m / 2;
+  const bool forward = y % 2 == 0;
+  const int s = forward ? 1 : -1;
+  int32_t carry = 0;
+  for (int i = 0; i < kWidth; ++i) {
+    const int x = forward ? i : kWidth - 1 - i;
+    int32_t t = line[x * kPlanes + p] + cur[x + 1] + carry;
+    cur[x + 1] = 0;
+    if (t > half) {
+      out[(x >> 3) * kPlanes + p] |= uint8_t(0x80 >> (x & 7));
+      t -= m;
+    }
+    carry = (t * 7) >> 4;
+    next[x + 1 - s] += (t * 3) >> 4;
+    next[x + 1] += (t * 5) >> 4;
+    next[x + 1 + s] += t >> 4;
+  }
+}
+
+// A plain PackBits loop: repeats of 2 to 128, literals of up to 128.
+int PlainPackBits(const uint8_t *in, int n, uint8_t *out) {
+  int o = 0, i = 0;
+  while (i < n) {
+    int run = 1;
+    while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
+    if (run >= 2) {
+      out[o++] = uint8_t(1 - run);
+      out[o++] = in[i];
+      i += run;
+      continue;
+    }
+    const int start = i;
+    while (i < n && i - start < 128 && !(i + 1 < n && in[i] == in[i + 1])) ++i;
+    out[o++] = uint8_t(i - start - 1);
+    memcpy(out + o, in + start, size_t(i - start));
+    o += i - start;
+  }
+  return o;
+}
+
+void CompareWithPlainLoops(Buffers &b) {
+  const int oneBit = (kWidth + 7) / 8;
+  ErrDiffHandle *ed = jErrDiffCreate(kWidth, kPlanes, 4080, 0, nullptr, 64, 4199, 0);
+  RleHandle *packBits = jRleCompOpen(oneBit * 2 + 32, 1);
+  if (!ed || !packBits) return;
+  jErrDiffSeedNoise(ed, 1);
+  std::vector<int32_t> rows[kPlanes][2];
+  for (auto &plane : rows)
+    for (auto &row : plane) row.assign(kWidth + 2, 0);
+  std::vector<uint8_t> planeRows(size_t(kHeight) * kPlanes * oneBit), packed(oneBit * 2 + 32);
+  LONGLONG diffusion = 0, plain = 0, whole = 0, bytewise = 0, plainPack = 0;
+  long long wholeBytes = 0, plainBytes = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    MakeRow(b, y);
+    memset(b.planes.data(), 0, b.planes.size());
+    LONGLONG start = Now();
+    for (int p = 0; p < kPlanes; ++p) {
+      PlainFloydSteinberg(b.line.data(), p, y, rows[p][y % 2].data(), rows[p][1 - y % 2].data(), b.planes.data());
+    }
+    plain += Now() - start;
+    memset(b.planes.data(), 0, b.planes.size());
+    start = Now();
+    jErrDiffConvertLine(ed, b.line.data(), nullptr, b.planes.data(), kWidth, nullptr);
+    diffusion += Now() - start;
+    for (int p = 0; p < kPlanes; ++p)
+      for (int j = 0; j < oneBit; ++j) planeRows[(size_t(y) * kPlanes + p) * oneBit + j] = b.planes[j * kPlanes + p];
+  }
+  // Each compression over every plane row of the page; the best of three.
+  auto best = [&](auto compress) {
+    LONGLONG fastest = 0;
+    for (int round = 0; round < 3; ++round) {
+      const LONGLONG start = Now();
+      for (int r = 0; r < kHeight * kPlanes; ++r) compress(&planeRows[size_t(r) * oneBit]);
+      const LONGLONG took = Now() - start;
+      if (round == 0 || took < fastest) fastest = took;
+    }
+    return fastest;
+  };
+  whole = best([&](const uint8_t *row) { wholeBytes += RleCompressRow(packBits, row, oneBit, 1); });
+  plainPack = best([&](const uint8_t *row) { plainBytes += PlainPackBits(row, oneBit, packed.data()); });
+  bytewise = best([&](const uint8_t *row) {
+    jRleCompInit(packBits);
+    for (int j = 0; j < oneBit; ++j) jRleCompAddByte(packBits, &row[j]);
+    jRleCompAddByte(packBits, nullptr);
+  });
+  wholeBytes /= 3;
+  plainBytes /= 3;
+  printf("error diffusion, 4 planes     %8.3f s/page\n", Seconds(diffusion));
+  printf("plain Floyd-Steinberg         %8.3f s/page\n", Seconds(plain));
+  printf("  ratio diffusion / plain loop: %.2f\n\n", double(diffusion) / double(plain));
+  printf("run-length rows (PackBits)    %8.3f s/page %12lld bytes\n", Seconds(whole), wholeBytes);
+  printf("byte calls (PackBits)         %8.3f s/page\n", Seconds(bytewise));
+  printf("plain PackBits loop           %8.3f s/page %12lld bytes\n", Seconds(plainPack), plainBytes);
+  printf("  ratio rows / plain loop: %.2f, byte calls / plain loop: %.2f\n\n", double(whole) / double(plainPack),
+         double(bytewise) / double(plainPack));
+  jErrDiffRelease(ed);
+  jRleCompClose(packBits);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
   Buffers b;
+  CompareWithPlainLoops(b);
+  // "--ratios": the comparisons only.
+  if (argc > 1 && strcmp(argv[1], "--ratios") == 0) return 0;
   b.rle = jRleCompOpen(((kWidth + 3) / 4) * 2 + 32, 0);
   if (!b.rle) return 1;
   const int oneBit = (kWidth + 7) / 8, twoBits = (kWidth + 3) / 4;

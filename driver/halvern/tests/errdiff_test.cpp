@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include "halvern_test.h"
+#include "halvern_testing.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // through a decoder over random rows and the rows where the runs switch,
 // the capacity rule and reuse of a handle.
 #include <random>
-#include "halvern_test.h"
+#include "halvern_rle.h"
+#include "halvern_testing.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ TEST_F(RleTest, KnownVectors) {
   }
 }
 
-TEST_F(RleTest, RowsComeBackWhole) {
+// Rows where either form switches, and random rows.
+std::vector<std::pair<const char *, Bytes>> TestRows() {
   std::vector<std::pair<const char *, Bytes>> rows = {
       {"all zero", Repeat(620, 0x00)},
       {"all ink", Repeat(620, 0xFF)},
@@ -120,6 +122,11 @@ TEST_F(RleTest, RowsComeBackWhole) {
     for (uint8_t &b : row) b = uint8_t(random() % spread * 0x55);
     rows.push_back({"random", row});
   }
+  return rows;
+}
+
+TEST_F(RleTest, RowsComeBackWhole) {
+  const auto rows = TestRows();
   for (int mode : {kPairs, kPackBits}) {
     for (const auto &row : rows) {
       SCOPED_TRACE(testing::Message() << row.first << ", " << row.second.size() << " bytes, mode " << mode);
@@ -131,6 +138,33 @@ TEST_F(RleTest, RowsComeBackWhole) {
       EXPECT_EQ(unpacked, row.second);
     }
   }
+}
+
+// The driver's whole-row path gives the bytes of the byte calls, from a
+// plane interleaved with others (stride 4) or alone, and with a short
+// buffer cuts the row where the byte calls stop.
+TEST_F(RleTest, WholeRowPathMatchesByteCalls) {
+  const auto rows = TestRows();
+  for (int mode : {kPairs, kPackBits})
+    for (const auto &row : rows)
+      for (int capacity : {int(row.second.size()) * 2 + 32, int(row.second.size()) / 2 + 3}) {
+        SCOPED_TRACE(testing::Message() << row.first << ", " << row.second.size() << " bytes, mode " << mode
+                                        << ", capacity " << capacity);
+        Encoder bytewise(capacity, mode), whole(capacity, mode);
+        jRleCompInit(bytewise.get());
+        for (uint8_t b : row.second) jRleCompAddByte(bytewise.get(), &b);
+        jRleCompAddByte(bytewise.get(), nullptr);
+        const Bytes expected = bytewise.Sequence();
+
+        EXPECT_EQ(RleCompressRow(whole.get(), row.second.data(), int32_t(row.second.size()), 1),
+                  int32_t(expected.size()));
+        EXPECT_EQ(whole.Sequence(), expected);
+        Bytes interleaved(row.second.size() * 4, 0xEE);
+        for (size_t i = 0; i < row.second.size(); ++i) interleaved[i * 4 + 2] = row.second[i];
+        EXPECT_EQ(RleCompressRow(whole.get(), interleaved.data() + 2, int32_t(row.second.size()), 4),
+                  int32_t(expected.size()));
+        EXPECT_EQ(whole.Sequence(), expected);
+      }
 }
 
 TEST_F(RleTest, FullBufferRefusesAndKeepsItsBytes) {

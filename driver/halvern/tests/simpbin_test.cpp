@@ -1,7 +1,7 @@
 // Fixed binarisation: creation arguments, the threshold, the bit layouts,
 // and the edge marking of the two-line routine.
 #include <string>
-#include "halvern_test.h"
+#include "halvern_testing.h"
 
 namespace {
 

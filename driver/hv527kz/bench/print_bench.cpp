@@ -4,6 +4,15 @@
 // error-diffused and dot-screened. Then the share of each stage of the
 // band loop, timed alone on the same page: rendering the bands, colour of
 // the rows, screening, compression and spooling.
+//
+// First, two figures of a job's set-up and of a whole document page:
+//   - the machine lookup (a count and a fill call, as a job makes them) in
+//     a folder of ten driver plug-ins beside other DLLs;
+//   - a two-photograph colour PDF page (made here with gs from PostScript)
+//     printed through Device, the plug-in and SPOOL to a file, the PDF drawn
+//     through the loader host, as a multiple of gs -r600 -sDEVICE=bitcmyk on
+//     the same page.
+// "--job" stops after these two.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,6 +22,7 @@
 
 #include "hv527kz_internal.h"
 #include "pixorb.h"
+#include "unixrun.h"
 
 namespace {
 
@@ -91,8 +101,9 @@ bool Configure(MachineEntry *entry, const char *type) {
   return ok;
 }
 
-// One page through Device; seconds, or -1.
+// One page through Device, from opening the print device; seconds, or -1.
 double PrintPage(MachineEntry *entry, const std::string &photo) {
+  double start = Now();
   PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
   if (!d) return -1;
   if (photo.empty())
@@ -100,7 +111,6 @@ double PrintPage(MachineEntry *entry, const std::string &photo) {
   else
     jGdcDrawImageFileEx(d->drawingContext, photo.c_str(), NULL, 0, 0, kWidthMm, kHeightMm);
   DeviceRect rect = {0, 0, kWidthMm, kHeightMm};
-  double start = Now();
   bool ok = jPdeviceSetup(d) && jPdeviceStartDoc(d) && jPdeviceStartPage(d, &rect);
   ok = ok && jPdeviceDrawPage(d, &rect);
   jPdeviceEndPage(d, ok ? 0 : 1);
@@ -198,9 +208,128 @@ void Stages(const std::string &photo, int32_t screenType, const char *output) {
   DeleteFileA(output);
 }
 
+// The machine lookup of a job (a count call and a fill call) in a folder
+// of ten copies of the plug-in beside the program folder's other DLLs.
+void MachineLookup(const std::string &programFolder) {
+  PrivateFolder folder;
+  if (!folder.Ok()) return;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((programFolder + "\\*.dll").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (lstrcmpiA(data.cFileName, "HV527KZ.dll") != 0)
+        CopyFileA((programFolder + "\\" + data.cFileName).c_str(), folder.File(data.cFileName).c_str(), FALSE);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "HV527K%d.dll", i);
+    CopyFileA((programFolder + "\\HV527KZ.dll").c_str(), folder.File(name).c_str(), FALSE);
+  }
+  const std::string path = folder.Path();
+  std::vector<MachineEntry> entries;
+  auto lookup = [&]() {
+    int32_t n = jPdeviceGetDirMachine(path.c_str(), NULL);
+    entries.resize((size_t)(n > 0 ? n : 0));
+    return n > 0 ? jPdeviceGetDirMachine(path.c_str(), entries.data()) : n;
+  };
+  double start = Now();
+  const int32_t machines = lookup();
+  const double first = Now() - start;
+  const int rounds = 20;
+  start = Now();
+  for (int i = 0; i < rounds; ++i) lookup();
+  const double each = (Now() - start) / rounds;
+  printf("machine lookup, 10 plug-ins (%d machines) among the program's DLLs: first %.1f ms, then %.2f ms per job\n",
+         machines, first * 1000, each * 1000);
+}
+
+// A two-photograph colour page as PostScript: two RGB images of smooth
+// colour with texture, placed on an A4 page with a caption.
+bool WritePagePostScript(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  fprintf(f, "%%!PS-Adobe-3.0\n%%%%BoundingBox: 0 0 595 842\n<< /PageSize [595 842] >> setpagedevice\n");
+  const struct {
+    int w, h;
+    double x, y, sx, sy;
+    int phase;
+  } photos[2] = {{480, 360, 40, 440, 515, 386, 0}, {360, 480, 120, 40, 300, 385, 1}};
+  uint32_t seed = 11;
+  for (const auto &p : photos) {
+    fprintf(f, "gsave %g %g translate %g %g scale\n", p.x, p.y, p.sx, p.sy);
+    fprintf(f, "/DeviceRGB setcolorspace\n<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8\n", p.w, p.h);
+    fprintf(f, "/Decode [0 1 0 1 0 1] /ImageMatrix [%d 0 0 -%d 0 %d] /DataSource currentfile /ASCIIHexDecode filter >>\nimage\n",
+            p.w, p.h, p.h);
+    for (int y = 0; y < p.h; ++y) {
+      for (int x = 0; x < p.w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int n = (int)(seed >> 28) - 8;
+        const double u = (double)x / p.w, v = (double)y / p.h;
+        const int r = (int)(127 + 110 * sin(5 * u + 3 * v + p.phase)) + n;
+        const int g = (int)(127 + 110 * cos(4 * v - 2 * u + p.phase)) + n;
+        const int b = (int)(127 + 110 * sin(6 * (u * v) + 1.5 * p.phase)) + n;
+        fprintf(f, "%02X%02X%02X", r & 255, g & 255, b & 255);
+      }
+      fputc('\n', f);
+    }
+    fprintf(f, ">\ngrestore\n");
+  }
+  fprintf(f, "/Helvetica findfont 14 scalefont setfont 0.1 0.2 0.5 setrgbcolor 40 20 moveto (Two photographs) show\n");
+  fprintf(f, "showpage\n");
+  return fclose(f) == 0;
+}
+
+// gs with the suite's rules: safe mode and a private temporary folder.
+int RunGhostscript(const PrivateFolder &folder, std::vector<std::string> args) {
+  std::string unixFolder;
+  if (!UnixPathOf(folder.Path().c_str(), &unixFolder)) return -1;
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  options.env.push_back("TMPDIR=" + unixFolder);
+  options.timeLimitSeconds = 300;
+  args.insert(args.begin(), {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q"});
+  return UnixRun(args, options);
+}
+
+void ComparePdfWithGhostscript(MachineEntry *entry) {
+  PrivateFolder folder;
+  if (!folder.Ok() || !WritePagePostScript(folder.File("page.ps")) ||
+      RunGhostscript(folder, {"-sDEVICE=pdfwrite", "-o", "page.pdf", "page.ps"}) != 0) {
+    printf("cannot make the PDF page with gs\n");
+    return;
+  }
+  double gs = 0;
+  for (int round = 0; round < 2; ++round) {
+    const double start = Now();
+    if (RunGhostscript(folder, {"-r600", "-sDEVICE=bitcmyk", "-o", "page.cmyk", "page.pdf"}) != 0) {
+      printf("gs -sDEVICE=bitcmyk failed\n");
+      return;
+    }
+    const double took = Now() - start;
+    gs = round == 0 || took < gs ? took : gs;
+  }
+  DeleteFileA(folder.File("page.cmyk").c_str());
+  if (!Configure(entry, "0")) return;
+  double road = 0;
+  for (int round = 0; round < 2; ++round) {
+    const double took = PrintPage(entry, folder.File("page.pdf"));
+    if (took < 0) {
+      printf("the PDF page did not print\n");
+      return;
+    }
+    road = round == 0 || took < road ? took : road;
+  }
+  printf("two-photograph PDF page, A4 600 dpi: gs -sDEVICE=bitcmyk %.2f s; Device, HV527KZ, SPOOL to a file %.2f s\n",
+         gs, road);
+  printf("  ratio print road / gs bitcmyk: %.2f\n", road / gs);
+  Stages(folder.File("page.pdf"), 0, folder.File("stages.prn").c_str());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
   std::string folder = Folder(), output = folder + "\\print_bench.prn", photo = folder + "\\print_bench_photo.png";
   if (!WritePhoto(photo, 1240, 1754)) {
     printf("cannot write the photograph\n");
@@ -217,6 +346,14 @@ int main() {
   entry.outputMode = 1;
   strcpy(entry.outputFile, output.c_str());
   if (!jPdeviceOpenMachine(&entry)) return 1;
+  MachineLookup(folder);
+  ComparePdfWithGhostscript(&entry);
+  if (argc > 1 && strcmp(argv[1], "--job") == 0) {
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(output.c_str());
+    DeleteFileA(photo.c_str());
+    return 0;
+  }
   for (const char *type : {"0", "1"}) {
     if (!Configure(&entry, type)) return 1;
     for (int content = 0; content < 2; ++content) {

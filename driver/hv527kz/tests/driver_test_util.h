@@ -6,18 +6,12 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "device_test_util.h"
+#include "device_testing.h"
 #include "hv527kz_internal.h"
-
-inline std::string ReadFileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+#include "suite_testing.h"
 
 // An open machine of the compiled-in driver code.
 struct TestMachine {
@@ -34,13 +28,6 @@ struct TestMachine {
 inline GdcPixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return GdcPixel{{r, g, b, 0}, {0, 0, 0}, RENDCOL_RGB}; }
 inline GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
   return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK};
-}
-
-inline std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof path);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
 }
 
 // The plug-in's models as Device lists them from the program folder.

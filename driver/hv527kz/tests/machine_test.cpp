@@ -57,6 +57,29 @@ TEST(DriverHost, ListsTheThreeModels) {
   }
 }
 
+// The listing opens a DLL again only when it changed: a file that was no
+// plug-in and is replaced by one is listed, and one removed is gone. (A
+// folder of the staged program folder: loaded plug-ins cannot be deleted
+// before the program ends, and the staged folder goes after it.)
+TEST(DriverHost, ListingFollowsChangedFiles) {
+  const std::string folder = ProgramFolder() + "\\listing";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+  auto count = [&] { return jPdeviceGetDirMachine(folder.c_str(), nullptr); };
+  auto at = [&](const char *name) { return folder + "\\" + name; };
+  const std::string file = at("Printer.dll");
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\Pigmara.dll").c_str(), file.c_str(), FALSE));
+  EXPECT_EQ(0, count());
+  EXPECT_EQ(0, count());
+  ASSERT_TRUE(CopyFileA(PluginPath().c_str(), file.c_str(), FALSE));
+  EXPECT_EQ(3, count());
+  EXPECT_EQ(3, count());
+  ASSERT_TRUE(CopyFileA(PluginPath().c_str(), at("Second.dll").c_str(), FALSE));
+  EXPECT_EQ(6, count());
+  // Plug-ins stay loaded: the listing forgets the file, not the module.
+  ASSERT_TRUE(MoveFileA(at("Second.dll").c_str(), at("Second.old").c_str()));
+  EXPECT_EQ(3, count());
+}
+
 TEST(DriverHost, FreshMachinesTakeTheFirstPaperProfile) {
   HostMachine withList(0, "Laser P"), withoutList(1, "Laser Q");
   ASSERT_TRUE(withList.Open());

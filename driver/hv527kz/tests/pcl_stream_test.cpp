@@ -36,7 +36,7 @@ class StreamTest : public ::testing::Test {
     jSplEnd(c->spool);
     jSplClose(c->spool);
     c->spool = NULL;
-    return ReadFileBytes(kFile);
+    return ReadBytes(kFile);
   }
   // The page of a4_job.prn.
   void WriteSamplePage() {
@@ -63,7 +63,7 @@ class StreamTest : public ::testing::Test {
 TEST_F(StreamTest, DefaultA4JobMatchesTheExpectedBytes) {
   OpenSpool();
   WriteSamplePage();
-  std::string expected = ReadFileBytes("hv527kz_a4_job.prn");
+  std::string expected = ReadBytes("hv527kz_a4_job.prn");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(expected, CloseSpool());
 }
@@ -77,7 +77,7 @@ TEST_F(StreamTest, LoopbackPortReceivesTheSameJob) {
   jSplClose(c->spool);
   c->spool = NULL;
   const auto &got = listener.Received();
-  EXPECT_EQ(ReadFileBytes("hv527kz_a4_job.prn"), std::string(got.begin(), got.end()));
+  EXPECT_EQ(ReadBytes("hv527kz_a4_job.prn"), std::string(got.begin(), got.end()));
 }
 
 TEST_F(StreamTest, HeaderFollowsTheSettings) {

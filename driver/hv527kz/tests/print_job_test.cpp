@@ -123,7 +123,7 @@ class PrintJobTest : public ::testing::Test {
     jPdeviceEndPage(d, page.drawResult ? 0 : 1);
     EXPECT_EQ(1, jPdeviceEndDoc(d));
     EXPECT_EQ(1, jPdeviceClose(d));
-    page.stream = ReadFileBytes(ProgramFolder() + "\\" + kOutput);
+    page.stream = ReadBytes(ProgramFolder() + "\\" + kOutput);
     page.raster = DecodeRaster(page.stream);
     page.width = (int)(w * page.dotsPerMm);
     page.height = (int)(h * page.dotsPerMm);

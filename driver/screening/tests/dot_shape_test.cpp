@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "halvern_test.h"
+#include "halvern_testing.h"
 #include "screening.h"
 
 namespace {

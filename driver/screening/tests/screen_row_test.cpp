@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <vector>
-#include "halvern_test.h"
+#include "halvern_testing.h"
 #include "screening.h"
 
 namespace {

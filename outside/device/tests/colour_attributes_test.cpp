@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device_test_util.h"
+#include "device_testing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Scratch stores and files for Device's tests.
-#ifndef DEVICE_TEST_UTIL_H
-#define DEVICE_TEST_UTIL_H
+// Scratch stores for the tests of Device and of the driver plug-ins.
+#ifndef DEVICE_TESTING_H
+#define DEVICE_TESTING_H
 
 #include <windows.h>
 
