@@ -35,20 +35,24 @@ for p in dpkg-dev libtiff-tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "$p"
 done
-if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]; then
-  if ! apt-get source --print-uris libpng1.6 >/dev/null 2>&1; then
-    # A deb-src line for the mirror the machine already uses.
-    mirror=$( { grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null || true
-                grep -hE '^deb ' /etc/apt/sources.list 2>/dev/null || true; } |
-              grep -oE 'https?://[^ ]+/debian/?' | head -n1 || true)
-    if [ -z "$mirror" ]; then
-      echo "setup: no Debian mirror configured for apt; cannot fetch libpng's source" >&2
-      exit 1
-    fi
-    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$mirror" | $sudo_cmd tee /etc/apt/sources.list.d/suite-src.sources >/dev/null
-    $sudo_cmd apt-get update -q
+# Makes Debian's source packages reachable: a deb-src line for the mirror the
+# machine already uses, when apt cannot yet fetch the source of package $1.
+suite_source_packages() {
+  apt-get source --print-uris "$1" >/dev/null 2>&1 && return 0
+  local mirror
+  mirror=$( { grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null || true
+              grep -hE '^deb ' /etc/apt/sources.list 2>/dev/null || true; } |
+            grep -oE 'https?://[^ ]+/debian/?' | head -n1 || true)
+  if [ -z "$mirror" ]; then
+    echo "setup: no Debian mirror configured for apt; cannot fetch the source of $1" >&2
+    exit 1
   fi
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$mirror" | $sudo_cmd tee /etc/apt/sources.list.d/suite-src.sources >/dev/null
+  $sudo_cmd apt-get update -q
+}
+if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]; then
+  suite_source_packages libpng1.6
   work=$(mktemp -d)
   (
     cd "$work"
@@ -65,6 +69,28 @@ if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]
   rm -rf "$work"
 fi
 # --- end libpng ----------------------------------------------------------------
+
+# --- lcms2, the colour reference of Tintra's benchmark and tests --------------
+# Built for the MinGW target from Debian's own source package, static, and
+# installed into the MinGW sysroot. Only Tintra's benchmark and its
+# comparison test link it; no deliverable does.
+if [ ! -f "$mingw_root/lib/liblcms2.a" ] || [ ! -f "$mingw_root/include/lcms2.h" ]; then
+  suite_source_packages lcms2
+  work=$(mktemp -d)
+  (
+    cd "$work"
+    apt-get source --download-only lcms2
+    dpkg-source -x --no-check ./lcms2_*.dsc src
+    cd src
+    ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$mingw_root" \
+      --enable-static --disable-shared --without-jpeg --without-tiff --without-zlib
+    make -C src -j "$(nproc)"
+    $sudo_cmd make -C src install
+    $sudo_cmd make -C include install
+  )
+  rm -rf "$work"
+fi
+# --- end lcms2 -----------------------------------------------------------------
 
 # --- loopback test servers of Base's network tests -----------------------------
 # Debian's pyftpdlib (run with Debian's /usr/bin/python3) for the FTP server,

@@ -9,7 +9,7 @@
 
 namespace {
 
-class LibraryTest : public LeakCheckTest {
+class LibraryTest : public MemLeakCheck {
  protected:
   TempDir dir_;
 };
