@@ -3,32 +3,9 @@
 
 #include <windows.h>
 
-#include <lcms2.h>
-
 #include <string.h>
 
 namespace {
-
-// lcms2 handles released with their holder.
-struct LcmsProfile {
-  cmsHPROFILE h;
-  explicit LcmsProfile(cmsHPROFILE profile) : h(profile) {}
-  ~LcmsProfile() {
-    if (h) cmsCloseProfile(h);
-  }
-  LcmsProfile(const LcmsProfile &) = delete;
-  LcmsProfile &operator=(const LcmsProfile &) = delete;
-};
-
-struct LcmsTransform {
-  cmsHTRANSFORM h;
-  explicit LcmsTransform(cmsHTRANSFORM transform) : h(transform) {}
-  ~LcmsTransform() {
-    if (h) cmsDeleteTransform(h);
-  }
-  LcmsTransform(const LcmsTransform &) = delete;
-  LcmsTransform &operator=(const LcmsTransform &) = delete;
-};
 
 int Level(int index, int last) { return (index * 255 + last / 2) / last; }
 
@@ -39,13 +16,13 @@ bool CompareWithLcms(int inputs, const char *source, const char *printer, int in
   if ((inputs != 3 && inputs != 4) || !accuracy) return false;
   LcmsProfile in(cmsOpenProfileFromFile(source, "r")), out(cmsOpenProfileFromFile(printer, "r"));
   LcmsProfile lab(cmsCreateLab4Profile(NULL));
-  if (!in.h || !out.h || !lab.h) return false;
+  if (!in || !out || !lab) return false;
   const cmsUInt32Number exact = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
-  LcmsTransform reference(cmsCreateTransform(in.h, inputs == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, out.h, TYPE_CMYK_DBL,
+  LcmsTransform reference(cmsCreateTransform(in.get(), inputs == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, out.get(), TYPE_CMYK_DBL,
                                              (cmsUInt32Number)intent, exact));
   LcmsTransform toLab(
-      cmsCreateTransform(out.h, TYPE_CMYK_DBL, lab.h, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, exact));
-  if (!reference.h || !toLab.h) return false;
+      cmsCreateTransform(out.get(), TYPE_CMYK_DBL, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, exact));
+  if (!reference || !toLab) return false;
 
   const int points = inputs == 3 ? 17 : 9;
   int samples = 1;
@@ -58,11 +35,11 @@ bool CompareWithLcms(int inputs, const char *source, const char *printer, int in
     double device[4], expected[4], got[4] = {0, 0, 0, 0};
     // lcms2 takes RGB as 0..1 and CMYK as percent.
     for (int i = 0; i < inputs; ++i) device[i] = inputs == 3 ? level[i] / 255.0 : level[i] * 100.0 / 255.0;
-    cmsDoTransform(reference.h, device, expected, 1);
+    cmsDoTransform(reference.get(), device, expected, 1);
     candidate(level, got);
     cmsCIELab a, b;
-    cmsDoTransform(toLab.h, expected, &a, 1);
-    cmsDoTransform(toLab.h, got, &b, 1);
+    cmsDoTransform(toLab.get(), expected, &a, 1);
+    cmsDoTransform(toLab.get(), got, &b, 1);
     double e = cmsDeltaE(&a, &b);
     sum += e;
     if (e > accuracy->largest) {
@@ -100,11 +77,11 @@ bool CompareCmykLink(const LinkProfile *link, const char *source, const char *pr
 double LcmsPixelRate(const char *source, const char *printer, int intent, int inputs,
                      const std::vector<uint8_t> &pixels, int rounds) {
   LcmsProfile in(cmsOpenProfileFromFile(source, "r")), out(cmsOpenProfileFromFile(printer, "r"));
-  if (!in.h || !out.h) return 0;
+  if (!in || !out) return 0;
   // Four bytes a pixel in, as the link's buffer holds them.
   cmsUInt32Number inFormat = inputs == 3 ? TYPE_RGBA_8 : TYPE_CMYK_8;
-  LcmsTransform transform(cmsCreateTransform(in.h, inFormat, out.h, TYPE_CMYK_16, (cmsUInt32Number)intent, 0));
-  if (!transform.h) return 0;
+  LcmsTransform transform(cmsCreateTransform(in.get(), inFormat, out.get(), TYPE_CMYK_16, (cmsUInt32Number)intent, 0));
+  if (!transform) return 0;
   size_t count = pixels.size() / 4;
   std::vector<uint16_t> result(count * 4);
   LARGE_INTEGER frequency;
@@ -113,7 +90,7 @@ double LcmsPixelRate(const char *source, const char *printer, int intent, int in
   for (int round = 0; round < rounds; ++round) {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    cmsDoTransform(transform.h, pixels.data(), result.data(), (cmsUInt32Number)count);
+    cmsDoTransform(transform.get(), pixels.data(), result.data(), (cmsUInt32Number)count);
     QueryPerformanceCounter(&end);
     double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
     if (seconds > 0 && count / seconds > best) best = count / seconds;

@@ -11,10 +11,17 @@
 
 #include <stdint.h>
 
+#include <lcms2.h>
+
 #include <functional>
 #include <vector>
 
+#include "scoped_handle.h"
 #include "tintra.h"
+
+// lcms2 handles released with their holder.
+using LcmsProfile = ScopedBlock<void, cmsCloseProfile>;
+using LcmsTransform = ScopedBlock<void, cmsDeleteTransform>;
 
 struct LinkAccuracy {
   double largest = 0;  // delta E

@@ -18,8 +18,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <lcms2.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -92,38 +90,32 @@ void PrintAccuracy(const char *what, const LinkAccuracy &a, int inputs) {
 
 // lcms2 handles for the steps of the breakdown.
 struct Steps {
-  cmsHPROFILE source = NULL, printer = NULL, lab = NULL;
-  cmsHTRANSFORM sourceToLab = NULL, labToPrinter = NULL;
-  IccProfile *printerIcc = NULL;
+  LcmsProfile source, printer, lab;
+  LcmsTransform sourceToLab, labToPrinter;
+  ScopedBlock<IccProfile, jIccRelease> printerIcc;
   IccLut *b2a = NULL;
 
-  Steps(const Road &road, int intent) {
-    source = cmsOpenProfileFromFile(road.source.c_str(), "r");
-    printer = cmsOpenProfileFromFile(road.printer.c_str(), "r");
-    lab = cmsCreateLab2Profile(NULL);
+  Steps(const Road &road, int intent)
+      : source(cmsOpenProfileFromFile(road.source.c_str(), "r")),
+        printer(cmsOpenProfileFromFile(road.printer.c_str(), "r")),
+        lab(cmsCreateLab2Profile(NULL)),
+        printerIcc(jIccLoadHeader(road.printer.c_str())) {
     const cmsUInt32Number exact = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
     if (source && printer && lab) {
-      sourceToLab = cmsCreateTransform(source, road.inputs == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, lab, TYPE_Lab_DBL,
-                                       (cmsUInt32Number)intent, exact);
-      labToPrinter = cmsCreateTransform(lab, TYPE_Lab_DBL, printer, TYPE_CMYK_DBL, (cmsUInt32Number)intent, exact);
+      sourceToLab.reset(cmsCreateTransform(source.get(), road.inputs == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, lab.get(),
+                                           TYPE_Lab_DBL, (cmsUInt32Number)intent, exact));
+      labToPrinter.reset(cmsCreateTransform(lab.get(), TYPE_Lab_DBL, printer.get(), TYPE_CMYK_DBL,
+                                            (cmsUInt32Number)intent, exact));
     }
-    printerIcc = jIccLoadHeader(road.printer.c_str());
-    if (printerIcc) b2a = (IccLut *)jIccLoadTag(printerIcc, TINTRA_SIG('B', '2', 'A', '0' + intent));
+    if (printerIcc) b2a = (IccLut *)jIccLoadTag(printerIcc.get(), TINTRA_SIG('B', '2', 'A', '0' + intent));
     if (b2a && !jIccLutSetup(b2a)) b2a = NULL;
-  }
-  ~Steps() {
-    if (sourceToLab) cmsDeleteTransform(sourceToLab);
-    if (labToPrinter) cmsDeleteTransform(labToPrinter);
-    for (cmsHPROFILE p : {source, printer, lab})
-      if (p) cmsCloseProfile(p);
-    jIccRelease(printerIcc);
   }
   bool Ready() const { return sourceToLab && labToPrinter && b2a; }
 
   void ExactLab(const int *level, int inputs, cmsCIELab *lab) const {
     double device[4];
     for (int i = 0; i < inputs; ++i) device[i] = inputs == 3 ? level[i] / 255.0 : level[i] * 100.0 / 255.0;
-    cmsDoTransform(sourceToLab, device, lab, 1);
+    cmsDoTransform(sourceToLab.get(), device, lab, 1);
   }
   // The chain's destination step: 16-bit Lab through the printer's LUT.
   void ChainPrinter(const cmsCIELab &lab, double *cmyk) const {
@@ -132,7 +124,7 @@ struct Steps {
     jIccLutColor16(b2a, v);
     for (int i = 0; i < 4; ++i) cmyk[i] = v[i] / 16 * 100.0 / 4080.0;
   }
-  void ExactPrinter(const cmsCIELab &lab, double *cmyk) const { cmsDoTransform(labToPrinter, &lab, cmyk, 1); }
+  void ExactPrinter(const cmsCIELab &lab, double *cmyk) const { cmsDoTransform(labToPrinter.get(), &lab, cmyk, 1); }
 };
 
 // A link whose nodes hold lcms2's exact result at the nodes' own levels
@@ -151,7 +143,7 @@ LinkProfile *ExactNodeLink(const Steps &steps, int inputs) {
     }
     cmsCIELab lab;
     double cmyk[4];
-    cmsDoTransform(steps.sourceToLab, device, &lab, 1);
+    cmsDoTransform(steps.sourceToLab.get(), device, &lab, 1);
     steps.ExactPrinter(lab, cmyk);
     for (int o = 0; o < 4; ++o) {
       double v = cmyk[o] * 4080.0 / 100.0 + 0.5;

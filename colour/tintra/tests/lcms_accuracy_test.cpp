@@ -4,9 +4,14 @@
 //
 // The chain's method is fixed: 17 grid points whose inputs are the levels
 // j x 65280 / 16, a matrix source's 8-bit levels through its curves with
-// 8-bit results, the printer's LUT evaluated multilinearly in 16 bits and
-// node values kept in 12 bits. The bounds are what that method reaches;
-// tintra_bench prints the figures with their breakdown.
+// 8-bit results (jIccTrcColor), the printer's LUT evaluated multilinearly
+// in 16 bits (jIccLutColor16, where an 8-bit table tops out at 65280, 4080
+// in the link) and node values kept in 12 bits. The bounds are what that
+// method reaches with the ghostscript profiles (sRGB: largest 3.26, mean
+// 0.68; CMYK: 2.11, 0.42). Taken one step at a time against lcms2, the
+// 8-bit curve results give up to 3.3 in the darks (mean 0.28), the printer
+// LUT's evaluation up to 2.0 (mean 0.58 and 0.38) and the 17-point grid
+// alone, with exact nodes, 0.79 (mean 0.22); tintra_bench prints these.
 #include <stdio.h>
 #include <string.h>
 
