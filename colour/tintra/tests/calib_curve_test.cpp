@@ -2,6 +2,7 @@
 // settings-store form and the old flat form, damaged files.
 #include <string.h>
 
+#include "scoped_handle.h"
 #include "test_util.h"
 #include "tintra_internal.h"
 
@@ -250,11 +251,11 @@ TEST_F(CalibCurveTest, FailedSaveKeepsTheOldFile) {
   ASSERT_EQ(jPFCalibSaveCurve(set, Path().c_str()), 1);
   std::string before = ReadBytes(Path());
   // The file held open without delete sharing cannot be replaced.
-  HANDLE hold = CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  ScopedFile hold(CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL));
+  ASSERT_TRUE(hold);
   jPFCalibSetTitle(set, "changed", NULL);
   EXPECT_EQ(jPFCalibSaveCurve(set, NULL), 0);
-  CloseHandle(hold);
+  hold.reset();
   EXPECT_EQ(ReadBytes(Path()), before);
   EXPECT_EQ(jPFCalibSaveCurve(set, NULL), 1);
   EXPECT_NE(ReadBytes(Path()).find("changed"), std::string::npos);
