@@ -84,3 +84,21 @@ if [ ! -f "$mingw_root/lib/libpng16.a" ] || [ ! -f "$mingw_root/include/png.h" ]
   rm -rf "$work"
 fi
 # --- end libpng ----------------------------------------------------------------
+
+# --- lcms2, the colour reference of Tintra's benchmark and tests --------------
+# Built for the MinGW target, static, and installed into the MinGW sysroot.
+# Only Tintra's benchmark and its comparison test link it; no deliverable does.
+if [ ! -f "$mingw_root/lib/liblcms2.a" ] || [ ! -f "$mingw_root/include/lcms2.h" ]; then
+  work=$(mktemp -d)
+  debian_source lcms2 "$work/src"
+  (
+    cd "$work/src"
+    ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$mingw_root" \
+      --enable-static --disable-shared --without-jpeg --without-tiff --without-zlib
+    make -C src -j "$(nproc)"
+    $sudo_cmd make -C src install
+    $sudo_cmd make -C include install
+  )
+  rm -rf "$work"
+fi
+# --- end lcms2 -----------------------------------------------------------------

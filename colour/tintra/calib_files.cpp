@@ -255,7 +255,7 @@ CalibCurveSet *Load(const char *path) {
 
 extern "C" CalibCurveSet *jPFCalibLoadCurve(const char *path) {
   if (!path || !*path || strlen(path) >= MAX_PATH) return NULL;
-  return TintraNoThrow<CalibCurveSet *>(NULL, [&] { return Load(path); });
+  return NoThrow<CalibCurveSet *>(NULL, [&] { return Load(path); });
 }
 
 extern "C" int jPFCalibSaveCurve(CalibCurveSet *set, const char *path) {
@@ -265,5 +265,5 @@ extern "C" int jPFCalibSaveCurve(CalibCurveSet *set, const char *path) {
     strcpy(set->path, path);
   }
   if (!set->path[0]) return 0;
-  return TintraNoThrow(0, [&] { return SaveStore(set); });
+  return NoThrow(0, [&] { return SaveStore(set); });
 }

@@ -40,17 +40,18 @@ class Vallo {
  public:
   ~Vallo() {
     if (opened_) close_();
-    if (module_) FreeLibrary(module_);
   }
   bool Open(const char *target) {
     char path[MAX_PATH * 2];
     snprintf(path, sizeof path, "%s\\Vallo.dll", gTintraFolder);
-    if (strlen(path) >= MAX_PATH || !(module_ = LoadLibraryA(path))) return false;
-    open_ = (int (*)(const char *))(void *)GetProcAddress(module_, "LutOpen");
-    close_ = (void (*)(void))(void *)GetProcAddress(module_, "LutClose");
-    info_ = (void *)GetProcAddress(module_, "GetLutInfo");
+    if (strlen(path) >= MAX_PATH) return false;
+    module_.reset(LoadLibraryA(path));
+    if (!module_) return false;
+    open_ = (int (*)(const char *))(void *)GetProcAddress(module_.get(), "LutOpen");
+    close_ = (void (*)(void))(void *)GetProcAddress(module_.get(), "LutClose");
+    info_ = (void *)GetProcAddress(module_.get(), "GetLutInfo");
     convert_ = (int (*)(const uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *, uint8_t *))(void *)
-        GetProcAddress(module_, "ConvertToRgb");
+        GetProcAddress(module_.get(), "ConvertToRgb");
     if (!open_ || !close_ || !info_ || !convert_ || open_(target) != 0) return false;
     opened_ = true;
     return true;
@@ -61,7 +62,7 @@ class Vallo {
   }
 
  private:
-  HMODULE module_ = NULL;
+  ScopedModule module_;
   bool opened_ = false;
   int (*open_)(const char *) = NULL;
   void (*close_)(void) = NULL;
@@ -238,10 +239,10 @@ CmykProfile *Combine(const LinkBuildParams *params) {
 
 extern "C" CmykProfile *jPFCmykCombineProfile(const LinkBuildParams *params) {
   if (!params) return NULL;
-  return TintraNoThrow<CmykProfile *>(NULL, [&] { return Combine(params); });
+  return NoThrow<CmykProfile *>(NULL, [&] { return Combine(params); });
 }
 
 extern "C" CmykProfile *jPFCmykCombineIccProfile(const LinkBuildParams *params) {
   if (!params) return NULL;
-  return TintraNoThrow<CmykProfile *>(NULL, [&] { return CombineIcc(params); });
+  return NoThrow<CmykProfile *>(NULL, [&] { return CombineIcc(params); });
 }

@@ -66,12 +66,11 @@ int LoadTable(CmykProfile *profile, const char *path, size_t headerSize, size_t 
   std::vector<uint32_t> grid(CMYKPROFILE_NODES);
   {
     TintraFileLock lock;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!file) return 0;
     DWORD got = 0, gridBytes = (DWORD)(grid.size() * 4);
-    bool ok = ReadFile(file, header.data(), (DWORD)headerSize, &got, NULL) && got == headerSize &&
-              ReadFile(file, grid.data(), gridBytes, &got, NULL) && got == gridBytes;
-    CloseHandle(file);
+    bool ok = ReadFile(file.get(), header.data(), (DWORD)headerSize, &got, NULL) && got == headerSize &&
+              ReadFile(file.get(), grid.data(), gridBytes, &got, NULL) && got == gridBytes;
     if (!ok) return 0;
   }
   const char *text = (const char *)header.data();
@@ -282,12 +281,12 @@ extern "C" CmykProfile *jPFCmykCreateProfile(void) {
 
 extern "C" int jPFCmykLoadLutable(CmykProfile *profile, const char *path) {
   if (!profile || !path) return 0;
-  return TintraNoThrow(0, [&] { return LoadTable(profile, path, 972, 472); });
+  return NoThrow(0, [&] { return LoadTable(profile, path, 972, 472); });
 }
 
 extern "C" int jPFCmykLoadLutableAmatch(CmykProfile *profile, const char *path) {
   if (!profile || !path) return 0;
-  return TintraNoThrow(0, [&] { return LoadTable(profile, path, 256, 64); });
+  return NoThrow(0, [&] { return LoadTable(profile, path, 256, 64); });
 }
 
 extern "C" int jPFCmykLoadProfile(CmykProfile *profile, const char *path) {
@@ -295,12 +294,12 @@ extern "C" int jPFCmykLoadProfile(CmykProfile *profile, const char *path) {
   const char *extension = TintraPathExtension(path);
   if (lstrcmpiA(extension, ".lut") == 0) return jPFCmykLoadLutable(profile, path);
   if (lstrcmpiA(extension, ".amt") == 0) return jPFCmykLoadLutableAmatch(profile, path);
-  return TintraNoThrow(0, [&] { return LoadIcc(profile, path); });
+  return NoThrow(0, [&] { return LoadIcc(profile, path); });
 }
 
 extern "C" int jPFCmykSaveProfile(CmykProfile *profile, const char *path) {
   if (!profile || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] { return Save(profile, path); });
+  return NoThrow(0, [&] { return Save(profile, path); });
 }
 
 extern "C" void jPFCmykCMYKtoCMYK16(const CmykProfile *profile, int *values) {

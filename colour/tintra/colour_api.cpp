@@ -63,6 +63,11 @@ extern "C" void jColorEndProfile(void) {
 
 extern "C" int jColorSetupProfile(const char *rgbPath, const char *cmykPath, int intent) {
   jColorEndProfile();
+  // The RGB profile is both the source of RGB colours and the destination
+  // of CMYK ones; the CMYK profile is the printer's.
+  if (!rgbPath || !cmykPath || !IccFileFitsRole(rgbPath, kIccSpaceRgb, ProfileRole::kOutput) ||
+      !IccFileFitsRole(cmykPath, kIccSpaceCmyk, ProfileRole::kPrinter))
+    return 0;
   LinkBuildParams params;
   LinkProfile *cmykToRgb = NULL, *rgbToCmyk = NULL;
   if (LinkParams(&params, cmykPath, rgbPath, intent)) cmykToRgb = jTintraCombineIcmCmykProfile(&params);

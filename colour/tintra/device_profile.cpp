@@ -90,5 +90,5 @@ extern "C" DeviceProfile *jPFDevsCreateProfile(void) {
 
 extern "C" int jPFDevsSaveProfile(DeviceProfile *profile, const char *path) {
   if (!profile || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] { return Save(profile, path); });
+  return NoThrow(0, [&] { return Save(profile, path); });
 }

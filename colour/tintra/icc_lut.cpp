@@ -160,7 +160,7 @@ extern "C" int jIccLutSetup(IccLut *lut) {
   int rows = lut->precision == 1 ? kRows8 : kRows16;
   int32_t *tables = (int32_t *)jMemAlloc((DWORD)(sizeof(int32_t) * kColumns * rows));
   if (!tables) return 0;
-  bool ok = TintraNoThrow(false, [&] {
+  bool ok = NoThrow(false, [&] {
     for (int c = 0; c < lut->inputs; ++c) {
       if (lut->precision == 1) {
         const uint8_t *in = (const uint8_t *)lut->inputTables + c * 256;

@@ -28,6 +28,30 @@ void IccReverseHeader(void *header) {
   for (const auto &run : kRuns) IccReverseBytes((uint8_t *)header + run.offset, run.count, run.width);
 }
 
+bool IccFitsRole(const IccProfile *profile, uint32_t space, ProfileRole role) {
+  if (!profile || profile->header.colorSpace != space) return false;
+  switch (profile->header.deviceClass) {
+    case TINTRA_SIG('p', 'r', 't', 'r'):
+      return true;
+    case TINTRA_SIG('m', 'n', 't', 'r'):
+    case TINTRA_SIG('s', 'p', 'a', 'c'):
+      return role != ProfileRole::kPrinter;
+    case TINTRA_SIG('s', 'c', 'n', 'r'):
+      return role == ProfileRole::kSource;
+    default:  // device links, abstract and named-colour profiles
+      return false;
+  }
+}
+
+bool IccFileFitsRole(const char *path, uint32_t space, ProfileRole role) {
+  IccProfile *profile = jIccLoadHeader(path);
+  if (!profile) return false;
+  bool fits = IccFitsRole(profile, space, role);
+  jIccRelease(profile);
+  if (!fits) SetLastError(ERROR_INVALID_COLORSPACE);
+  return fits;
+}
+
 IccTagKind IccTagKindOf(uint32_t signature) {
   static const struct {
     uint32_t signature;

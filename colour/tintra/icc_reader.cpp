@@ -26,23 +26,19 @@ const uint32_t kMagicAsRead = 0x70736361;  // "acsp" as four bytes in file order
 // The largest block the reader hands to jMemAlloc.
 const uint64_t kMaxBlock = 0x7FFFFFF0;
 
-// A profile file opened for reading, shared with nobody. Reads are
-// bounded by a window [position, end) inside the file.
+// A profile file opened for reading; others may read it meanwhile (another
+// job, another program), nobody may write it. Reads are bounded by a window
+// [position, end) inside the file.
 class ProfileFile {
  public:
   explicit ProfileFile(const char *path)
-      : handle_(CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)) {
+      : handle_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)) {
     LARGE_INTEGER size;
-    if (handle_ != INVALID_HANDLE_VALUE && GetFileSizeEx(handle_, &size)) size_ = (uint64_t)size.QuadPart;
+    if (handle_ && GetFileSizeEx(handle_.get(), &size)) size_ = (uint64_t)size.QuadPart;
     end_ = size_;
   }
-  ~ProfileFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  ProfileFile(const ProfileFile &) = delete;
-  ProfileFile &operator=(const ProfileFile &) = delete;
 
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return (bool)handle_; }
   uint64_t Size() const { return size_; }
   uint64_t Left() const { return end_ - position_; }
 
@@ -61,7 +57,7 @@ class ProfileFile {
       LARGE_INTEGER at;
       at.QuadPart = (LONGLONG)position_;
       DWORD chunk = n > (1u << 30) ? (1u << 30) : (DWORD)n, got = 0;
-      if (!SetFilePointerEx(handle_, at, NULL, FILE_BEGIN) || !ReadFile(handle_, out, chunk, &got, NULL) ||
+      if (!SetFilePointerEx(handle_.get(), at, NULL, FILE_BEGIN) || !ReadFile(handle_.get(), out, chunk, &got, NULL) ||
           got != chunk)
         return false;
       out += chunk;
@@ -72,7 +68,7 @@ class ProfileFile {
   }
 
  private:
-  HANDLE handle_;
+  ScopedFile handle_;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
   uint64_t end_ = 0;
@@ -294,10 +290,10 @@ void *LoadTag(IccProfile *profile, uint32_t signature) {
 
 extern "C" IccProfile *jIccLoadHeader(const char *path) {
   if (!path || !*path) return NULL;
-  return TintraNoThrow<IccProfile *>(NULL, [&] { return LoadHeader(path); });
+  return NoThrow<IccProfile *>(NULL, [&] { return LoadHeader(path); });
 }
 
 extern "C" void *jIccLoadTag(IccProfile *profile, uint32_t signature) {
   if (!profile) return NULL;
-  return TintraNoThrow<void *>(NULL, [&] { return LoadTag(profile, signature); });
+  return NoThrow<void *>(NULL, [&] { return LoadTag(profile, signature); });
 }

@@ -159,12 +159,12 @@ int Save(IccProfile *profile, const char *path, WriterKind writer) {
   memcpy(&file[0], &header, sizeof header);
 
   TintraFileLock lock;
-  return TintraWriteWholeFile(path, file.data(), file.size()) ? 1 : 0;
+  return WriteWholeFile(path, file.data(), file.size()) ? 1 : 0;
 }
 
 int SaveExport(IccProfile *profile, const char *path, WriterKind writer) {
   if (!profile || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] { return Save(profile, path, writer); });
+  return NoThrow(0, [&] { return Save(profile, path, writer); });
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 
 namespace {
 
-const uint32_t kSigCmyk = TINTRA_SIG('C', 'M', 'Y', 'K');
-const uint32_t kSigRgb = TINTRA_SIG('R', 'G', 'B', ' ');
 const uint32_t kSigLab = TINTRA_SIG('L', 'a', 'b', ' ');
 const uint32_t kSigXYZ = TINTRA_SIG('X', 'Y', 'Z', ' ');
 const int kLast = LINK_GRID_POINTS - 1;
@@ -28,8 +26,13 @@ struct ProfilePair {
 
 bool ConnectionSpace(uint32_t pcs) { return pcs == kSigLab || pcs == kSigXYZ; }
 
-bool Suitable(const IccProfile *profile, uint32_t colorSpace) {
-  return profile && profile->header.colorSpace == colorSpace && ConnectionSpace(profile->header.pcs);
+// The source in its colour space, the destination a CMYK printer; both
+// connect through Lab or XYZ.
+bool Suitable(const ProfilePair &pair, uint32_t sourceSpace) {
+  bool fits = IccFitsRole(pair.source, sourceSpace, ProfileRole::kSource) &&
+              IccFitsRole(pair.destination, kIccSpaceCmyk, ProfileRole::kPrinter);
+  if (!fits) SetLastError(ERROR_INVALID_COLORSPACE);
+  return fits && ConnectionSpace(pair.source->header.pcs) && ConnectionSpace(pair.destination->header.pcs);
 }
 
 // The LUT of `signature`, prepared for evaluation, when it has the
@@ -143,7 +146,7 @@ LinkProfile *CombineCmyk(const LinkBuildParams *params) {
   ProfilePair pair;
   pair.source = jIccLoadHeader(params->targetPath);
   pair.destination = jIccLoadHeader(params->printerPath);
-  if (!Suitable(pair.source, kSigCmyk) || !Suitable(pair.destination, kSigCmyk)) return NULL;
+  if (!Suitable(pair, kIccSpaceCmyk)) return NULL;
   if (params->intent < 0 || params->intent > 2) return NULL;
   IccLut *sourceLut = PreparedLut(pair.source, IntentTag('A', '2', 'B', params->intent), 4, 3);
   IccLut *destinationLut = PreparedLut(pair.destination, IntentTag('B', '2', 'A', params->intent), 3, 4);
@@ -176,7 +179,7 @@ LinkProfile *CombineRgb(const LinkBuildParams *params) {
   ProfilePair pair;
   pair.source = jIccLoadHeader(params->targetPath);
   pair.destination = jIccLoadHeader(params->printerPath);
-  if (!Suitable(pair.source, kSigRgb) || !Suitable(pair.destination, kSigCmyk)) return NULL;
+  if (!Suitable(pair, kIccSpaceRgb)) return NULL;
   if (params->intent < 0 || params->intent > 2) return NULL;
   IccProfile *source = pair.source;
   IccLut *sourceLut = PreparedLut(source, IntentTag('A', '2', 'B', params->intent), 3, 3);
@@ -237,10 +240,10 @@ void TintraSeparateCmyk(int mode, const int *index, int *v) {
 
 extern "C" LinkProfile *jTintraCombineCmykProfile(const LinkBuildParams *params) {
   if (!HasPaths(params)) return NULL;
-  return TintraNoThrow<LinkProfile *>(NULL, [&] { return CombineCmyk(params); });
+  return NoThrow<LinkProfile *>(NULL, [&] { return CombineCmyk(params); });
 }
 
 extern "C" LinkProfile *jTintraCombineRgbProfile(const LinkBuildParams *params) {
   if (!HasPaths(params)) return NULL;
-  return TintraNoThrow<LinkProfile *>(NULL, [&] { return CombineRgb(params); });
+  return NoThrow<LinkProfile *>(NULL, [&] { return CombineRgb(params); });
 }

@@ -8,69 +8,49 @@
 
 namespace {
 
-// A profile opened through the system's colour management, closed with the
-// holder; NULL when it cannot be opened or is not valid.
-class SystemProfile {
- public:
-  explicit SystemProfile(const char *path) {
-    PROFILE file;
-    file.dwType = PROFILE_FILENAME;
-    file.pProfileData = (PVOID)path;
-    file.cbDataSize = (DWORD)strlen(path) + 1;
-    handle_ = OpenColorProfileA(&file, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    BOOL valid = FALSE;
-    if (handle_ && (!IsColorProfileValid(handle_, &valid) || !valid)) {
-      CloseColorProfile(handle_);
-      handle_ = NULL;
-    }
-  }
-  ~SystemProfile() {
-    if (handle_) CloseColorProfile(handle_);
-  }
-  SystemProfile(const SystemProfile &) = delete;
-  SystemProfile &operator=(const SystemProfile &) = delete;
+using SystemProfile = Scoped<HPROFILE, CloseWith<HPROFILE, BOOL, CloseColorProfile>>;
+using Transform = Scoped<HTRANSFORM, CloseWith<HTRANSFORM, BOOL, DeleteColorTransform>>;
 
-  HPROFILE Handle() const { return handle_; }
+// A profile opened through the system's colour management by file name;
+// empty when it cannot be opened or is not valid.
+SystemProfile OpenSystemProfile(const char *path) {
+  PROFILE file;
+  file.dwType = PROFILE_FILENAME;
+  file.pProfileData = (PVOID)path;
+  file.cbDataSize = (DWORD)strlen(path) + 1;
+  SystemProfile profile(OpenColorProfileA(&file, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING));
+  BOOL valid = FALSE;
+  if (profile && (!IsColorProfileValid(profile.get(), &valid) || !valid)) profile.reset();
+  return profile;
+}
 
- private:
-  HPROFILE handle_;
-};
-
-class Transform {
- public:
-  explicit Transform(HTRANSFORM handle) : handle_(handle) {}
-  ~Transform() {
-    if (handle_) DeleteColorTransform(handle_);
-  }
-  Transform(const Transform &) = delete;
-  Transform &operator=(const Transform &) = delete;
-
-  HTRANSFORM Handle() const { return handle_; }
-
- private:
-  HTRANSFORM handle_;
-};
-
-// An RGB destination gives three outputs; anything else, also a header
-// that cannot be read, is taken as CMYK.
-bool RgbDestination(const char *path) {
+// An RGB destination gives three outputs, a CMYK one four; a header that
+// cannot be read is taken as CMYK (the system then refuses the file).
+// False for a destination that cannot give RGB or CMYK.
+bool DestinationOutputs(const char *path, bool *rgb) {
   IccProfile *header = jIccLoadHeader(path);
-  bool rgb = header && header->header.colorSpace == TINTRA_SIG('R', 'G', 'B', ' ');
+  *rgb = IccFitsRole(header, kIccSpaceRgb, ProfileRole::kOutput);
+  bool fits = !header || *rgb || IccFitsRole(header, kIccSpaceCmyk, ProfileRole::kOutput);
   jIccRelease(header);
-  return rgb;
+  if (!fits) SetLastError(ERROR_INVALID_COLORSPACE);
+  return fits;
 }
 
 LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount) {
   if (params->intent < 0 || params->intent > 3) return NULL;
-  bool rgbOut = RgbDestination(params->printerPath);
-  SystemProfile source(params->targetPath);
-  if (!source.Handle()) return NULL;
-  SystemProfile destination(params->printerPath);
-  if (!destination.Handle()) return NULL;
-  HPROFILE profiles[2] = {source.Handle(), destination.Handle()};
+  // The source's data must be what the link takes in.
+  if (!IccFileFitsRole(params->targetPath, inputs == 3 ? kIccSpaceRgb : kIccSpaceCmyk, ProfileRole::kSource))
+    return NULL;
+  bool rgbOut = false;
+  if (!DestinationOutputs(params->printerPath, &rgbOut)) return NULL;
+  SystemProfile source = OpenSystemProfile(params->targetPath);
+  if (!source) return NULL;
+  SystemProfile destination = OpenSystemProfile(params->printerPath);
+  if (!destination) return NULL;
+  HPROFILE profiles[2] = {source.get(), destination.get()};
   DWORD intents[2] = {(DWORD)params->intent, (DWORD)params->intent};
   Transform transform(CreateMultiProfileTransform(profiles, 2, intents, intentCount, BEST_MODE, INDEX_DONT_CARE));
-  if (!transform.Handle()) return NULL;
+  if (!transform) return NULL;
   LinkProfile *link = jTintraCreateProfile(inputs, LINK_GRID_POINTS);
   if (!link) return NULL;
 
@@ -92,7 +72,7 @@ LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount
       in.cmyk.yellow = (WORD)LinkLevel16(index[2]);
       in.cmyk.black = (WORD)LinkLevel16(index[3]);
     }
-    if (!ok || !TranslateColors(transform.Handle(), &in, 1, inType, &out, outType)) {
+    if (!ok || !TranslateColors(transform.get(), &in, 1, inType, &out, outType)) {
       ok = false;
       return;
     }
@@ -118,7 +98,7 @@ LinkProfile *Sample(const LinkBuildParams *params, int inputs, DWORD intentCount
 
 LinkProfile *SampleChecked(const LinkBuildParams *params, int inputs, DWORD intentCount) {
   if (!params || !TintraPathGiven(params->targetPath) || !TintraPathGiven(params->printerPath)) return NULL;
-  return TintraNoThrow<LinkProfile *>(NULL, [&] { return Sample(params, inputs, intentCount); });
+  return NoThrow<LinkProfile *>(NULL, [&] { return Sample(params, inputs, intentCount); });
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ int SaveText(const char *path, int inputs, size_t nodeCount, const uint32_t *nod
     format(line, sizeof line, levels, nodes[node]);
     text += line;
   });
-  return TintraWriteWholeFile(path, text.data(), text.size()) ? 1 : 0;
+  return WriteWholeFile(path, text.data(), text.size()) ? 1 : 0;
 }
 
 void FormatCmyk(char *line, size_t size, const int *l, uint32_t n) {
@@ -144,7 +144,7 @@ extern "C" CmykLut *jPFCmykCreateCmykLut(void) {
 
 extern "C" int jPFCmykLoadCmykLut(CmykLut *table, const char *path) {
   if (!table || !path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     return LoadTable(table->nodes, CMYKLUT_NODES, path, 4, 4,
                      [](const int *o) { return PackCmyk(o[0] & 0xFF, o[1], o[2], o[3]); });
   });
@@ -152,7 +152,7 @@ extern "C" int jPFCmykLoadCmykLut(CmykLut *table, const char *path) {
 
 extern "C" int jPFCmykSaveCmykLut(const CmykLut *table, const char *path) {
   if (!table || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] { return SaveText(path, 4, CMYKLUT_NODES, table->nodes, FormatCmyk); });
+  return NoThrow(0, [&] { return SaveText(path, 4, CMYKLUT_NODES, table->nodes, FormatCmyk); });
 }
 
 extern "C" void jPFCmykLutCMYKtoCMYK16(const CmykLut *table, int *values) {
@@ -174,14 +174,14 @@ extern "C" RgbLut *jPFRgbCreateRgbLut(void) {
 
 extern "C" int jPFRgbLoadRgbLut(RgbLut *table, const char *path) {
   if (!table || !path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     return LoadTable(table->nodes, RGBLUT_NODES, path, 3, 3, [](const int *o) { return PackRgb(o[0], o[1], o[2]); });
   });
 }
 
 extern "C" int jPFRgbSaveRgbLut(const RgbLut *table, const char *path) {
   if (!table || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] { return SaveText(path, 3, RGBLUT_NODES, table->nodes, FormatRgb); });
+  return NoThrow(0, [&] { return SaveText(path, 3, RGBLUT_NODES, table->nodes, FormatRgb); });
 }
 
 // Tetrahedral interpolation: per channel the cell v / 16 (width 15 for the

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "base.h"
+#include "no_throw.h"
+#include "replacing_file.h"
+#include "scoped_handle.h"
 #include "tintra.h"
 
 static_assert(sizeof(IccHeader) == 128, "ICC header is 128 bytes");
@@ -91,6 +94,24 @@ void IccReverseBytes(void *data, size_t count, size_t width);
 
 enum IccTagKind { kIccTagNone, kIccTagLut, kIccTagCurve, kIccTagXYZ, kIccTagText, kIccTagDesc };
 IccTagKind IccTagKindOf(uint32_t signature);
+
+// The roles a profile takes in a link. A source turns device values into
+// the connection space (input, display, output and colour-space classes);
+// an output profile also turns the connection space back into device
+// values (display, output and colour-space classes); a printer is an output
+// class profile.
+enum class ProfileRole { kSource, kOutput, kPrinter };
+
+const uint32_t kIccSpaceRgb = TINTRA_SIG('R', 'G', 'B', ' ');
+const uint32_t kIccSpaceCmyk = TINTRA_SIG('C', 'M', 'Y', 'K');
+
+// True when the header's data colour space is `space` and its class fits
+// the role.
+bool IccFitsRole(const IccProfile *profile, uint32_t space, ProfileRole role);
+
+// The same for the profile file at path; false when its header cannot be
+// read. On a mismatch the thread's last error is ERROR_INVALID_COLORSPACE.
+bool IccFileFitsRole(const char *path, uint32_t space, ProfileRole role);
 
 // D50, the ICC connection-space white.
 extern const double kIccD50[3];
@@ -250,11 +271,6 @@ bool TintraCopyText(char *dst, size_t size, const char *src);
 // its 260 bytes.
 inline bool TintraPathGiven(const char *field) { return field[0] && memchr(field, 0, MAX_PATH); }
 
-// Writes a whole file: the bytes go to a temporary file in the same folder,
-// every write checked, which then replaces `path`. On any failure the old
-// file stays as it was and the result is false.
-bool TintraWriteWholeFile(const char *path, const void *data, size_t size);
-
 // A text file read whole (others may read it meanwhile) and handed out
 // line by line as jFilesGets does: lines end at CR, LF or a zero byte,
 // empty lines are skipped, and a line longer than size - 1 bytes comes in
@@ -292,15 +308,5 @@ class TintraWaitCursor {
  private:
   HCURSOR previous_;
 };
-
-// Runs f(), turning any exception into `failure`.
-template <typename T, typename F>
-T TintraNoThrow(T failure, F f) {
-  try {
-    return f();
-  } catch (...) {
-    return failure;
-  }
-}
 
 #endif

@@ -126,7 +126,7 @@ int ReadCurveFile(ToneCurve *curve, const char *path, int maximum, Apply apply) 
 int WriteCurveFile(ToneCurve *curve, const char *path, const std::string &text) {
   TintraFileLock lock;
   TintraCopyText(curve->path, sizeof curve->path, path);
-  return TintraWriteWholeFile(path, text.data(), text.size()) ? 1 : 0;
+  return WriteWholeFile(path, text.data(), text.size()) ? 1 : 0;
 }
 
 int LoadDccInto(DccSettings *settings, ToneCurve *curve, const char *path, int scale) {
@@ -156,7 +156,7 @@ int LoadDccInto(DccSettings *settings, ToneCurve *curve, const char *path, int s
 
 extern "C" int jPFToneLoadBkcCurve(ToneCurve *curve, const char *path) {
   if (!CurveOk(curve) || !path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     return ReadCurveFile(curve, path, 255, [&](const char *line) {
       if (strlen(line) < 6) return;
       const char *value = SkipFill(line + 6);
@@ -175,7 +175,7 @@ extern "C" int jPFToneLoadBkcCurve(ToneCurve *curve, const char *path) {
 
 extern "C" int jPFToneSaveBkcCurve(ToneCurve *curve, const char *path) {
   if (!CurveOk(curve) || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     std::string text = std::string(kRule) + "\r\n  TONE CURVE file ver2.0\r\n" + kRule + "\r\n";
     char line[128];
     char title[64];
@@ -193,7 +193,7 @@ extern "C" int jPFToneSaveBkcCurve(ToneCurve *curve, const char *path) {
 
 extern "C" int jPFToneLoadCmykToneCurve(ToneCurve *curve, const char *path) {
   if (!CurveOk(curve) || curve->channelCount != 4 || !path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     return ReadCurveFile(curve, path, 255, [&](const char *line) {
       int ch = CurveKey(line, 4);
       if (ch >= 0) ReadCurveLine(curve, ch, line, 1);
@@ -203,7 +203,7 @@ extern "C" int jPFToneLoadCmykToneCurve(ToneCurve *curve, const char *path) {
 
 extern "C" int jPFToneSaveCmykToneCurve(ToneCurve *curve, const char *path) {
   if (!CurveOk(curve) || curve->channelCount != 4 || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     std::string text;
     for (int ch = 0; ch < 4; ++ch) text += CurveLine(curve, ch, kCurvePrefixes[ch]);
     return WriteCurveFile(curve, path, text);
@@ -212,18 +212,18 @@ extern "C" int jPFToneSaveCmykToneCurve(ToneCurve *curve, const char *path) {
 
 extern "C" int jPFToneLoadDcc(DccSettings *settings, const char *path) {
   if (!settings || !CurveOk(settings->curve) || settings->curve->channelCount < 6 || !path) return 0;
-  return TintraNoThrow(0, [&] { return LoadDccInto(settings, settings->curve, path, 1); });
+  return NoThrow(0, [&] { return LoadDccInto(settings, settings->curve, path, 1); });
 }
 
 // The six curves alone, as 12-bit values (16 times the file's).
 extern "C" int jPFToneLoadDccCurve(ToneCurve *curve, const char *path) {
   if (!CurveOk(curve) || curve->channelCount < 6 || !path) return 0;
-  return TintraNoThrow(0, [&] { return LoadDccInto(NULL, curve, path, 16); });
+  return NoThrow(0, [&] { return LoadDccInto(NULL, curve, path, 16); });
 }
 
 extern "C" int jPFToneSaveDcc(DccSettings *settings, const char *path) {
   if (!settings || !CurveOk(settings->curve) || settings->curve->channelCount < 6 || !path || !*path) return 0;
-  return TintraNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     ToneCurve *curve = settings->curve;
     char title[64], line[160];
     TintraCopyText(title, sizeof title, curve->title);

@@ -2,12 +2,13 @@
 // settings-store form and the old flat form, damaged files.
 #include <string.h>
 
+#include "scoped_handle.h"
 #include "test_util.h"
 #include "tintra_internal.h"
 
 namespace {
 
-class CalibCurveTest : public LeakCheckTest {
+class CalibCurveTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name = "c.clb") { return dir_ / name; }
@@ -129,7 +130,7 @@ TEST_F(CalibCurveTest, SettingsStoreFormRoundTrips) {
   set->curveType = 2;
   jPFCalibSetToneValue(set, 2, 12.345f, 67.89f);
   ASSERT_EQ(jPFCalibSaveCurve(set, Path().c_str()), 1);
-  std::string text = ReadAll(Path());
+  std::string text = ReadBytes(Path());
   EXPECT_NE(text.find("TONE_001"), std::string::npos);
   EXPECT_NE(text.find("12.35,67.9"), std::string::npos);
   EXPECT_NE(text.find("250,240,10"), std::string::npos);
@@ -154,7 +155,7 @@ TEST_F(CalibCurveTest, SettingsStoreFormRoundTrips) {
   EXPECT_EQ(path, Path());
   // Written again from what was read: the same bytes.
   ASSERT_EQ(jPFCalibSaveCurve(back, Path("again.clb").c_str()), 1);
-  EXPECT_EQ(ReadAll(Path("again.clb")), text);
+  EXPECT_EQ(ReadBytes(Path("again.clb")), text);
   jPFCalibReleaseCurve(back);
   jPFCalibReleaseCurve(set);
 }
@@ -184,7 +185,7 @@ TEST_F(CalibCurveTest, FileTextsAreBoundedAndFormatsChecked) {
   CalibCurveSet *set = jPFCalibCreateCurve(1, 255, 255);
   strcpy(set->formatX, "%s%n");
   ASSERT_EQ(jPFCalibSaveCurve(set, Path("direct.clb").c_str()), 1);
-  EXPECT_NE(ReadAll(Path("direct.clb")).find("255,255"), std::string::npos);
+  EXPECT_NE(ReadBytes(Path("direct.clb")).find("255,255"), std::string::npos);
   jPFCalibReleaseCurve(set);
 }
 
@@ -248,16 +249,16 @@ TEST_F(CalibCurveTest, FlatForm) {
 TEST_F(CalibCurveTest, FailedSaveKeepsTheOldFile) {
   CalibCurveSet *set = jPFCalibCreateCurve(1, 255, 255);
   ASSERT_EQ(jPFCalibSaveCurve(set, Path().c_str()), 1);
-  std::string before = ReadAll(Path());
+  std::string before = ReadBytes(Path());
   // The file held open without delete sharing cannot be replaced.
-  HANDLE hold = CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  ScopedFile hold(CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL));
+  ASSERT_TRUE(hold);
   jPFCalibSetTitle(set, "changed", NULL);
   EXPECT_EQ(jPFCalibSaveCurve(set, NULL), 0);
-  CloseHandle(hold);
-  EXPECT_EQ(ReadAll(Path()), before);
+  hold.reset();
+  EXPECT_EQ(ReadBytes(Path()), before);
   EXPECT_EQ(jPFCalibSaveCurve(set, NULL), 1);
-  EXPECT_NE(ReadAll(Path()).find("changed"), std::string::npos);
+  EXPECT_NE(ReadBytes(Path()).find("changed"), std::string::npos);
   EXPECT_EQ(jPFCalibSaveCurve(NULL, Path().c_str()), 0);
   jPFCalibReleaseCurve(set);
 }

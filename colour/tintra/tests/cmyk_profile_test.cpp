@@ -8,7 +8,7 @@
 
 namespace {
 
-class CmykProfileTest : public LeakCheckTest {
+class CmykProfileTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name) { return dir_ / name; }

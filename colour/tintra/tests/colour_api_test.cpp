@@ -17,15 +17,15 @@ struct Rgb {
 Cmyk Unpack(uint32_t v) { return {(int)(v >> 24), (int)(v >> 16) & 255, (int)(v >> 8) & 255, (int)v & 255}; }
 Rgb UnpackRgb(uint32_t v) { return {(int)v & 255, (int)(v >> 8) & 255, (int)(v >> 16) & 255}; }
 
-class ColourApiTest : public LeakCheckTest {
+class ColourApiTest : public MemLeakCheck {
  protected:
   void SetUp() override {
     jColorEndProfile();
-    LeakCheckTest::SetUp();
+    MemLeakCheck::SetUp();
   }
   void TearDown() override {
     jColorEndProfile();
-    LeakCheckTest::TearDown();
+    MemLeakCheck::TearDown();
   }
 };
 
@@ -173,6 +173,94 @@ TEST_F(ColourApiTest, SetUpConvertsThroughTheUsersProfiles) {
   EXPECT_EQ(jColorSetupProfile(rgb.c_str(), cmyk.c_str(), 3), 1);
   jColorEndProfile();
   EXPECT_EQ(jColorRGBtoCMYK(128, 128, 128), 0x6D4F4820u);
+}
+
+// A copy of a real profile in `dir` with another device class.
+std::string WithClass(const TempDir &dir, const std::string &profile, const char *deviceClass) {
+  std::string bytes = ReadBytes(profile);
+  if (bytes.size() < 128) return "";
+  bytes.replace(12, 4, deviceClass, 4);
+  std::string path = dir / (std::string(deviceClass, 4) + ".icc");
+  return WriteBytes(path, bytes) ? path : "";
+}
+
+// Each profile must fit its role: the RGB profile gives RGB and takes it
+// back (an output class), the CMYK profile is a printer's. A mismatch is
+// refused with ERROR_INVALID_COLORSPACE and leaves the built-in tables.
+TEST_F(ColourApiTest, SetUpRefusesProfilesThatDoNotFitTheirRole) {
+  std::string rgb = RealProfile("srgb.icc"), cmyk = RealProfile("default_cmyk.icc"), grey = RealProfile("sgray.icc");
+  REQUIRE_REAL_PROFILE(rgb);
+  REQUIRE_REAL_PROFILE(cmyk);
+  REQUIRE_REAL_PROFILE(grey);
+  TempDir dir;
+  std::string rgbInput = WithClass(dir, rgb, "scnr"), cmykDisplay = WithClass(dir, cmyk, "mntr");
+  std::string cmykLink = WithClass(dir, cmyk, "link");
+  ASSERT_FALSE(rgbInput.empty() || cmykDisplay.empty() || cmykLink.empty());
+  struct Case {
+    const char *name;
+    std::string rgb, cmyk;
+  };
+  const Case cases[] = {
+      {"grey profile as the RGB profile", grey, cmyk},
+      {"grey profile as the printer", rgb, grey},
+      {"RGB profile as the printer", rgb, rgb},
+      {"CMYK profile as the RGB profile", cmyk, cmyk},
+      {"input-only RGB profile", rgbInput, cmyk},
+      {"CMYK display profile as the printer", rgb, cmykDisplay},
+      {"device link as the printer", rgb, cmykLink},
+  };
+  uint32_t builtIn = jColorRGBtoCMYK(128, 128, 128);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(jColorSetupProfile(c.rgb.c_str(), c.cmyk.c_str(), 0), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_COLORSPACE);
+    EXPECT_EQ(jColorRGBtoCMYK(128, 128, 128), builtIn);
+  }
+  // The same profiles in their roles, and another printer class profile.
+  EXPECT_EQ(jColorSetupProfile(rgb.c_str(), cmyk.c_str(), 0), 1);
+  std::string psCmyk = RealProfile("ps_cmyk.icc");
+  if (Exists(psCmyk)) {
+    EXPECT_EQ(jColorSetupProfile(RealProfile("default_rgb.icc").c_str(), psCmyk.c_str(), 0), 1);
+  }
+}
+
+// The sampling builders take a source whose data the link takes in and a
+// destination that gives RGB or CMYK.
+TEST_F(ColourApiTest, SampledLinksRefuseProfilesThatDoNotFitTheirRole) {
+  std::string rgb = RealProfile("srgb.icc"), cmyk = RealProfile("default_cmyk.icc"), grey = RealProfile("sgray.icc");
+  REQUIRE_REAL_PROFILE(rgb);
+  REQUIRE_REAL_PROFILE(cmyk);
+  REQUIRE_REAL_PROFILE(grey);
+  TempDir dir;
+  std::string rgbInput = WithClass(dir, rgb, "scnr");
+  ASSERT_FALSE(rgbInput.empty());
+  struct Case {
+    const char *name;
+    LinkProfile *(*build)(const LinkBuildParams *);
+    std::string source, destination;
+    bool made;
+  };
+  const Case cases[] = {
+      {"RGB to CMYK", jTintraCombineIcmRgbProfile, rgb, cmyk, true},
+      {"CMYK to RGB", jTintraCombineIcmCmykProfile, cmyk, rgb, true},
+      {"input-only RGB source", jTintraCombineIcmRgbProfile, rgbInput, cmyk, true},
+      {"grey source of an RGB link", jTintraCombineIcmRgbProfile, grey, cmyk, false},
+      {"CMYK source of an RGB link", jTintraCombineIcmRgbProfile, cmyk, cmyk, false},
+      {"RGB source of a CMYK link", jTintraCombineIcmCmykProfileEx, rgb, cmyk, false},
+      {"grey destination", jTintraCombineIcmRgbProfile, rgb, grey, false},
+      {"input-only destination", jTintraCombineIcmCmykProfile, cmyk, rgbInput, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkBuildParams p;
+    jCmsInitCms(&p);
+    strcpy(p.targetPath, c.source.c_str());
+    strcpy(p.printerPath, c.destination.c_str());
+    LinkProfile *link = c.build(&p);
+    EXPECT_EQ(link != nullptr, c.made);
+    jTintraReleaseProfile(link);
+  }
 }
 
 TEST(PercentValues, ConvertBothWays) {

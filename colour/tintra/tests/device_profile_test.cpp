@@ -9,7 +9,7 @@
 
 namespace {
 
-class DeviceProfileTest : public LeakCheckTest {
+class DeviceProfileTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name = "device.icc") { return dir_ / name; }

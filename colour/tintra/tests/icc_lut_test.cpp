@@ -27,7 +27,7 @@ class LoadedLut {
   IccLut *lut_ = NULL;
 };
 
-class IccLutTest : public LeakCheckTest {
+class IccLutTest : public MemLeakCheck {
  protected:
   TempDir dir_;
 };

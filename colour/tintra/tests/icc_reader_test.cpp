@@ -7,7 +7,7 @@
 
 namespace {
 
-class IccReaderTest : public LeakCheckTest {
+class IccReaderTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name = "p.icc") { return dir_ / name; }
@@ -120,12 +120,12 @@ TEST_F(IccReaderTest, LoadingATagAgainReplacesTheEarlierBlock) {
   IccLut *first = (IccLut *)jIccLoadTag(p, Sig("A2B0"));
   ASSERT_NE(first, nullptr);
   ASSERT_EQ(jIccLutSetup(first), 1);
-  DWORD live = jMemGetMemorySize(1);
+  unsigned long live = LiveMemBlocks();
   void *second = jIccLoadTag(p, Sig("A2B0"));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(p->tags[5].data, second);
   // The earlier block and its interpolation tables are gone.
-  EXPECT_EQ(jMemGetMemorySize(1), live - 1);
+  EXPECT_EQ(LiveMemBlocks(), live - 1);
   EXPECT_EQ(p->tagCount, 6);
   jIccRelease(p);
 }

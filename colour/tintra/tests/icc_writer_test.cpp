@@ -9,7 +9,7 @@
 
 namespace {
 
-class IccWriterTest : public LeakCheckTest {
+class IccWriterTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name = "w.icc") { return dir_ / name; }
@@ -120,7 +120,7 @@ TEST_F(IccWriterTest, DeviceWriterSharesIntentData) {
   EXPECT_STREQ(p->path, Path().c_str());
   jIccRelease(p);
 
-  std::string file = ReadAll(Path());
+  std::string file = ReadBytes(Path());
   EXPECT_EQ(file.size() % 4, 0u);
   EXPECT_EQ(BigU32(file, 0), file.size());
   std::vector<TableEntry> t = TableOf(file);
@@ -183,7 +183,7 @@ TEST_F(IccWriterTest, EachWriterKeepsItsOwnTags) {
     jIccBindTag(p, Sig("zzzz"), jMemAlloc(8));
     ASSERT_EQ(c.save(p, Path().c_str()), 1);
     jIccRelease(p);
-    std::string file = ReadAll(Path());
+    std::string file = ReadBytes(Path());
     std::vector<TableEntry> t = TableOf(file);
     ASSERT_EQ(t.size(), c.written.size());
     for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].signature, Sig(c.written[i])) << i;
@@ -211,6 +211,23 @@ TEST_F(IccWriterTest, NothingToWriteCreatesNoFile) {
   EXPECT_EQ(jIccSaveProfile(p, missing.c_str()), 0);
   EXPECT_STREQ(p->path, missing.c_str());
   jIccRelease(p);
+}
+
+// A write killed half-way leaves its temporary file beside the target
+// ("<target>.~<id>.tmp"); the next write of that target replaces the file
+// whole and takes the leftover away, and leaves other files alone.
+TEST_F(IccWriterTest, WritingAgainRemovesTheTemporaryOfAKilledWrite) {
+  IccProfile *p = jIccCreate(ICC_CREATE_PRINTER);
+  ASSERT_NE(p, nullptr);
+  jIccBindTag(p, Sig("wtpt"), Xyz(0.9642, 1.0, 0.8249));
+  ASSERT_EQ(jIccSaveProfile(p, Path().c_str()), 1);
+  std::string first = ReadBytes(Path());
+  ASSERT_TRUE(WriteBytes(Path("w.icc.~0badf00d.tmp"), "half a profile"));
+  ASSERT_TRUE(WriteBytes(Path("other.icc.~0badf00d.tmp"), "another target's"));
+  ASSERT_EQ(jIccSaveProfile(p, Path().c_str()), 1);
+  jIccRelease(p);
+  EXPECT_EQ(ReadBytes(Path()), first);
+  EXPECT_EQ(FolderNames(dir_.path()), (std::vector<std::string>{"other.icc.~0badf00d.tmp", "w.icc"}));
 }
 
 // A profile in the writers' own layout comes back byte for byte, also when
@@ -242,7 +259,7 @@ TEST_F(IccWriterTest, ReadProfilesWriteBackByteForByte) {
       ASSERT_NE(jIccLoadTag(p, Sig(tag)), nullptr) << tag;
     ASSERT_EQ(jIccSaveProfile(p, Path("out.icc").c_str()), 1);
     jIccRelease(p);
-    EXPECT_TRUE(ReadAll(Path("out.icc")) == expected);
+    EXPECT_TRUE(ReadBytes(Path("out.icc")) == expected);
   }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-class LibraryTest : public LeakCheckTest {
+class LibraryTest : public MemLeakCheck {
  protected:
   TempDir dir_;
 };
@@ -71,13 +71,7 @@ TEST_F(LibraryTest, ProfileFolderFromTintraIni) {
     EXPECT_EQ(std::string(folder), c.expected);
   }
   // Reading the file leaves it as it was.
-  char text[256] = {};
-  HANDLE h = CreateFileA((dir_ / "ini\\Tintra.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD n = 0;
-  ReadFile(h, text, sizeof text - 1, &n, NULL);
-  CloseHandle(h);
-  EXPECT_EQ(std::string(text, n), cases[3].text);
+  EXPECT_EQ(ReadBytes(dir_ / "ini\\Tintra.ini"), cases[3].text);
 }
 
 TEST_F(LibraryTest, LanguageTableByOemLanguage) {

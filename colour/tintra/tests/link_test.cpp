@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "scoped_handle.h"
 #include "test_util.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 const int kNodes3 = 17 * 17 * 17;
 const int kNodes4 = 17 * 17 * 17 * 17;
 
-class LinkTest : public LeakCheckTest {
+class LinkTest : public MemLeakCheck {
  protected:
   TempDir dir_;
 };
@@ -443,6 +444,80 @@ TEST_F(ChainTest, RgbChainHonoursPaperAndSeparationModes) {
       {"dark grey", 0, 2, {3, 3, 3, -1}, "CMYK"},
   };
   ExpectModes(plain, params_, cases, sizeof cases / sizeof cases[0], jTintraCombineRgbProfile);
+}
+
+// The source must turn its colours into the connection space and the
+// destination be a printer's profile, whatever tags they hold.
+TEST_F(ChainTest, ProfilesMustFitTheirRole) {
+  auto withClass = [](IccFile f, const char *deviceClass) {
+    f.deviceClass = Sig(deviceClass);
+    return f;
+  };
+  struct Case {
+    const char *name;
+    IccFile source, printer;
+    LinkProfile *(*build)(const LinkBuildParams *);
+    bool made;
+  };
+  const Case cases[] = {
+      {"CMYK printer to printer", CmykSource("Lab "), PassThroughPrinter("Lab "), jTintraCombineCmykProfile, true},
+      {"CMYK colour space source", withClass(CmykSource("Lab "), "spac"), PassThroughPrinter("Lab "),
+       jTintraCombineCmykProfile, true},
+      {"RGB display source", MatrixRgbSource({563}), PassThroughPrinter("Lab "), jTintraCombineRgbProfile, true},
+      {"RGB input source", withClass(MatrixRgbSource({563}), "scnr"), PassThroughPrinter("Lab "),
+       jTintraCombineRgbProfile, true},
+      {"device link as the source", withClass(CmykSource("Lab "), "link"), PassThroughPrinter("Lab "),
+       jTintraCombineCmykProfile, false},
+      {"abstract profile as the source", withClass(MatrixRgbSource({563}), "abst"), PassThroughPrinter("Lab "),
+       jTintraCombineRgbProfile, false},
+      {"input profile as the printer", CmykSource("Lab "), withClass(PassThroughPrinter("Lab "), "scnr"),
+       jTintraCombineCmykProfile, false},
+      {"display profile as the printer", MatrixRgbSource({563}), withClass(PassThroughPrinter("Lab "), "mntr"),
+       jTintraCombineRgbProfile, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.source.Write(params_.targetPath));
+    ASSERT_TRUE(c.printer.Write(params_.printerPath));
+    SetLastError(0);
+    LinkHolder h(c.build(&params_));
+    EXPECT_EQ(h.link != nullptr, c.made);
+    if (!c.made) {
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_COLORSPACE);
+    }
+  }
+}
+
+// A profile that another handle holds open for reading (another job's
+// build, another program) is read all the same; one held open for writing
+// is not read.
+TEST_F(ChainTest, BuildsWhileOthersReadTheProfiles) {
+  std::string rgbPath = dir_ / "rgb.icc";
+  ASSERT_TRUE(CmykSource("Lab ").Write(params_.targetPath));
+  ASSERT_TRUE(PassThroughPrinter("Lab ").Write(params_.printerPath));
+  ASSERT_TRUE(MatrixRgbSource({563}).Write(rgbPath));
+  auto hold = [](const std::string &path, DWORD access, DWORD share) {
+    return ScopedFile(CreateFileA(path.c_str(), access, share, NULL, OPEN_EXISTING, 0, NULL));
+  };
+  LinkBuildParams rgb = params_;
+  strcpy(rgb.targetPath, rgbPath.c_str());
+  {
+    ScopedFile source = hold(params_.targetPath, GENERIC_READ, FILE_SHARE_READ);
+    ScopedFile printer = hold(params_.printerPath, GENERIC_READ, FILE_SHARE_READ);
+    ScopedFile rgbSource = hold(rgbPath, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(source && printer && rgbSource);
+    LinkHolder cmykLink(jTintraCombineCmykProfile(&params_));
+    EXPECT_NE(cmykLink.link, nullptr);
+    LinkHolder rgbLink(jTintraCombineRgbProfile(&rgb));
+    EXPECT_NE(rgbLink.link, nullptr);
+    IccProfile *header = jIccLoadHeader(params_.printerPath);
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(jIccLoadTag(header, Sig("B2A0")), nullptr);
+    jIccRelease(header);
+  }
+  ScopedFile writer = hold(params_.printerPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer);
+  EXPECT_EQ(jTintraCombineCmykProfile(&params_), nullptr);
 }
 
 // ---------------------------------------------------------------------

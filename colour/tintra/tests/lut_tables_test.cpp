@@ -8,7 +8,7 @@
 
 namespace {
 
-class LutTablesTest : public LeakCheckTest {
+class LutTablesTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name = "t.txt") { return dir_ / name; }
@@ -69,7 +69,7 @@ TEST_F(LutTablesTest, TextFormRoundTrips) {
   CmykLut *a = jPFCmykCreateCmykLut();
   for (size_t n = 0; n < CMYKLUT_NODES; n += 97) a->nodes[n] = (uint32_t)(n * 2654435761u);
   ASSERT_EQ(jPFCmykSaveCmykLut(a, Path().c_str()), 1);
-  std::string text = ReadAll(Path());
+  std::string text = ReadBytes(Path());
   EXPECT_EQ(text.substr(0, 29), "#begindata\r\n0\t0\t0\t0\t0\t0\t0\t0\r\n");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), CMYKLUT_NODES + 1);
   EXPECT_NE(text.find("\r\n255\t255\t255\t255\t"), std::string::npos);
@@ -77,7 +77,7 @@ TEST_F(LutTablesTest, TextFormRoundTrips) {
   ASSERT_EQ(jPFCmykLoadCmykLut(b, Path().c_str()), 1);
   EXPECT_EQ(memcmp(a->nodes, b->nodes, sizeof a->nodes), 0);
   ASSERT_EQ(jPFCmykSaveCmykLut(b, Path("again.txt").c_str()), 1);
-  EXPECT_TRUE(ReadAll(Path("again.txt")) == text);
+  EXPECT_TRUE(ReadBytes(Path("again.txt")) == text);
   // The raw image of a table reads back as that table.
   ASSERT_TRUE(WriteBytes(Path("raw.lut"), std::string((const char *)a->nodes, sizeof a->nodes)));
   CmykLut *raw = jPFCmykCreateCmykLut();
@@ -90,7 +90,7 @@ TEST_F(LutTablesTest, TextFormRoundTrips) {
   RgbLut *r = jPFRgbCreateRgbLut(), *s = jPFRgbCreateRgbLut();
   for (size_t n = 0; n < RGBLUT_NODES; n += 7) r->nodes[n] = (uint32_t)(n * 40503u) & 0xFFFFFF;
   ASSERT_EQ(jPFRgbSaveRgbLut(r, Path("rgb.txt").c_str()), 1);
-  EXPECT_EQ(ReadAll(Path("rgb.txt")).substr(0, 25), "#begindata\r\n0\t0\t0\t0\t0\t0\r\n");
+  EXPECT_EQ(ReadBytes(Path("rgb.txt")).substr(0, 25), "#begindata\r\n0\t0\t0\t0\t0\t0\r\n");
   ASSERT_EQ(jPFRgbLoadRgbLut(s, Path("rgb.txt").c_str()), 1);
   EXPECT_EQ(memcmp(r->nodes, s->nodes, sizeof r->nodes), 0);
   for (void *t : {(void *)a, (void *)b, (void *)r, (void *)s}) jPFCmykReleaseCmykLut(t);

@@ -1,6 +1,7 @@
-// Helpers shared by Tintra's tests: temporary folders, a builder of small
-// ICC profile files (well-formed or deliberately broken), the folder of the
-// system's real profiles and a check that every jMemAlloc block is freed.
+// Helpers shared by Tintra's tests (beside common/testing's temporary
+// folders, whole-file helpers and leak check): a builder of small ICC
+// profile files (well-formed or deliberately broken) and the folder of the
+// system's real profiles.
 #ifndef TINTRA_TEST_UTIL_H
 #define TINTRA_TEST_UTIL_H
 
@@ -16,29 +17,6 @@
 #include "tintra.h"
 #include "suite_testing.h"
 
-
-// The whole file, or "" when it cannot be read.
-inline std::string ReadAll(const std::string &path) {
-  std::string bytes;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[65536];
-  DWORD got;
-  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
-  CloseHandle(h);
-  return bytes;
-}
-
-// Fails the test when the blocks of jMemAlloc that were live at the start
-// are not the only ones live at the end.
-class LeakCheckTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocks_ = jMemGetMemorySize(1); }
-  void TearDown() override { EXPECT_EQ(blocks_, jMemGetMemorySize(1)) << "jMemAlloc blocks leaked"; }
-
- private:
-  DWORD blocks_ = 0;
-};
 
 // ---------------------------------------------------------------------
 // ICC files

@@ -9,7 +9,7 @@
 
 namespace {
 
-class ToneCurveTest : public LeakCheckTest {
+class ToneCurveTest : public MemLeakCheck {
  protected:
   TempDir dir_;
   std::string Path(const char *name) { return dir_ / name; }
@@ -129,7 +129,7 @@ TEST_F(ToneCurveTest, CmykToneFile) {
 
   std::string out = Path("out.tnc");
   ASSERT_EQ(jPFToneSaveCmykToneCurve(curve, out.c_str()), 1);
-  std::string text = ReadAll(out);
+  std::string text = ReadBytes(out);
   // The plain value at 16 is recomputed from the control points around it.
   std::string first = text.substr(0, text.find("\r\n"));
   EXPECT_EQ(first.substr(0, 16), "TONE c =    0, +");
@@ -152,7 +152,7 @@ TEST_F(ToneCurveTest, KCorrectionFile) {
   std::string path = Path("k.bkc");
   ASSERT_EQ(jPFToneSaveBkcCurve(curve, path.c_str()), 1);
   std::string rule(48, '-');
-  EXPECT_EQ(ReadAll(path), rule + "\r\n  TONE CURVE file ver2.0\r\n" + rule +
+  EXPECT_EQ(ReadBytes(path), rule + "\r\n  TONE CURVE file ver2.0\r\n" + rule +
                                "\r\nTITLE  = K for paper A\r\nTONE   =   0,  0\r\nTONE   = 100, 60\r\nTONE   = 255,255\r\n");
   ToneCurve *back = jPFToneCreateToneCurve(1);
   ASSERT_EQ(jPFToneLoadBkcCurve(back, path.c_str()), 1);
@@ -185,7 +185,7 @@ TEST_F(ToneCurveTest, DeviceColourFile) {
   DccSettings settings = {600, 1200, 230, 40, curve};
   std::string path = Path("p.dcc");
   ASSERT_EQ(jPFToneSaveDcc(&settings, path.c_str()), 1);
-  std::string text = ReadAll(path);
+  std::string text = ReadBytes(path);
   const std::string head = "DEV    = Press 7;\r\nDPIX   = 600;\r\nDPIY   = 1200;\r\nWINK   = 230;\r\nLCLM   = 40;\r\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
   size_t gcr = text.find("\r\nGCR    =    0, +");
@@ -261,7 +261,7 @@ TEST_F(ToneCurveTest, FilesWrittenAgainAreTheSameBytes) {
     ASSERT_EQ(c.save(first.c_str()), 1);
     ASSERT_EQ(c.load(first.c_str()), 1);
     ASSERT_EQ(c.save(second.c_str()), 1);
-    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
   }
   EXPECT_STREQ(one->title, "印刷機 A");
   for (ToneCurve *c : {curve, four, one}) jPFToneReleaseToneCurve(c);
