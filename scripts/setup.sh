@@ -91,3 +91,13 @@ if [ ${#office_missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${office_missing[@]}"
 fi
 # --- end LibreOffice ------------------------------------------------------------
+
+# --- Japanese font for the Wine prefixes -----------------------------------------
+# Wine's own fonts have no Japanese face with Latin letters: without one,
+# Latin letters inside Japanese texts are boxes. IPA Gothic has both; the
+# prefixes (scripts/wine-prefix.sh) substitute it for the faces the suite asks for.
+if ! dpkg-query -W -f='${Status}' fonts-ipafont-gothic 2>/dev/null | grep -q 'install ok installed'; then
+  $sudo_cmd apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends fonts-ipafont-gothic
+fi
+# --- end Japanese font -----------------------------------------------------------

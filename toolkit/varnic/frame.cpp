@@ -234,12 +234,19 @@ RECT IconRect(HWND window, const FrameState *s) {
 // Painting
 // ---------------------------------------------------------------------
 
-HRGN NonClientRegion(HWND window) {
+// The client area in window coordinates.
+RECT ClientInWindow(HWND window) {
   RECT w, c;
   GetWindowRect(window, &w);
   GetClientRect(window, &c);
   MapWindowPoints(window, NULL, (POINT *)&c, 2);
   OffsetRect(&c, -w.left, -w.top);
+  return c;
+}
+
+HRGN NonClientRegion(HWND window) {
+  RECT w, c = ClientInWindow(window);
+  GetWindowRect(window, &w);
   HRGN region = CreateRectRgn(0, 0, w.right - w.left, w.bottom - w.top);
   HRGN client = CreateRectRgnIndirect(&c);
   CombineRgn(region, region, client, RGN_DIFF);
@@ -554,7 +561,10 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
     int x = s->logoX, y = s->logoY;
     if (s->logoOrigin == 1 || s->logoOrigin == 2) x = width - s->logoX - logo.width;
     if (s->logoOrigin == 2 || s->logoOrigin == 3) y = height - s->logoY - logo.height;
-    DrawBitmapAt(dc, logo.bitmap, x, y);
+    // The border the system gives may be narrower than the design's art:
+    // a logo that would reach under the client area is left out.
+    RECT logoRect = {x, y, x + logo.width, y + logo.height}, client = ClientInWindow(window), meet;
+    if (!IntersectRect(&meet, &logoRect, &client)) DrawBitmapAt(dc, logo.bitmap, x, y);
   }
   if (!s->caption) return;
 

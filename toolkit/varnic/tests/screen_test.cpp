@@ -1,0 +1,228 @@
+// The toolkit on a real screen (Xvfb, Wine's X11 driver): what a person
+// sees of a skinned frame, a skinned message box and a checked popup item,
+// read back from the screen. Run by the varnic_screen_tests entry only.
+// With SUITE_SCREENSHOTS set to a folder, each check leaves its picture
+// there as a BMP file.
+#include <stdlib.h>
+#include <vector>
+#include "sample_frame.h"
+#include "test_util.h"
+
+namespace {
+
+const char kClass[] = "VarnicScreenFrame";
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) SampleFrameLayout(window);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The screen's pixels of a rectangle (screen coordinates).
+class Screen {
+ public:
+  explicit Screen(const RECT &area)
+      : area_(area), picture_(area.right - area.left, area.bottom - area.top) {
+    HDC screen = GetDC(NULL);
+    BitBlt(picture_.dc(), 0, 0, area.right - area.left, area.bottom - area.top, screen, area.left,
+           area.top, SRCCOPY);
+    ReleaseDC(NULL, screen);
+  }
+  // A pixel by screen coordinates.
+  COLORREF At(int x, int y) const { return picture_.At(x - area_.left, y - area_.top); }
+  void Save(const char *name) const {
+    const char *folder = getenv("SUITE_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    int width = area_.right - area_.left, height = area_.bottom - area_.top;
+    std::string path = std::string(folder) + "\\" + name + ".bmp";
+    int rowSize = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> file(54 + (size_t)rowSize * height, 0);
+    auto put32 = [&](int at, uint32_t v) { memcpy(&file[at], &v, 4); };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        COLORREF c = picture_.At(x, height - 1 - y);
+        unsigned char *p = &file[54 + (size_t)y * rowSize + x * 3];
+        p[0] = GetBValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetRValue(c);
+      }
+    WriteBytes(path, std::string(file.begin(), file.end()));
+  }
+
+ private:
+  RECT area_;
+  Picture picture_;
+};
+
+RECT Outer(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+struct ShadowSearch {
+  RECT outer;
+  HWND found;
+};
+
+BOOL CALLBACK FindShadow(HWND candidate, LPARAM param) {
+  ShadowSearch *s = (ShadowSearch *)param;
+  char name[64] = "";
+  GetClassNameA(candidate, name, sizeof name);
+  if (strcmp(name, VRC_SHADOW_CLASS) != 0) return TRUE;
+  RECT r;
+  GetWindowRect(candidate, &r);
+  if (r.left < s->outer.left && r.top < s->outer.top && r.right > s->outer.right &&
+      r.bottom > s->outer.bottom) {
+    s->found = candidate;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The shadow window of a skinned window: the toolkit's layered popup
+// whose rectangle surrounds the window's.
+HWND ShadowOf(HWND window) {
+  ShadowSearch search = {Outer(window), NULL};
+  EnumThreadWindows(GetCurrentThreadId(), FindShadow, (LPARAM)&search);
+  return search.found;
+}
+
+// The window as the screen shows it agrees with the window's own picture
+// at points of its border, caption and client area, and its shadow is
+// shown right behind it.
+bool ShowsItself(HWND window, HWND shadow, const Picture &own) {
+  if (!IsWindowVisible(shadow) || GetWindow(window, GW_HWNDNEXT) != shadow) return false;
+  RECT r = Outer(window);
+  Screen screen(r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  const POINT points[] = {{width / 2, 8}, {2, height / 2}, {width - 3, height / 2},
+                          {width / 3, height - 2}, {width / 2, height / 2}};
+  for (const POINT &p : points)
+    if (screen.At(r.left + p.x, r.top + p.y) != own.At(p.x, p.y)) return false;
+  return true;
+}
+
+// The window's own picture, frame and children, as it paints them.
+void OwnPicture(HWND window, Picture *picture) {
+  picture->Fill(RGB(1, 2, 3));
+  SendMessageA(window, WM_PRINT, (WPARAM)picture->dc(),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = kClass;
+    RegisterClassA(&wc);
+    sample_ = &BuildSampleFrame(kClass, GetModuleHandleA(NULL), false, true);
+    ASSERT_NE(nullptr, sample_->frame);
+  }
+  void TearDown() override { FreeSampleFrame(); }
+  // Waits for the frame to show itself with its shadow behind; the state
+  // must then hold while the system settles the new windows.
+  void ExpectShown(const char *step) {
+    SCOPED_TRACE(step);
+    HWND frame = sample_->frame;
+    HWND shadow = ShadowOf(frame);
+    ASSERT_NE(nullptr, shadow);
+    RECT r = Outer(frame);
+    Picture own(r.right - r.left, r.bottom - r.top);
+    bool shown = WaitFor([&] {
+      OwnPicture(frame, &own);
+      return ShowsItself(frame, shadow, own);
+    });
+    Screen(Outer(shadow)).Save(step);
+    ASSERT_TRUE(shown) << "the frame's own pixels are not on the screen";
+    // A window the system raises late would cover the frame again: the
+    // frame keeps showing itself while the queue drains and a while after.
+    int held = 0;
+    WaitFor([&] { return !ShowsItself(frame, shadow, own) || ++held >= 100; });
+    EXPECT_EQ(100, held) << "the frame was covered after it had shown";
+  }
+  SampleFrame *sample_ = nullptr;
+};
+
+TEST_F(ScreenTest, FrameShowsItsOwnPixelsWithItsShadowBehind) {
+  HWND frame = sample_->frame;
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  ExpectShown("show");
+  SetWindowPos(frame, NULL, 140, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectShown("move");
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPED | WS_VISIBLE, 400, 300, 300, 200,
+                               NULL, NULL, GetModuleHandleA(NULL), NULL);
+  SetForegroundWindow(other);
+  WaitFor([&] { return GetForegroundWindow() == other; });
+  SetForegroundWindow(frame);
+  SetActiveWindow(frame);
+  ExpectShown("activate");
+  DestroyWindow(other);
+  ShowWindow(frame, SW_MINIMIZE);
+  WaitFor([&] { return IsIconic(frame) != 0; });
+  ShowWindow(frame, SW_RESTORE);
+  ExpectShown("restore");
+}
+
+struct PopupProbe {
+  HMENU file = NULL;
+  int darkPixels = -1;
+  int rounds = 0;
+};
+PopupProbe gProbe;  // read by the timer inside the popup's loop
+
+// Reads the icon column of the checked item inside the popup's own loop,
+// then closes the popup.
+void CALLBACK ReadPopup(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND popup = FindWindowA("#32768", NULL);
+  RECT item;
+  if (popup && IsWindowVisible(popup) && GetMenuItemRect(NULL, gProbe.file, 1, &item)) {
+    // The icon column: ICON_SIZE 16 after ICON_LPAD 1, rows of the item.
+    RECT column = {item.left + 1, item.top + 1, item.left + 17, item.bottom - 1};
+    Screen screen(Outer(popup));
+    int dark = 0;
+    for (int y = column.top; y < column.bottom; ++y)
+      for (int x = column.left; x < column.right; ++x) {
+        COLORREF c = screen.At(x, y);
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150;
+      }
+    gProbe.darkPixels = dark;
+    if (dark > 0 || ++gProbe.rounds > 100) {
+      screen.Save("popup");
+      KillTimer(NULL, id);
+      EndMenu();
+    }
+  } else if (++gProbe.rounds > 400) {
+    KillTimer(NULL, id);
+    EndMenu();
+  }
+}
+
+// The popup of the menu bar, open over the frame: its checked item shows
+// a mark in the icon column.
+TEST_F(ScreenTest, CheckedPopupItemShowsItsMark) {
+  HWND frame = sample_->frame;
+  ShowWindow(frame, SW_SHOW);
+  ExpectShown("popup-frame");
+  gProbe = PopupProbe();
+  gProbe.file = GetSubMenu(sample_->menu, 0);
+  SetTimer(NULL, 0, 50, ReadPopup);
+  PostMessageA(sample_->bar, WM_SYSCHAR, 'f', 0);  // opens the File popup
+  ASSERT_TRUE(WaitFor([&] { return gProbe.darkPixels >= 0 && FindWindowA("#32768", NULL) == NULL; }));
+  EXPECT_GE(gProbe.darkPixels, 12) << "no check mark beside the checked item";
+}
+
+}  // namespace
