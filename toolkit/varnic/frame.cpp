@@ -360,8 +360,11 @@ void ShadowShow(HWND window, const FrameState *s) {
     if (IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_HIDE);
     return;
   }
-  // Shown first, then put in place: some systems raise a window as it maps.
-  if (!IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_SHOWNOACTIVATE);
+  // Shown in its place behind the frame; the shadow puts itself back there
+  // whenever the system moves it in the Z order (shadow.cpp).
+  if (!IsWindowVisible(s->shadow))
+    SetWindowPos(s->shadow, window, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (GetWindow(window, GW_HWNDNEXT) != s->shadow) ShadowBehind(window, s);
 }
 
@@ -516,7 +519,7 @@ FrameState *FrameStateBuild(HWND window, HREGS design, DWORD style, DWORD exStyl
   CaptureMetrics(&s->metrics);
   s->hot = s->pressed = 0;
   Layout(window, s);
-  s->shadow = ShadowCreate(owner);
+  s->shadow = ShadowCreate(window, owner);
   return s;
 }
 
