@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <vector>
 #include "sample_frame.h"
-#include "test_util.h"
+#include "control_util.h"
 
 namespace {
 
@@ -32,29 +32,8 @@ class Screen {
   void Save(const char *name) const {
     const char *folder = getenv("SUITE_SCREENSHOTS");
     if (!folder || !*folder) return;
-    int width = area_.right - area_.left, height = area_.bottom - area_.top;
-    std::string path = std::string(folder) + "\\" + name + ".bmp";
-    int rowSize = (width * 3 + 3) & ~3;
-    std::vector<unsigned char> file(54 + (size_t)rowSize * height, 0);
-    auto put32 = [&](int at, uint32_t v) { memcpy(&file[at], &v, 4); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        COLORREF c = picture_.At(x, height - 1 - y);
-        unsigned char *p = &file[54 + (size_t)y * rowSize + x * 3];
-        p[0] = GetBValue(c);
-        p[1] = GetGValue(c);
-        p[2] = GetRValue(c);
-      }
-    WriteBytes(path, std::string(file.begin(), file.end()));
+    WriteBmpPixels(std::string(folder) + "\\" + name + ".bmp", area_.right - area_.left,
+                   area_.bottom - area_.top, [this](int x, int y) { return picture_.At(x, y); });
   }
 
  private:
