@@ -19,7 +19,7 @@ endfunction()
 
 # Targets still being moved onto the rule; this list only shrinks.
 set(suite_layering_pending
-  Imbrel_TestZmr Pixorb_Eps pixorb_eps_tests Pixorb_Doc pixorb_doc_tests Glimpet
+  Imbrel_TestZmr Pixorb_Eps pixorb_eps_tests Pixorb_Doc pixorb_doc_tests
   Device Pixorb)
 
 function(suite_check_layering)

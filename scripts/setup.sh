@@ -20,6 +20,9 @@ packages=(
   lean:python3-pyftpdlib lean:openssl
   # LibreOffice turns .doc and .xls files into PostScript for the document converter
   lean:libreoffice-writer-nogui lean:libreoffice-calc-nogui
+  # a Japanese face with Latin letters for the Wine prefixes (wine-prefix.sh
+  # substitutes it for the faces the suite asks for)
+  lean:fonts-ipafont-gothic
 )
 missing_full=()
 missing_lean=()

@@ -202,8 +202,14 @@ void OnInit(HWND dialog, RegsStore *store) {
   DWORD extended = (DWORD)SendMessageA(gEditor.list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
   SendMessageA(gEditor.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                extended | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  InsertColumn(0, 50, "ｱｸﾃｨﾌﾞ");
-  InsertColumn(1, 200, "名前");
+  // The name column takes the rest of the list, with room kept for a
+  // vertical scroll bar: no horizontal one appears.
+  const int activeWidth = 50;
+  RECT listRect = {0, 0, 0, 0};
+  GetClientRect(gEditor.list, &listRect);
+  int nameWidth = listRect.right - activeWidth - GetSystemMetrics(SM_CXVSCROLL);
+  InsertColumn(0, activeWidth, "ｱｸﾃｨﾌﾞ");
+  InsertColumn(1, nameWidth > 40 ? nameWidth : 40, "名前");
   PostMessageA(dialog, WM_COMMAND, IDC_REGEDIT_REFILL, 0);
   gEditor.images = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 8, 0);
   HBITMAP strip = LoadBitmapA(gBaseInstance, "UPDOWN_BUTTON");

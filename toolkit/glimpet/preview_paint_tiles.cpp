@@ -25,7 +25,7 @@ void PaintCopies(const PreviewState *s, HDC dc, HDC image, const PreviewBitmap &
     if (box.top > a.bottom) return false;
     RECT shown;
     if (IntersectRect(&shown, &box, &a)) {
-      DrawParallelogram(dc, pt, image, b.width, b.height);
+      DrawPlacedImage(dc, pt, image, b);
     }
     return true;
   });
@@ -70,7 +70,7 @@ void PaintTiles(const PreviewState *s, HDC dc, HDC image, const PreviewBitmap &b
         pt[j] = {MapX(s, a, x + dx) - (flipX ? 1 : 0), MapY(s, a, y + dy) - (flipY ? 1 : 0)};
       }
       IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-      DrawParallelogram(dc, pt, image, b.width, b.height);
+      DrawPlacedImage(dc, pt, image, b);
       SelectClipRgn(dc, kept == 1 ? keep : NULL);
     }
     // Tiles further along a row lie further right, and a row above the

@@ -185,6 +185,7 @@ extern "C" int jPreviewRemoveBitmap(HWND window, int index) {
   PreviewBitmap *b = BitmapAt(s, index);
   if (!b) return 0;
   if (b->bitmap) DeleteObject(b->bitmap);
+  FreeTurnedImages(*b);
   ListRemoveAt(*s->bitmaps, index);
   return 1;
 }

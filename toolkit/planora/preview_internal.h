@@ -77,6 +77,7 @@ struct PreviewBitmap {
   PointF p[4];           // P0 top-left, P1 top-right, P2 bottom-left, P3 derived
   int32_t repeatCount;   // 0: unplaced
   float stepX, stepY, wrapWidth;
+  mutable HBITMAP turned[8];  // by orientation (preview_turn.cpp); [0] unused
 #if PREVIEW_SMALL
   float fillHeight;
   int32_t mirror;
@@ -186,16 +187,14 @@ void ForEachCopy(const PreviewBitmap &b, Visit visit) {
 // set, the ruler rectangles are stored in the state.
 void PaintLayers(PreviewState *s, HDC dc, RECT clientRect, bool record, RECT *area);
 
-// Draws the image selected into `image` onto the parallelogram whose
+// Draws the image of b, selected into `image`, onto the parallelogram whose
 // top-left, top-right and bottom-left corners are pt[0..2]; nothing for a
-// flat one. The brush origin is reset afterwards for HALFTONE stretching.
-inline void DrawParallelogram(HDC dc, const POINT *pt, HDC image, int width, int height) {
-  long long cross = (long long)(pt[1].x - pt[0].x) * (pt[2].y - pt[0].y) -
-                    (long long)(pt[1].y - pt[0].y) * (pt[2].x - pt[0].x);
-  if (cross == 0) return;
-  PlgBlt(dc, pt, image, 0, 0, width, height, NULL, 0, 0);
-  SetBrushOrgEx(dc, 0, 0, NULL);
-}
+// flat one. Quarter turns and mirrors use b's turned images (made at the
+// first use); the brush origin is reset afterwards for HALFTONE stretching.
+void DrawPlacedImage(HDC dc, const POINT *pt, HDC image, const PreviewBitmap &b);
+
+// Frees b's turned images (the entry's own bitmap stays).
+void FreeTurnedImages(const PreviewBitmap &b);
 
 // The bitmap layer; each build has its own.
 void PaintBitmapLayer(PreviewState *s, HDC dc, const RECT &area);

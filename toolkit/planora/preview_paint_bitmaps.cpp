@@ -1,5 +1,5 @@
 // Planora's bitmap layer: bitmaps in z-order, each copy mapped onto its
-// parallelogram with PlgBlt, and one selection box with eight handles
+// parallelogram (preview_turn.cpp), and one selection box with eight handles
 // around every selected copy.
 #include "preview_internal.h"
 #include <algorithm>
@@ -81,7 +81,7 @@ void PaintBitmapLayer(PreviewState *s, HDC dc, const RECT &a) {
         anySelected = true;
       }
       if (IntersectRect(&shown, &box, &a)) {
-        DrawParallelogram(dc, pt, image, b.width, b.height);
+        DrawPlacedImage(dc, pt, image, b);
       }
       return true;
     });

@@ -90,6 +90,7 @@ extern "C" int jPreviewCopyBitmap(HWND window, int index) {
   PreviewBitmap *b = BitmapAt(s, index);
   if (!b) return -1;
   PreviewBitmap entry = *b;
+  memset(entry.turned, 0, sizeof entry.turned);  // the copy turns its own image
   entry.bitmap = CopyCallerBitmap(window, b->bitmap, &entry.width, &entry.height);
   if (!entry.bitmap) return -1;
   int copy = AppendBitmapEntry(s, entry);

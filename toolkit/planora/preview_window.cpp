@@ -16,8 +16,10 @@ const UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
 const int kLabelFontHeight = 10;
 
 void FreeBitmapList(BitmapList *list) {
-  for (int32_t i = 0; i < list->count; ++i)
+  for (int32_t i = 0; i < list->count; ++i) {
     if (list->items[i].bitmap) DeleteObject(list->items[i].bitmap);
+    FreeTurnedImages(list->items[i]);
+  }
   ListFree(*list);
   jMemFree(list);
 }

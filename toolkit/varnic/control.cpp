@@ -103,21 +103,6 @@ void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWOR
   SendMessageA(GetParent(control), WM_NOTIFY, draw.hdr.idFrom, (LPARAM)&draw);
 }
 
-int ControlCopyText(char *buffer, int size, const char *text) {
-  if (!buffer || size <= 0) return 0;
-  int n = 0;
-  if (text)
-    for (const char *p = text; *p;) {
-      const char *next = CharNextA(p);
-      if (n + (int)(next - p) > size - 1) break;
-      n += (int)(next - p);
-      p = next;
-    }
-  if (n) memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  return n;
-}
-
 HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered, DWORD exStyle,
                          DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
                          HINSTANCE instance) {
@@ -164,4 +149,41 @@ HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
 void *ArrayAlloc(long long count, size_t size) {
   if (count <= 0 || size == 0 || (unsigned long long)count > 0x7FFFFFFFull / size) return NULL;
   return jMemAlloc((DWORD)(count * size));
+}
+
+void DrawGreyed(HDC dc, int x, int y, int width, int height,
+                const std::function<void(HDC, int, int)> &draw) {
+  DibImage onBlack(dc, width, height), onWhite(dc, width, height), shown(dc, width, height);
+  if (!onBlack.ok() || !onWhite.ok() || !shown.ok()) return;
+  const size_t count = (size_t)width * (size_t)height;
+  for (size_t i = 0; i < count; ++i) {
+    onBlack.bits[i] = 0;
+    onWhite.bits[i] = 0xFFFFFF;
+  }
+  draw(onBlack.dc, 0, 0);
+  draw(onWhite.dc, 0, 0);
+  BitBlt(shown.dc, 0, 0, width, height, dc, x, y, SRCCOPY);
+  GdiFlush();
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t black = onBlack.bits[i], white = onWhite.bits[i], &out = shown.bits[i];
+    // Cover: 255 where both pictures agree, 0 where the image left them.
+    int cover = 0, light = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      int b = (int)(black >> shift) & 255, w = (int)(white >> shift) & 255;
+      cover += 255 - (w - b < 0 ? 0 : w - b);
+    }
+    cover /= 3;
+    if (cover == 0) continue;
+    // Brightness of the image's colour (black holds it premultiplied).
+    int r = (int)(black >> 16) & 255, g = (int)(black >> 8) & 255, bl = (int)black & 255;
+    light = (r * 299 + g * 587 + bl * 114) / 1000 * 255 / cover;
+    int grey = 128 + (light > 255 ? 255 : light) / 2;
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      int under = (int)(out >> shift) & 255;
+      mixed |= (uint32_t)(under + (grey - under) * cover / 255) << shift;
+    }
+    out = mixed;
+  }
+  BitBlt(dc, x, y, width, height, shown.dc, 0, 0, SRCCOPY);
 }

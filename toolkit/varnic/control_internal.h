@@ -6,6 +6,8 @@
 
 #include "varnic_internal.h"
 #include <commctrl.h>
+#include "text_field.h"
+#include <functional>
 
 // Control skeleton shared by the toolkit's controls: the class registered
 // once per process, a font owned by the control and made from the captured
@@ -79,9 +81,12 @@ struct DibImage {
   bool ok() const { return bits != nullptr; }
 };
 
-// Copies at most size - 1 bytes of text and a terminator without splitting
-// a double-byte character; the length copied.
-int ControlCopyText(char *buffer, int size, const char *text);
+// Draws an image greyed at (x, y): draw(target, left, top) paints it once
+// over black and once over white, which tells each pixel's cover; covered
+// pixels become light greys of their brightness over what dc shows.
+void DrawGreyed(HDC dc, int x, int y, int width, int height,
+                const std::function<void(HDC, int, int)> &draw);
+
 // NM_CUSTOMDRAW post-paint notices of a control to its parent.
 void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWORD_PTR item,
                        UINT itemState);

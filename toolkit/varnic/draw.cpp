@@ -135,7 +135,8 @@ void ShadowPixels(uint32_t *pixels, int width, int height, float depth, int leng
       bool left = x < width / 2;
       int gx = left ? x : width - 1 - x;
       int r = left ? (top ? radii[0] : radii[1]) : (top ? radii[2] : radii[3]);
-      float a = 255.0f;
+      // Under the frame the shadow is clear: it never covers its window.
+      float a = 0.0f;
       if (gx < length && gy >= r) a = depth * (float)gx * (float)gx;
       if (gy < length && gx >= r) a = depth * (float)gy * (float)gy;
       if (gx < r && gy < r) {
@@ -144,8 +145,40 @@ void ShadowPixels(uint32_t *pixels, int width, int height, float depth, int leng
         if (d < 0.0f) d = 0.0f;
         a = depth * d * d;
       }
+      if (gx >= length && gy >= length) a = 0.0f;
       int alpha = a >= 255.0f ? 255 : a <= 0.0f ? 0 : (int)a;
       row[x] = table[alpha];
     }
+  }
+}
+
+void DrawMenuMark(HDC dc, const RECT *box, COLORREF color, bool radio) {
+  int width = box->right - box->left, height = box->bottom - box->top;
+  int n = width < height ? width : height;
+  if (n < 6 || color == kNoColor) return;
+  int left = box->left + (width - n) / 2, top = box->top + (height - n) / 2;
+  if (radio) {
+    // A filled dot of half the box.
+    HBRUSH brush = CreateSolidBrush(color);
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    Ellipse(dc, left + n / 4, top + n / 4, left + n - n / 4, top + n - n / 4);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    return;
+  }
+  // A tick on a 16-unit grid: down from (3, 8) to (6, 11), up to (12, 5),
+  // drawn as columns of a thickness that grows with the box.
+  int thick = n / 8 < 2 ? 2 : n / 8;
+  int ax = left + 3 * n / 16, ay = top + 8 * n / 16;
+  int bx = left + 6 * n / 16, by = top + 11 * n / 16;
+  int cx = left + 12 * n / 16, cy = top + 5 * n / 16;
+  for (int x = ax; x <= cx; ++x) {
+    int y = x <= bx ? ay + (bx == ax ? 0 : (x - ax) * (by - ay) / (bx - ax))
+                    : by - (cx == bx ? 0 : (x - bx) * (by - cy) / (cx - bx));
+    RECT column = {x, y - thick / 2, x + 1, y - thick / 2 + thick};
+    FillColor(dc, &column, color);
   }
 }

@@ -234,12 +234,19 @@ RECT IconRect(HWND window, const FrameState *s) {
 // Painting
 // ---------------------------------------------------------------------
 
-HRGN NonClientRegion(HWND window) {
+// The client area in window coordinates.
+RECT ClientInWindow(HWND window) {
   RECT w, c;
   GetWindowRect(window, &w);
   GetClientRect(window, &c);
   MapWindowPoints(window, NULL, (POINT *)&c, 2);
   OffsetRect(&c, -w.left, -w.top);
+  return c;
+}
+
+HRGN NonClientRegion(HWND window) {
+  RECT w, c = ClientInWindow(window);
+  GetWindowRect(window, &w);
   HRGN region = CreateRectRgn(0, 0, w.right - w.left, w.bottom - w.top);
   HRGN client = CreateRectRgnIndirect(&c);
   CombineRgn(region, region, client, RGN_DIFF);
@@ -353,8 +360,11 @@ void ShadowShow(HWND window, const FrameState *s) {
     if (IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_HIDE);
     return;
   }
-  // Shown first, then put in place: some systems raise a window as it maps.
-  if (!IsWindowVisible(s->shadow)) ShowWindow(s->shadow, SW_SHOWNOACTIVATE);
+  // Shown in its place behind the frame; the shadow puts itself back there
+  // whenever the system moves it in the Z order (shadow.cpp).
+  if (!IsWindowVisible(s->shadow))
+    SetWindowPos(s->shadow, window, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (GetWindow(window, GW_HWNDNEXT) != s->shadow) ShadowBehind(window, s);
 }
 
@@ -509,7 +519,7 @@ FrameState *FrameStateBuild(HWND window, HREGS design, DWORD style, DWORD exStyl
   CaptureMetrics(&s->metrics);
   s->hot = s->pressed = 0;
   Layout(window, s);
-  s->shadow = ShadowCreate(owner);
+  s->shadow = ShadowCreate(window, owner);
   return s;
 }
 
@@ -554,7 +564,10 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
     int x = s->logoX, y = s->logoY;
     if (s->logoOrigin == 1 || s->logoOrigin == 2) x = width - s->logoX - logo.width;
     if (s->logoOrigin == 2 || s->logoOrigin == 3) y = height - s->logoY - logo.height;
-    DrawBitmapAt(dc, logo.bitmap, x, y);
+    // The border the system gives may be narrower than the design's art:
+    // a logo that would reach under the client area is left out.
+    RECT logoRect = {x, y, x + logo.width, y + logo.height}, client = ClientInWindow(window), meet;
+    if (!IntersectRect(&meet, &logoRect, &client)) DrawBitmapAt(dc, logo.bitmap, x, y);
   }
   if (!s->caption) return;
 

@@ -11,6 +11,7 @@ const char *VarnicText(const char *japanese);
 // Hit codes of the own caption buttons lie above what the system knows.
 const LRESULT kOwnHitBase = 0x7000;
 const int kShadowRedraw = 1001;  // WM_COMMAND id that redraws the shadow
+const int kShadowPlace = 1002;   // WM_COMMAND id that puts the shadow behind its frame
 
 enum FrameImage { kLT, kLM, kLB, kCT, kCB, kRT, kRM, kRB, kLogo, kFrameImages };
 enum FrameButton { kMin, kMax, kClose, kButtons };
@@ -60,7 +61,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // The frame's picture (steps of the non-client painting) in window coordinates.
 void FramePaintPicture(HWND window, FrameState *state, HDC dc);
 
-// Shadow window.
-HWND ShadowCreate(HWND owner);
+// The shadow window of frame, owned by owner.
+HWND ShadowCreate(HWND frame, HWND owner);
 
 #endif

@@ -385,6 +385,44 @@ void MeasureItem(MenubarState *s, HWND window, MEASUREITEMSTRUCT *m) {
                  (text.right - text.left);
 }
 
+// The mark of a checked item in its icon column, as the system's menus
+// show it: the item's own check bitmap when it has one, else a tick (a dot
+// for a radio item); around an icon, a frame. The item's current type and
+// bitmaps are read from its menu.
+void DrawCheck(HDC dc, const DRAWITEMSTRUCT *di, const MenuItemEntry *e, const RECT *box,
+               COLORREF color) {
+  MENUITEMINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_CHECKMARKS;
+  if (!GetMenuItemInfoA((HMENU)di->hwndItem, di->itemID, FALSE, &info)) info = e->info;
+  if (e->icon) {
+    RECT around = *box;
+    InflateRect(&around, 1, 1);
+    FrameColor(dc, &around, color);
+    return;
+  }
+  BITMAP bm;
+  if (info.hbmpChecked && GetObjectA(info.hbmpChecked, sizeof bm, &bm) == sizeof bm) {
+    int width = bm.bmWidth < box->right - box->left ? bm.bmWidth : box->right - box->left;
+    int height = bm.bmHeight < box->bottom - box->top ? bm.bmHeight : box->bottom - box->top;
+    HDC source = CreateCompatibleDC(dc);
+    if (source) {
+      HGDIOBJ old = SelectObject(source, info.hbmpChecked);
+      // A monochrome mark takes the text colour on the column's colour.
+      COLORREF oldText = SetTextColor(dc, color);
+      COLORREF oldBack = SetBkColor(dc, GetPixel(dc, box->left, box->top));
+      BitBlt(dc, box->left + (box->right - box->left - width) / 2,
+             box->top + (box->bottom - box->top - height) / 2, width, height, source, 0, 0, SRCCOPY);
+      SetBkColor(dc, oldBack);
+      SetTextColor(dc, oldText);
+      SelectObject(source, old);
+      DeleteDC(source);
+    }
+    return;
+  }
+  DrawMenuMark(dc, box, color, (info.fType & MFT_RADIOCHECK) != 0);
+}
+
 void DrawItem(MenubarState *s, const DRAWITEMSTRUCT *di) {
   const MenubarDesign &d = s->design;
   HDC dc = di->hDC;
@@ -408,15 +446,18 @@ void DrawItem(MenubarState *s, const DRAWITEMSTRUCT *di) {
   }
   MenuItemEntry *e = di->itemID ? EntryById(s, di->itemID) : NULL;
   if (!e) return;
+  RECT iconBox = {r.left + d.iconPad[0], r.top + d.iconPad[1], r.left + d.iconPad[0] + d.iconSize,
+                  r.top + d.iconPad[1] + d.iconSize};
+  COLORREF textColor = grey ? RGB(128, 128, 128) : d.subTextColor[selected ? 2 : hot ? 1 : 0];
   if (e->icon)
-    DrawStateA(dc, NULL, IconDrawProc, (LPARAM)e->icon, 0, r.left + d.iconPad[0],
-               r.top + d.iconPad[1], d.iconSize, d.iconSize,
-               DST_COMPLEX | (disabled ? DSS_DISABLED : DSS_NORMAL));
+    DrawStateA(dc, NULL, IconDrawProc, (LPARAM)e->icon, 0, iconBox.left, iconBox.top, d.iconSize,
+               d.iconSize, DST_COMPLEX | (disabled ? DSS_DISABLED : DSS_NORMAL));
+  if (di->itemState & ODS_CHECKED) DrawCheck(dc, di, e, &iconBox, textColor);
   RECT text = {r.left + d.iconPad[0] + d.iconSize + d.iconPad[2] + d.subPad[0], r.top + d.subPad[1],
                r.right - d.subPad[2], r.bottom - d.subPad[3]};
   HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfMenuFont));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, grey ? RGB(128, 128, 128) : d.subTextColor[selected ? 2 : hot ? 1 : 0]);
+  SetTextColor(dc, textColor);
   const char *tab = strchr(e->text, '\t');
   int left = tab ? (int)(tab - e->text) : -1;
   DrawTextA(dc, e->text, left, &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER);

@@ -6,6 +6,18 @@ namespace {
 
 bool gShadowClass = false;  // registered once per process, UI thread only
 
+// The frame the shadow belongs to (kept in the shadow's user data).
+HWND FrameOf(HWND shadow) { return (HWND)GetWindowLongPtrA(shadow, GWLP_USERDATA); }
+
+// Puts a shown shadow right behind its frame unless it is there: the
+// shadow never covers its own window.
+void PlaceBehind(HWND shadow) {
+  HWND frame = FrameOf(shadow);
+  if (!frame || !IsWindow(frame) || !IsWindowVisible(shadow) || GetWindow(frame, GW_HWNDNEXT) == shadow)
+    return;
+  SetWindowPos(shadow, frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Redraw(HWND shadow, HWND frame) {
   const FrameState *s = frame ? (const FrameState *)GetPropA(frame, VRC_WINDOW_PROP) : NULL;
   float depth = s ? (float)s->shadowDepth / 100.0f : 2.0f;
@@ -47,6 +59,8 @@ void Redraw(HWND shadow, HWND frame) {
   DeleteDC(memory);
   ReleaseDC(NULL, screen);
   DeleteObject(bitmap);
+  // Some systems raise a layered window when its picture first arrives.
+  PlaceBehind(shadow);
 }
 
 LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,9 +70,20 @@ LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_WINDOWPOSCHANGED: {
+      // Moved in the Z order (by the system too, after it was shown): back
+      // behind the frame, once the change is through.
+      const WINDOWPOS *pos = (const WINDOWPOS *)lParam;
+      if (pos && !(pos->flags & SWP_NOZORDER)) PostMessageA(window, WM_COMMAND, kShadowPlace, 0);
+      break;
+    }
     case WM_COMMAND:
       if (LOWORD(wParam) == kShadowRedraw) {
         Redraw(window, (HWND)lParam);
+        return 0;
+      }
+      if (LOWORD(wParam) == kShadowPlace) {
+        PlaceBehind(window);
         return 0;
       }
       break;
@@ -71,7 +96,7 @@ LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // The class belongs to the toolkit's own module: a frame's instance may be
 // the system's (a message box skinned by the hook), and a class registered
 // under it would not be found for the frames of other modules.
-HWND ShadowCreate(HWND owner) {
+HWND ShadowCreate(HWND frame, HWND owner) {
   if (!gShadowClass) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = ShadowProc;
@@ -81,6 +106,8 @@ HWND ShadowCreate(HWND owner) {
     if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return NULL;
     gShadowClass = true;
   }
-  return CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, VRC_SHADOW_CLASS,
-                         NULL, WS_POPUP, 0, 0, 0, 0, owner, NULL, gVarnicInstance, NULL);
+  HWND shadow = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, VRC_SHADOW_CLASS,
+                                NULL, WS_POPUP, 0, 0, 0, 0, owner, NULL, gVarnicInstance, NULL);
+  if (shadow) SetWindowLongPtrA(shadow, GWLP_USERDATA, (LONG_PTR)frame);
+  return shadow;
 }

@@ -737,7 +737,7 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       TCITEMA *out = (TCITEMA *)lParam;
       if (!item || !out) return 0;
       if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0)
-        ControlCopyText(out->pszText, out->cchTextMax, item->pszText);
+        CopyTextField(out->pszText, (size_t)out->cchTextMax, item->pszText);
       if (out->mask & TCIF_IMAGE) out->iImage = item->iImage;
       if (out->mask & TCIF_PARAM) out->lParam = item->lParam;
       if (out->mask & TCIF_STATE) out->dwState = item->dwState & out->dwStateMask;

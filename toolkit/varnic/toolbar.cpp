@@ -399,18 +399,26 @@ void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) 
       textArea.top = y + size.cy + d.textOffset;
     }
     HIMAGELIST imageList = s->lists[face];
+    // A disabled button without its own images greys the normal ones.
+    bool grey = face == kFaceDisabled && !imageList;
     if (!imageList) imageList = s->lists[kFaceNormal];
-    if (imageList) {
-      ImageList_Draw(imageList, b.iBitmap, dc, x, y, ILD_NORMAL);
-    } else if (s->strip) {
-      HDC source = CreateCompatibleDC(dc);
-      if (source) {
-        HGDIOBJ old = SelectObject(source, s->strip);
-        BitBlt(dc, x, y, size.cx, size.cy, source, size.cx * b.iBitmap, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
+    auto drawImage = [&](HDC target, int left, int top) {
+      if (imageList) {
+        ImageList_Draw(imageList, b.iBitmap, target, left, top, ILD_NORMAL);
+      } else if (s->strip) {
+        HDC source = CreateCompatibleDC(target);
+        if (source) {
+          HGDIOBJ old = SelectObject(source, s->strip);
+          BitBlt(target, left, top, size.cx, size.cy, source, size.cx * b.iBitmap, 0, SRCCOPY);
+          SelectObject(source, old);
+          DeleteDC(source);
+        }
       }
-    }
+    };
+    if (grey)
+      DrawGreyed(dc, x, y, size.cx, size.cy, drawImage);
+    else
+      drawImage(dc, x, y);
   }
   COLORREF color = face == kFaceDisabled  ? kDisabledText
                    : face == kFacePressed ? d.text[2]
@@ -1119,7 +1127,8 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       int size = LOWORD(wParam);
       const char *text = s->texts ? StringListGetPtr(s->texts, HIWORD(wParam)) : NULL;
       if (!text || !lParam || size <= 0) return -1;
-      return ControlCopyText((char *)lParam, size, text);
+      CopyTextField((char *)lParam, (size_t)size, text);
+      return (LRESULT)strlen((const char *)lParam);
     }
     case CWM_GETIDEALSIZE:
       if (!lParam) return 0;

@@ -98,6 +98,9 @@ void DrawBitmapGrid(HDC dc, const DesignImage *image, int x, int y, int columns,
 int TileCount(int start, int limit, int step);
 
 int RotationCoefficients(int quarterTurns, int mirror, int32_t forward[4], int32_t inverse[4]);
+// A menu item's check mark (a tick, or a dot for a radio item) centred in
+// box; nothing in a box under 6 pixels.
+void DrawMenuMark(HDC dc, const RECT *box, COLORREF color, bool radio);
 BOOL CALLBACK IconDrawProc(HDC dc, LPARAM icon, WPARAM unused, int width, int height);
 
 // ---------------------------------------------------------------------

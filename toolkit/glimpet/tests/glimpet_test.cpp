@@ -2,7 +2,7 @@
 // placements) and its bitmap layer with the tiled fill, read back from the
 // painted window.
 #include "glimpet.h"
-#include "../../planora/tests/preview_test_util.h"
+#include "preview_test_util.h"
 #include <vector>
 
 namespace {

@@ -214,6 +214,51 @@ TEST_F(PaintTest, CornersSetTheImageOrientation) {
   EXPECT_EQ(kRed, c.At(190, 310));
 }
 
+TEST_F(PaintTest, QuarterTurnsAndMirrorsPutEveryCornerInPlace) {
+  const COLORREF kGreen = RGB(0, 200, 0), kYellow = RGB(230, 230, 0);
+  // A 20 x 10 image: blue, green and yellow blocks at its top-left,
+  // top-right and bottom-left corners, red elsewhere.
+  HBITMAP image = SolidBitmap(20, 10, kRed);
+  PaintBlock(image, RECT{0, 0, 5, 5}, kBlue);
+  PaintBlock(image, RECT{15, 0, 20, 5}, kGreen);
+  PaintBlock(image, RECT{0, 5, 5, 10}, kYellow);
+  PlainScope();
+  struct Case {
+    const char *name;
+    float p[6];           // p0, p1, p2 in model space
+    RECT box;             // the screen box
+    COLORREF corners[4];  // screen top-left, top-right, bottom-left, bottom-right
+  } cases[] = {
+      {"upright", {100, 110, 120, 110, 100, 100}, {100, 310, 120, 320}, {kBlue, kGreen, kYellow, kRed}},
+      {"quarter turn right", {110, 120, 110, 100, 100, 120}, {100, 300, 110, 320}, {kYellow, kBlue, kRed, kGreen}},
+      {"half turn", {120, 100, 100, 100, 120, 110}, {100, 310, 120, 320}, {kRed, kYellow, kGreen, kBlue}},
+      {"quarter turn left", {100, 100, 100, 120, 110, 100}, {100, 300, 110, 320}, {kGreen, kRed, kBlue, kYellow}},
+      {"upside down", {100, 100, 120, 100, 100, 110}, {100, 310, 120, 320}, {kYellow, kRed, kBlue, kGreen}},
+      {"turned and mirrored", {100, 120, 100, 100, 110, 120}, {100, 300, 110, 320}, {kBlue, kYellow, kGreen, kRed}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    jPreviewClearBitmap(preview_);
+    BitmapAlign a = {c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], 1, 0, 0, 0, 0};
+    ASSERT_EQ(0, jPreviewAppendBitmap(preview_, image, &a));
+    // Twice: the second paint uses the turned image kept from the first.
+    for (int round = 0; round < 2; ++round) {
+      Canvas &canvas = Draw();
+      const RECT &b = c.box;
+      const POINT at[4] = {{b.left + 2, b.top + 2}, {b.right - 3, b.top + 2},
+                           {b.left + 2, b.bottom - 3}, {b.right - 3, b.bottom - 3}};
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(c.corners[k], canvas.At(at[k].x, at[k].y)) << "corner " << k;
+      // Nothing outside the box (an axis running backwards covers
+      // (end, start], as a mirrored stretch does: one pixel on).
+      EXPECT_EQ(kBackground, canvas.At(b.left - 2, b.top + 2));
+      EXPECT_EQ(kBackground, canvas.At(b.right + 1, b.bottom - 3));
+      EXPECT_EQ(kBackground, canvas.At(b.left + 2, b.top - 2));
+      EXPECT_EQ(kBackground, canvas.At(b.right - 3, b.bottom + 1));
+    }
+  }
+  DeleteObject(image);
+}
+
 TEST_F(PaintTest, ZOrderIdsSetThePaintingOrder) {
   HBITMAP red = SolidBitmap(10, 10, kRed), blue = SolidBitmap(10, 10, kBlue);
   PlainScope();

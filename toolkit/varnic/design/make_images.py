@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the sample design's frame and button images as 24-bit BMP files."""
+"""Draws the sample design's frame and button images as 24-bit BMP files
+beside this script, whatever the current folder."""
+import os
 import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def write_bmp(name, width, height, pixel):
@@ -15,7 +19,7 @@ def write_bmp(name, width, height, pixel):
         data += row
     header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
     info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(name, 'wb') as f:
+    with open(os.path.join(HERE, name), 'wb') as f:
         f.write(header + info + data)
 
 

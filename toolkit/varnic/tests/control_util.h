@@ -66,7 +66,7 @@ class ControlTest : public ::testing::Test {
       registered = RegisterClassA(&wc) != 0;
     }
     Log().Clear();
-    live_ = jMemGetMemorySize(1);
+    live_ = LiveMemBlocks();
     parent_ = CreateWindowExA(0, "VarnicControlParent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 700,
                               400, NULL, NULL, GetModuleHandleA(NULL), NULL);
     ASSERT_NE(nullptr, parent_);
@@ -80,7 +80,7 @@ class ControlTest : public ::testing::Test {
     jRegsClear(design_);
     jRegsClose(design_);
     Log().Clear();
-    EXPECT_EQ(live_, jMemGetMemorySize(1)) << "blocks left behind";
+    EXPECT_EQ(live_, LiveMemBlocks()) << "blocks left behind";
   }
   static std::string ClassOf(HWND window) {
     char name[64] = "";
@@ -89,7 +89,7 @@ class ControlTest : public ::testing::Test {
   }
   HWND parent_ = NULL;
   HREGS design_ = NULL;
-  DWORD live_ = 0;
+  unsigned long live_ = 0;
 };
 
 // Width and height of a single-line text in the control's font.

@@ -281,7 +281,9 @@ TEST(ShadowPixels, FadesOverTheLengthAndRoundsTheCorners) {
   auto alpha = [&](int x, int y) { return (int)(pixels[y * w + x] >> 24); };
   EXPECT_EQ(0, alpha(0, 15));
   EXPECT_EQ(49, alpha(7, 15));      // 1 x 7 x 7
-  EXPECT_EQ(255, alpha(20, 15));    // behind the frame
+  EXPECT_EQ(0, alpha(20, 15));      // under the frame: clear
+  EXPECT_EQ(0, alpha(length, length));
+  EXPECT_EQ(0, alpha(w - 1 - length, h - 1 - length));
   EXPECT_EQ(49, alpha(w - 8, 15));  // mirrored on the right
   EXPECT_EQ(4, alpha(10, 2));       // top edge: 2 x 2
   // Premultiplied: red 255 at alpha 49 gives 49.

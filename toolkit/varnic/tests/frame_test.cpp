@@ -26,7 +26,7 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClass();
-    live_ = jMemGetMemorySize(1);
+    live_ = LiveMemBlocks();
     design_ = OpenSampleDesign();
     ASSERT_NE(nullptr, design_);
   }
@@ -35,7 +35,7 @@ class FrameTest : public ::testing::Test {
       if (IsWindow(w)) DestroyWindow(w);
     Pump();
     jRegsClose(design_);
-    EXPECT_EQ(live_, jMemGetMemorySize(1)) << "blocks left behind";
+    EXPECT_EQ(live_, LiveMemBlocks()) << "blocks left behind";
   }
   HWND Create(DWORD style, HREGS design, int width = 300, int height = 200) {
     HWND w = jCreateWindowEx(0, kFrameClass, "Frame", style, 40, 40, width, height, NULL, NULL,
@@ -142,8 +142,28 @@ TEST_F(FrameTest, PictureShowsBordersCaptionAndButtonStates) {
   SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   EXPECT_EQ(0, s->hot);
   EXPECT_EQ(0, s->pressed);
-  // Logo at the bottom right, 12 from the right and 1 from the bottom.
-  EXPECT_EQ(RGB(230, 160, 40), picture.At(size.right - 12 - 24, size.bottom - 2));
+  // Logo at the bottom right, 12 from the right and 1 from the bottom, when
+  // the bottom border holds its 1 + 6 rows; else none of it (no sliver).
+  RECT client;
+  GetClientRect(w, &client);
+  MapWindowPoints(w, NULL, (POINT *)&client, 2);
+  RECT outer;
+  GetWindowRect(w, &outer);
+  bool logoFits = outer.bottom - client.bottom >= 7;
+  EXPECT_EQ(logoFits ? RGB(230, 160, 40) : RGB(40, 60, 100),
+            picture.At(size.right - 12 - 24, size.bottom - 2));
+}
+
+TEST_F(FrameTest, LogoIsPlacedInsideTheBorderItsOriginNames) {
+  // Top right, in the caption: 12 from the right and 1 from the top.
+  SetDesignKey(design_, "\\WINDOW_DESIGN\\BACKGROUND", "LOGO_ORIGIN", "1");
+  HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
+  Pump();
+  RECT size = WindowSize(w);
+  Picture picture(size.right, size.bottom);
+  Print(w, &picture);
+  EXPECT_EQ(RGB(230, 160, 40), picture.At(size.right - 12 - 24, 2));
+  EXPECT_EQ(RGB(200, 120, 20), picture.At(size.right - 12 - 24 + 2, 2));
 }
 
 TEST_F(FrameTest, CloseButtonPostsCloseOnlyWhenReleasedOnIt) {

@@ -48,7 +48,7 @@ class MenubarTest : public ::testing::Test {
       wc.lpszClassName = kParentClass;
       registered = RegisterClassA(&wc) != 0;
     }
-    live_ = jMemGetMemorySize(1);
+    live_ = LiveMemBlocks();
     gCommands.clear();
     parent_ = CreateWindowExA(0, kParentClass, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
                               NULL, NULL, GetModuleHandleA(NULL), NULL);
@@ -73,7 +73,7 @@ class MenubarTest : public ::testing::Test {
     DestroyMenu(menu_);
     Pump();
     if (design_) jRegsClose(design_);
-    EXPECT_EQ(live_, jMemGetMemorySize(1)) << "blocks left behind";
+    EXPECT_EQ(live_, LiveMemBlocks()) << "blocks left behind";
   }
   HWND CreateBar(HREGS design) {
     HWND bar = jCreateMenubar(0, parent_, 77, GetModuleHandleA(NULL), design);
@@ -276,6 +276,79 @@ TEST_F(MenubarTest, PopupItemsMeasureAndDrawInTheirStates) {
   EXPECT_EQ(FALSE, SendMessageA(bar, WM_DRAWITEM, 0, 0));
 }
 
+// A colour bitmap of one colour.
+HBITMAP MakeTestBitmap(int width, int height, COLORREF color) {
+  HDC screen = GetDC(NULL);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, width, height};
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(NULL, screen);
+  return bitmap;
+}
+
+TEST_F(MenubarTest, CheckedItemsShowTheirMarkInTheIconColumn) {
+  HWND bar = CreateBarWithMenu();
+  HMENU file = GetSubMenu(menu_, 0);
+  Picture picture(120, 18);
+  auto draw = [&](UINT state) {
+    picture.Fill(RGB(1, 2, 3));
+    DRAWITEMSTRUCT di = {};
+    di.CtlType = ODT_MENU;
+    di.itemID = 101;
+    di.itemState = state;
+    di.hwndItem = (HWND)file;
+    di.hDC = picture.dc();
+    SetRect(&di.rcItem, 0, 0, 120, 18);
+    SendMessageA(bar, WM_DRAWITEM, 0, (LPARAM)&di);
+  };
+  // Pixels of colour c in the icon column (ICON_LPAD and ICON_TPAD 1, 16 square).
+  auto count = [&](COLORREF c) {
+    int n = 0;
+    for (int y = 1; y < 17; ++y)
+      for (int x = 1; x < 17; ++x) n += picture.At(x, y) == c;
+    return n;
+  };
+  struct Case {
+    const char *name;
+    UINT state;
+    bool radio;
+    int lowest, highest;  // black pixels in the column
+  } cases[] = {{"unchecked", 0, false, 0, 0},
+               {"checked", ODS_CHECKED, false, 12, 60},
+               {"radio", ODS_CHECKED, true, 12, 80}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(file, 101, FALSE, &info));
+    info.fType = c.radio ? info.fType | MFT_RADIOCHECK : info.fType & ~MFT_RADIOCHECK;
+    ASSERT_TRUE(SetMenuItemInfoA(file, 101, FALSE, &info));
+    draw(c.state);
+    int black = count(RGB(0, 0, 0));
+    EXPECT_GE(black, c.lowest);
+    EXPECT_LE(black, c.highest);
+    EXPECT_EQ(RGB(204, 204, 204), picture.At(1, 1));  // the column around the mark
+    if (c.radio) {
+      EXPECT_EQ(RGB(0, 0, 0), picture.At(1 + 8, 1 + 8));
+    }
+  }
+  // The item's own check bitmap takes the place of the tick.
+  HBITMAP mark = MakeTestBitmap(10, 10, RGB(255, 0, 0));
+  ASSERT_TRUE(SetMenuItemBitmaps(file, 101, MF_BYCOMMAND, NULL, mark));
+  draw(ODS_CHECKED);
+  EXPECT_EQ(100, count(RGB(255, 0, 0)));
+  EXPECT_EQ(0, count(RGB(0, 0, 0)));
+  SetMenuItemBitmaps(file, 101, MF_BYCOMMAND, NULL, NULL);
+  DeleteObject(mark);
+}
+
 // A 16 x 16 icon of one colour.
 HICON SolidIcon(COLORREF color) {
   HDC screen = GetDC(NULL);
@@ -471,22 +544,20 @@ TEST_F(MenubarTest, AltGivesTheBarTheFocusAndTakesItBack) {
   SetFocus(edit);
   Pump();
   ASSERT_EQ(parent_, GetActiveWindow());
-  auto pressAlt = [&]() {
+  // Alt pressed and released, then the focus it moves.
+  auto pressAlt = [&](HWND focusAfter) {
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wVk = keys[1].ki.wVk = VK_MENU;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
-    for (int i = 0; i < 20; ++i) {
-      Pump();
-      Sleep(5);
-    }
+    WaitFor([&] { return GetFocus() == focusAfter; });
   };
-  pressAlt();
+  pressAlt(bar);
   EXPECT_EQ(bar, GetFocus());
   EXPECT_EQ(edit, s->focusRestore);
   EXPECT_EQ(0, s->hot);
-  pressAlt();
+  pressAlt(edit);
   EXPECT_EQ(edit, GetFocus());
   EXPECT_EQ(-1, s->hot);
 }

@@ -9,13 +9,13 @@ namespace {
 class StringListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    live_ = jMemGetMemorySize(1);
+    live_ = LiveMemBlocks();
     list_ = StringListCreate();
     ASSERT_NE(nullptr, list_);
   }
   void TearDown() override {
     StringListDestroy(list_);
-    EXPECT_EQ(live_, jMemGetMemorySize(1));
+    EXPECT_EQ(live_, LiveMemBlocks());
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;

@@ -64,7 +64,7 @@ Seen ShowDialog(HWND owner, int id) {
 class SysDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    live_ = jMemGetMemorySize(1);
+    live_ = LiveMemBlocks();
     design_ = OpenSampleDesign();
     main_ = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL, NULL,
                             NULL, NULL);
@@ -75,7 +75,7 @@ class SysDialogTest : public ::testing::Test {
     DestroyWindow(main_);
     Pump();
     jRegsClose(design_);
-    EXPECT_EQ(live_, jMemGetMemorySize(1)) << "blocks left behind";
+    EXPECT_EQ(live_, LiveMemBlocks()) << "blocks left behind";
   }
   HREGS design_ = NULL;
   HWND main_ = NULL;
@@ -127,7 +127,7 @@ INT_PTR CALLBACK IdleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
 
 TEST_F(SysDialogTest, ToolkitDialogInsideTheBracketIsSkinnedOnce) {
   ASSERT_EQ(1, jSysDialogBeginDesign(main_, design_));
-  DWORD before = jMemGetMemorySize(1);
+  DWORD before = LiveMemBlocks();
   HWND dialog = jCreateDialogParam(GetModuleHandleA(NULL), MAKEINTRESOURCEA(100), main_,
                                    IdleDialogProc, 0, design_);
   ASSERT_NE(nullptr, dialog);
@@ -137,7 +137,7 @@ TEST_F(SysDialogTest, ToolkitDialogInsideTheBracketIsSkinnedOnce) {
   SendMessageA(dialog, WM_NCMOUSEMOVE, 0x7014, 0);  // reaches the dialog's own procedure
   EXPECT_EQ(HTCLOSE, s->hot);
   DestroyWindow(dialog);
-  EXPECT_EQ(before, jMemGetMemorySize(1));
+  EXPECT_EQ(before, LiveMemBlocks());
 }
 
 TEST_F(SysDialogTest, BracketsDoNotNest) {

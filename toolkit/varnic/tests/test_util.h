@@ -1,5 +1,6 @@
-// Helpers shared by Varnic's tests: the sample design, pixels of a memory
-// picture and a leak check on jMemAlloc's counters.
+// Helpers shared by Varnic's tests: the sample design and pixels of a
+// memory picture (the program folder, waits and leak counts come from
+// suite_testing.h).
 #ifndef VARNIC_TEST_UTIL_H
 #define VARNIC_TEST_UTIL_H
 
@@ -8,14 +9,6 @@
 #include <string>
 #include "varnic.h"
 #include "suite_testing.h"
-
-inline std::string ProgramFolder() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(NULL, path, sizeof path);
-  char *slash = strrchr(path, '\\');
-  if (slash) *slash = '\0';
-  return path;
-}
 
 inline std::string SampleDesignFolder() { return ProgramFolder() + "\\varnic_design"; }
 

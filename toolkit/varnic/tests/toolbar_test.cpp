@@ -528,6 +528,27 @@ TEST_F(ToolbarTest, StripCellsAndDropMarksAreDrawnInTheFaces) {
   }
 }
 
+TEST_F(ToolbarTest, DisabledButtonsWithoutTheirOwnImagesShowGreyImages) {
+  SetDesignKey(design_, "\\TOOLBAR_DESIGN\\BUTTON", "FACE_COLOR_NOR", "TRANSPARENT");
+  HWND bar = Create(CCS_NODIVIDER);
+  HBITMAP bitmap = MakeBitmap(48, 24, [](HDC dc) {
+    RECT red = {0, 0, 24, 24}, green = {24, 0, 48, 24};
+    FillColor(dc, &red, RGB(255, 0, 0));
+    FillColor(dc, &green, RGB(0, 255, 0));
+  });
+  TBADDBITMAP add = {NULL, (UINT_PTR)bitmap};
+  SendMessageA(bar, TB_ADDBITMAP, 1, (LPARAM)&add);
+  TBBUTTON buttons[] = {MakeButton(1, 1, BTNS_BUTTON, 0)};  // disabled
+  SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)buttons);
+  HDC normal = State(bar)->faceDc[kFaceNormal], disabled = State(bar)->faceDc[kFaceDisabled];
+  EXPECT_EQ(RGB(0, 255, 0), GetPixel(normal, 17, 17));
+  COLORREF grey = GetPixel(disabled, 17, 17);
+  EXPECT_EQ(GetRValue(grey), GetGValue(grey));
+  EXPECT_EQ(GetGValue(grey), GetBValue(grey));
+  EXPECT_GE(GetRValue(grey), 128);  // a light grey of the green's brightness
+  EXPECT_LT(GetRValue(grey), 255);
+}
+
 TEST_F(ToolbarTest, TooltipTextRequestsAndCommandsGoToTheParent) {
   HWND bar = Create(CCS_NODIVIDER);
   NMTTDISPINFOA request = {};

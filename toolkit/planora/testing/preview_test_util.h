@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "base.h"
+#include "suite_testing.h"
 
 inline bool operator==(const RECT &a, const RECT &b) { return EqualRect(&a, &b) != 0; }
 
@@ -117,11 +118,11 @@ inline void PaintInto(HWND window, Canvas *canvas) {
 // Checks at tear-down that the preview freed every block it took.
 class MemoryCheck {
  public:
-  MemoryCheck() : blocks_(jMemGetMemorySize(1)) {}
-  void ExpectBalanced() const { EXPECT_EQ(blocks_, jMemGetMemorySize(1)) << "blocks left allocated"; }
+  MemoryCheck() : blocks_(LiveMemBlocks()) {}
+  void ExpectBalanced() const { EXPECT_EQ(blocks_, LiveMemBlocks()) << "blocks left allocated"; }
 
  private:
-  DWORD blocks_;
+  unsigned long blocks_;
 };
 
 // A preview of either build in a shown host window; the derived fixture
