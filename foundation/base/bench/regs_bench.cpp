@@ -2,7 +2,8 @@
 // and 100,000 lines, and the whole round a caller makes (open, change one
 // key, write back, close) against the safe raw write of the same file
 // (temporary file beside it, flushed, moved over it) in this process.
-// Prints milliseconds per step and the ratio of the round to the raw write.
+// Prints milliseconds per step (medians of 9 rounds) and the median ratio of
+// the round to the raw write made right after it.
 #include <stdio.h>
 #include <algorithm>
 #include <string>
@@ -66,7 +67,7 @@ int main() {
     std::string text = MakeText(lines);
     WritePlain(path, text);
     const int rounds = 9, lookups = 1000;
-    std::vector<double> open, lookup, flush, close, round, raw;
+    std::vector<double> open, lookup, flush, close, round, raw, ratio;
     for (int r = 0; r < rounds; ++r) {
       double t0 = Now();
       HREGS s = jRegsOpen(path.c_str());
@@ -100,12 +101,13 @@ int main() {
       t2 = Now();
       round.push_back(t1 - t0);
       raw.push_back(t2 - t1);
+      ratio.push_back((t1 - t0) / (t2 - t1));
     }
     double lookupMs = Median(lookup);
     printf("%7d lines: open %8.2f ms, %d lookups %8.2f ms (%.1f us each), write back %8.2f ms, close %6.2f ms\n",
            lines, Median(open), lookups, lookupMs, lookupMs * 1000 / lookups, Median(flush), Median(close));
     printf("%7d lines: open + one change + write back + close %8.2f ms, safe raw write %8.2f ms, ratio %.2f\n",
-           lines, Median(round), Median(raw), Median(round) / Median(raw));
+           lines, Median(round), Median(raw), Median(ratio));
   }
   DeleteFileA(path.c_str());
   return 0;
