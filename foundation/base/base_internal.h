@@ -5,6 +5,8 @@
 #include "base.h"
 #include <stddef.h>
 #include <string.h>
+#include "no_throw.h"
+#include "text_field.h"
 
 // Module state, set by the load routine; read-only afterwards.
 extern HINSTANCE gBaseInstance;
@@ -13,14 +15,10 @@ extern HANDLE gRegistryMutex;        // "MUTEX_REGISTRY", held for the life of t
 
 #define REGISTRY_MUTEX_NAME "MUTEX_REGISTRY"
 
-// Length of the longest prefix of text[0..len) that fits in (capacity - 1)
-// bytes without splitting a double-byte character.
-size_t DbcsFitLength(const char *text, size_t len, size_t capacity);
-
-// Bounded copy that never splits a double-byte character; always terminates.
-void CopyTextBounded(char *dst, size_t capacity, const char *src, size_t len);
-inline void CopyTextBounded(char *dst, size_t capacity, const char *src) {
-  CopyTextBounded(dst, capacity, src, strlen(src));
+// The first len bytes of text into a field of size bytes, by the rules of
+// CopyTextField (cut without splitting a double-byte character).
+inline void CopyTextPart(char *field, size_t size, const char *text, size_t len) {
+  CopyTextField(field, len + 1 < size ? len + 1 : size, text);
 }
 
 // True when the text's last character is a backslash (a trail byte 0x5C of a
@@ -37,17 +35,5 @@ extern LangTable *gBaseLangTable;
 // Resets the allocation counters (end of the load routine).
 void MemResetCounters(void);
 
-#ifdef __cplusplus
-// Runs an export's body; any exception (out of memory in a container)
-// becomes the export's failure value.
-template <class R, class F>
-R NoThrow(R fail, F body) {
-  try {
-    return body();
-  } catch (...) {
-    return fail;
-  }
-}
-#endif
 
 #endif

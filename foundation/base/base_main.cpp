@@ -31,7 +31,7 @@ void OemTextLoad(const char *path) {
   for (DWORD i = 0; i < size && slot < kOemSlots;) {
     DWORD start = i;
     while (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != 0) ++i;
-    if (i > start) CopyTextBounded(gOemTexts[slot++], kOemSlotSize, data + start, i - start);
+    if (i > start) CopyTextPart(gOemTexts[slot++], kOemSlotSize, data + start, i - start);
     ++i;
   }
 }
@@ -45,7 +45,7 @@ void Attach(HINSTANCE instance) {
   gRegistryMutex = CreateMutexA(NULL, FALSE, REGISTRY_MUTEX_NAME);
   // Base.oem: the module's own name with ".oem" in place of its extension.
   char oem[MAX_PATH];
-  CopyTextBounded(oem, sizeof oem, path);
+  CopyTextField(oem, sizeof oem, path);
   char *dot = strrchr(oem, '.');
   char *slash = strrchr(oem, '\\');
   if (dot && (!slash || dot > slash)) *dot = '\0';
@@ -64,6 +64,7 @@ void Detach() {
   jRegsLangRelease(gBaseLangTable);
   gBaseLangTable = NULL;
   UnivLogShutdown();
+  RegsReleaseKeptBlocks();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //      pixel rows         (bottom-up, each padded to 4 bytes)
 #include "base_internal.h"
 #include <stdint.h>
+#include "scoped_handle.h"
 
 namespace {
 
@@ -86,19 +87,13 @@ bool ParseBmp(const uint8_t *image, uint64_t size, BmpLayout *out) {
   return true;
 }
 
+// A pen and a brush made for one drawing, selected while it lasts; the
+// old ones are selected back before these are deleted.
 struct GdiSelection {
-  HDC dc;
-  HGDIOBJ pen, oldPen, brush, oldBrush;
-  GdiSelection(HDC d, HPEN p, HBRUSH b) : dc(d), pen(p), oldPen(NULL), brush(b), oldBrush(NULL) {
-    if (pen) oldPen = SelectObject(dc, pen);
-    if (brush) oldBrush = SelectObject(dc, brush);
-  }
-  ~GdiSelection() {
-    if (oldPen) SelectObject(dc, oldPen);
-    if (oldBrush) SelectObject(dc, oldBrush);
-    if (pen) DeleteObject(pen);
-    if (brush) DeleteObject(brush);
-  }
+  ScopedGdi<HPEN> pen;
+  ScopedGdi<HBRUSH> brush;
+  ScopedSelect usePen, useBrush;
+  GdiSelection(HDC dc, HPEN p, HBRUSH b) : pen(p), brush(b), usePen(dc, p), useBrush(dc, b) {}
 };
 
 }  // namespace

@@ -134,11 +134,11 @@ extern "C" int jRegsLogGetText(int32_t entry, char *dateTime, int32_t *number, c
     if (!jRegsGetKey(gEventLogStore, key, value)) return 0;
     std::vector<std::string> f = SplitFields(value);
     f.resize(4);
-    if (dateTime) CopyTextBounded(dateTime, REGS_VALUE_BUFFER, f[0].c_str(), f[0].size());
+    if (dateTime) CopyTextField(dateTime, REGS_VALUE_BUFFER, f[0].c_str());
     if (number) *number = atoi(f[1].c_str());
     std::string t1 = Decode(f[2]), t2 = Decode(f[3]);
-    if (text1) CopyTextBounded(text1, REGS_VALUE_BUFFER, t1.c_str(), t1.size());
-    if (text2) CopyTextBounded(text2, REGS_VALUE_BUFFER, t2.c_str(), t2.size());
+    if (text1) CopyTextField(text1, REGS_VALUE_BUFFER, t1.c_str());
+    if (text2) CopyTextField(text2, REGS_VALUE_BUFFER, t2.c_str());
     return 1;
   });
 }

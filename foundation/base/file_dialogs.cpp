@@ -62,7 +62,7 @@ extern "C" int jFilesOpen(HWND owner, int save, char *path, char *filter) {
     r.lpstrFile = NULL;
     r.lpstrInitialDir = NULL;
     if (!ok) return -1;
-    CopyTextBounded(path, MAX_PATH, name);
+    CopyTextField(path, MAX_PATH, name);
     return (int)r.nFilterIndex;
   });
 }

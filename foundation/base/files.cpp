@@ -52,7 +52,7 @@ bool WriteAll(HANDLE file, const void *data, DWORD size, DWORD *written) {
 int ListEntries(char *buffer, int maxCount, bool folders) {
   if (!buffer) return 0;
   char pattern[MAX_PATH], folder[MAX_PATH];
-  CopyTextBounded(pattern, sizeof pattern, buffer);
+  CopyTextField(pattern, sizeof pattern, buffer);
   jFilesSplitPath(pattern, folder, NULL);
   bool addSlash = folder[0] && !EndsWithBackslash(folder);
   WIN32_FIND_DATAA fd;
@@ -67,7 +67,7 @@ int ListEntries(char *buffer, int maxCount, bool folders) {
       if (count >= maxCount) break;
       char full[MAX_PATH * 2];
       snprintf(full, sizeof full, "%s%s%s", folder, addSlash ? "\\" : "", fd.cFileName);
-      CopyTextBounded(buffer + (size_t)count * FILES_SLOT, FILES_SLOT, full);
+      CopyTextField(buffer + (size_t)count * FILES_SLOT, FILES_SLOT, full);
     }
     ++count;
   } while (FindNextFileA(find, &fd));
@@ -88,7 +88,7 @@ extern "C" int jFilesGetFileTime(const char *path, char *format) {
   CloseHandle(file);
   if (!ok) return 0;
   char copy[256];
-  CopyTextBounded(copy, sizeof copy, format);
+  CopyTextField(copy, sizeof copy, format);
   sprintf(format, copy, (int)t.wYear, (int)t.wMonth, (int)t.wDay, (int)t.wHour, (int)t.wMinute);
   return 1;
 }
@@ -115,7 +115,7 @@ extern "C" int jFilesTestFile(const char *path) {
 extern "C" int jFilesTestFolder(const char *folder) {
   if (!folder) return 0;
   char base[MAX_PATH];
-  CopyTextBounded(base, sizeof base, folder);
+  CopyTextField(base, sizeof base, folder);
   const char *sep = (base[0] && !EndsWithBackslash(base)) ? "\\" : "";
   static volatile LONG serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -180,18 +180,18 @@ extern "C" int jFilesGetDirList(char *buffer, int maxCount) {
 // walking double-byte characters whole so a trail byte 0x5C is no separator.
 extern "C" int jFilesSplitPath(const char *path, char *folder, char *name) {
   char buf[MAX_PATH];
-  CopyTextBounded(buf, sizeof buf, path ? path : "");
+  CopyTextField(buf, sizeof buf, path ? path : "");
   const char *cut = NULL;  // first character of the file name
   for (const char *p = buf; *p; p = CharNextA(p)) {
     if (*p == '\\' || *p == '/' || (*p == ':' && p == buf + 1)) cut = p + 1;
   }
   size_t folderLen = cut ? (size_t)(cut - buf) : 0;
-  if (name) CopyTextBounded(name, MAX_PATH, buf + folderLen);
+  if (name) CopyTextField(name, MAX_PATH, buf + folderLen);
   if (folder) {
     // Drive + directory with its trailing separator removed.
     size_t n = folderLen;
     if (n > 0 && (buf[n - 1] == '\\' || buf[n - 1] == '/')) --n;
-    CopyTextBounded(folder, MAX_PATH, buf, n);
+    CopyTextPart(folder, MAX_PATH, buf, n);
   }
   return 1;
 }

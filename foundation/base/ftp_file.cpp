@@ -77,15 +77,6 @@ bool ParseFtpPath(const char *path, FtpTarget *t) {
 
 bool Usable(const FtpFile *file) { return file && file != FTP_INVALID_FILE; }
 
-// Names from a listing become paths in callers: separators and the dot
-// folders are not passed on.
-bool IsSafeListedName(const char *name) {
-  if (!strcmp(name, ".") || !strcmp(name, "..") || !name[0]) return false;
-  for (const char *p = name; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  return true;
-}
-
 void CopyFindRecord(WIN32_FIND_DATAA *dst, const WIN32_FIND_DATAA &src) {
   memcpy(dst, &src, offsetof(WIN32_FIND_DATAA, cAlternateFileName) + sizeof src.cAlternateFileName);
 }
@@ -137,7 +128,7 @@ FtpFile *CreateRemote(FtpFile *file, const char *path, DWORD access, DWORD dispo
     return NULL;
   }
   SecureZeroMemory(t.password, sizeof t.password);
-  CopyTextBounded(file->remotePath, sizeof file->remotePath, t.path);
+  CopyTextField(file->remotePath, sizeof file->remotePath, t.path);
   bool exists = ListRemoteEntry(connection.get(), t.path, &file->entry);
   if (!exists) memset(&file->entry, 0, sizeof file->entry);
   uint64_t size = ListedSize(file->entry);
@@ -178,8 +169,8 @@ FtpFile *CreateRemote(FtpFile *file, const char *path, DWORD access, DWORD dispo
   file->remote = FtpOpenFileA(connection.get(), t.path, reading ? GENERIC_READ : GENERIC_WRITE,
                               FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0);
   if (!file->remote) return NULL;
-  file->session = session.Release();
-  file->connection = connection.Release();
+  file->session = session.release();
+  file->connection = connection.release();
   return file;
 }
 
@@ -202,8 +193,8 @@ bool UploadAtClose(FtpFile *file) {
 }  // namespace
 
 extern "C" int jFtpInit(const char *user, const char *password, DWORD growthStep) {
-  CopyTextBounded(gDefaultUser, sizeof gDefaultUser, user ? user : "");
-  CopyTextBounded(gDefaultPassword, sizeof gDefaultPassword, password ? password : "");
+  CopyTextField(gDefaultUser, sizeof gDefaultUser, user ? user : "");
+  CopyTextField(gDefaultPassword, sizeof gDefaultPassword, password ? password : "");
   gGrowth = growthStep ? growthStep : kDefaultGrowth;
   return 1;
 }
@@ -343,13 +334,13 @@ extern "C" FtpFile *jFtpFindFirstFile(const char *pattern, WIN32_FIND_DATAA *dat
   SecureZeroMemory(t.password, sizeof t.password);
   if (connected) {
     search->mode = FTP_MODE_READ;
-    search->session = session.Release();
-    search->connection = connection.Release();
+    search->session = session.release();
+    search->connection = connection.release();
     WIN32_FIND_DATAA entry;
     search->remote = FtpFindFirstFileA((HINTERNET)search->connection, t.path[0] ? t.path : NULL, &entry,
                                        INTERNET_FLAG_RELOAD, 0);
     bool found = search->remote != NULL;
-    while (found && !IsSafeListedName(entry.cFileName))
+    while (found && !IsPlainFileName(entry.cFileName))
       found = InternetFindNextFileA((HINTERNET)search->remote, &entry);
     if (found) {
       CopyFindRecord(data, entry);
@@ -367,7 +358,7 @@ extern "C" int jFtpFindNextFile(FtpFile *search, WIN32_FIND_DATAA *data) {
   WIN32_FIND_DATAA entry;
   do {
     if (!InternetFindNextFileA((HINTERNET)search->remote, &entry)) return 0;
-  } while (!IsSafeListedName(entry.cFileName));
+  } while (!IsPlainFileName(entry.cFileName));
   CopyFindRecord(data, entry);
   return 1;
 }

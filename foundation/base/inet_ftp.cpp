@@ -1,9 +1,10 @@
 // FTP sessions to one folder of a server, and whole-file transfers under a
 // progress dialog. A transfer never leaves a half file in place of a whole
-// one: a download lands in a temporary file beside the local path and is
-// moved over it only complete; an upload goes to a temporary remote name
-// and is renamed once the server holds every byte.
+// one: a download lands in a temporary file beside the local path (named
+// after it) and is moved over it only complete; an upload goes to a
+// temporary remote name and is renamed once the server holds every byte.
 #include "net_internal.h"
+#include "replacing_file.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <algorithm>
@@ -20,14 +21,14 @@ INTERNET_PORT CutHostPort(char *host, INTERNET_PORT defaultPort) {
 bool OpenFtpConnection(const char *agent, const char *host, const char *user, const char *password,
                        InetHandle *session, InetHandle *connection) {
   char name[260];
-  CopyTextBounded(name, sizeof name, host);
+  CopyTextField(name, sizeof name, host);
   INTERNET_PORT port = CutHostPort(name, INTERNET_DEFAULT_FTP_PORT);
-  session->Reset(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
+  session->reset(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0));
   if (!*session) return false;
-  connection->Reset(InternetConnectA(session->get(), name, port, user && user[0] ? user : NULL,
+  connection->reset(InternetConnectA(session->get(), name, port, user && user[0] ? user : NULL,
                                      password && password[0] ? password : NULL, INTERNET_SERVICE_FTP, 0, 0));
   if (!*connection) {
-    session->Reset();
+    session->reset();
     return false;
   }
   return true;
@@ -110,17 +111,6 @@ FILETIME ListedTimeAsLocal(const FILETIME &listed) {
   return result;
 }
 
-// A temporary file in the folder of `path` (created empty by the call).
-bool LocalTempBeside(const char *path, char *temp) {
-  char folder[MAX_PATH] = "";
-  if (strlen(path) >= MAX_PATH) return false;
-  jFilesSplitPath(path, folder, NULL);
-  if (!folder[0]) strcpy(folder, ".");
-  // "C:" alone names the drive's current folder; "C:\\" its root.
-  if (folder[1] == ':' && !folder[2]) strcat(folder, "\\");
-  return GetTempFileNameA(folder, "ftp", 0, temp) != 0;
-}
-
 // A remote name beside `name` that is not taken yet.
 bool RemoteTempName(HINTERNET connection, const char *name, char *temp, size_t capacity) {
   for (int i = 0; i < 100; ++i) {
@@ -137,61 +127,53 @@ int Download(FtpSession *s, HWND owner, const char *localPath, const char *remot
   uint64_t size = ListedSize(entry);
   Progress progress(s, owner);
   progress.Set(0, jRegsLangConv(gBaseLangTable, kConnecting));
-  char temp[MAX_PATH];
-  if (!LocalTempBeside(localPath, temp)) return 0;
-  HANDLE local = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, NULL);
-  bool ok = local != INVALID_HANDLE_VALUE;
+  ReplacingFile local;
+  bool ok = local.Open(localPath);
   InetHandle remote;
   if (ok) {
-    remote.Reset(FtpOpenFileA((HINTERNET)s->connection, remoteName, GENERIC_READ,
+    remote.reset(FtpOpenFileA((HINTERNET)s->connection, remoteName, GENERIC_READ,
                               FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
     ok = (bool)remote;
   }
   ok = ok && progress.Copy(
                 kDownloading, remoteName, size,
                 [&](char *block, DWORD n, DWORD *got) { return InternetReadFile(remote.get(), block, n, got) != 0; },
-                [&](const char *block, DWORD n) {
-                  DWORD written = 0;
-                  return WriteFile(local, block, n, &written, NULL) && written == n;
-                });
+                [&](const char *block, DWORD n) { return local.Write(block, n); });
   progress.Set(100, jRegsLangConv(gBaseLangTable, kSaving));
-  remote.Reset();
+  remote.reset();
   if (ok) {
     FILETIME time = ListedTimeAsLocal(entry.ftLastWriteTime);
-    ok = SetFileTime(local, NULL, NULL, &time) != 0;
+    ok = SetFileTime(local.handle(), NULL, NULL, &time) != 0;
   }
-  if (local != INVALID_HANDLE_VALUE) ok = CloseHandle(local) && ok;
-  ok = ok && MoveFileExA(temp, localPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
-  if (!ok) DeleteFileA(temp);
-  return ok ? 1 : 0;
+  return ok && local.Commit() ? 1 : 0;
 }
 
 int Upload(FtpSession *s, HWND owner, const char *localPath, const char *remoteName) {
   HINTERNET connection = (HINTERNET)s->connection;
   Progress progress(s, owner);
   progress.Set(0, jRegsLangConv(gBaseLangTable, kConnecting));
-  HANDLE local = CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (local == INVALID_HANDLE_VALUE) return 0;
+  ScopedFile local(CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL));
+  if (!local) return 0;
   LARGE_INTEGER size64 = {};
   char temp[MAX_PATH + 16];
-  bool ok = GetFileSizeEx(local, &size64) && RemoteTempName(connection, remoteName, temp, sizeof temp);
+  bool ok = GetFileSizeEx(local.get(), &size64) && RemoteTempName(connection, remoteName, temp, sizeof temp);
   uint64_t size = (uint64_t)size64.QuadPart;
   InetHandle remote;
   if (ok) {
-    remote.Reset(FtpOpenFileA(connection, temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
+    remote.reset(FtpOpenFileA(connection, temp, GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0));
     ok = (bool)remote;
   }
   bool created = ok;
   ok = ok && progress.Copy(
                 kUploading, remoteName, size,
-                [&](char *block, DWORD n, DWORD *got) { return ReadFile(local, block, n, got, NULL) != 0; },
+                [&](char *block, DWORD n, DWORD *got) { return ReadFile(local.get(), block, n, got, NULL) != 0; },
                 [&](const char *block, DWORD n) {
                   DWORD written = 0;
                   return InternetWriteFile(remote.get(), block, n, &written) && written == n;
                 });
   progress.Set(100, jRegsLangConv(gBaseLangTable, kSaving));
-  if (remote) ok = InternetCloseHandle(remote.Release()) && ok;
-  CloseHandle(local);
+  if (remote) ok = InternetCloseHandle(remote.release()) && ok;
+  local.reset();
   // The server may have cut the transfer after taking every piece.
   WIN32_FIND_DATAA entry;
   ok = ok && ListRemoteEntry(connection, temp, &entry) && ListedSize(entry) == size;
@@ -211,19 +193,19 @@ extern "C" FtpSession *jInetFtpOpen(const char *location, const char *user, cons
   if (!s) return NULL;
   const char *slash = strchr(location, '/');
   size_t hostLength = slash ? (size_t)(slash - location) : strlen(location);
-  CopyTextBounded(s->host, sizeof s->host, location, hostLength);
-  if (slash) CopyTextBounded(s->folder, sizeof s->folder, slash + 1);
+  CopyTextPart(s->host, sizeof s->host, location, hostLength);
+  if (slash) CopyTextField(s->folder, sizeof s->folder, slash + 1);
   size_t folderLength = strlen(s->folder);
   if (folderLength && s->folder[folderLength - 1] == '/') s->folder[folderLength - 1] = '\0';
-  CopyTextBounded(s->user, sizeof s->user, user);
-  CopyTextBounded(s->password, sizeof s->password, password);
+  CopyTextField(s->user, sizeof s->user, user);
+  CopyTextField(s->password, sizeof s->password, password);
   InetHandle session, connection;
   // A folder that cannot be selected fails the open: transfers would land
   // in the login folder.
   if (NoThrow(false, [&] { return OpenFtpConnection(kAgent, s->host, s->user, s->password, &session, &connection); }) &&
       (!s->folder[0] || FtpSetCurrentDirectoryA(connection.get(), s->folder))) {
-    s->internet = session.Release();
-    s->connection = connection.Release();
+    s->internet = session.release();
+    s->connection = connection.release();
     s->progressStart = jProgressStart;
     s->progressEnd = jProgressEnd;
     s->progressStatus = jProgressStatus;

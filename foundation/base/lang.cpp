@@ -72,8 +72,8 @@ extern "C" LangTable *jRegsLangLoad(const char *japanese, const char *target) {
   const char *lt = strchr(target, '<');
   if (lt) {
     const char *gt = strchr(lt + 1, '>');
-    CopyTextBounded(table->targetLanguage, sizeof table->targetLanguage, lt + 1,
-                    gt ? (size_t)(gt - lt - 1) : strlen(lt + 1));
+    CopyTextPart(table->targetLanguage, sizeof table->targetLanguage, lt + 1,
+                 gt ? (size_t)(gt - lt - 1) : strlen(lt + 1));
   }
   RegsStore *src = table->sourceStore, *dst = table->targetStore;
   table->pairCount = src->lineCount;

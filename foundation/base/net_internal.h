@@ -5,30 +5,10 @@
 
 #include "base_internal.h"
 #include <wininet.h>
+#include "scoped_handle.h"
 
-// Closes a WinINet handle when it goes out of scope.
-class InetHandle {
- public:
-  InetHandle() = default;
-  explicit InetHandle(HINTERNET h) : h_(h) {}
-  ~InetHandle() { Reset(); }
-  InetHandle(const InetHandle &) = delete;
-  InetHandle &operator=(const InetHandle &) = delete;
-  void Reset(HINTERNET h = NULL) {
-    if (h_) InternetCloseHandle(h_);
-    h_ = h;
-  }
-  HINTERNET Release() {
-    HINTERNET h = h_;
-    h_ = NULL;
-    return h;
-  }
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != NULL; }
-
- private:
-  HINTERNET h_ = NULL;
-};
+// A WinINet handle, closed when it goes out of scope.
+using InetHandle = Scoped<HINTERNET, CloseWith<HINTERNET, BOOL, InternetCloseHandle>>;
 
 // Cuts a ":port" suffix off the host and returns the port; without one (or
 // with one that is not a number from 1 to 65535) the default.

@@ -195,7 +195,7 @@ void InsertColumn(int index, int width, const char *japanese) {
 void OnInit(HWND dialog, RegsStore *store) {
   SetWindowTextA(dialog, store->editorCaption);
   gEditor.store = store;
-  CopyTextBounded(gEditor.path, sizeof gEditor.path, store->currentDir);
+  CopyTextField(gEditor.path, sizeof gEditor.path, store->currentDir);
   gEditor.select = -1;
   LoadChildren();
   gEditor.list = GetDlgItem(dialog, IDC_REGEDIT_LIST);
@@ -283,7 +283,7 @@ extern "C" int jRegsEditDlg(HWND owner, HREGS store, const char *caption) {
   RegsStore *s = RegsResolveHandle(store);
   if (!s) return 0;
   if (gEditor.open) return -1;
-  CopyTextBounded(s->editorCaption, sizeof s->editorCaption, caption ? caption : "");
+  CopyTextField(s->editorCaption, sizeof s->editorCaption, caption ? caption : "");
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
   gEditor = EditorState();

@@ -15,6 +15,11 @@
 // current directory's contents; at the root openLine is -1 and closeLine
 // equals lineCount. The line array holds no NULL entry below lineCount
 // between operations.
+//
+// The lines read at open stay in one large block, the file's bytes with
+// each line end made a NUL; a line made later is a block of its own. A line
+// of the file block that is replaced or removed keeps its bytes there until
+// the store is cleared or closed. The line array is a large block too.
 struct RegsStore {
   char magic[8];              // "REGS"
   HANDLE mutex;               // this store's handle of "MUTEX_REGISTRY"
@@ -27,16 +32,33 @@ struct RegsStore {
   int32_t closeLine;
   int32_t depth;
   char **lines;
+  size_t linesBlockSize;      // bytes of the line array's block
+  char *fileLines;            // the lines read at open, or NULL
+  size_t fileLinesSize;       // bytes of that block
 };
 
 // Event log store of Base (opened by the load routine); may be NULL.
 extern RegsStore *gEventLogStore;
+
+// Large blocks (regs_blocks.cpp): at least `size` bytes, not zeroed, or
+// NULL; *granted tells the block's size, which goes back with it. Blocks
+// given back are kept for the next store.
+void *RegsTakeBlock(size_t size, size_t *granted);
+void RegsGiveBlock(void *block, size_t size);
+// Frees the kept blocks (when Base is unloaded).
+void RegsReleaseKeptBlocks(void);
 
 // An empty store bound to no file (root current); NULL when out of memory.
 RegsStore *RegsNewStore(void);
 
 // A store handle, or the event log text, as a store; NULL for neither.
 RegsStore *RegsResolveHandle(HREGS handle);
+
+// A private copy of text (len bytes) as a line, or NULL when out of memory;
+// it becomes the store's once placed in its line array, else it goes back
+// through RegsFreeLine.
+char *RegsNewLine(const char *text, size_t len);
+void RegsFreeLine(RegsStore *s, char *line);
 
 int RegsInsertLine(RegsStore *s, int32_t index, const char *text);
 // Inserts all texts as lines index, index+1, ...; all or nothing.

@@ -185,7 +185,7 @@ int RegsListNames(RegsStore *s, char *slots, bool keys) {
       name = t + 1;
       len = gt ? (size_t)(gt - name) : strlen(name);
     }
-    if (slots) CopyTextBounded(slots + (size_t)count * REGS_NAME_SLOT, REGS_NAME_SLOT, name, len);
+    if (slots) CopyTextPart(slots + (size_t)count * REGS_NAME_SLOT, REGS_NAME_SLOT, name, len);
     ++count;
   }
   return count;
@@ -205,7 +205,7 @@ extern "C" int jRegsGetKey(HREGS store, const char *name, char *value) {
   if (i < 0) return 0;
   if (value) {
     const char *v = RegsDirectText(s->lines[i], s->depth) + strlen(name) + 3;
-    CopyTextBounded(value, REGS_VALUE_BUFFER, v, strlen(v));
+    CopyTextField(value, REGS_VALUE_BUFFER, v);
   }
   return 1;
 }
@@ -251,7 +251,7 @@ extern "C" int jRegsGetDirectoryNameByIndex(HREGS store, char *name, int index) 
     std::vector<Child> children = ListChildren(s);
     if (index < 0 || index >= (int)children.size()) return 0;
     const std::string &n = children[(size_t)index].name;
-    CopyTextBounded(name, REGS_NAME_SLOT, n.c_str(), n.size());
+    CopyTextField(name, REGS_NAME_SLOT, n.c_str());
     return 1;
   });
 }

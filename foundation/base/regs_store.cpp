@@ -10,18 +10,15 @@
 #include "regs_internal.h"
 #include <algorithm>
 #include <stdio.h>
+#include "replacing_file.h"
+#include "scoped_handle.h"
+#include "settings_handle.h"
 
 RegsStore *gEventLogStore = NULL;
 
 namespace {
 
 inline unsigned char Swap(unsigned char b) { return (unsigned char)((b << 4) | (b >> 4)); }
-
-char *CopyLine(const char *text, size_t len) {
-  char *line = (char *)jMemAlloc((DWORD)(len + 2));
-  if (line) memcpy(line, text, len);
-  return line;
-}
 
 // Takes "MUTEX_REGISTRY" through the store's handle, when it has one.
 class RegistryLock {
@@ -39,70 +36,140 @@ class RegistryLock {
   HANDLE mutex_;
 };
 
-void ResolvePath(const char *name, char *path) {
+// The file of a store name: "" or NULL is BASE.rgs beside Base, "@name" is
+// name.rgs beside Base (a plain name only: it may not lead out of Base's
+// folder), anything else a path. False for a refused name or a path that
+// does not fit.
+bool ResolvePath(const char *name, char *path) {
   char buf[MAX_PATH * 2];
-  if (!name || !*name)
+  if (!name || !*name) {
     snprintf(buf, sizeof buf, "%s\\BASE.rgs", gBaseFolder);
-  else if (name[0] == '@')
+  } else if (name[0] == '@') {
+    if (!IsPlainFileName(name + 1)) return false;
     snprintf(buf, sizeof buf, "%s\\%s.rgs", gBaseFolder, name + 1);
-  else
+  } else {
     snprintf(buf, sizeof buf, "%s", name);
-  CopyTextBounded(path, MAX_PATH, buf);
+  }
+  return CopyTextField(path, MAX_PATH, buf) != 0;
 }
 
-// Reads the whole file in large blocks.
-bool ReadWholeFile(HANDLE file, std::vector<unsigned char> *data) {
-  const DWORD kBlock = 1 << 16;
-  size_t used = 0;
-  for (;;) {
-    data->resize(used + kBlock);
-    DWORD got = 0;
-    if (!ReadFile(file, data->data() + used, kBlock, &got, NULL)) return false;
+// A file's bytes in one large block, with a NUL after the last byte.
+struct FileBytes {
+  char *data = NULL;
+  size_t size = 0;   // bytes read
+  size_t block = 0;  // bytes of the block
+};
+
+// Reads the whole file; data stays NULL for an empty file.
+bool ReadWholeFile(HANDLE file, FileBytes *bytes) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file, &length) || length.QuadPart < 0 || length.QuadPart >= (LONGLONG)0x7FFFFFFF)
+    return false;
+  size_t capacity = (size_t)length.QuadPart, used = 0;
+  if (capacity == 0) return true;
+  char *data = (char *)RegsTakeBlock(capacity + 1, &bytes->block);
+  if (!data) return false;
+  while (used < capacity) {
+    DWORD got = 0, want = (DWORD)std::min<size_t>(capacity - used, 1 << 24);
+    if (!ReadFile(file, data + used, want, &got, NULL)) {
+      RegsGiveBlock(data, bytes->block);
+      return false;
+    }
+    if (got == 0) break;  // the file became shorter
     used += got;
-    if (got == 0) break;
   }
-  data->resize(used);
+  data[used] = '\0';
+  bytes->data = data;
+  bytes->size = used;
   return true;
 }
 
 // The form is told by the first line end: plain lines end in 0D 0A, obscured
 // ones in D0 A0. A file without either falls back to its first byte.
-bool IsObscured(const std::vector<unsigned char> &data) {
-  for (size_t i = 0; i + 1 < data.size(); ++i) {
+bool IsObscured(const unsigned char *data, size_t size) {
+  for (size_t i = 0; i + 1 < size; ++i) {
     if (data[i] == 0x0D && data[i + 1] == 0x0A) return false;
     if (data[i] == 0xD0 && data[i + 1] == 0xA0) return true;
   }
-  return !data.empty() && data[0] != '<';
+  return size > 0 && data[0] != '<';
 }
 
-// Splits the file into lines: CR, LF and NUL end a line, empty lines are
-// dropped, long lines are kept whole. 0 when a line cannot be stored.
-int LoadLines(RegsStore *s, std::vector<unsigned char> &data) {
-  if (IsObscured(data))
-    for (unsigned char &b : data) b = Swap(b);
-  size_t i = 0, n = data.size();
-  while (i < n) {
-    size_t start = i;
-    while (i < n && data[i] != '\r' && data[i] != '\n' && data[i] != 0) ++i;
-    if (i > start) {
-      if (!RegsReserve(s, s->lineCount + 1)) return 0;
-      char *line = CopyLine((const char *)data.data() + start, i - start);
-      if (!line) return 0;
-      s->lines[s->lineCount++] = line;
-    }
-    ++i;
+inline bool EndsLine(char c) { return c == '\r' || c == '\n' || c == 0; }
+
+// Splits the file's bytes into lines in place: CR, LF and NUL end a line,
+// empty lines are dropped, long lines are kept whole. The block becomes the
+// store's; 0 (block given back) when the lines do not fit the store.
+int LoadLines(RegsStore *s, const FileBytes &bytes) {
+  char *data = bytes.data;
+  size_t size = bytes.size;
+  if (IsObscured((const unsigned char *)data, size))
+    for (size_t i = 0; i < size; ++i) data[i] = (char)Swap((unsigned char)data[i]);
+  // A line starts at every byte that is no line end and follows one (or
+  // the start); counted without branches, so the loop runs wide.
+  size_t count = 0;
+  bool after = true;
+  for (size_t i = 0; i < size; ++i) {
+    bool text = !EndsLine(data[i]);
+    count += text & after;
+    after = !text;
   }
+  if (count > REGS_MAX_LINES || !RegsReserve(s, (int32_t)count)) {
+    RegsGiveBlock(data, bytes.block);
+    return 0;
+  }
+  s->fileLines = data;
+  s->fileLinesSize = bytes.block;
+  char **out = s->lines + s->lineCount;
+  for (size_t i = 0; i < size;) {
+    if (EndsLine(data[i])) {
+      data[i++] = '\0';
+      continue;
+    }
+    *out++ = data + i;
+    while (i < size && !EndsLine(data[i])) ++i;
+  }
+  s->lineCount += (int32_t)count;
   return 1;
 }
 
+bool InFileLines(const RegsStore *s, const char *line) {
+  return s->fileLines && line >= s->fileLines && line < s->fileLines + s->fileLinesSize;
+}
+
+// Frees every line and the file block.
+void FreeLines(RegsStore *s) {
+  for (int32_t i = 0; i < s->lineCount; ++i) {
+    RegsFreeLine(s, s->lines[i]);
+    s->lines[i] = NULL;
+  }
+  s->lineCount = 0;
+  RegsGiveBlock(s->fileLines, s->fileLinesSize);
+  s->fileLines = NULL;
+  s->fileLinesSize = 0;
+}
+
 }  // namespace
+
+// A line made after open is a small block of the process heap: lines stay
+// inside the store, so they are not counted with the suite's blocks.
+char *RegsNewLine(const char *text, size_t len) {
+  char *line = (char *)HeapAlloc(GetProcessHeap(), 0, len + 1);
+  if (!line) return NULL;
+  memcpy(line, text, len);
+  line[len] = '\0';
+  return line;
+}
+
+void RegsFreeLine(RegsStore *s, char *line) {
+  if (line && !InFileLines(s, line)) HeapFree(GetProcessHeap(), 0, line);
+}
 
 RegsStore *RegsResolveHandle(HREGS handle) {
   if (!handle) return NULL;
   // A store begins with "REGS\0", so this comparison stops inside its magic.
   if (strcmp((const char *)handle, REGS_EVENT_LOG_NAME) == 0) return gEventLogStore;
   // Anything else must be a store: another record handed in by mistake is refused.
-  return strcmp(handle->magic, REGS_MAGIC) == 0 ? handle : NULL;
+  return IsSettingsStoreHandle(handle) && handle->magic[4] == '\0' ? handle : NULL;
 }
 
 int RegsReserve(RegsStore *s, int32_t count) {
@@ -110,11 +177,13 @@ int RegsReserve(RegsStore *s, int32_t count) {
   if (count > REGS_MAX_LINES) return 0;
   int32_t capacity = s->lineCapacity;
   while (capacity < count) capacity += REGS_CAPACITY_STEP;
-  char **grown = (char **)jMemAlloc((DWORD)(sizeof(char *) * (size_t)capacity));
+  size_t granted = 0;
+  char **grown = (char **)RegsTakeBlock(sizeof(char *) * (size_t)capacity, &granted);
   if (!grown) return 0;
   if (s->lineCount > 0) memcpy(grown, s->lines, sizeof(char *) * (size_t)s->lineCount);
-  jMemFree(s->lines);
+  RegsGiveBlock(s->lines, s->linesBlockSize);
   s->lines = grown;
+  s->linesBlockSize = granted;
   s->lineCapacity = capacity;
   return 1;
 }
@@ -122,7 +191,7 @@ int RegsReserve(RegsStore *s, int32_t count) {
 int RegsInsertLine(RegsStore *s, int32_t index, const char *text) {
   if (!s || !text || index < 0 || index > s->lineCount) return 0;
   if (!RegsReserve(s, s->lineCount + 1)) return 0;
-  char *line = CopyLine(text, strlen(text));
+  char *line = RegsNewLine(text, strlen(text));
   if (!line) return 0;
   memmove(s->lines + index + 1, s->lines + index, sizeof(char *) * (size_t)(s->lineCount - index));
   s->lines[index] = line;
@@ -138,9 +207,9 @@ int RegsInsertLines(RegsStore *s, int32_t index, const std::vector<std::string> 
   std::vector<char *> copies;
   copies.reserve(texts.size());
   for (const std::string &t : texts) {
-    char *line = CopyLine(t.c_str(), t.size());
+    char *line = RegsNewLine(t.c_str(), t.size());
     if (!line) {
-      for (char *c : copies) jMemFree(c);
+      for (char *c : copies) RegsFreeLine(s, c);
       return 0;
     }
     copies.push_back(line);
@@ -153,7 +222,7 @@ int RegsInsertLines(RegsStore *s, int32_t index, const std::vector<std::string> 
 
 int RegsRemoveLine(RegsStore *s, int32_t index) {
   if (!s || index < 0 || index >= s->lineCount) return 0;
-  if (s->lines[index]) jMemFree(s->lines[index]);
+  RegsFreeLine(s, s->lines[index]);
   memmove(s->lines + index, s->lines + index + 1, sizeof(char *) * (size_t)(s->lineCount - index - 1));
   s->lines[--s->lineCount] = NULL;
   return 1;
@@ -161,7 +230,7 @@ int RegsRemoveLine(RegsStore *s, int32_t index) {
 
 int RegsClearLine(RegsStore *s, int32_t index) {
   if (!s || index < 0 || index >= s->lineCount) return 0;
-  if (s->lines[index]) jMemFree(s->lines[index]);
+  RegsFreeLine(s, s->lines[index]);
   s->lines[index] = NULL;
   return 1;
 }
@@ -182,9 +251,9 @@ int32_t RegsPackLines(RegsStore *s) {
 
 int RegsReplaceLine(RegsStore *s, int32_t index, const char *text) {
   if (!s || index < 0 || index >= s->lineCount) return 0;
-  char *line = CopyLine(text, strlen(text));
+  char *line = RegsNewLine(text, strlen(text));
   if (!line) return 0;
-  jMemFree(s->lines[index]);
+  RegsFreeLine(s, s->lines[index]);
   s->lines[index] = line;
   return 1;
 }
@@ -212,7 +281,7 @@ RegsStore *RegsNewStore(void) {
   RegsStore *s = (RegsStore *)jMemAlloc(sizeof(RegsStore));
   if (!s) return NULL;
   strcpy(s->magic, REGS_MAGIC);
-  s->lines = (char **)jMemAlloc(sizeof(char *) * REGS_CAPACITY_STEP);
+  s->lines = (char **)RegsTakeBlock(sizeof(char *) * REGS_CAPACITY_STEP, &s->linesBlockSize);
   if (!s->lines) {
     jMemFree(s);
     return NULL;
@@ -225,19 +294,23 @@ RegsStore *RegsNewStore(void) {
 extern "C" HREGS jRegsOpen(const char *name) {
   RegsStore *s = RegsNewStore();
   if (!s) return NULL;
-  ResolvePath(name, s->filePath);
+  if (!ResolvePath(name, s->filePath)) {
+    jRegsClose(s);
+    return NULL;
+  }
   s->mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, REGISTRY_MUTEX_NAME);
 
+  // A missing file is an empty store; a file that cannot be read whole
+  // fails the open, so that a write-back never replaces it with less.
   int ok = 1;
   {
     RegistryLock lock(s->mutex);
-    HANDLE file = CreateFileA(s->filePath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-      std::vector<unsigned char> data;
-      bool read = NoThrow(false, [&] { return ReadWholeFile(file, &data); });
-      CloseHandle(file);
-      ok = read ? NoThrow(0, [&] { return LoadLines(s, data); }) : 1;
+    ScopedFile file(CreateFileA(s->filePath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL));
+    if (file) {
+      FileBytes bytes;
+      ok = ReadWholeFile(file.get(), &bytes) ? 1 : 0;
+      if (ok && bytes.data) ok = LoadLines(s, bytes);
     }
   }
   RegsEnterRoot(s);
@@ -251,57 +324,50 @@ extern "C" HREGS jRegsOpen(const char *name) {
 extern "C" int jRegsClear(HREGS store) {
   RegsStore *s = RegsResolveHandle(store);
   if (!s) return 0;
-  for (int32_t i = 0; i < s->lineCount; ++i) {
-    if (s->lines[i]) jMemFree(s->lines[i]);
-    s->lines[i] = NULL;
-  }
-  s->lineCount = 0;
+  FreeLines(s);
   RegsEnterRoot(s);
   return 1;
 }
 
-// Writes the lines to a fresh file in the same folder, every write checked,
-// then moves it over the old file under the lock. On any failure the old
-// file stays as it was and 0 is returned.
 namespace {
 
+// Writes the lines, each followed by CR LF (in the obscured form every
+// byte's halves exchanged), through one large buffer to a temporary file
+// beside the store's file, every write checked, then moves it over the old
+// file, all under the lock. On any failure the old file stays as it was and
+// 0 is returned.
 int WriteBack(RegsStore *s, bool obscured) {
-
-  std::string image;
-  size_t total = 0;
-  for (int32_t i = 0; i < s->lineCount; ++i) total += strlen(s->lines[i]) + 2;
-  image.reserve(total);
-  for (int32_t i = 0; i < s->lineCount; ++i) {
-    image += s->lines[i];
-    image += "\r\n";
+  size_t granted = 0;
+  char *buffer = (char *)RegsTakeBlock(1 << 20, &granted);
+  if (!buffer) return 0;
+  bool ok;
+  {
+    RegistryLock lock(s->mutex);
+    ReplacingFile file;
+    ok = file.Open(s->filePath);
+    size_t used = 0;
+    auto put = [&](const char *bytes, size_t n) {
+      while (ok && n > 0) {
+        if (used == granted) {
+          ok = file.Write(buffer, used);
+          used = 0;
+        }
+        size_t part = std::min(n, granted - used);
+        memcpy(buffer + used, bytes, part);
+        if (obscured)
+          for (size_t k = used; k < used + part; ++k) buffer[k] = (char)Swap((unsigned char)buffer[k]);
+        used += part;
+        bytes += part;
+        n -= part;
+      }
+    };
+    for (int32_t i = 0; ok && i < s->lineCount; ++i) {
+      put(s->lines[i], strlen(s->lines[i]));
+      put("\r\n", 2);
+    }
+    ok = ok && (used == 0 || file.Write(buffer, used)) && file.Commit();
   }
-  if (obscured)
-    for (char &c : image) c = (char)Swap((unsigned char)c);
-
-  char folder[MAX_PATH], temp[MAX_PATH];
-  jFilesSplitPath(s->filePath, folder, NULL);
-  if (!folder[0]) strcpy(folder, ".");
-
-  RegistryLock lock(s->mutex);
-  if (!GetTempFileNameA(folder, "rgs", 0, temp)) return 0;
-  HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temp);
-    return 0;
-  }
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < image.size()) {
-    DWORD chunk = (DWORD)std::min<size_t>(image.size() - done, 1 << 20), wrote = 0;
-    ok = WriteFile(file, image.data() + done, chunk, &wrote, NULL) && wrote == chunk;
-    done += wrote;
-  }
-  ok = ok && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  if (ok) {
-    ok = MoveFileExA(temp, s->filePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (!ok) DeleteFileA(temp);
+  RegsGiveBlock(buffer, granted);
   return ok ? 1 : 0;
 }
 
@@ -321,9 +387,8 @@ extern "C" int jRegsClose(HREGS store) {
   RegsStore *s = RegsResolveHandle(store);
   if (!s) return 0;
   if (s->lines) {
-    for (int32_t i = 0; i < s->lineCount; ++i)
-      if (s->lines[i]) jMemFree(s->lines[i]);
-    jMemFree(s->lines);
+    FreeLines(s);
+    RegsGiveBlock(s->lines, s->linesBlockSize);
   }
   if (s->mutex) CloseHandle(s->mutex);
   jMemFree(s);

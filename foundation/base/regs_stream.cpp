@@ -10,10 +10,13 @@
 
 namespace {
 
-// Names that an imported stream may replace: a plain child name.
+// Names that an imported stream may replace: a plain child name, walked
+// by whole characters (a trail byte 0x5C is not a separator).
 bool ValidStreamName(const std::string &name) {
   if (name.empty() || name == "." || name == ".." || name[0] == '/') return false;
-  return name.find_first_of("\\<>=") == std::string::npos;
+  for (const char *p = name.c_str(); *p; p = CharNextA(p))
+    if (*p == '\\' || *p == '<' || *p == '>' || *p == '=') return false;
+  return true;
 }
 
 // Splits import text into lines. Lines end in CR LF, LF CR, a lone LF or a
@@ -85,12 +88,11 @@ extern "C" int jRegsImportDirectoryStream(HREGS store, const char *text) {
     // Copies are made before anything is removed.
     std::vector<char *> copies;
     for (const std::string &l : lines) {
-      char *c = (char *)jMemAlloc((DWORD)(l.size() + 2));
+      char *c = RegsNewLine(l.c_str(), l.size());
       if (!c) {
-        for (char *x : copies) jMemFree(x);
+        for (char *x : copies) RegsFreeLine(s, x);
         return 0;
       }
-      memcpy(c, l.c_str(), l.size());
       copies.push_back(c);
     }
     if (replace) {

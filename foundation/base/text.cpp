@@ -15,24 +15,6 @@ bool IsTrailByte(unsigned char b) {
 
 }  // namespace
 
-size_t DbcsFitLength(const char *text, size_t len, size_t capacity) {
-  if (capacity == 0) return 0;
-  size_t limit = capacity - 1, i = 0;
-  while (i < len) {
-    size_t step = (IsDBCSLeadByte((BYTE)text[i]) && i + 1 < len) ? 2 : 1;
-    if (i + step > limit) break;
-    i += step;
-  }
-  return i;
-}
-
-void CopyTextBounded(char *dst, size_t capacity, const char *src, size_t len) {
-  if (!dst || capacity == 0) return;
-  size_t n = DbcsFitLength(src, len, capacity);
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 bool EndsWithBackslash(const char *text) {
   const char *last = NULL;
   for (const char *p = text; *p; p = CharNextA(p)) last = p;
@@ -102,7 +84,7 @@ extern "C" int32_t jGetLocalTime(char *format) {
   GetLocalTime(&t);
   if (format) {
     char copy[256];
-    CopyTextBounded(copy, sizeof copy, format, strlen(format));
+    CopyTextField(copy, sizeof copy, format);
     sprintf(format, copy, (int)t.wYear, (int)t.wMonth, (int)t.wDay, (int)t.wHour,
             (int)t.wMinute, (int)t.wSecond);
   }

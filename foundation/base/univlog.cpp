@@ -64,7 +64,7 @@ void UnivLogShutdown(void) {
 }
 
 extern "C" int jUnivLogGenerateCode(const char *folder, const char *name, UnivLogCode *code) {
-  if (!folder || !name || !code || !*name || strpbrk(name, "\\/:")) return 0;
+  if (!folder || !name || !code || !IsPlainFileName(name)) return 0;
   return NoThrow(0, [&] {
     std::string path = folder;
     if (!path.empty() && !EndsWithBackslash(path.c_str())) path += "\\";

@@ -4,7 +4,8 @@
 // four spaces a level). The tree is walked with an explicit stack of frames.
 //
 // A file is replaced whole: the dump goes to a temporary file in the same
-// folder, every write checked, and is then moved over the old file.
+// folder (named after the file), every write checked, and is then moved
+// over the old file.
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "coll_internal.h"
 #include "dagg_internal.h"
 #include "dict_internal.h"
+#include "replacing_file.h"
 
 namespace {
 
@@ -317,49 +319,22 @@ bool ArgumentsValid(int format, int encoding) {
          (encoding == DAGG_ENCODING_UTF8 || encoding == DAGG_ENCODING_BYTES);
 }
 
-// The folder part of a path ("." when there is none), with its separator.
-bool FolderOf(const char *path, char *folder, size_t size) {
-  const char *end = NULL;
-  for (const char *p = path; *p; p = NextChar(p)) {
-    if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
-  }
-  if (!end) {
-    strcpy(folder, ".");
-    return true;
-  }
-  size_t length = static_cast<size_t>(end - path);
-  if (length >= size) return false;
-  memcpy(folder, path, length);
-  folder[length] = '\0';
-  return true;
-}
-
-// Dumps into a new temporary file beside path and moves it over path.
+// Dumps into a temporary file beside path (named after it) and moves it
+// over path.
 int DumpReplacing(const DaggNode *node, const char *path, int format, int encoding) {
-  char folder[MAX_PATH], temp[MAX_PATH];
-  // GetTempFileNameA wants room for its own 14 characters.
-  if (!FolderOf(path, folder, MAX_PATH - 14)) return 0;
-  if (!GetTempFileNameA(folder, "cdx", 0, temp)) return 0;
-  HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temp);
-    return 0;
-  }
+  ReplacingFile file;
+  if (!file.Open(path)) return 0;
   bool written;
   uint64_t count = 0;
   try {
-    DumpWriter w(format, encoding, NULL, file);
+    DumpWriter w(format, encoding, NULL, file.handle());
     DumpTree(&w, node);
     written = w.Finish();
     count = w.Count();
   } catch (const std::bad_alloc &) {
     written = false;
   }
-  if (!CloseHandle(file)) written = false;
-  if (written && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return static_cast<int>(count);
-  DeleteFileA(temp);
-  return 0;
+  return written && file.Commit() ? static_cast<int>(count) : 0;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // when every opened tag was closed, else the load fails.
 #include <string.h>
 #include "dagg_internal.h"
+#include "no_throw.h"
+#include "scoped_handle.h"
 
 namespace {
 
@@ -179,18 +181,12 @@ bool ArgumentsValid(int format, int encoding) {
 
 extern "C" DaggNode *jDaggLoadFile(const char *path, int format, int encoding) {
   if (!path || !ArgumentsValid(format, encoding)) return NULL;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return NULL;
-  DaggNode *root = NULL;
-  try {
-    ByteSource source(file);
-    root = Load(&source, encoding);
-  } catch (const std::bad_alloc &) {
-    root = NULL;
-  }
-  CloseHandle(file);
-  return root;
+  ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+  if (!file) return NULL;
+  return NoThrow<DaggNode *>(NULL, [&] {
+    ByteSource source(file.get());
+    return Load(&source, encoding);
+  });
 }
 
 extern "C" DaggNode *jDaggLoadBuffer(const char *text, int length, int format, int encoding) {

@@ -1,7 +1,13 @@
 // Settings-store benchmark: open, look up and write back stores of 10,000
-// and 100,000 lines. Prints milliseconds per step.
+// and 100,000 lines, and the whole round a caller makes (open, change one
+// key, write back, close) against the safe raw write of the same file
+// (temporary file beside it, flushed, moved over it) in this process.
+// Prints milliseconds per step (medians of 9 rounds) and the median ratio of
+// the round to the raw write made right after it.
 #include <stdio.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "base.h"
 
 namespace {
@@ -14,10 +20,8 @@ double Now() {
   return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
 }
 
-// A file of `lines` lines: directories of 20 keys each.
-void MakeFile(const std::string &path, int lines) {
-  HREGS s = jRegsOpen(path.c_str());
-  jRegsClear(s);
+// The bytes of a file of `lines` lines: directories of 20 keys each.
+std::string MakeText(int lines) {
   std::string text;
   int dirs = lines / 22;
   for (int d = 0; d < dirs; ++d) {
@@ -26,11 +30,31 @@ void MakeFile(const std::string &path, int lines) {
       text += "    KEY_" + std::to_string(k) + " = value of key " + std::to_string(k) + "\r\n";
     text += "</JOB_" + std::to_string(d) + ">\r\n";
   }
-  jRegsClose(s);
+  return text;
+}
+
+void WritePlain(const std::string &path, const std::string &text) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
   DWORD n;
   WriteFile(h, text.data(), (DWORD)text.size(), &n, NULL);
   CloseHandle(h);
+}
+
+// The reference: the bytes to a temporary file beside the target, flushed,
+// then moved over the target.
+void SafeRawWrite(const std::string &path, const std::string &text) {
+  std::string temp = path + ".raw.tmp";
+  HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  DWORD n;
+  WriteFile(h, text.data(), (DWORD)text.size(), &n, NULL);
+  FlushFileBuffers(h);
+  CloseHandle(h);
+  MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -40,9 +64,10 @@ int main() {
   GetTempPathA(sizeof temp, temp);
   std::string path = std::string(temp) + "regs_bench.rgs";
   for (int lines : {10000, 100000}) {
-    MakeFile(path, lines);
-    const int rounds = 5, lookups = 1000;
-    double open = 0, lookup = 0, flush = 0;
+    std::string text = MakeText(lines);
+    WritePlain(path, text);
+    const int rounds = 9, lookups = 1000;
+    std::vector<double> open, lookup, flush, close, round, raw, ratio;
     for (int r = 0; r < rounds; ++r) {
       double t0 = Now();
       HREGS s = jRegsOpen(path.c_str());
@@ -58,12 +83,31 @@ int main() {
       jRegsFlush(s);
       double t3 = Now();
       jRegsClose(s);
-      open += t1 - t0;
-      lookup += t2 - t1;
-      flush += t3 - t2;
+      double t4 = Now();
+      open.push_back(t1 - t0);
+      lookup.push_back(t2 - t1);
+      flush.push_back(t3 - t2);
+      close.push_back(t4 - t3);
+
+      // The round a caller makes, then the raw write of the same bytes.
+      t0 = Now();
+      s = jRegsOpen(path.c_str());
+      jRegsOpenDirectory(s, "\\JOB_0");
+      jRegsSetKey(s, "KEY_0", "value of key 0");
+      jRegsFlush(s);
+      jRegsClose(s);
+      t1 = Now();
+      SafeRawWrite(path, text);
+      t2 = Now();
+      round.push_back(t1 - t0);
+      raw.push_back(t2 - t1);
+      ratio.push_back((t1 - t0) / (t2 - t1));
     }
-    printf("%7d lines: open %8.2f ms, %d lookups %8.2f ms (%.1f us each), write back %8.2f ms\n", lines,
-           open / rounds, lookups, lookup / rounds, lookup / rounds * 1000 / lookups, flush / rounds);
+    double lookupMs = Median(lookup);
+    printf("%7d lines: open %8.2f ms, %d lookups %8.2f ms (%.1f us each), write back %8.2f ms, close %6.2f ms\n",
+           lines, Median(open), lookups, lookupMs, lookupMs * 1000 / lookups, Median(flush), Median(close));
+    printf("%7d lines: open + one change + write back + close %8.2f ms, safe raw write %8.2f ms, ratio %.2f\n",
+           lines, Median(round), Median(raw), Median(ratio));
   }
   DeleteFileA(path.c_str());
   return 0;

@@ -46,7 +46,7 @@ inline State &Current() {
 inline void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   State &s = Current();
   HWND dialog = FindDialog();
-  if (!dialog && ++s.ticks < 1000) return;  // up to 30 s on a loaded machine
+  if (!dialog && ++s.ticks < 2000) return;  // up to 60 s on a loaded machine
   KillTimer(NULL, s.timer);
   s.timer = 0;
   if (dialog && s.script) {

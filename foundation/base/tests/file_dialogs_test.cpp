@@ -29,21 +29,39 @@ void ChooseFilter(HWND d, int index) {
 }
 
 // The text of the tree's selected item, once the dialog has selected one
-// named `name` (it selects the start folder as it fills its tree).
+// named `name` (it selects the start folder as it fills its tree, slowly on
+// a loaded machine).
 std::string AwaitSelection(HWND d, const std::string &name) {
-  HWND tree = FindWindowExA(d, NULL, "SysTreeView32", NULL);
+  HWND tree = NULL;
   char text[MAX_PATH] = "";
-  // The tree fills slowly on a loaded machine: wait up to 20 s for the selection.
-  for (DWORD start = GetTickCount(); tree && GetTickCount() - start < 20000;) {
+  WaitFor([&] {
+    if (!tree) tree = FindWindowExA(d, NULL, "SysTreeView32", NULL);
+    if (!tree) return false;
     TVITEMA item = {};
     item.mask = TVIF_TEXT;
     item.hItem = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
     item.pszText = text;
     item.cchTextMax = sizeof text;
-    if (item.hItem && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item) && lstrcmpiA(text, name.c_str()) == 0) break;
-    dialog_driver::Pump();
-    Sleep(10);
-  }
+    return item.hItem && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item) && lstrcmpiA(text, name.c_str()) == 0;
+  }, 60000);
+  return text;
+}
+
+// The dialog's title text (the static holding "ﾌｫﾙﾀﾞ"), once it shows.
+std::string AwaitTitle(HWND d) {
+  char text[256] = "";
+  WaitFor([&] {
+    EnumChildWindows(
+        d,
+        [](HWND w, LPARAM out) -> BOOL {
+          char t[256] = "";
+          GetWindowTextA(w, t, sizeof t);
+          if (strstr(t, "ﾌｫﾙﾀﾞ")) strcpy((char *)out, t);
+          return TRUE;
+        },
+        (LPARAM)text);
+    return text[0] != 0;
+  }, 60000);
   return text;
 }
 
@@ -123,17 +141,7 @@ TEST(FileDialogs, FolderChosenFitsOrIsRefused) {
     std::string title, selected;
     int result = dialog_driver::Run(
         [&](HWND d) {
-          char text[256] = "";
-          EnumChildWindows(
-              d,
-              [](HWND w, LPARAM out) -> BOOL {
-                char t[256] = "";
-                GetWindowTextA(w, t, sizeof t);
-                if (strstr(t, "ﾌｫﾙﾀﾞ")) strcpy((char *)out, t);
-                return TRUE;
-              },
-              (LPARAM)text);
-          title = text;
+          title = AwaitTitle(d);
           selected = AwaitSelection(d, leaf);
           Press(d, c.button);
         },

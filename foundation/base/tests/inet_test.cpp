@@ -102,9 +102,11 @@ TEST_F(InetTest, DownloadCarriesContentAndTime) {
   ASSERT_NE(s, nullptr);
   std::string path = local_ / "download.bin";
   WriteBytes(path, "older local file");
+  // What a download killed before its replace leaves behind goes with the next one.
+  WriteBytes(path + ".~0badf00d.tmp", "half a download");
   EXPECT_EQ(jInetFtpFileDownload(s, NULL, path.c_str(), "download.bin"), 1);
   EXPECT_TRUE(ReadBytes(path) == data);
-  EXPECT_EQ(Listing(local_.path()), std::vector<std::string>{"download.bin"}) << "no temporary file left";
+  EXPECT_EQ(FolderNames(local_.path()), std::vector<std::string>{"download.bin"}) << "no temporary file left";
   EXPECT_EQ(gRecorder.starts, 1);
   EXPECT_EQ(gRecorder.ends, 1);
 
@@ -166,7 +168,7 @@ TEST_F(InetTest, FailedDownloadKeepsTheLocalFile) {
       if (existing) WriteBytes(path, "keep me");
       EXPECT_EQ(jInetFtpFileDownload(s, NULL, path.c_str(), c.remote), 0);
       EXPECT_EQ(ReadBytes(path), existing ? "keep me" : "<missing>");
-      EXPECT_EQ(Listing(local_.path()).size(), existing ? 1u : 0u);
+      EXPECT_EQ(FolderNames(local_.path()).size(), existing ? 1u : 0u);
       EXPECT_EQ(gRecorder.starts, c.dialog ? 1 : 0);
       EXPECT_EQ(gRecorder.ends, gRecorder.starts);
       jInetFtpClose(s);
@@ -198,7 +200,7 @@ TEST_F(InetTest, UploadReplacesTheRemoteFileWhole) {
     gRecorder = Recorder();
     EXPECT_EQ(jInetFtpFileUpload(s, NULL, path.c_str(), "upload.bin"), 1);
     EXPECT_TRUE(ReadBytes(Remote("up/upload.bin")) == data);
-    EXPECT_EQ(Listing(Remote("up")), std::vector<std::string>{"upload.bin"}) << "no temporary name left";
+    EXPECT_EQ(FolderNames(Remote("up")), std::vector<std::string>{"upload.bin"}) << "no temporary name left";
     ASSERT_GE(gRecorder.shown.size(), 3u);
     EXPECT_EQ(gRecorder.shown[1].second.substr(0, 10), "ｱｯﾌﾟﾛｰﾄﾞ中");
     EXPECT_EQ(gRecorder.shown.back().second, "保存中...");
@@ -236,7 +238,7 @@ TEST_F(InetTest, FailedUploadKeepsTheRemoteFile) {
     EXPECT_EQ(jInetFtpFileUpload(s, NULL, (local_ / c.local).c_str(), c.remote), 0);
     EXPECT_EQ(ReadBytes(Remote("upfail/target.bin")), "remote original");
     EXPECT_EQ(ReadBytes(Remote("upfail/drop_target.bin")), "remote original");
-    std::vector<std::string> names = Listing(Remote("upfail"));
+    std::vector<std::string> names = FolderNames(Remote("upfail"));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"drop_target.bin", "target.bin"}));
     jInetFtpClose(s);

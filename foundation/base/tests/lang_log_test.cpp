@@ -153,7 +153,7 @@ TEST(EventLog, CounterResumesAfterTheNewestEntry) {
     EXPECT_NE(strstr(value, ",1,new,entry"), nullptr);
     EXPECT_EQ(enumKey(REGS_EVENT_LOG, NULL), before + (replaced ? 0 : 1));
     ASSERT_EQ(flush(REGS_EVENT_LOG), 1);
-    EXPECT_NE(ReadBytes(base.dir() / "_BASE_EVENT_LOG_.rgs").find(value), std::string::npos);
+    EXPECT_NE(ReadBytes(base / "_BASE_EVENT_LOG_.rgs").find(value), std::string::npos);
   }
 }
 

@@ -61,31 +61,14 @@ inline std::string Pattern(size_t n) {
   return s;
 }
 
-// Names in a folder, for "nothing was left behind" checks.
-inline std::vector<std::string> Listing(const std::string &folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..")) names.push_back(fd.cFileName);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return names;
-}
-
 // Checks that the servers are up and that nothing leaks.
-class NetTest : public ::testing::Test {
+class NetTest : public MemLeakCheck {
  protected:
   void SetUp() override {
+    MemLeakCheck::SetUp();
     ASSERT_NE(Port("ftp"), 0) << "the loopback servers are not running (started by the CTest fixture)";
     CreateDirectoryA(FtpRoot().c_str(), NULL);
-    blocks_ = jMemGetMemorySize(1);
   }
-  void TearDown() override { EXPECT_EQ(jMemGetMemorySize(1), blocks_) << "Base blocks leaked"; }
-
- private:
-  DWORD blocks_ = 0;
 };
 
 }  // namespace net_test

@@ -233,7 +233,7 @@ TEST(RegsEdit, EnglishTemplate) {
   auto open = base.Get<HREGS(const char *)>("jRegsOpen");
   auto close = base.Get<int(HREGS)>("jRegsClose");
   auto edit = base.Get<int(HWND, HREGS, const char *)>("jRegsEditDlg");
-  HREGS store = open((base.dir() / "list.rgs").c_str());
+  HREGS store = open((base / "list.rgs").c_str());
   std::string caption, cancel, header;
   int result = dialog_driver::Run(
       [&](HWND d) {

@@ -1,5 +1,6 @@
 // Opening, reading, writing back and closing settings stores.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "base.h"
 #include "test_util.h"
 
@@ -106,19 +107,62 @@ TEST(RegsStore, OpenResolvesNames) {
   TempDir dir;
   HREGS s = jRegsOpen("@basetest_resolve");
   ASSERT_NE(s, nullptr);
-  std::string expected = BaseFolder() + "\\basetest_resolve.rgs";
+  std::string expected = ProgramFolder() + "\\basetest_resolve.rgs";
   EXPECT_STREQ(s->filePath, expected.c_str());
   jRegsClose(s);
   for (const char *name : {(const char *)nullptr, ""}) {
     s = jRegsOpen(name);
     ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->filePath, (BaseFolder() + "\\BASE.rgs").c_str());
+    EXPECT_STREQ(s->filePath, (ProgramFolder() + "\\BASE.rgs").c_str());
     jRegsClose(s);
   }
   std::string full = dir / "x.rgs";
   s = jRegsOpen(full.c_str());
   EXPECT_STREQ(s->filePath, full.c_str());
   jRegsClose(s);
+}
+
+// "@name" names a store in Base's own folder and nowhere else: a name that
+// is no plain file name is refused, and no file appears outside.
+TEST(RegsStore, AtNamesStayInBasesFolder) {
+  for (const char *name : {"@..\\x\\y", "@../x/y", "@..", "@.", "@", "@sub\\y", "@sub/y", "@c:y", "@C:\\y"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(jRegsOpen(name), nullptr);
+  }
+  EXPECT_FALSE(Exists(ProgramFolder() + "\\..\\x\\y.rgs"));
+  EXPECT_FALSE(Exists(ProgramFolder() + "\\..\\x"));
+  // A double-byte name whose second byte is 0x5C is a plain name.
+  HREGS s = jRegsOpen("@表");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->filePath), ProgramFolder() + "\\表.rgs");
+  jRegsClose(s);
+  // A path that does not fit is refused rather than cut to another file.
+  std::string longName = "@" + std::string(MAX_PATH, 'n');
+  EXPECT_EQ(jRegsOpen(longName.c_str()), nullptr);
+}
+
+// A write killed between its temporary file and the replace leaves
+// "<file>.~<id>.tmp" beside the file; the next write of the same file
+// removes it, and nothing of other files.
+TEST(RegsStore, WriteBackRemovesTemporariesOfKilledWrites) {
+  TempDir dir;
+  std::string path = dir / "s.rgs";
+  WriteBytes(path, Plain(kWorkedExample));
+  const std::vector<std::string> stale = {"s.rgs.~0badf00d.tmp", "s.rgs.~12345678.tmp"};
+  const std::vector<std::string> kept = {"other.rgs.~0badf00d.tmp", "s.rgs.~1.tmp", "s.rgs.tmp"};
+  for (const std::string &name : stale) WriteBytes(dir / name, "half a store");
+  for (const std::string &name : kept) WriteBytes(dir / name, "not ours");
+  for (int form : {REGS_FORM_PLAIN, REGS_FORM_OBSCURED}) {
+    SCOPED_TRACE(form);
+    HREGS s = jRegsOpen(path.c_str());
+    ASSERT_EQ(jRegsFlushEx(s, form), 1);
+    jRegsClose(s);
+    std::vector<std::string> expected = kept;
+    expected.push_back("s.rgs");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(dir.path()), expected);
+    for (const std::string &name : stale) WriteBytes(dir / name, "half a store");
+  }
 }
 
 TEST(RegsStore, MissingFileGivesEmptyStoreAndWriteBackCreatesIt) {

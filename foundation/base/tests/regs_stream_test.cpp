@@ -77,6 +77,28 @@ TEST(RegsStream, ImportRefusesNamesOutsideTheCurrentDirectory) {
   EXPECT_EQ(jRegsImportDirectoryStream(nullptr, "<A>\r\n</A>\r\n"), 0);
 }
 
+// Names are walked by whole characters: a double-byte character whose
+// second byte is 0x5C is no backslash, and such a child is replaced again
+// by a second import of the same name.
+TEST(RegsStream, ImportTakesDoubleByteNamesWithBackslashTrailBytes) {
+  for (const char *name : {"表", "ソ", "能", "表示ソフト"}) {
+    SCOPED_TRACE(name);
+    std::string n = name;
+    ASSERT_EQ(n[1], '\\') << "the second byte is 0x5C";
+    HREGS s = NewStore({"<P>", "</P>"});
+    jRegsOpenDirectory(s, "\\P");
+    for (const char *value : {"1", "2"}) {
+      std::string text = "<" + n + ">\r\n    K = " + value + "\r\n</" + n + ">\r\n";
+      EXPECT_EQ(jRegsImportDirectoryStream(s, text.c_str()), 1);
+      EXPECT_EQ(Lines(s), (std::vector<std::string>{"<P>", "    <" + n + ">", std::string("        K = ") + value, "    </" + n + ">",
+                                                    "</P>"}));
+    }
+    std::string split = "<" + n + "\\X>\r\n</" + n + "\\X>\r\n";
+    EXPECT_EQ(jRegsImportDirectoryStream(s, split.c_str()), 0) << "a real backslash after it is still refused";
+    jRegsClose(s);
+  }
+}
+
 TEST(RegsStream, ElementText) {
   HREGS s = NewStore({"<R>", "</R>"});
   jRegsOpenDirectory(s, "\\R");

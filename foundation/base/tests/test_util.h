@@ -1,5 +1,6 @@
-// Helpers shared by Base's tests: temporary folders, whole-file I/O and a
-// look at a store's lines.
+// Helpers shared by Base's tests: a look at a store's lines, stores made
+// from lines, private copies of Base.dll and a canvas to draw on. Folders,
+// files and leak checks come from the suite's test library.
 #ifndef BASE_TEST_UTIL_H
 #define BASE_TEST_UTIL_H
 
@@ -9,18 +10,6 @@
 #include <vector>
 #include "../regs_internal.h"
 #include "suite_testing.h"
-
-
-
-// The folder of the Base.dll this process loaded.
-inline std::string BaseFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(GetModuleHandleA("Base.dll"), path, sizeof path);
-  std::string p = path;
-  return p.substr(0, p.rfind('\\'));
-}
-
-inline bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The store's lines, in order.
 inline std::vector<std::string> Lines(HREGS store) {
@@ -45,24 +34,18 @@ inline HREGS StoreWithLines(const std::vector<std::string> &lines) {
   return jRegsOpen(path.c_str());
 }
 
-// A copy of Base.dll in a folder of its own, loaded after the given files
-// were put beside it.
-class BaseCopy {
+// A copy of Base.dll in a staged folder of its own, loaded after the given
+// files were put beside it.
+class BaseCopy : public StagedFolder {
  public:
   explicit BaseCopy(const std::vector<std::pair<std::string, std::string>> &files) {
-    for (const auto &f : files) WriteBytes(dir_ / f.first, f.second);
-    std::string dll = dir_ / "Base.dll";
-    CopyFileA((BaseFolder() + "\\Base.dll").c_str(), dll.c_str(), FALSE);
-    module_ = LoadLibraryA(dll.c_str());
-  }
-  ~BaseCopy() {
-    if (module_) FreeLibrary(module_);
+    for (const auto &f : files) Write(f.first, f.second);
+    if (Stage("Base.dll")) module_ = Load("Base.dll");
   }
   HMODULE module() const { return module_; }
-  const TempDir &dir() const { return dir_; }
   template <class F>
   F *Get(const char *name) const {
-    return (F *)(void *)GetProcAddress(module_, name);
+    return StagedFolder::Get<F>(module_, name);
   }
   std::string Resource(const char *name) const {
     HRSRC info = FindResourceA(module_, name, MAKEINTRESOURCEA(23));
@@ -72,7 +55,6 @@ class BaseCopy {
   }
 
  private:
-  TempDir dir_;
   HMODULE module_ = NULL;
 };
 

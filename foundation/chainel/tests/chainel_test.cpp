@@ -15,6 +15,7 @@
 
 #include "base.h"
 #include "chainel.h"
+#include "suite_testing.h"
 
 namespace {
 
@@ -61,10 +62,8 @@ int CompareByRecord(intptr_t a, intptr_t b, intptr_t) {
 }
 
 // Every test leaves the live-block counter of Base as it found it.
-class Chainel : public ::testing::Test {
+class Chainel : public MemLeakCheck {
  protected:
-  void SetUp() override { blocks_ = jMemGetMemorySize(1); }
-  void TearDown() override { EXPECT_EQ(jMemGetMemorySize(1), blocks_) << "blocks leaked"; }
 
   // A list of n elements with data words 0, 1, 2, ...
   ChainelList *ListOf(int n, std::vector<ExtElem *> *model) {
@@ -77,9 +76,6 @@ class Chainel : public ::testing::Test {
     }
     return list;
   }
-
- private:
-  DWORD blocks_ = 0;
 };
 
 TEST_F(Chainel, OpenGivesAnEmptyListOfHundredSlots) {

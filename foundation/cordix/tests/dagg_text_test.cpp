@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string.h>
+#include "suite_testing.h"
 #include "test_support.h"
 
 namespace {
@@ -29,59 +30,14 @@ void SetText(DaggNode *map, const char *name, const char *text) {
   jDmapSetKey(map, name, text, DAGG_TYPE_STRING);
 }
 
-std::string ReadFile(const std::string &path) {
-  std::string text;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  char chunk[4096];
-  DWORD read = 0;
-  while (::ReadFile(file, chunk, sizeof chunk, &read, NULL) && read > 0) text.append(chunk, read);
-  CloseHandle(file);
-  return text;
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, NULL);
-  CloseHandle(file);
-}
-
-// The files of a folder, "." and ".." left out.
-std::vector<std::string> FilesIn(const std::string &folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return names;
-}
-
 // A scratch folder of its own for each test.
 class DaggTextTest : public HeapLeakTest {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    // The process id keeps runs of this program side by side apart.
-    folder_ = std::string(temp) + "cordix_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder_.c_str(), NULL);
-    for (const std::string &name : FilesIn(folder_)) DeleteFileA((folder_ + "\\" + name).c_str());
-    HeapLeakTest::SetUp();
-  }
-  void TearDown() override {
-    HeapLeakTest::TearDown();
-    for (const std::string &name : FilesIn(folder_)) DeleteFileA((folder_ + "\\" + name).c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  std::string Path(const char *name) const { return folder_ + "\\" + name; }
-  std::string folder_;
+  std::string Path(const char *name) const { return dir_ / name; }
+  const std::string &folder() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
 };
 
 struct DumpCase {
@@ -188,7 +144,7 @@ TEST_F(DaggTextTest, RefusedArguments) {
   EXPECT_EQ(jDaggDumpFile(map, Path("x.txt").c_str(), 3, 0), 0);
   EXPECT_EQ(jDaggDumpFile(map, NULL, 0, 0), 0);
   EXPECT_EQ(jDaggDumpFile(NULL, Path("x.txt").c_str(), 0, 0), 0);
-  EXPECT_EQ(ReadFile(Path("x.txt")), "<missing>");
+  EXPECT_EQ(ReadBytes(Path("x.txt")), "<missing>");
   jDaggClose(map);
 
   const char text[] = "a = 1\n";
@@ -197,7 +153,7 @@ TEST_F(DaggTextTest, RefusedArguments) {
   EXPECT_EQ(jDaggLoadBuffer(NULL, 5, 1, 1), nullptr);
   EXPECT_EQ(jDaggLoadBuffer(text, sizeof text, 0, 1), nullptr);
   EXPECT_EQ(jDaggLoadBuffer(text, sizeof text, 1, 2), nullptr);
-  WriteFile(Path("in.txt"), text);
+  WriteBytes(Path("in.txt"), text);
   EXPECT_EQ(jDaggLoadFile(Path("in.txt").c_str(), 0, 1), nullptr);
   EXPECT_EQ(jDaggLoadFile(Path("in.txt").c_str(), 1, -1), nullptr);
   EXPECT_EQ(jDaggLoadFile(Path("missing.txt").c_str(), 1, 1), nullptr);
@@ -341,7 +297,7 @@ TEST_F(DaggTextTest, LongLinesAreReadWhole) {
     std::string expected = input;
     for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
     EXPECT_EQ(Dump(fromBuffer, DAGG_FORMAT_TAGGED), expected);
-    WriteFile(Path("long.txt"), input);
+    WriteBytes(Path("long.txt"), input);
     DaggNode *fromFile = jDaggLoadFile(Path("long.txt").c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES);
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(Dump(fromFile, DAGG_FORMAT_TAGGED), expected);
@@ -367,12 +323,14 @@ TEST_F(DaggTextTest, DumpFileWritesWhatTheBufferGets) {
   for (int format = 0; format < 2; ++format) {
     SCOPED_TRACE(format);
     std::string expected = Dump(root, format, DAGG_ENCODING_UTF8);
-    WriteFile(Path("out.txt"), std::string(5000, 'o'));  // an older, longer file
+    WriteBytes(Path("out.txt"), std::string(5000, 'o'));  // an older, longer file
+    // What a dump killed before its replace left behind goes with the next one.
+    WriteBytes(Path("out.txt.~0badf00d.tmp"), "half a dump");
     EXPECT_EQ(jDaggDumpFile(root, Path("out.txt").c_str(), format, DAGG_ENCODING_UTF8), static_cast<int>(expected.size()));
-    EXPECT_EQ(ReadFile(Path("out.txt")), expected);
-    EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"out.txt"})) << "no temporary file left";
+    EXPECT_EQ(ReadBytes(Path("out.txt")), expected);
+    EXPECT_EQ(FolderNames(folder()), (std::vector<std::string>{"out.txt"})) << "no temporary file left";
   }
-  EXPECT_EQ(ReadFile(Path("out.txt")),
+  EXPECT_EQ(ReadBytes(Path("out.txt")),
             "n = 5\n<list>\n    ELEM_0 = text\n    <ELEM_1>\n        k = v\\nw\n    </ELEM_1>\n</list>\n")
       << "everything below a sequence goes to the same file";
   jDaggClose(root);
@@ -386,7 +344,7 @@ TEST_F(DaggTextTest, DumpFileUnderADoubleByteName) {
   std::string expected = Dump(root, DAGG_FORMAT_TAGGED);
   EXPECT_EQ(jDaggDumpFile(root, Path(name).c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES),
             static_cast<int>(expected.size()));
-  EXPECT_EQ(ReadFile(Path(name)), expected);
+  EXPECT_EQ(ReadBytes(Path(name)), expected);
   DaggNode *loaded = jDaggLoadFile(Path(name).c_str(), DAGG_FORMAT_TAGGED, DAGG_ENCODING_BYTES);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(Dump(loaded, DAGG_FORMAT_TAGGED), expected);
@@ -399,13 +357,13 @@ TEST_F(DaggTextTest, FailedFileDumpKeepsTheOldFile) {
   EXPECT_EQ(jDaggDumpFile(root, Path("no such folder\\out.txt").c_str(), 1, 1), 0);
 
   // The old file is held open without sharing: it cannot be replaced.
-  WriteFile(Path("held.txt"), "old contents");
+  WriteBytes(Path("held.txt"), "old contents");
   HANDLE held = CreateFileA(Path("held.txt").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(jDaggDumpFile(root, Path("held.txt").c_str(), 1, 1), 0);
   CloseHandle(held);
-  EXPECT_EQ(ReadFile(Path("held.txt")), "old contents");
-  EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"held.txt"})) << "the temporary file is removed";
+  EXPECT_EQ(ReadBytes(Path("held.txt")), "old contents");
+  EXPECT_EQ(FolderNames(folder()), (std::vector<std::string>{"held.txt"})) << "the temporary file is removed";
 
   // A folder in the way.
   CreateDirectoryA(Path("dir").c_str(), NULL);
