@@ -19,8 +19,7 @@ endfunction()
 
 # Targets still being moved onto the rule; this list only shrinks.
 set(suite_layering_pending
-  Imbrel_TestZmr Pixorb_Eps pixorb_eps_tests Pixorb_Doc pixorb_doc_tests Glimpet
-  screening_tests hv527kz_tests Device Pixorb)
+  Glimpet screening_tests hv527kz_tests)
 
 function(suite_check_layering)
   set(dirs ${CMAKE_SOURCE_DIR})

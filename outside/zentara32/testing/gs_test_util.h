@@ -3,6 +3,7 @@
 #ifndef GS_TEST_UTIL_H
 #define GS_TEST_UTIL_H
 
+#include "suite_testing.h"
 #include "unixrun.h"
 
 #include <fstream>
@@ -21,14 +22,6 @@ inline int RunGs(const PrivateFolder &folder, std::vector<std::string> switches,
   UnixRunOptions options;
   options.folder = folder.Path();
   return UnixRun(argv, options);
-}
-
-// The folder of the test program, where every DLL and EXE of the build lies.
-inline std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
 }
 
 // Writes a file of the test into the folder; its Windows path.
