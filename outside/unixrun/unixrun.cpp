@@ -166,6 +166,8 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   for (const std::string &word : argv) script += UnixQuote(word) + " ";
   script += "</dev/null >" + output + " 2>" + UnixQuote(options.stderrName) + " 3>&- & ";
   script += "echo $! >pid.part && mv -f pid.part pid; wait $!; s=$?; exec 3>&-; ";
+  // The pipe goes with the shell: Wine cannot delete a named pipe.
+  if (!options.stdoutPipe.empty()) script += "rm -f " + output + "; ";
   script += "echo $s >status.part && mv -f status.part status";
   if (!StartShell(script)) return false;
   pid_ = 0;
@@ -189,7 +191,7 @@ void UnixProcess::Stop() {
   if (waited_ || number <= 0 || ReadStatus(folder_ + "\\status", &status)) return;
   std::string pid = std::to_string(number);
   // The whole group; the program alone when its group is not formed yet.
-  StartShell("kill -KILL -- -" + pid + " 2>/dev/null || kill -KILL " + pid + " 2>/dev/null");
+  StartShell("kill -KILL -" + pid + " 2>/dev/null || kill -KILL " + pid + " 2>/dev/null");
 }
 
 int UnixProcess::Wait() {
@@ -207,7 +209,6 @@ int UnixProcess::Wait() {
   status_ = status;
   waited_ = true;
   pid_ = 0;
-  if (!pipePath_.empty()) DeleteFileA(pipePath_.c_str());
   return status;
 }
 

@@ -81,13 +81,15 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
 
   options.stdoutPipe.clear();
   UnixProcess sleeper;
-  ASSERT_TRUE(sleeper.Start({"sh", "-c", "sleep 60 & sleep 60; wait"}, options));
+  // A duration of this run only, to find its processes by.
+  std::string seconds = std::to_string(600 + GetTickCount() % 1000);
+  ASSERT_TRUE(sleeper.Start({"sh", "-c", "sleep " + seconds + " & sleep " + seconds + "; wait"}, options));
   ULONGLONG start = GetTickCount64();
   sleeper.Stop();
   EXPECT_EQ(sleeper.Wait(), 137);
   EXPECT_LT(GetTickCount64() - start, 20000u);
   // Nothing of the group is left.
-  EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] 60$"}, options), 1);
+  EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] " + seconds + "$"}, options), 1);
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
