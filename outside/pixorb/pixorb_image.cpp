@@ -2,7 +2,8 @@
 // host reads directly) or the host's own TIFF reader. Rows asked one after
 // the other are read ahead in bands (one call into the plug-in for many
 // rows); a row asked out of sequence is read alone. The band read last is
-// kept, so that a row can be asked for again.
+// kept, so that a row can be asked for again; a row behind the last one
+// asked is read from the loader again.
 #include "pixorb_internal.h"
 
 namespace {
@@ -154,7 +155,9 @@ const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer) {
   if (!image || !image->open || row < 0 || row >= image->instance->height) return NULL;
   try {
     size_t rowBytes = (size_t)image->instance->bytesPerRow;
-    bool held = row >= image->bandFirst && row < image->bandFirst + image->bandCount;
+    // A row behind the one asked last goes back to the loader, as it always
+    // did (a loader that reads forward only refuses it).
+    bool held = row >= image->lastAsked && row >= image->bandFirst && row < image->bandFirst + image->bandCount;
     bool sequential = row == image->lastAsked + 1;
     image->lastAsked = row;
     if (!held) {
