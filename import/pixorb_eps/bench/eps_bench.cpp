@@ -2,7 +2,9 @@
 // loader (rows of a page rendered by the interpreter and handed over band by
 // band), timed with QueryPerformanceCounter; and what the rows of a page
 // read through the loader host cost beside the interpreter's own rendering
-// of the same page (gs alone, its output thrown away), in the same run.
+// of the same page in the same run: gs alone, its page image written into a
+// pipe that a plain reader drains (the interpreter's own work), and gs alone
+// writing nothing (its rendering only).
 #include "plugin_test_util.h"
 #include "pixorb.h"
 #include "unixrun.h"
@@ -86,12 +88,15 @@ void BenchHostRows(const PrivateFolder &folder) {
   if (!UnixPathOf(path.c_str(), &unixPath)) return;
   UnixRunOptions options;
   options.folder = folder.Path();
+  std::string gs = "gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -dEPSCrop -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -r600 "
+                   "-sDEVICE=ppmraw ";
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
-  int status = UnixRun({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dEPSCrop", "-dTextAlphaBits=4",
-                        "-dGraphicsAlphaBits=4", "-r600", "-sDEVICE=ppmraw", "-sOutputFile=/dev/null", unixPath},
-                       options);
+  int status = UnixRun({"sh", "-c", gs + "-sOutputFile=- " + UnixQuote(unixPath) + " | cat >/dev/null"}, options);
   double gsAlone = Seconds(start);
+  QueryPerformanceCounter(&start);
+  if (status == 0) status = UnixRun({"sh", "-c", gs + "-sOutputFile=/dev/null " + UnixQuote(unixPath)}, options);
+  double gsRenderOnly = Seconds(start);
   if (status != 0) {
     printf("host rows: gs failed (%d)\n", status);
     return;
@@ -116,8 +121,9 @@ void BenchHostRows(const PrivateFolder &folder) {
     printf("host rows: the page could not be read (%d of %d rows)\n", rows, height);
     return;
   }
-  printf("host rows: %d x %d at 600 dpi; gs alone %.3f s; open %.3f s, all rows %.3f s through the host\n", width,
-         height, gsAlone, opened, total);
+  printf("host rows: %d x %d at 600 dpi; gs alone %.3f s (%.3f s writing nothing); open %.3f s, all rows %.3f s "
+         "through the host\n",
+         width, height, gsAlone, gsRenderOnly, opened, total);
   printf("host rows: the rows cost %.1f %% of the interpreter's own render time (%.3f s beyond it)\n",
          100.0 * (total - gsAlone) / gsAlone, total - gsAlone);
 }
