@@ -185,13 +185,27 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
 }
 
 void UnixProcess::Stop() {
+  std::lock_guard<std::mutex> hold(stopLock_);
   long number = pid_;
   // A program whose status is there has ended: its number may be taken.
   int status = 0;
-  if (waited_ || number <= 0 || ReadStatus(folder_ + "\\status", &status)) return;
+  std::string folder;
+  if (waited_ || number <= 0 || ReadStatus(folder_ + "\\status", &status) || !UnixPathOf(folder_.c_str(), &folder)) {
+    return;
+  }
+  // Process numbers are reused: only a process that still works in the
+  // run's private folder is ended, with its group (the program alone when
+  // its group is not formed yet). The stop is done when its mark is there.
+  std::string mark = folder_ + "\\stopped";
+  DeleteFileA(mark.c_str());
   std::string pid = std::to_string(number);
-  // The whole group; the program alone when its group is not formed yet.
-  StartShell("kill -KILL -" + pid + " 2>/dev/null || kill -KILL " + pid + " 2>/dev/null");
+  if (!StartShell("cd " + UnixQuote(folder) + " || exit 1; d=$(pwd -P); p=" + pid +
+                  "; [ -n \"$d\" ] && [ \"$(readlink /proc/$p/cwd)\" = \"$d\" ] && "
+                  "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; echo 1 >stopped.part && mv -f stopped.part stopped")) {
+    return;
+  }
+  int done = 0;
+  if (WaitForNumberFile(mark, 10000, &done)) DeleteFileA(mark.c_str());
 }
 
 int UnixProcess::Wait() {

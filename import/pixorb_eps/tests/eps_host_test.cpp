@@ -122,9 +122,7 @@ TEST_F(EpsHostTest, JobCancelEndsAnOpenThatNeverFinishes) {
   EXPECT_LT(ended - job.at, 10000u);
   EXPECT_GT(job.polls, 1);
   EXPECT_EQ(jPixorb_Close(image), 1);
-  UnixRunOptions options;
-  options.folder = folder.Path();
-  EXPECT_EQ(UnixRun({"pgrep", "-f", "endles[s]\\.ps"}, options), 1);
+  EXPECT_FALSE(ProcessRunsOn(folder, ps));
 }
 
 // Without a cancel the poll changes nothing: the page opens as before.

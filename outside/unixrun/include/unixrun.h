@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ class UnixProcess {
   bool Start(const std::vector<std::string> &argv, const UnixRunOptions &options);
   // The Windows path of the output pipe.
   std::string PipePath() const { return pipePath_; }
-  // Ends the program and everything it started at once; safe from any
-  // thread while another one waits.
+  // Ends the program and everything it started at once, and returns when
+  // it is done; safe from any thread while another one waits.
   void Stop();
   // Waits for the program's exit status (as UnixRun); -1 when it never came.
   int Wait();
@@ -73,6 +74,7 @@ class UnixProcess {
   std::atomic<long> pid_{0};      // 0 until the program runs
   int timeLimitSeconds_ = 0;
   std::atomic<bool> waited_{true};
+  std::mutex stopLock_;               // one stop at a time
   int status_ = -1;
 };
 

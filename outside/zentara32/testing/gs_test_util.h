@@ -24,6 +24,18 @@ inline int RunGs(const PrivateFolder &folder, std::vector<std::string> switches,
   return UnixRun(argv, options);
 }
 
+// True while a process (gs) works on the file (a Windows path): its Unix
+// path is found in a command line. The last character is written as a
+// bracket expression, so that the search's own command line does not match.
+inline bool ProcessRunsOn(const PrivateFolder &folder, const std::string &file) {
+  std::string unixPath;
+  if (!UnixPathOf(file.c_str(), &unixPath) || unixPath.empty()) return false;
+  std::string pattern = unixPath.substr(0, unixPath.size() - 1) + "[" + unixPath.back() + "]";
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  return UnixRun({"pgrep", "-f", pattern}, options) == 0;
+}
+
 // Writes a file of the test into the folder; its Windows path.
 inline std::string WriteTestFile(const PrivateFolder &folder, const char *name, const std::string &text) {
   std::string path = folder.File(name);

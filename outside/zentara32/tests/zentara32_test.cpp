@@ -196,9 +196,7 @@ TEST_F(ZentaraTest, StopEndsAnInterpreterThatNeverFinishes) {
   EXPECT_TRUE(capture.pages.empty());
   EXPECT_EQ(capture.ends, 1);
   // The interpreter process is gone.
-  UnixRunOptions options;
-  options.folder = folder.Path();
-  EXPECT_EQ(UnixRun({"pgrep", "-f", "endles[s]\\.ps"}, options), 1);
+  EXPECT_FALSE(ProcessRunsOn(folder, ps));
   // No run: nothing to stop.
   EXPECT_EQ(gsapi_rasterize_stop(&callbacks), 0);
   EXPECT_EQ(gsapi_rasterize_stop(NULL), 0);
