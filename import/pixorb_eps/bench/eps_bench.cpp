@@ -21,6 +21,21 @@ double Seconds(LARGE_INTEGER start) {
   return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
 }
 
+// An A4 EPS page of colour bands `band` points high and a line of text;
+// its path.
+std::string WriteA4Page(const PrivateFolder &folder, const char *name, int band) {
+  std::string path = folder.File(name);
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return path;
+  fprintf(f,
+          "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 595 842\n"
+          "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor %d mul 0 exch 595 %d rectfill } for\n"
+          "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
+          band, band);
+  fclose(f);
+  return path;
+}
+
 void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
   const int width = 2480, height = 3508;   // A4 at 300 dpi
   std::vector<std::vector<uint8_t>> rows(1, std::vector<uint8_t>((size_t)width * 3));
@@ -38,13 +53,7 @@ void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
 }
 
 void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
-  std::string path = folder.File("page.eps");
-  FILE *f = fopen(path.c_str(), "wb");
-  fputs("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n"
-        "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor 15 mul 0 exch 595 15 rectfill } for\n"
-        "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
-        f);
-  fclose(f);
+  std::string path = WriteA4Page(folder, "page.eps", 15);
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
   // A4 at 300 dpi.
@@ -77,13 +86,7 @@ void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
 // An A4 page at 600 dpi (4961 x 7016 RGB rows): the interpreter alone, then
 // every row through jPixorb_ReadImage.
 void BenchHostRows(const PrivateFolder &folder) {
-  std::string path = folder.File("a4.eps");
-  FILE *f = fopen(path.c_str(), "wb");
-  fputs("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n"
-        "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor 20 mul 0 exch 595 20 rectfill } for\n"
-        "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
-        f);
-  fclose(f);
+  std::string path = WriteA4Page(folder, "a4.eps", 20);
   std::string unixPath;
   if (!UnixPathOf(path.c_str(), &unixPath)) return;
   UnixRunOptions options;
