@@ -14,14 +14,6 @@ set(suite_link_static -static -static-libgcc -static-libstdc++)
 # Folders reach each other only through CMake targets: a target whose own
 # include folders lie in another deliverable's folder is refused. Checked
 # once every folder is in (suite_check_layering, from the top CMakeLists).
-function(suite_check_includes target)
-endfunction()
-
-# Targets still being moved onto the rule; this list only shrinks.
-set(suite_layering_pending
-  Imbrel_TestZmr Pixorb_Eps pixorb_eps_tests Pixorb_Doc pixorb_doc_tests
-  Device Pixorb)
-
 function(suite_check_layering)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(problems "")
@@ -44,7 +36,7 @@ function(suite_check_layering)
           endif()
           string(FIND "${include}/" "${CMAKE_SOURCE_DIR}/" in_tree)
           string(FIND "${include}/" "${dir}/" in_own)
-          if(in_tree EQUAL 0 AND NOT in_own EQUAL 0 AND NOT target IN_LIST suite_layering_pending)
+          if(in_tree EQUAL 0 AND NOT in_own EQUAL 0)
             list(APPEND problems "${target}: ${include}")
           endif()
         endforeach()
@@ -61,7 +53,6 @@ endfunction()
 # A DLL named exactly Name.dll, exports listed in its .def file.
 function(suite_library name)
   cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
-  suite_check_includes(${name} ${A_INCLUDES})
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include PRIVATE ${A_INCLUDES})
@@ -73,7 +64,6 @@ endfunction()
 # suite_program(Name SOURCES ... [LIBS ...] [GUI])
 function(suite_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
-  suite_check_includes(${name} ${A_INCLUDES})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
@@ -92,7 +82,6 @@ endfunction()
 # windows.
 function(suite_test name)
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
-  suite_check_includes(${name} ${A_INCLUDES})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)

@@ -79,7 +79,7 @@ struct HostImage {
 extern "C" int jImbrel_GdcRegistImgFileAsBitmap(HGDC gdc, const char *path, HREGS store, float x0, float y0,
                                                 float x1, float y1, const float *matrix) {
   if (!gdc || !path) return 0;
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     const float *m = matrix ? matrix : kIdentity;
     HostImage host;
     host.image = jPixorb_CreateInstance(path);
@@ -138,7 +138,7 @@ extern "C" int jImbrel_GdcRegistImgFile(HGDC gdc, const char *path, HREGS store,
                                         float y1, const float *matrix, int32_t usePlugin, int32_t forceBitmap,
                                         int32_t *raw) {
   if (!gdc || !path) return 0;
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     float ox0 = x0 < x1 ? x0 : x1, ox1 = x0 < x1 ? x1 : x0;
     float oy0 = y0 < y1 ? y0 : y1, oy1 = y0 < y1 ? y1 : y0;
     if (usePlugin == 1) {

@@ -125,7 +125,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" int jImbrel_ScanFtype(void) {
-  return ImbrelNoThrow(0, [] {
+  return NoThrow(0, [] {
     ImbrelLock lock;
     char path[MAX_PATH];
     RegistryPath(path);
@@ -150,7 +150,7 @@ extern "C" int jImbrel_ScanFtype(void) {
 }
 
 extern "C" int jImbrel_GetFtype(FileTypeRecord *records) {
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     std::vector<FileTypeRecord> types;
     {
       ImbrelLock lock;
@@ -163,7 +163,7 @@ extern "C" int jImbrel_GetFtype(FileTypeRecord *records) {
 
 extern "C" int jImbrel_IsPathAvailable(const char *path) {
   if (!path) return 0;
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     std::vector<FileTypeRecord> types;
     {
       ImbrelLock lock;
@@ -175,7 +175,7 @@ extern "C" int jImbrel_IsPathAvailable(const char *path) {
 
 extern "C" int jImbrel_GetImgSize(const char *path, float *rect) {
   if (!path || !rect) return 0;
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     HMODULE module = ImbrelLoadPlugin(path);
     if (module) {
       auto size = (ImbxGetImgSizeFunc)(void *)GetProcAddress(module, "jImbx_GetImgSize");
@@ -206,7 +206,7 @@ extern "C" int jImbrel_GetImgSize(const char *path, float *rect) {
 
 extern "C" int jImbrel_GetEmbeddedThumb(const char *path, void *pixels, int32_t *width, int32_t *height) {
   if (!path) return 0;
-  return ImbrelNoThrow(0, [&] {
+  return NoThrow(0, [&] {
     HMODULE module = ImbrelLoadPlugin(path);
     if (!module) return 0;
     auto thumb = (ImbxGetEmbeddedThumbFunc)(void *)GetProcAddress(module, "jImbx_GetEmbeddedThumb");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imbrel.h"
+#include "no_throw.h"
 
 // Guards the process-wide state of the host (the registry store being
 // written during a scan); scans and lookups take it for their whole run.
@@ -27,14 +28,5 @@ std::vector<FileTypeRecord> ImbrelReadTypes();
 // The plug-in library registered last for the path's extension, loaded by
 // its full path; NULL when none. The caller frees it with FreeLibrary.
 HMODULE ImbrelLoadPlugin(const char *path);
-
-template <typename R, typename F>
-R ImbrelNoThrow(R failure, F body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 #endif

@@ -2,7 +2,7 @@
 // defaults of \PIXORB_DOC in Pixorb_Doc.rgs.
 #include "doc_internal.h"
 #include "doc_dialog_rc.h"
-#include "dialog_util.h"
+#include "plugin_dialog.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -33,6 +33,7 @@ struct DocInstance {
   ImgOpenImageFunc openImage = NULL;
   ImgCloseFunc close = NULL;
   ImgReadImageBitsFunc read = NULL;
+  ImgSetContinueFunc setContinue = NULL;   // NULL for a loader without it
 };
 
 DocInstance *Loader(ImageInstanceHeader *head) { return PluginInstanceOf<DocInstance>(head, false); }
@@ -48,9 +49,13 @@ bool LoadEpsPlugin(DocInstance *d) {
   int n = snprintf(path, sizeof(path), "%s\\Pixorb_Eps.dll", gDocPlugin.folder);
   if (n <= 0 || n >= (int)sizeof(path)) return false;
   d->library = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-  return d->library && Resolve(d->library, "jImgLD_CreateInstance", &d->create) &&
-         Resolve(d->library, "jImgLD_Setup", &d->setup) && Resolve(d->library, "jImgLD_OpenImage", &d->openImage) &&
-         Resolve(d->library, "jImgLD_Close", &d->close) && Resolve(d->library, "jImgLD_ReadImageBits", &d->read);
+  if (!d->library || !Resolve(d->library, "jImgLD_CreateInstance", &d->create) ||
+      !Resolve(d->library, "jImgLD_Setup", &d->setup) || !Resolve(d->library, "jImgLD_OpenImage", &d->openImage) ||
+      !Resolve(d->library, "jImgLD_Close", &d->close) || !Resolve(d->library, "jImgLD_ReadImageBits", &d->read)) {
+    return false;
+  }
+  Resolve(d->library, "jImgLD_SetContinue", &d->setContinue);   // optional
+  return true;
 }
 
 // ---------------------------------------------------------------------
@@ -211,6 +216,12 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
   int result = d->openImage(d->eps);
   memcpy(&d->head, d->eps, sizeof(d->head));
   return result;
+}
+
+int jImgLD_SetContinue(ImageInstanceHeader *head, ImgContinueFunc poll, intptr_t handle) {
+  DocInstance *d = Loader(head);
+  if (!d) return 0;
+  return d->setContinue ? d->setContinue(d->eps, poll, handle) : 1;
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {

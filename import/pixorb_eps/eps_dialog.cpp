@@ -4,7 +4,7 @@
 // the page size) the interpreter's device and version.
 #include "eps_internal.h"
 #include "eps_dialog_rc.h"
-#include "dialog_util.h"
+#include "plugin_dialog.h"
 
 #include <stdio.h>
 

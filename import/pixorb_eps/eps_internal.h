@@ -8,6 +8,7 @@
 #include "zentara32.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -101,6 +102,13 @@ struct EpsInstance {
   int32_t sizeCalls = 0;
   bool open = false;
   bool interpreterDone = false;
+  // The job's cancel poll, asked by the caller's thread while it waits.
+  ImgContinueFunc poll = NULL;
+  intptr_t pollHandle = 0;
+  // The interpreter run under way (its callback record) and the library's
+  // stop entry; NULL outside the run or for a library without it.
+  GsRasterCallbacks *running = NULL;
+  GsRasterizeStopFunc stopRun = NULL;
   std::mutex lock;
   std::condition_variable changed;
 };
@@ -111,5 +119,10 @@ bool EpsFindInterpreter(EpsOptions *options, std::string *library);
 
 // Body of the worker thread of an open instance.
 void EpsRasterThread(EpsInstance *instance);
+
+// The stop request: the callbacks answer "stop", the interpreter is ended
+// at once, and the call returns when the worker has ended (the thread is
+// still to be joined). `hold` holds the instance's lock.
+void EpsStopWorker(EpsInstance *instance, std::unique_lock<std::mutex> &hold);
 
 #endif  // EPS_INTERNAL_H

@@ -9,7 +9,11 @@
 //   read:  band, request read -->   row(): copy rows first..end-1,
 //          wait for state 2   <--          state 2 at the band's last row
 //   close: request = close    -->   callbacks answer 1 (stop); the
-//          join the worker              interpreter returns, library freed
+//          stop the interpreter         interpreter ends at once and
+//          join the worker              returns, library freed
+//
+// While the caller waits for the page it asks the job's cancel poll, when
+// it has one; a cancel is a stop request.
 #include "eps_internal.h"
 
 #include <stdio.h>
@@ -180,12 +184,35 @@ void EpsRasterThread(EpsInstance *e) {
     std::vector<char *> argv;
     for (std::string &arg : args) argv.push_back(&arg[0]);
     GsRasterCallbacks callbacks = {e, OnSize, OnRow, OnEnd};
-    rasterize((int)argv.size(), argv.data(), &callbacks);
+    bool stopped;
+    {
+      std::lock_guard<std::mutex> hold(e->lock);
+      stopped = e->request == kRequestClose;
+      e->running = &callbacks;
+      e->stopRun = reinterpret_cast<GsRasterizeStopFunc>(
+          reinterpret_cast<void *>(GetProcAddress(module, "gsapi_rasterize_stop")));
+    }
+    if (!stopped) rasterize((int)argv.size(), argv.data(), &callbacks);
+    std::lock_guard<std::mutex> hold(e->lock);
+    e->running = NULL;
+    e->stopRun = NULL;
   }
   if (module) FreeLibrary(module);
   std::lock_guard<std::mutex> hold(e->lock);
   e->workerState = kWorkerEnded;
   e->changed.notify_all();
+}
+
+void EpsStopWorker(EpsInstance *e, std::unique_lock<std::mutex> &hold) {
+  e->request = kRequestClose;
+  e->changed.notify_all();
+  if (!e->worker.joinable()) return;
+  // The stop is repeated until the worker has ended: a run that starts
+  // just after a stop is stopped by the next one.
+  while (e->workerState != kWorkerEnded) {
+    if (e->running && e->stopRun) e->stopRun(e->running);
+    e->changed.wait_for(hold, std::chrono::milliseconds(100), [e] { return e->workerState == kWorkerEnded; });
+  }
 }
 
 // ---------------------------------------------------------------------
@@ -254,7 +281,19 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
     std::unique_lock<std::mutex> hold(e->lock);
     e->request = kRequestOpen;
     e->worker = std::thread(EpsRasterThread, e);
-    e->changed.wait(hold, [e] { return e->workerState != kWorkerStarting; });
+    const auto kPollEvery = std::chrono::milliseconds(100);
+    while (!e->changed.wait_for(hold, kPollEvery, [e] { return e->workerState != kWorkerStarting; })) {
+      if (!e->poll) continue;
+      ImgContinueFunc poll = e->poll;
+      intptr_t pollHandle = e->pollHandle;
+      hold.unlock();
+      bool cancelled = poll(pollHandle) == 0;
+      hold.lock();
+      if (cancelled) {
+        EpsStopWorker(e, hold);
+        return 0;
+      }
+    }
     if (e->workerState == kWorkerEnded) return 0;
     head->bytesPerRow = e->rowBytes;
     head->width = e->width;
@@ -293,16 +332,23 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   return rows;
 }
 
+int jImgLD_SetContinue(ImageInstanceHeader *head, ImgContinueFunc poll, intptr_t handle) {
+  EpsInstance *e = Loader(head);
+  if (!e) return 0;
+  std::lock_guard<std::mutex> hold(e->lock);
+  e->poll = poll;
+  e->pollHandle = handle;
+  return 1;
+}
+
 int jImgLD_Close(ImageInstanceHeader *head) {
   EpsInstance *e = Loader(head);
   if (!e) return 0;
   {
-    std::lock_guard<std::mutex> hold(e->lock);
-    e->request = kRequestClose;
-    e->changed.notify_all();
+    std::unique_lock<std::mutex> hold(e->lock);
+    EpsStopWorker(e, hold);
   }
-  // The callbacks answer "stop"; the interpreter returns and the worker
-  // frees the library itself before it ends.
+  // The worker has freed the library itself before it ended.
   if (e->worker.joinable()) e->worker.join();
   if (!e->copy.empty()) DeleteFileA(e->copy.c_str());
   PluginDeleteInstance(e);

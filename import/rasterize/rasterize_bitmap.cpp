@@ -4,6 +4,8 @@
 // the loader host, PostScript and PDF at a resolution computed here.
 #include "text_field.h"
 #include "rasterize_internal.h"
+#include "pixel_rows.h"
+#include "settings_handle.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -16,7 +18,6 @@ namespace {
 const int64_t kImageLimit = (int64_t)1 << 31;
 const int32_t kBandPixels = 1 << 21;   // GdcPixels drawn at once on the drawing road
 
-bool IsStore(void *store) { return store && _strnicmp(static_cast<const char *>(store), "regs", 4) == 0; }
 
 void SetText(HREGS store, const char *directory, const char *key, int value) {
   char text[16];
@@ -57,8 +58,8 @@ bool OpenSaver(PixorbSaver *saver, int width, int height, int space, int xDpi, i
          jImgSaver_OpenImage(saver);
 }
 
-int DrawingRoad(const char *source, const char *output, float sizeX, float sizeY, int xDpi, int yDpi, int quality,
-                void *store, int code, bool mirror, int page, RastProgress *progress) {
+int RenderDrawing(const char *source, const char *output, float sizeX, float sizeY, int xDpi, int yDpi, int quality,
+                  void *store, int quarterTurns, bool mirror, int page, RastProgress *progress) {
   if (!(sizeX > 0) || !(sizeY > 0)) return 0;
   Saver saver;
   saver.handle = jImgSaver_CreateInstance(output);
@@ -66,7 +67,7 @@ int DrawingRoad(const char *source, const char *output, float sizeX, float sizeY
   float box[4];
   if (!jImbrel_GetImgSize(source, box) || !(box[2] > box[0]) || !(box[3] > box[1])) return 0;
   int rx, ry;
-  if (code == 1 || code == 3) {
+  if (quarterTurns == 1 || quarterTurns == 3) {
     rx = yDpi;
     ry = xDpi;
   } else {
@@ -74,11 +75,11 @@ int DrawingRoad(const char *source, const char *output, float sizeX, float sizeY
                       quality, &rx, &ry);
   }
   if (rx <= 0 || ry <= 0) return 0;
-  if (IsStore(store)) SetText((HREGS)store, "\\IMBREL_ZMR", "TARGET_PAGE", page);
+  if (IsSettingsStoreHandle(store)) SetText((HREGS)store, "\\IMBREL_ZMR", "TARGET_PAGE", page);
   Context gdc;
   gdc.handle = jGdcOpen();
   if (!gdc.handle) return 0;
-  if (!jImbrel_GdcRegistImgFile(gdc.handle, source, IsStore(store) ? (HREGS)store : nullptr, box[0], box[1], box[2],
+  if (!jImbrel_GdcRegistImgFile(gdc.handle, source, IsSettingsStoreHandle(store) ? (HREGS)store : nullptr, box[0], box[1], box[2],
                                 box[3], nullptr, 1, 0, nullptr))
     return 0;
   double px = rx / 25.4, py = ry / 25.4;
@@ -87,10 +88,10 @@ int DrawingRoad(const char *source, const char *output, float sizeX, float sizeY
   int top = (int)(box[3] * py), bottom = (int)(box[1] * py);
   int width = right - left, height = top - bottom;
   if (width <= 0 || height <= 0 || (int64_t)width * height * 4 > kImageLimit) return 0;
-  bool turned = code == 1 || code == 3;
+  bool turned = quarterTurns == 1 || quarterTurns == 3;
   if (!OpenSaver(saver.handle, turned ? height : width, turned ? width : height, IMGCS_BGR, rx, ry)) return 0;
   RotationWriter writer(saver.handle, output, progress);
-  if (!writer.Create(24, width, height, code, mirror)) return 0;
+  if (!writer.Create(24, width, height, quarterTurns, mirror)) return 0;
   int bandRows = kBandPixels / width;
   if (bandRows < 1) bandRows = 1;
   std::vector<GdcPixel> band((size_t)width * (bandRows < height ? bandRows : height));
@@ -121,7 +122,7 @@ int DrawingRoad(const char *source, const char *output, float sizeX, float sizeY
 // Sets the PostScript loaders' resolution for the printed size from the
 // source's bounding box; nothing when the source has none.
 void SetupPostScript(PixorbImage *loader, const char *source, float sizeX, float sizeY, int xDpi, int yDpi,
-                     int quality, HREGS store, int code, int page) {
+                     int quality, HREGS store, int quarterTurns, int page) {
   int count = jPixorb_GetFtype(nullptr);
   if (count <= 0) return;
   std::vector<FileTypeRecord> types(count);
@@ -143,7 +144,7 @@ void SetupPostScript(PixorbImage *loader, const char *source, float sizeX, float
   if (boundingBox && boundingBox(source, bb)) {
     double c = (bb[2] - bb[0]) * 25.4 / 72, d = (bb[3] - bb[1]) * 25.4 / 72;
     int x = xDpi, y = yDpi;
-    bool turned = code == 1 || code == 3;
+    bool turned = quarterTurns == 1 || quarterTurns == 3;
     if (c > 0 && d > 0 && (fabs(c - sizeX) / c > 0.01 || fabs(d - sizeY) / d > 0.01)) {
       if (turned) {
         x = (int)(sizeY * xDpi / d);
@@ -174,52 +175,29 @@ void SetupPostScript(PixorbImage *loader, const char *source, float sizeX, float
   FreeLibrary(module);
 }
 
-// One row in place in the output's form.
+// One row in place in the output's form (B, G, R; alpha laid over white).
 void ConvertRow(uint8_t *row, int width, int space) {
   switch (space) {
-    case IMGCS_RGB:
-      for (int x = 0; x < width; ++x) {
-        uint8_t *p = row + 3 * x;
-        uint8_t r = p[0];
-        p[0] = p[2];
-        p[2] = r;
-      }
-      break;
-    case IMGCS_RGBA:
-      for (int x = 0; x < width; ++x) {
-        const uint8_t *s = row + 4 * x;
-        uint32_t a = s[3];
-        uint8_t r = (uint8_t)(s[0] * a / 255 + 255 - a), g = (uint8_t)(s[1] * a / 255 + 255 - a),
-                b = (uint8_t)(s[2] * a / 255 + 255 - a);
-        uint8_t *d = row + 3 * x;
-        d[0] = b;
-        d[1] = g;
-        d[2] = r;
-      }
-      break;
-    case IMGCS_BGRA:
-      for (int x = 0; x < width; ++x) {
-        const uint8_t *s = row + 4 * x;
-        uint32_t a = s[3];
-        uint32_t v[3] = {s[0] + 255u - a, s[1] + 255u - a, s[2] + 255u - a};
-        uint8_t *d = row + 3 * x;
-        for (int i = 0; i < 3; ++i) d[i] = (uint8_t)(v[i] > 255 ? 255 : v[i]);
-      }
-      break;
-    default:
-      break;
+    case IMGCS_RGB: RowSwapFirstAndThird(row, row, width); break;
+    case IMGCS_RGBA: RowStraightAlphaOverWhite(row, row, width, 1); break;
+    case IMGCS_BGRA: RowPremultipliedOverWhite(row, row, width, 0); break;
+    default: break;
   }
 }
 
-int RasterRoad(const char *source, const char *output, float sizeX, float sizeY, int xDpi, int yDpi, int quality,
-               void *store, int code, bool mirror, int page, RastProgress *progress) {
+int RenderRaster(const char *source, const char *output, float sizeX, float sizeY, int xDpi, int yDpi, int quality,
+                 void *store, int quarterTurns, bool mirror, int page, RastProgress *progress) {
   if (!(sizeX > 0) || !(sizeY > 0)) return 0;
   Saver saver;
   saver.handle = jImgSaver_CreateInstance(output);
   Loader loader;
   loader.handle = jPixorb_CreateInstance(source);
   if (!saver.handle || !loader.handle) return 0;
-  if (IsStore(store)) SetupPostScript(loader.handle, source, sizeX, sizeY, xDpi, yDpi, quality, (HREGS)store, code, page);
+  if (IsSettingsStoreHandle(store)) {
+    SetupPostScript(loader.handle, source, sizeX, sizeY, xDpi, yDpi, quality, (HREGS)store, quarterTurns, page);
+  }
+  // A PostScript or PDF source is rendered at open: the job's cancel reaches it there.
+  if (progress && progress->user && progress->cont) jPixorb_SetContinue(loader.handle, progress->cont, progress->handle);
   if (!jPixorb_OpenImage(loader.handle)) return 0;
   int w = jPixorb_GetImageWidth(loader.handle), h = jPixorb_GetImageHeight(loader.handle);
   int space = jPixorb_GetColorSpace(loader.handle);
@@ -230,12 +208,12 @@ int RasterRoad(const char *source, const char *output, float sizeX, float sizeY,
     bits = sourceBits;
     outSpace = space;
   }
-  bool turned = code == 1 || code == 3;
+  bool turned = quarterTurns == 1 || quarterTurns == 3;
   if (!OpenSaver(saver.handle, turned ? h : w, turned ? w : h, outSpace, jPixorb_GetXResolution(loader.handle),
                  jPixorb_GetYResolution(loader.handle)))
     return 0;
   RotationWriter writer(saver.handle, output, progress);
-  if (!writer.Create(bits, w, h, code, mirror)) return 0;
+  if (!writer.Create(bits, w, h, quarterTurns, mirror)) return 0;
   size_t rowBytes = PackedRowBytes(w, sourceBits > 24 ? sourceBits : 24);
   int length = jPixorb_GetImageLength(loader.handle);
   if (length > 0 && (size_t)length > rowBytes) rowBytes = length;
@@ -282,14 +260,14 @@ extern "C" int jRasterizeCreateBitmap(const char *source, const char *output, fl
   }
   int result = 0;
   try {
-    int code = rotation / 90;
-    if (code >= 0 && code <= 3 && xDpi > 0 && yDpi > 0) {
+    int quarterTurns = rotation / 90;
+    if (quarterTurns >= 0 && quarterTurns <= 3 && xDpi > 0 && yDpi > 0) {
       if (jImbrel_IsPathAvailable(source)) {
-        result = DrawingRoad(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, code, mirror != 0, page,
-                             progress);
+        result = RenderDrawing(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
+                               progress);
       } else if (jPixorb_IsPathAvailable(source)) {
-        result = RasterRoad(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, code, mirror != 0, page,
-                            progress);
+        result = RenderRaster(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
+                              progress);
       }
     }
   } catch (...) {

@@ -27,10 +27,10 @@ bool RastStep(RastProgress *progress, int percent);
 void RastFitResolution(double sizeX, double sizeY, int xDpi, int yDpi, int quality, int *outX, int *outY);
 
 // Turns rows of the source into rows of the output handed to the saver in
-// ascending order. Code 0 passes rows straight on; code 2 holds blocks of
+// ascending order. No turn passes rows straight on; 2 quarter turns hold blocks of
 // output rows filled from the bottom, so when there is more than one block
 // each is spilled to a temporary file and the blocks are handed top first at
-// the end. Codes 1 and 3 gather strips of output columns in temporary
+// the end. One and three quarter turns gather strips of output columns in temporary
 // files and assemble the rows at the end. Temporary files lie beside the
 // output as "__rasterize<nnn>.tmp" and are removed in every case.
 class RotationWriter {
@@ -41,8 +41,8 @@ class RotationWriter {
   RotationWriter(const RotationWriter &) = delete;
   RotationWriter &operator=(const RotationWriter &) = delete;
 
-  // bitsPerPixel 1, 8, 24 or 32; the source's size; code 0..3.
-  bool Create(int bitsPerPixel, int sourceWidth, int sourceHeight, int code, bool mirror);
+  // bitsPerPixel 1, 8, 24 or 32; the source's size; quarterTurns 0..3.
+  bool Create(int bitsPerPixel, int sourceWidth, int sourceHeight, int quarterTurns, bool mirror);
   // The next source row (rows come from 0 upwards).
   bool WriteRow(const uint8_t *row);
   bool Finish();
@@ -64,7 +64,7 @@ class RotationWriter {
   int outWidth_ = 0, outHeight_ = 0;
   size_t outRowBytes_ = 0;
   size_t stride_ = 0;           // output row rounded up to 4 bytes
-  int code_ = 0;
+  int quarterTurns_ = 0;
   bool mirror_ = false;
   int rowsDone_ = 0;            // source rows taken
   // Blocks (codes 0 and 2).

@@ -2,10 +2,10 @@
 //
 // Where source pixel x of source row r (source n wide, m high) goes:
 //
-//   code 0   column x (n - 1 - x mirrored)       row r
-//   code 1   column r                            row n - 1 - x (x mirrored)
-//   code 2   column n - 1 - x (x mirrored)       row m - 1 - r
-//   code 3   column m - 1 - r                    row x (n - 1 - x mirrored)
+//   quarterTurns 0   column x (n - 1 - x mirrored)       row r
+//   quarterTurns 1   column r                            row n - 1 - x (x mirrored)
+//   quarterTurns 2   column n - 1 - x (x mirrored)       row m - 1 - r
+//   quarterTurns 3   column m - 1 - r                    row x (n - 1 - x mirrored)
 #include "rasterize_internal.h"
 
 #include <stdio.h>
@@ -26,16 +26,16 @@ std::string RotationWriter::TempPath(int index) const {
   return path;
 }
 
-bool RotationWriter::Create(int bitsPerPixel, int sourceWidth, int sourceHeight, int code, bool mirror) {
+bool RotationWriter::Create(int bitsPerPixel, int sourceWidth, int sourceHeight, int quarterTurns, bool mirror) {
   if ((bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) || sourceWidth <= 0 ||
-      sourceHeight <= 0 || code < 0 || code > 3)
+      sourceHeight <= 0 || quarterTurns < 0 || quarterTurns > 3)
     return false;
   bits_ = bitsPerPixel;
   sourceWidth_ = sourceWidth;
   sourceHeight_ = sourceHeight;
-  code_ = code;
+  quarterTurns_ = quarterTurns;
   mirror_ = mirror;
-  bool turned = code == 1 || code == 3;
+  bool turned = quarterTurns == 1 || quarterTurns == 3;
   outWidth_ = turned ? sourceHeight : sourceWidth;
   outHeight_ = turned ? sourceWidth : sourceHeight;
   outRowBytes_ = PackedRowBytes(outWidth_, bits_);
@@ -43,10 +43,10 @@ bool RotationWriter::Create(int bitsPerPixel, int sourceWidth, int sourceHeight,
   if (!outRowBytes_) return false;
   if (!turned) {
     // Unturned rows are already in order: they go to the saver one by one.
-    size_t rows = code == 0 ? 1 : budget_ / stride_;
+    size_t rows = quarterTurns == 0 ? 1 : budget_ / stride_;
     if (rows > (size_t)outHeight_) rows = outHeight_;
     blockRows_ = rows < 1 ? 1 : (int)rows;
-    blockFirst_ = code == 0 ? 0 : outHeight_ - blockRows_;
+    blockFirst_ = quarterTurns == 0 ? 0 : outHeight_ - blockRows_;
     blockEnd_ = blockFirst_ + blockRows_;
     buffer_.assign((size_t)blockRows_ * stride_, 0);
     return true;
@@ -79,24 +79,24 @@ bool RotationWriter::WriteRow(const uint8_t *row) {
   if (!row || buffer_.empty() || rowsDone_ >= sourceHeight_) return false;
   int r = rowsDone_++;
   int n = sourceWidth_;
-  if (code_ == 0 || code_ == 2) {
-    int outRow = code_ == 0 ? r : sourceHeight_ - 1 - r;
+  if (quarterTurns_ == 0 || quarterTurns_ == 2) {
+    int outRow = quarterTurns_ == 0 ? r : sourceHeight_ - 1 - r;
     uint8_t *d = buffer_.data() + (size_t)(outRow - blockFirst_) * stride_;
-    bool flip = (code_ == 2) != mirror_;
+    bool flip = (quarterTurns_ == 2) != mirror_;
     if (!flip && bits_ >= 8) {
       memcpy(d, row, outRowBytes_);
     } else {
       for (int x = 0; x < n; ++x) PlacePixel(row, x, d, flip ? n - 1 - x : x);
     }
-    bool blockDone = code_ == 0 ? outRow == blockEnd_ - 1 : outRow == blockFirst_;
+    bool blockDone = quarterTurns_ == 0 ? outRow == blockEnd_ - 1 : outRow == blockFirst_;
     return blockDone ? FlushBlock() : true;
   }
-  int column = code_ == 1 ? r : sourceHeight_ - 1 - r;
+  int column = quarterTurns_ == 1 ? r : sourceHeight_ - 1 - r;
   int strip = column / stripWidth_;
   if (currentStrip_ >= 0 && strip != currentStrip_ && !FlushStrip()) return false;
   currentStrip_ = strip;
   int local = column - strip * stripWidth_;
-  bool upward = (code_ == 1) != mirror_;   // source x runs up the output column
+  bool upward = (quarterTurns_ == 1) != mirror_;   // source x runs up the output column
   for (int x = 0; x < n; ++x) {
     int y = upward ? n - 1 - x : x;
     PlacePixel(row, x, buffer_.data() + (size_t)y * stripRowBytes_, local);
@@ -119,10 +119,10 @@ bool RotationWriter::HandRows(const uint8_t *rows, int first, int count, size_t 
 bool RotationWriter::FlushBlock() {
   int count = blockEnd_ - blockFirst_;
   bool ok = true;
-  if (code_ == 0 || blockFirst_ == 0) {
+  if (quarterTurns_ == 0 || blockFirst_ == 0) {
     // Code 0, or the top block of a half turn: every row below it waits in
     // a file, so these rows come first.
-    ok = HandRows(buffer_.data(), blockFirst_, count, stride_, code_ == 2);
+    ok = HandRows(buffer_.data(), blockFirst_, count, stride_, quarterTurns_ == 2);
   } else {
     PluginFile file;
     int index = blocksSpilled_++;
@@ -130,7 +130,7 @@ bool RotationWriter::FlushBlock() {
     ok = file.Create(TempPath(index).c_str()) && file.Write(buffer_.data(), (size_t)count * stride_) && file.Flush();
     file.Close();
   }
-  if (code_ == 0) {
+  if (quarterTurns_ == 0) {
     blockFirst_ = blockEnd_;
     blockEnd_ = blockFirst_ + blockRows_ > outHeight_ ? outHeight_ : blockFirst_ + blockRows_;
   } else {
@@ -152,8 +152,8 @@ bool RotationWriter::FlushStrip() {
 
 bool RotationWriter::Finish() {
   if (buffer_.empty() || rowsDone_ != sourceHeight_) return false;
-  if (code_ == 0) return rowsHanded_ == outHeight_;
-  if (code_ == 2) {
+  if (quarterTurns_ == 0) return rowsHanded_ == outHeight_;
+  if (quarterTurns_ == 2) {
     // The spilled blocks, from the highest (spilled last) down.
     for (int k = blocksSpilled_ - 1; k >= 0; --k) {
       int first = outHeight_ - (k + 1) * blockRows_;

@@ -1,7 +1,18 @@
 // Reading handles: each wraps one plug-in loader instance (whose head the
-// host reads directly) or the host's own TIFF reader, and keeps the row
-// read last so that the same row can be asked for again.
+// host reads directly) or the host's own TIFF reader. Rows asked one after
+// the other are read ahead in bands (one call into the plug-in for many
+// rows); a row asked out of sequence is read alone. The band read last is
+// kept, so that a row can be asked for again; a row behind the last one
+// asked is read from the loader again.
 #include "pixorb_internal.h"
+
+namespace {
+
+// Rows of a band, and the most bytes a band may hold.
+const int kBandRows = 64;
+const size_t kBandBytes = 16u << 20;
+
+}  // namespace
 
 struct PixorbImage {
   uint32_t magic = kImageMagic;
@@ -10,8 +21,12 @@ struct PixorbImage {
   ImageInstanceHeader tiffHead;
   std::unique_ptr<TiffReader> tiff;
   bool open = false;
-  int cachedRow = -1;
-  std::vector<uint8_t> row;
+  // The band held: rows bandFirst .. bandFirst + bandCount - 1.
+  std::vector<uint8_t> band;
+  int bandCapacity = 1;   // rows the band buffer holds
+  int bandFirst = 0;
+  int bandCount = 0;
+  int lastAsked = -1;     // the row asked last (sequence detection)
 };
 
 namespace {
@@ -78,6 +93,13 @@ int jPixorb_SetupDlg(HWND owner, const char *path) {
   }
 }
 
+int jPixorb_SetContinue(PixorbImage *image, ImgContinueFunc poll, intptr_t handle) {
+  image = Valid(image);
+  if (!image) return 0;
+  if (image->plugin && image->plugin->ldSetContinue) return image->plugin->ldSetContinue(image->instance, poll, handle);
+  return 1;
+}
+
 int jPixorb_OpenImage(PixorbImage *image) {
   image = Valid(image);
   if (!image || image->open) return 0;
@@ -88,8 +110,11 @@ int jPixorb_OpenImage(PixorbImage *image) {
     // The head must describe rows the host can hold.
     size_t packed = PackedRowBytes(head.width, ColorSpaceBits(head.colorSpace));
     if (!ok || head.height <= 0 || packed == 0 || head.bytesPerRow < (int32_t)packed) return 0;
-    image->row.assign((size_t)head.bytesPerRow, 0);
-    image->cachedRow = -1;
+    size_t rowBytes = (size_t)head.bytesPerRow;
+    image->bandCapacity = (int)std::max<size_t>(1, std::min<size_t>(kBandRows, kBandBytes / rowBytes));
+    image->band.assign(rowBytes * (size_t)image->bandCapacity, 0);
+    image->bandCount = 0;
+    image->lastAsked = -1;
     image->open = true;
     return 1;
   } catch (...) {
@@ -129,16 +154,30 @@ const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer) {
   image = Valid(image);
   if (!image || !image->open || row < 0 || row >= image->instance->height) return NULL;
   try {
-    if (row != image->cachedRow) {
-      image->cachedRow = -1;
-      bool ok = image->tiff ? image->tiff->ReadRow(row, image->row.data())
-                            : image->plugin->ldReadImageBits(image->instance, row, row + 1,
-                                                             image->row.data()) == 1;
-      if (!ok) return NULL;
-      image->cachedRow = row;
+    size_t rowBytes = (size_t)image->instance->bytesPerRow;
+    // A row behind the one asked last goes back to the loader, as it always
+    // did (a loader that reads forward only refuses it).
+    bool held = row >= image->lastAsked && row >= image->bandFirst && row < image->bandFirst + image->bandCount;
+    bool sequential = row == image->lastAsked + 1;
+    image->lastAsked = row;
+    if (!held) {
+      image->bandCount = 0;
+      int rows = 1;
+      if (image->tiff) {
+        if (!image->tiff->ReadRow(row, image->band.data())) return NULL;
+      } else {
+        // A sequential reader gets the rows ahead in the same call; a
+        // reader that jumps is not made to read rows it skips.
+        int want = sequential ? std::min(image->bandCapacity, image->instance->height - row) : 1;
+        rows = image->plugin->ldReadImageBits(image->instance, row, row + want, image->band.data());
+        if (rows < 1 || rows > want) return NULL;
+      }
+      image->bandFirst = row;
+      image->bandCount = rows;
     }
-    if (!buffer) return image->row.data();
-    memcpy(buffer, image->row.data(), image->row.size());
+    const uint8_t *bytes = image->band.data() + (size_t)(row - image->bandFirst) * rowBytes;
+    if (!buffer) return bytes;
+    memcpy(buffer, bytes, rowBytes);
     return buffer;
   } catch (...) {
     return NULL;

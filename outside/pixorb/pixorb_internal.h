@@ -4,7 +4,7 @@
 #define PIXORB_INTERNAL_H
 
 #include "pixorb.h"
-#include "plugin_support.h"
+#include "image_plugin_util.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +23,7 @@ struct PluginEntry {
   ImgOpenImageFunc ldOpenImage = NULL;
   ImgReadImageBitsFunc ldReadImageBits = NULL;
   ImgCloseFunc ldClose = NULL;
+  ImgSetContinueFunc ldSetContinue = NULL;
   ImgIsPathAvailableFunc svIsPathAvailable = NULL;
   ImgCreateInstanceFunc svCreateInstance = NULL;
   ImgOpenImageFunc svOpenImage = NULL;

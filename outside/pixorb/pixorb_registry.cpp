@@ -60,6 +60,7 @@ void LoadPlugin(const std::string &path, std::vector<PluginEntry> *plugins) {
   Resolve(module, "jImgLD_OpenImage", &entry.ldOpenImage);
   Resolve(module, "jImgLD_ReadImageBits", &entry.ldReadImageBits);
   Resolve(module, "jImgLD_Close", &entry.ldClose);
+  Resolve(module, "jImgLD_SetContinue", &entry.ldSetContinue);
   Resolve(module, "jImgSV_IsPathAvailable", &entry.svIsPathAvailable);
   Resolve(module, "jImgSV_CreateInstance", &entry.svCreateInstance);
   Resolve(module, "jImgSV_OpenImage", &entry.svOpenImage);

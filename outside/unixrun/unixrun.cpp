@@ -90,56 +90,146 @@ std::string WindowsQuote(const std::string &text) {
   return quoted + "\"";
 }
 
-int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options) {
-  if (argv.empty() || options.folder.empty()) return -1;
+namespace {
+
+// Starts `/bin/sh -c script` without waiting for it.
+bool StartShell(const std::string &script) {
   DosNameFunc toDos = Kernel32Entry<DosNameFunc>("wine_get_dos_file_name");
-  std::string folder;
-  if (!toDos || !UnixPathOf(options.folder.c_str(), &folder)) return -1;
+  if (!toDos) return false;
   WCHAR *shell = toDos("/bin/sh");
-  if (!shell) return -1;
+  if (!shell) return false;
   std::wstring shellPath = shell;
   HeapFree(GetProcessHeap(), 0, shell);
-
-  std::string statusPath = options.folder + "\\status";
-  DeleteFileA(statusPath.c_str());
-  std::string script = "cd " + UnixQuote(folder) + " || exit 1; ";
-  for (const std::string &assignment : options.env) {
-    size_t eq = assignment.find('=');
-    if (eq == std::string::npos || eq == 0) return -1;
-    script += "export " + assignment.substr(0, eq) + "=" + UnixQuote(assignment.substr(eq + 1)) + "; ";
-  }
-  if (options.timeLimitSeconds > 0) {
-    script += "timeout -k 5 " + std::to_string(options.timeLimitSeconds) + " ";
-  }
-  for (const std::string &word : argv) script += UnixQuote(word) + " ";
-  script += "</dev/null >" + UnixQuote(options.stdoutName) + " 2>" + UnixQuote(options.stderrName) +
-            "; echo $? >status.part && mv -f status.part status";
   std::wstring commandLine = L"sh -c " + Widen(WindowsQuote(script), CP_UTF8);
-
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(shellPath.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
                       &startup, &process)) {
-    return -1;
+    return false;
   }
   if (process.hThread) CloseHandle(process.hThread);
   if (process.hProcess) CloseHandle(process.hProcess);
+  return true;
+}
 
-  // Without a time limit the wait is long but not endless: a shell that
-  // never writes its status must not hang the caller for ever.
-  ULONGLONG limitMs = options.timeLimitSeconds > 0 ? (ULONGLONG)(options.timeLimitSeconds + 30) * 1000
-                                                   : 24ull * 3600 * 1000;
+// Waits for a small number file the shell writes; false after limitMs.
+bool WaitForNumberFile(const std::string &path, ULONGLONG limitMs, int *value) {
   ULONGLONG start = GetTickCount64();
-  int status = -1;
-  DWORD pause = 2;
-  while (!ReadStatus(statusPath, &status)) {
-    if (GetTickCount64() - start > limitMs) return -1;
+  DWORD pause = 1;
+  while (!ReadStatus(path, value)) {
+    if (GetTickCount64() - start > limitMs) return false;
     Sleep(pause);
     if (pause < 20) ++pause;
   }
+  return true;
+}
+
+}  // namespace
+
+UnixProcess::~UnixProcess() {
+  if (!waited_) {
+    Stop();
+    Wait();
+  }
+}
+
+bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptions &options) {
+  if (!waited_ || argv.empty() || options.folder.empty()) return false;
+  std::string folder;
+  if (!UnixPathOf(options.folder.c_str(), &folder)) return false;
+  folder_ = options.folder;
+  timeLimitSeconds_ = options.timeLimitSeconds;
+  std::string statusPath = folder_ + "\\status", pidPath = folder_ + "\\pid";
   DeleteFileA(statusPath.c_str());
+  DeleteFileA(pidPath.c_str());
+  std::string script = "cd " + UnixQuote(folder) + " || exit 1; ";
+  for (const std::string &assignment : options.env) {
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    script += "export " + assignment.substr(0, eq) + "=" + UnixQuote(assignment.substr(eq + 1)) + "; ";
+  }
+  std::string output = UnixQuote(options.stdoutName);
+  if (!options.stdoutPipe.empty()) {
+    // The shell holds the pipe open on descriptor 3 while the program runs,
+    // so the reader may open it at any time and sees its end only once the
+    // program has ended.
+    output = UnixQuote(options.stdoutPipe);
+    pipePath_ = folder_ + "\\" + options.stdoutPipe;
+    script += "rm -f " + output + "; mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
+  }
+  // setsid: the program and its children form a group that Stop ends.
+  script += "setsid ";
+  if (options.timeLimitSeconds > 0) {
+    script += "timeout -k 5 " + std::to_string(options.timeLimitSeconds) + " ";
+  }
+  for (const std::string &word : argv) script += UnixQuote(word) + " ";
+  script += "</dev/null >" + output + " 2>" + UnixQuote(options.stderrName) + " 3>&- & ";
+  script += "echo $! >pid.part && mv -f pid.part pid; wait $!; s=$?; exec 3>&-; ";
+  // The pipe goes with the shell: Wine cannot delete a named pipe.
+  if (!options.stdoutPipe.empty()) script += "rm -f " + output + "; ";
+  script += "echo $s >status.part && mv -f status.part status";
+  if (!StartShell(script)) return false;
+  pid_ = 0;
+  status_ = -1;
+  waited_ = false;
+  int pid = 0;
+  if (!WaitForNumberFile(pidPath, 30000, &pid) || pid <= 0) {
+    // The shell never started the program: nothing to wait for.
+    waited_ = true;
+    return false;
+  }
+  pid_ = pid;
+  DeleteFileA(pidPath.c_str());
+  return true;
+}
+
+void UnixProcess::Stop() {
+  std::lock_guard<std::mutex> hold(stopLock_);
+  long number = pid_;
+  // A program whose status is there has ended: its number may be taken.
+  int status = 0;
+  std::string folder;
+  if (waited_ || number <= 0 || ReadStatus(folder_ + "\\status", &status) || !UnixPathOf(folder_.c_str(), &folder)) {
+    return;
+  }
+  // Process numbers are reused: only a process that still works in the
+  // run's private folder is ended, with its group (the program alone when
+  // its group is not formed yet). The stop is done when its mark is there.
+  std::string mark = folder_ + "\\stopped";
+  DeleteFileA(mark.c_str());
+  std::string pid = std::to_string(number);
+  if (!StartShell("cd " + UnixQuote(folder) + " || exit 1; d=$(pwd -P); p=" + pid +
+                  "; [ -n \"$d\" ] && [ \"$(readlink /proc/$p/cwd)\" = \"$d\" ] && "
+                  "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; echo 1 >stopped.part && mv -f stopped.part stopped")) {
+    return;
+  }
+  int done = 0;
+  if (WaitForNumberFile(mark, 10000, &done)) DeleteFileA(mark.c_str());
+}
+
+int UnixProcess::Wait() {
+  if (waited_) return status_;
+  // Without a time limit the wait is long but not endless: a shell that
+  // never writes its status must not hang the caller for ever.
+  ULONGLONG limitMs = timeLimitSeconds_ > 0 ? (ULONGLONG)(timeLimitSeconds_ + 30) * 1000 : 24ull * 3600 * 1000;
+  std::string statusPath = folder_ + "\\status";
+  int status = -1;
+  if (WaitForNumberFile(statusPath, limitMs, &status)) {
+    DeleteFileA(statusPath.c_str());
+  } else {
+    status = -1;
+  }
+  status_ = status;
+  waited_ = true;
+  pid_ = 0;
   return status;
+}
+
+int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options) {
+  UnixProcess process;
+  if (!process.Start(argv, options)) return -1;
+  return process.Wait();
 }
 
 PrivateFolder::PrivateFolder() {

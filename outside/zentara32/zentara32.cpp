@@ -1,7 +1,9 @@
-// Zentara32: renders a PostScript, EPS or PDF file with Ghostscript into
-// page images in a private folder, then hands each page to the caller row
-// by row. Ghostscript always runs in safe mode with its own TMPDIR; under
-// Wine it is Debian's gs, started as a Unix program.
+// Zentara32: renders a PostScript, EPS or PDF file with Ghostscript and
+// hands each page to the caller row by row. Under Wine, Debian's gs writes
+// its page images into a named pipe that is read while it renders (no
+// page-sized file); elsewhere an installed Ghostscript writes them into a
+// private folder, read back in large blocks. Ghostscript always runs in
+// safe mode with its own TMPDIR, and a stop ends it at once.
 #include "zentara32.h"
 #include "unixrun.h"
 
@@ -12,13 +14,22 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-const int kTimeLimitSeconds = 600;   // a file that loops for ever is ended
+// A file that loops for ever is ended after this much rendering time; the
+// time the caller spends in the callbacks does not count.
+const int kTimeLimitSeconds = 600;
+// The Unix side's own limit, for a caller that went away without a stop.
+const int kAbandonedLimitSeconds = 6 * kTimeLimitSeconds;
 const int kChunkRows = 64;           // rows read from a page image at once
+const size_t kChunkBytes = 1u << 24;
 
 struct RenderRequest {
   std::vector<std::string> switches;   // passed on to Ghostscript
@@ -96,32 +107,107 @@ bool ParseArguments(int argc, char **argv, RenderRequest *request) {
 // Running Ghostscript
 // ---------------------------------------------------------------------
 
-std::vector<std::string> GsArguments(const RenderRequest &request, const std::string &file) {
+// output: "-" for the standard output (the page images one after the
+// other; PostScript's own output then goes to the error stream), or a file
+// name pattern.
+std::vector<std::string> GsArguments(const RenderRequest &request, const std::string &file, const char *output) {
   std::vector<std::string> args = {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET"};
+  if (strcmp(output, "-") == 0) args.push_back("-sstdout=%stderr");
   args.insert(args.end(), request.switches.begin(), request.switches.end());
   args.push_back(request.cmyk ? "-sDEVICE=pamcmyk32" : "-sDEVICE=ppmraw");
-  args.push_back("-sOutputFile=page-%d.pnm");
+  args.push_back(std::string("-sOutputFile=") + output);
   args.push_back(file);
   return args;
 }
 
-int RunUnixGs(const RenderRequest &request, const PrivateFolder &folder) {
-  std::string file, tmp;
-  if (!UnixPathOf(request.file.c_str(), &file)) return ZENTARA_E_ARGUMENT;
-  std::string tmpFolder = folder.File("tmp");
-  if (!CreateDirectoryA(tmpFolder.c_str(), NULL) || !UnixPathOf(tmpFolder.c_str(), &tmp)) return ZENTARA_E_START;
-  std::vector<std::string> argv = {"gs"};
-  std::vector<std::string> args = GsArguments(request, file);
-  argv.insert(argv.end(), args.begin(), args.end());
-  UnixRunOptions options;
-  options.folder = folder.Path();
-  options.env = {"TMPDIR=" + tmp, "TEMP=" + tmp, "TMP=" + tmp};
-  options.timeLimitSeconds = kTimeLimitSeconds;
-  int status = UnixRun(argv, options);
-  const int kCommandNotFound = 127;   // the shell's answer when gs is not installed
-  if (status < 0 || status == kCommandNotFound) return ZENTARA_E_START;
-  return status == 0 ? ZENTARA_OK : ZENTARA_E_RENDER;
-}
+// ---------------------------------------------------------------------
+// A run: its stop, and the render time the limit counts
+// ---------------------------------------------------------------------
+
+class Run {
+ public:
+  Run() : stop_(CreateEventA(NULL, TRUE, FALSE, NULL)), start_(GetTickCount64()) {}
+  ~Run() {
+    if (stop_) CloseHandle(stop_);
+  }
+  Run(const Run &) = delete;
+  Run &operator=(const Run &) = delete;
+
+  bool Ok() const { return stop_ != NULL; }
+  HANDLE StopEvent() const { return stop_; }
+  void Stop() { SetEvent(stop_); }
+  bool Stopped() const { return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0; }
+
+  // Around the callbacks: the caller's time is not rendering time.
+  void CallerBegins() { callerSince_ = GetTickCount64(); }
+  void CallerEnds() {
+    callerTotal_ += GetTickCount64() - callerSince_;
+    callerSince_ = 0;
+  }
+  // Milliseconds of rendering left before the limit.
+  int64_t RenderMsLeft() const {
+    ULONGLONG now = GetTickCount64(), since = callerSince_;
+    ULONGLONG caller = callerTotal_ + (since ? now - since : 0);
+    return (int64_t)kTimeLimitSeconds * 1000 - (int64_t)(now - start_ - caller);
+  }
+
+ private:
+  HANDLE stop_;
+  ULONGLONG start_;
+  std::atomic<ULONGLONG> callerSince_{0};
+  std::atomic<ULONGLONG> callerTotal_{0};
+};
+
+// The runs under way, by their callback record (gsapi_rasterize_stop).
+std::mutex gRunsLock;
+std::map<const GsRasterCallbacks *, Run *> gRuns;   // guarded by gRunsLock
+
+class RunRegistration {
+ public:
+  RunRegistration(const GsRasterCallbacks *callbacks, Run *run) : callbacks_(callbacks) {
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns[callbacks] = run;
+  }
+  ~RunRegistration() {
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns.erase(callbacks_);
+  }
+
+ private:
+  const GsRasterCallbacks *callbacks_;
+};
+
+// Ends the Unix program when the run is stopped or out of time.
+class Watchdog {
+ public:
+  Watchdog(Run *run, UnixProcess *process)
+      : run_(run), process_(process), done_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    SetEvent(done_);
+    thread_.join();
+    CloseHandle(done_);
+  }
+
+ private:
+  void Watch() {
+    HANDLE waits[2] = {done_, run_->StopEvent()};
+    for (;;) {
+      int64_t left = run_->RenderMsLeft();
+      DWORD wait = (DWORD)std::max<int64_t>(0, std::min<int64_t>(left, 200));
+      DWORD woken = WaitForMultipleObjects(2, waits, FALSE, wait);
+      if (woken == WAIT_OBJECT_0) return;
+      if (woken == WAIT_OBJECT_0 + 1 || run_->RenderMsLeft() <= 0) {
+        process_->Stop();
+        return;
+      }
+    }
+  }
+
+  Run *run_;
+  UnixProcess *process_;
+  HANDLE done_;
+  std::thread thread_;
+};
 
 // An installed Ghostscript's console program, from the registry.
 bool FindWindowsGs(std::string *program) {
@@ -152,13 +238,13 @@ bool FindWindowsGs(std::string *program) {
   return found;
 }
 
-int RunWindowsGs(const RenderRequest &request, const PrivateFolder &folder) {
+int RunWindowsGs(const RenderRequest &request, const PrivateFolder &folder, Run *run) {
   std::string program;
   if (!FindWindowsGs(&program)) return ZENTARA_E_START;
   std::string tmpFolder = folder.File("tmp");
   if (!CreateDirectoryA(tmpFolder.c_str(), NULL)) return ZENTARA_E_START;
   std::string commandLine = WindowsQuote(program);
-  for (const std::string &arg : GsArguments(request, request.file)) commandLine += " " + WindowsQuote(arg);
+  for (const std::string &arg : GsArguments(request, request.file, "page-%d.pnm")) commandLine += " " + WindowsQuote(arg);
   // The environment with TEMP and TMP pointing at the private folder.
   std::string block;
   for (const char *name : {"TEMP", "TMP"}) block += std::string(name) + "=" + tmpFolder + '\0';
@@ -176,7 +262,8 @@ int RunWindowsGs(const RenderRequest &request, const PrivateFolder &folder) {
     return ZENTARA_E_START;
   }
   CloseHandle(process.hThread);
-  DWORD wait = WaitForSingleObject(process.hProcess, (DWORD)kTimeLimitSeconds * 1000);
+  HANDLE waits[2] = {process.hProcess, run->StopEvent()};
+  DWORD wait = WaitForMultipleObjects(2, waits, FALSE, (DWORD)kTimeLimitSeconds * 1000);
   if (wait != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
@@ -255,78 +342,174 @@ bool ParsePageHeader(const char *text, size_t size, PageImage *page) {
   return page->width > 0 && page->height > 0;
 }
 
-enum DeliverResult { kDelivered, kStopped, kFailed };
+// The bytes of the page images, read in large blocks: a page file, or the
+// pipe that carries every page one after the other.
+class PageStream {
+ public:
+  explicit PageStream(HANDLE handle) : handle_(handle), buffer_(kBufferBytes) {}
+  ~PageStream() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  PageStream(const PageStream &) = delete;
+  PageStream &operator=(const PageStream &) = delete;
 
-DeliverResult DeliverPage(const std::string &path, const RenderRequest &request, GsRasterCallbacks *callbacks,
-                          std::vector<uint8_t> *buffer) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-  if (file == INVALID_HANDLE_VALUE) return kFailed;
-  DeliverResult result = kFailed;
-  char header[512];
-  DWORD got = 0;
-  LARGE_INTEGER fileSize;
-  PageImage page;
-  if (GetFileSizeEx(file, &fileSize) && ReadFile(file, header, sizeof(header), &got, NULL) &&
-      ParsePageHeader(header, got, &page) && page.channels == (request.cmyk ? 4 : 3)) {
-    uint64_t rowBytes = (uint64_t)page.width * page.channels;
-    uint64_t needed = page.dataOffset + rowBytes * (uint64_t)page.height;
-    LARGE_INTEGER offset;
-    offset.QuadPart = (LONGLONG)page.dataOffset;
-    if (rowBytes <= 0x7fffffff && needed <= (uint64_t)fileSize.QuadPart &&
-        SetFilePointerEx(file, offset, NULL, FILE_BEGIN)) {
-      if (callbacks->size(callbacks->user, page.width, page.height, (int)rowBytes, request.xDpi, request.yDpi,
-                          page.channels * 8) != 0) {
-        result = kStopped;
-      } else {
-        int chunk = (int)std::min<uint64_t>((uint64_t)kChunkRows, std::max<uint64_t>(1, (1u << 24) / rowBytes));
-        buffer->resize((size_t)rowBytes * (size_t)chunk);
-        result = kDelivered;
-        for (int y = 0; y < page.height && result == kDelivered;) {
-          int rows = std::min(chunk, page.height - y);
-          DWORD want = (DWORD)(rowBytes * (uint64_t)rows);
-          if (!ReadFile(file, buffer->data(), want, &got, NULL) || got != want) {
-            result = kFailed;
-            break;
-          }
-          for (int r = 0; r < rows; ++r, ++y) {
-            uint8_t *row = buffer->data() + (size_t)r * (size_t)rowBytes;
-            if (request.bgr) {
-              for (uint8_t *p = row, *e = row + rowBytes; p < e; p += 3) std::swap(p[0], p[2]);
-            }
-            if (callbacks->row(callbacks->user, y, row) != 0) {
-              result = kStopped;
-              break;
-            }
-          }
-        }
+  bool Ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // At least n bytes held (fewer only at the end); the bytes held.
+  size_t Peek(size_t n, const char **bytes) {
+    if (held_ - at_ < n) {
+      memmove(buffer_.data(), buffer_.data() + at_, held_ - at_);
+      held_ -= at_;
+      at_ = 0;
+      while (held_ < n) {
+        size_t got = ReadSome(buffer_.data() + held_, buffer_.size() - held_);
+        if (got == 0) break;
+        held_ += got;
       }
     }
+    *bytes = reinterpret_cast<const char *>(buffer_.data() + at_);
+    return held_ - at_;
   }
-  CloseHandle(file);
-  return result;
+  void Skip(size_t n) { at_ += std::min(n, held_ - at_); }
+  // Exactly n bytes; false at the end or on a failed read.
+  bool Read(uint8_t *out, size_t n) {
+    size_t take = std::min(n, held_ - at_);
+    memcpy(out, buffer_.data() + at_, take);
+    at_ += take;
+    for (size_t done = take; done < n;) {
+      size_t got = ReadSome(out + done, n - done);
+      if (got == 0) return false;
+      done += got;
+    }
+    return true;
+  }
+
+ private:
+  static const size_t kBufferBytes = 1u << 20;
+  size_t ReadSome(uint8_t *out, size_t n) {
+    DWORD got = 0;
+    DWORD want = (DWORD)std::min<size_t>(n, 1u << 30);
+    return ReadFile(handle_, out, want, &got, NULL) ? got : 0;
+  }
+
+  HANDLE handle_;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, held_ = 0;
+};
+
+enum DeliverResult { kDelivered, kStopped, kFailed, kNoPage };
+
+// One page from the stream to the callbacks.
+DeliverResult DeliverPage(PageStream *stream, const RenderRequest &request, GsRasterCallbacks *callbacks, Run *run,
+                          std::vector<uint8_t> *buffer) {
+  const size_t kHeaderBytes = 512;
+  const char *header = NULL;
+  size_t got = stream->Peek(kHeaderBytes, &header);
+  if (got == 0) return kNoPage;
+  PageImage page;
+  if (!ParsePageHeader(header, got, &page) || page.channels != (request.cmyk ? 4 : 3)) return kFailed;
+  uint64_t rowBytes = (uint64_t)page.width * page.channels;
+  if (rowBytes > 0x7fffffff) return kFailed;
+  stream->Skip((size_t)page.dataOffset);
+  run->CallerBegins();
+  int sizeAnswer = callbacks->size(callbacks->user, page.width, page.height, (int)rowBytes, request.xDpi,
+                                   request.yDpi, page.channels * 8);
+  run->CallerEnds();
+  if (sizeAnswer != 0) return kStopped;
+  int chunk = (int)std::min<uint64_t>((uint64_t)kChunkRows, std::max<uint64_t>(1, kChunkBytes / rowBytes));
+  buffer->resize((size_t)rowBytes * (size_t)chunk);
+  for (int y = 0; y < page.height;) {
+    int rows = std::min(chunk, page.height - y);
+    if (!stream->Read(buffer->data(), (size_t)(rowBytes * (uint64_t)rows))) return kFailed;
+    run->CallerBegins();
+    for (int r = 0; r < rows; ++r, ++y) {
+      uint8_t *row = buffer->data() + (size_t)r * (size_t)rowBytes;
+      if (request.bgr) {
+        for (uint8_t *p = row, *e = row + rowBytes; p < e; p += 3) std::swap(p[0], p[2]);
+      }
+      if (callbacks->row(callbacks->user, y, row) != 0) {
+        run->CallerEnds();
+        return kStopped;
+      }
+    }
+    run->CallerEnds();
+  }
+  return kDelivered;
 }
 
-int Rasterize(int argc, char **argv, GsRasterCallbacks *callbacks) {
-  RenderRequest request;
-  if (argc < 2 || !argv || !ParseArguments(argc, argv, &request)) return ZENTARA_E_ARGUMENT;
-  if (GetFileAttributesA(request.file.c_str()) == INVALID_FILE_ATTRIBUTES) return ZENTARA_E_ARGUMENT;
-  PrivateFolder folder;
-  if (!folder.Ok()) return ZENTARA_E_START;
-  int status = UnixIsWine() ? RunUnixGs(request, folder) : RunWindowsGs(request, folder);
+// Under Wine: gs writes the pages into a pipe that is read while it runs.
+int RenderThroughPipe(const RenderRequest &request, const PrivateFolder &folder, GsRasterCallbacks *callbacks,
+                      Run *run) {
+  std::string file, tmp;
+  if (!UnixPathOf(request.file.c_str(), &file)) return ZENTARA_E_ARGUMENT;
+  std::string tmpFolder = folder.File("tmp");
+  if (!CreateDirectoryA(tmpFolder.c_str(), NULL) || !UnixPathOf(tmpFolder.c_str(), &tmp)) return ZENTARA_E_START;
+  std::vector<std::string> argv = {"gs"};
+  std::vector<std::string> args = GsArguments(request, file, "-");
+  argv.insert(argv.end(), args.begin(), args.end());
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  options.env = {"TMPDIR=" + tmp, "TEMP=" + tmp, "TMP=" + tmp};
+  options.timeLimitSeconds = kAbandonedLimitSeconds;
+  options.stdoutPipe = "pages.pipe";
+  UnixProcess gs;
+  if (run->Stopped() || !gs.Start(argv, options)) return ZENTARA_E_START;
+  int pages = 0;
+  DeliverResult last = kNoPage;
+  {
+    Watchdog watchdog(run, &gs);
+    PageStream stream(CreateFileA(gs.PipePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, 0, NULL));
+    if (stream.Ok()) {
+      std::vector<uint8_t> buffer;
+      while ((last = DeliverPage(&stream, request, callbacks, run, &buffer)) == kDelivered) ++pages;
+      if (last == kStopped) ++pages;
+    }
+    // Nothing more is read: a program still writing is ended.
+    if (last != kNoPage) gs.Stop();
+  }
+  int status = gs.Wait();
+  const int kCommandNotFound = 127;   // the shell's answer when gs is not installed
+  if (last == kStopped) return ZENTARA_OK;
+  if (run->Stopped()) return ZENTARA_E_STOPPED;
+  if (status < 0 || status == kCommandNotFound) return ZENTARA_E_START;
+  if (status != 0) return ZENTARA_E_RENDER;
+  if (last == kFailed) return ZENTARA_E_OUTPUT;
+  return pages > 0 ? ZENTARA_OK : ZENTARA_E_RENDER;
+}
+
+// Elsewhere: the page images are files in the private folder.
+int RenderThroughFiles(const RenderRequest &request, const PrivateFolder &folder, GsRasterCallbacks *callbacks,
+                       Run *run) {
+  int status = RunWindowsGs(request, folder, run);
+  if (run->Stopped()) return ZENTARA_E_STOPPED;
   if (status != ZENTARA_OK) return status;
   std::vector<uint8_t> buffer;
   int pages = 0;
   for (int n = 1;; ++n) {
     std::string path = folder.File(("page-" + std::to_string(n) + ".pnm").c_str());
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-    DeliverResult result = DeliverPage(path, request, callbacks, &buffer);
+    DeliverResult result;
+    {
+      PageStream stream(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, NULL));
+      result = stream.Ok() ? DeliverPage(&stream, request, callbacks, run, &buffer) : kFailed;
+    }
     DeleteFileA(path.c_str());
-    if (result == kFailed) return ZENTARA_E_OUTPUT;
+    if (result == kFailed || result == kNoPage) return ZENTARA_E_OUTPUT;
     ++pages;
     if (result == kStopped) break;
   }
   return pages > 0 ? ZENTARA_OK : ZENTARA_E_RENDER;
+}
+
+int Rasterize(int argc, char **argv, GsRasterCallbacks *callbacks, Run *run) {
+  RenderRequest request;
+  if (argc < 2 || !argv || !ParseArguments(argc, argv, &request)) return ZENTARA_E_ARGUMENT;
+  if (GetFileAttributesA(request.file.c_str()) == INVALID_FILE_ATTRIBUTES) return ZENTARA_E_ARGUMENT;
+  PrivateFolder folder;
+  if (!folder.Ok() || !run->Ok()) return ZENTARA_E_START;
+  return UnixIsWine() ? RenderThroughPipe(request, folder, callbacks, run)
+                      : RenderThroughFiles(request, folder, callbacks, run);
 }
 
 }  // namespace
@@ -335,10 +518,21 @@ extern "C" int gsapi_rasterize(int argc, char **argv, GsRasterCallbacks *callbac
   if (!callbacks || !callbacks->size || !callbacks->row || !callbacks->end) return ZENTARA_E_ARGUMENT;
   int result;
   try {
-    result = Rasterize(argc, argv, callbacks);
+    Run run;
+    RunRegistration registration(callbacks, &run);
+    result = Rasterize(argc, argv, callbacks, &run);
   } catch (...) {
     result = ZENTARA_E_START;
   }
   callbacks->end(callbacks->user);
   return result;
+}
+
+extern "C" int gsapi_rasterize_stop(GsRasterCallbacks *callbacks) {
+  if (!callbacks) return 0;
+  std::lock_guard<std::mutex> hold(gRunsLock);
+  auto run = gRuns.find(callbacks);
+  if (run == gRuns.end()) return 0;
+  run->second->Stop();
+  return 1;
 }

@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "imbrel.h"
+#include "imbrel_testing.h"
 #include "pixorb.h"
 
 namespace {
-
-std::string ImbxFolder() {
-  char exe[MAX_PATH];
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::string s(exe);
-  return s.substr(0, s.rfind('\\')) + "\\Imbx";
-}
 
 void WriteText(const std::string &path, const std::string &text) {
   FILE *f = fopen(path.c_str(), "wb");
@@ -47,6 +41,7 @@ void SaveImage(const char *path, int w, int h, int space, const std::vector<uint
 class ImbrelTest : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(StageTestExtension());
     DeleteFileA((ImbxFolder() + "\\Ftypes.rgs").c_str());
     ASSERT_EQ(1, jImbrel_ScanFtype());
     WriteText("imbrel_test.zmr", "ZMR 100 50\n00FF00 FF0000\n");

@@ -1,7 +1,12 @@
 // Throughput of the EPS saver (pixel bytes written as hex lines) and of the
 // loader (rows of a page rendered by the interpreter and handed over band by
-// band), timed with QueryPerformanceCounter.
+// band), timed with QueryPerformanceCounter; and what the rows of a page
+// read through the loader host cost beside the interpreter's own rendering
+// of the same page in the same run: gs alone, its page image written into a
+// pipe that a plain reader drains (the interpreter's own work), and gs alone
+// writing nothing (its rendering only).
 #include "plugin_test_util.h"
+#include "pixorb.h"
 #include "unixrun.h"
 #include "base.h"
 
@@ -14,6 +19,21 @@ double Seconds(LARGE_INTEGER start) {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
   return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+}
+
+// An A4 EPS page of colour bands `band` points high and a line of text;
+// its path.
+std::string WriteA4Page(const PrivateFolder &folder, const char *name, int band) {
+  std::string path = folder.File(name);
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return path;
+  fprintf(f,
+          "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 595 842\n"
+          "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor %d mul 0 exch 595 %d rectfill } for\n"
+          "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
+          band, band);
+  fclose(f);
+  return path;
 }
 
 void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
@@ -33,13 +53,7 @@ void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
 }
 
 void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
-  std::string path = folder.File("page.eps");
-  FILE *f = fopen(path.c_str(), "wb");
-  fputs("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n"
-        "0 1 40 { dup 0.025 mul 1 exch sub 0.3 0.6 setrgbcolor 15 mul 0 exch 595 15 rectfill } for\n"
-        "/Helvetica findfont 48 scalefont setfont 0 setgray 50 400 moveto (Print production) show showpage\n",
-        f);
-  fclose(f);
+  std::string path = WriteA4Page(folder, "page.eps", 15);
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
   // A4 at 300 dpi.
@@ -69,6 +83,54 @@ void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
          h->height, h->xResolution, opened, rows, t, (double)rows * h->bytesPerRow / (t - opened) / 1e6);
 }
 
+// An A4 page at 600 dpi (4961 x 7016 RGB rows): the interpreter alone, then
+// every row through jPixorb_ReadImage.
+void BenchHostRows(const PrivateFolder &folder) {
+  std::string path = WriteA4Page(folder, "a4.eps", 20);
+  std::string unixPath;
+  if (!UnixPathOf(path.c_str(), &unixPath)) return;
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  std::string gs = "gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -dEPSCrop -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -r600 "
+                   "-sDEVICE=ppmraw ";
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  int status = UnixRun({"sh", "-c", gs + "-sOutputFile=- " + UnixQuote(unixPath) + " | cat >/dev/null"}, options);
+  double gsAlone = Seconds(start);
+  QueryPerformanceCounter(&start);
+  if (status == 0) status = UnixRun({"sh", "-c", gs + "-sOutputFile=/dev/null " + UnixQuote(unixPath)}, options);
+  double gsRenderOnly = Seconds(start);
+  if (status != 0) {
+    printf("host rows: gs failed (%d)\n", status);
+    return;
+  }
+  HREGS store = jRegsOpen(folder.File("a4.rgs").c_str());
+  jRegsOpenDirectory(store, "\\PIXORB_EPS");
+  jRegsSetKey(store, "DPI_X", "600");
+  jRegsSetKey(store, "DPI_Y", "600");
+  jRegsSetKey(store, "COLORMODE", "0");
+  QueryPerformanceCounter(&start);
+  PixorbImage *image = jPixorb_CreateInstance(path.c_str());
+  bool ok = image && jPixorb_Setup(image, store) && jPixorb_OpenImage(image);
+  jRegsClose(store);
+  double opened = Seconds(start);
+  int height = ok ? jPixorb_GetImageHeight(image) : 0, rows = 0;
+  std::vector<uint8_t> row(ok ? (size_t)jPixorb_GetImageLength(image) : 0);
+  for (int y = 0; y < height; ++y) rows += jPixorb_ReadImage(image, y, row.data()) ? 1 : 0;
+  double total = Seconds(start);
+  int width = ok ? jPixorb_GetImageWidth(image) : 0;
+  if (image) jPixorb_Close(image);
+  if (!ok || rows != height) {
+    printf("host rows: the page could not be read (%d of %d rows)\n", rows, height);
+    return;
+  }
+  printf("host rows: %d x %d at 600 dpi; gs alone %.3f s (%.3f s writing nothing); open %.3f s, all rows %.3f s "
+         "through the host\n",
+         width, height, gsAlone, gsRenderOnly, opened, total);
+  printf("host rows: the rows cost %.1f %% of the interpreter's own render time (%.3f s beyond it)\n",
+         100.0 * (total - gsAlone) / gsAlone, total - gsAlone);
+}
+
 }  // namespace
 
 int main() {
@@ -76,6 +138,9 @@ int main() {
   PrivateFolder folder;
   if (!eps.module || !folder.Ok()) return 1;
   BenchSaver(eps, folder);
-  if (UnixIsWine()) BenchLoader(eps, folder);
+  if (UnixIsWine()) {
+    BenchLoader(eps, folder);
+    BenchHostRows(folder);
+  }
   return 0;
 }

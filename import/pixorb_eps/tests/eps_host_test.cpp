@@ -96,6 +96,49 @@ TEST_F(EpsHostTest, EveryKindOpensAtTheChosenResolutionAndColour) {
   }
 }
 
+// A PostScript file that loops for ever: the job's cancel, one second
+// after the open began, ends the open with failure within seconds and the
+// interpreter process with it.
+struct CancelAfter {
+  ULONGLONG at;
+  int polls = 0;
+  static int32_t Poll(intptr_t handle) {
+    CancelAfter *job = reinterpret_cast<CancelAfter *>(handle);
+    ++job->polls;
+    return GetTickCount64() < job->at ? 1 : 0;
+  }
+};
+
+TEST_F(EpsHostTest, JobCancelEndsAnOpenThatNeverFinishes) {
+  std::string ps = Write("endless.ps", "%!PS\n{ 1 pop } loop\n");
+  PixorbImage *image = jPixorb_CreateInstance(ps.c_str());
+  ASSERT_TRUE(image != NULL);
+  EXPECT_NE(jPixorb_Setup(image, store), 0);
+  CancelAfter job{GetTickCount64() + 1000};
+  ASSERT_EQ(jPixorb_SetContinue(image, CancelAfter::Poll, (intptr_t)&job), 1);
+  EXPECT_EQ(jPixorb_OpenImage(image), 0);
+  ULONGLONG ended = GetTickCount64();
+  EXPECT_GE(ended, job.at);
+  EXPECT_LT(ended - job.at, 10000u);
+  EXPECT_GT(job.polls, 1);
+  EXPECT_EQ(jPixorb_Close(image), 1);
+  EXPECT_FALSE(ProcessRunsOn(folder, ps));
+}
+
+// Without a cancel the poll changes nothing: the page opens as before.
+TEST_F(EpsHostTest, PollThatNeverCancelsKeepsTheOpen) {
+  std::string ps = Write("page.ps", kPage);
+  PixorbImage *image = jPixorb_CreateInstance(ps.c_str());
+  ASSERT_TRUE(image != NULL);
+  EXPECT_NE(jPixorb_Setup(image, store), 0);
+  CancelAfter never{~0ull};
+  ASSERT_EQ(jPixorb_SetContinue(image, CancelAfter::Poll, (intptr_t)&never), 1);
+  EXPECT_EQ(jPixorb_OpenImage(image), 1);
+  EXPECT_EQ(jPixorb_GetImageWidth(image), 50);
+  jPixorb_Close(image);
+  EXPECT_EQ(jPixorb_SetContinue(NULL, CancelAfter::Poll, 0), 0);
+}
+
 TEST_F(EpsHostTest, InterpreterComesFromTheConfiguredFolderOnly) {
   // A copy of the plug-in with a settings file of its own, so that other
   // tests running meanwhile keep theirs. A folder whose Zentara32.dll is not

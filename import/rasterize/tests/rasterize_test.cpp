@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imbrel.h"
+#include "imbrel_testing.h"
 #include "rasterize.h"
 #include "rasterize_test_util.h"
 
@@ -26,7 +27,10 @@ int32_t OnContinue(intptr_t handle) {
 
 class RasterizeTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { jImbrel_ScanFtype(); }
+  static void SetUpTestSuite() {
+    StageTestExtension();
+    jImbrel_ScanFtype();
+  }
   void TearDown() override {
     for (const char *f : {"rast_src.png", "rast_src.kxb", "rast_out.kxb", "rast_tall.png", "rast_drawing.zmr"}) DeleteFileA(f);
   }

@@ -33,6 +33,10 @@ PixorbImage *jPixorb_CreateInstance(const char *path);
 int jPixorb_Setup(PixorbImage *image, void *store);
 /* The loader's option dialog for the file; 1 when the loader has none. */
 int jPixorb_SetupDlg(HWND owner, const char *path);
+/* The job's cancel poll for a loader that waits long at open (PostScript,
+ * PDF): poll(handle) answers 0 once the job is cancelled, and the open then
+ * fails within a second or two. 1 also for a loader that never waits. */
+int jPixorb_SetContinue(PixorbImage *image, ImgContinueFunc poll, intptr_t handle);
 int jPixorb_OpenImage(PixorbImage *image);
 /* CreateInstance and OpenImage in one; NULL when either fails. */
 PixorbImage *jPixorb_Open(const char *path);
@@ -44,7 +48,8 @@ int jPixorb_GetYResolution(PixorbImage *image);
 int jPixorb_GetColorSpace(PixorbImage *image);
 /* Row `row` (0 at the top) in the image's colour space: into buffer when
  * given, else into a host buffer valid until the next call; NULL on
- * failure. Rows come in non-decreasing order; a row may be asked twice. */
+ * failure. Rows come in non-decreasing order; a row may be asked twice.
+ * Rows asked one after the other are read from the loader in bands. */
 const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer);
 int jPixorb_Close(PixorbImage *image);
 

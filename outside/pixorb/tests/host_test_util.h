@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "pixorb.h"
-#include "plugin_support.h"
+#include "base.h"
+#include "image_plugin_util.h"
 #include "plugin_test_util.h"
 
 inline std::string HostData(const char *name) { return std::string("testdata\\pixorb\\") + name; }

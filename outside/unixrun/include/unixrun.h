@@ -5,15 +5,20 @@
 // process handle and passes no redirected standard handles. A program is
 // therefore run as
 //
-//   /bin/sh -c 'cd DIR; NAME='v' timeout -k 5 N 'prog' 'arg'... >OUT 2>ERR;
-//               echo $? >STATUS'
+//   /bin/sh -c 'cd DIR; NAME='v' setsid timeout -k 5 N 'prog' 'arg'... >OUT 2>ERR &
+//               echo $! >PID; wait; echo $? >STATUS'
 //
-// with every argument single-quoted, and the caller waits for STATUS.
+// with every argument single-quoted, and the caller waits for STATUS. The
+// program runs in a process group of its own (its number in PID), which a
+// stop ends at once. Its standard output may go to a named pipe that the
+// caller reads while the program runs.
 #ifndef UNIXRUN_H
 #define UNIXRUN_H
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,40 @@ struct UnixRunOptions {
   std::string stdoutName = "stdout.txt";
   std::string stderrName = "stderr.txt";
   int timeLimitSeconds = 0;          // > 0: the program is killed after it
+  // Not empty: the standard output goes to a named pipe of this name in the
+  // folder (instead of stdoutName), open for reading once Start returned.
+  std::string stdoutPipe;
+};
+
+// A Unix program started in the background.
+class UnixProcess {
+ public:
+  UnixProcess() = default;
+  // A program still running is stopped and waited for.
+  ~UnixProcess();
+  UnixProcess(const UnixProcess &) = delete;
+  UnixProcess &operator=(const UnixProcess &) = delete;
+
+  // Starts argv as UnixRun does and returns once the program's process
+  // group is known (and its output pipe exists); false when it could not
+  // be started.
+  bool Start(const std::vector<std::string> &argv, const UnixRunOptions &options);
+  // The Windows path of the output pipe.
+  std::string PipePath() const { return pipePath_; }
+  // Ends the program and everything it started at once, and returns when
+  // it is done; safe from any thread while another one waits.
+  void Stop();
+  // Waits for the program's exit status (as UnixRun); -1 when it never came.
+  int Wait();
+
+ private:
+  std::string folder_;
+  std::string pipePath_;
+  std::atomic<long> pid_{0};      // 0 until the program runs
+  int timeLimitSeconds_ = 0;
+  std::atomic<bool> waited_{true};
+  std::mutex stopLock_;               // one stop at a time
+  int status_ = -1;
 };
 
 // Runs argv (argv[0] is looked up in the shell's PATH; arguments UTF-8) and

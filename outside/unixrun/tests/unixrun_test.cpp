@@ -62,6 +62,36 @@ TEST_F(UnixRunTest, TimeLimitEndsTheProgram) {
   EXPECT_EQ(UnixRun({"sleep", "30"}, options), 124);
 }
 
+// The program's output read from its pipe while it runs, to the end; a
+// stop ends a program (and what it started) at once.
+TEST_F(UnixRunTest, PipedOutputAndStop) {
+  options.stdoutPipe = "out.pipe";
+  UnixProcess writer;
+  ASSERT_TRUE(writer.Start({"sh", "-c", "printf first; sleep 1; printf ' second'"}, options));
+  HANDLE pipe = CreateFileA(writer.PipePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::string text;
+  char block[64];
+  DWORD got = 0;
+  while (ReadFile(pipe, block, sizeof(block), &got, NULL) && got) text.append(block, got);
+  CloseHandle(pipe);
+  EXPECT_EQ(text, "first second");
+  EXPECT_EQ(writer.Wait(), 0);
+
+  options.stdoutPipe.clear();
+  UnixProcess sleeper;
+  // A duration of this run only, to find its processes by.
+  std::string seconds = std::to_string(600 + GetTickCount() % 1000);
+  ASSERT_TRUE(sleeper.Start({"sh", "-c", "sleep " + seconds + " & sleep " + seconds + "; wait"}, options));
+  ULONGLONG start = GetTickCount64();
+  sleeper.Stop();
+  EXPECT_EQ(sleeper.Wait(), 137);
+  EXPECT_LT(GetTickCount64() - start, 20000u);
+  // Nothing of the group is left.
+  EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] " + seconds + "$"}, options), 1);
+}
+
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
   std::string unixPath;
   ASSERT_TRUE(UnixPathOf(folder.Path().c_str(), &unixPath));

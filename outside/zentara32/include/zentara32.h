@@ -12,8 +12,16 @@
  *
  * For each page: size() once, then row() for rows 0, 1, ... from the top;
  * a callback that answers 1 stops the interpreter. end() comes last, also
- * after a failure. The result is 0 when every page was delivered, a
- * negative value when the file could not be rendered.
+ * after a failure. The result is 0 when every page was delivered (or a
+ * callback stopped the delivery), a negative value when the file could not
+ * be rendered or the run was stopped.
+ *
+ *   gsapi_rasterize_stop(callbacks)
+ *
+ * may be called from any thread while gsapi_rasterize runs with the same
+ * callback record: the interpreter is ended at once and gsapi_rasterize
+ * returns ZENTARA_E_STOPPED soon after (end() still comes). 1 when such a
+ * run was found, else 0. A library without this export cannot be stopped.
  */
 #ifndef ZENTARA32_H
 #define ZENTARA32_H
@@ -30,8 +38,10 @@ typedef struct GsRasterCallbacks {
 } GsRasterCallbacks;
 
 typedef int (*GsRasterizeFunc)(int argc, char **argv, GsRasterCallbacks *callbacks);
+typedef int (*GsRasterizeStopFunc)(GsRasterCallbacks *callbacks);
 
 int gsapi_rasterize(int argc, char **argv, GsRasterCallbacks *callbacks);
+int gsapi_rasterize_stop(GsRasterCallbacks *callbacks);
 
 /* Results of gsapi_rasterize. */
 #define ZENTARA_OK 0
@@ -39,6 +49,7 @@ int gsapi_rasterize(int argc, char **argv, GsRasterCallbacks *callbacks);
 #define ZENTARA_E_START -2       /* the interpreter could not be started */
 #define ZENTARA_E_RENDER -3      /* the interpreter failed on the file */
 #define ZENTARA_E_OUTPUT -4      /* its page images could not be read */
+#define ZENTARA_E_STOPPED -5     /* gsapi_rasterize_stop ended the run */
 
 #ifdef __cplusplus
 }

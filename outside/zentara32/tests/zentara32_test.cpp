@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +174,32 @@ TEST_F(ZentaraTest, StopAnswersEndTheDelivery) {
   ASSERT_EQ(atRow.pages.size(), 1u);
   EXPECT_EQ(atRow.pages[0].rows, 4);
   EXPECT_EQ(atRow.ends, 1);
+}
+
+// A file that loops for ever: a stop from another thread ends the
+// interpreter at once, and the call fails soon after.
+TEST_F(ZentaraTest, StopEndsAnInterpreterThatNeverFinishes) {
+  std::string ps = Write("endless.ps", "%!PS\n{ 1 pop } loop\n");
+  Capture capture;
+  int result = 0;
+  std::vector<std::string> args = {"Zentara32.dll", "-r72", "-sDEVICE=kbmprgb", ps};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(&a[0]);
+  GsRasterCallbacks callbacks = {&capture, OnSize, OnRow, OnEnd};
+  std::thread run([&] { result = gsapi_rasterize((int)argv.size(), argv.data(), &callbacks); });
+  Sleep(1000);
+  ULONGLONG stopped = GetTickCount64();
+  EXPECT_EQ(gsapi_rasterize_stop(&callbacks), 1);
+  run.join();
+  EXPECT_LT(GetTickCount64() - stopped, 10000u);
+  EXPECT_EQ(result, ZENTARA_E_STOPPED);
+  EXPECT_TRUE(capture.pages.empty());
+  EXPECT_EQ(capture.ends, 1);
+  // The interpreter process is gone.
+  EXPECT_FALSE(ProcessRunsOn(folder, ps));
+  // No run: nothing to stop.
+  EXPECT_EQ(gsapi_rasterize_stop(&callbacks), 0);
+  EXPECT_EQ(gsapi_rasterize_stop(NULL), 0);
 }
 
 TEST_F(ZentaraTest, BadArgumentsAndDamagedFiles) {

@@ -1,7 +1,7 @@
 // Checked file access for the plug-ins: exact reads at an offset, writes
 // that fail on any short count, and whole files written through a
 // temporary file in the same folder.
-#include "plugin_support.h"
+#include "image_plugin_util.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
-// Small helpers of the loader plug-ins' option dialogs (compiled into
-// Pixorb_Eps and Pixorb_Doc): centring and numeric fields clamped to a range.
-#ifndef EPS_DIALOG_UTIL_H
-#define EPS_DIALOG_UTIL_H
+// Small helpers of the loader plug-ins' option dialogs: centring and
+// numeric fields clamped to a range.
+#ifndef PLUGIN_DIALOG_H
+#define PLUGIN_DIALOG_H
 
 #include <windows.h>
 
@@ -39,4 +39,4 @@ inline int DialogClampField(HWND dialog, int id, int low, int high) {
 inline void DialogCheck(HWND dialog, int id, int on) { CheckDlgButton(dialog, id, on == 1 ? BST_CHECKED : BST_UNCHECKED); }
 inline int DialogChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
 
-#endif  // EPS_DIALOG_UTIL_H
+#endif  // PLUGIN_DIALOG_H

@@ -91,6 +91,14 @@ typedef int (*ImgReadImageBitsFunc)(ImageInstanceHeader *instance, int first, in
 typedef int (*ImgWriteImageBitsFunc)(ImageInstanceHeader *instance, int row, const void *bits);
 typedef int (*ImgCloseFunc)(ImageInstanceHeader *instance);
 
+/* Optional export jImgLD_SetContinue(instance, poll, handle): a loader
+ * whose open or read may wait long (an interpreter rendering a page) asks
+ * poll(handle) between its waits, on the calling thread; an answer of 0
+ * (the job was cancelled) ends the call with failure at once. A NULL poll
+ * switches the polling off. 1 on success. */
+typedef int32_t (*ImgContinueFunc)(intptr_t handle);
+typedef int (*ImgSetContinueFunc)(ImageInstanceHeader *instance, ImgContinueFunc poll, intptr_t handle);
+
 /* ---------------------------------------------------------------------
  * Small routines every plug-in carries as its own copy
  * ------------------------------------------------------------------- */

@@ -3,6 +3,7 @@
 #ifndef GS_TEST_UTIL_H
 #define GS_TEST_UTIL_H
 
+#include "suite_testing.h"
 #include "unixrun.h"
 
 #include <fstream>
@@ -23,12 +24,16 @@ inline int RunGs(const PrivateFolder &folder, std::vector<std::string> switches,
   return UnixRun(argv, options);
 }
 
-// The folder of the test program, where every DLL and EXE of the build lies.
-inline std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
+// True while a process (gs) works on the file (a Windows path): its Unix
+// path is found in a command line. The last character is written as a
+// bracket expression, so that the search's own command line does not match.
+inline bool ProcessRunsOn(const PrivateFolder &folder, const std::string &file) {
+  std::string unixPath;
+  if (!UnixPathOf(file.c_str(), &unixPath) || unixPath.empty()) return false;
+  std::string pattern = unixPath.substr(0, unixPath.size() - 1) + "[" + unixPath.back() + "]";
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  return UnixRun({"pgrep", "-f", pattern}, options) == 0;
 }
 
 // Writes a file of the test into the folder; its Windows path.
