@@ -6,7 +6,7 @@ bash "$top/scripts/build.sh"
 export BUILD_DIR=${BUILD_DIR:-$top/build}
 source "$top/scripts/wine-prefix.sh"
 # One wineserver for the whole run; ended when the run ends.
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p 2>/dev/null || true  # one may be running already
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 # Start Wine's own services now, away from CTest's output pipes: a service
 # that inherits a pipe keeps CTest waiting after the test has ended.

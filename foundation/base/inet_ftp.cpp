@@ -148,6 +148,15 @@ int Download(FtpSession *s, HWND owner, const char *localPath, const char *remot
   return ok && local.Commit() ? 1 : 0;
 }
 
+// A server that dropped the session during an upload is asked once more,
+// over a connection of its own, to delete the partial temporary file.
+void DeleteOverNewConnection(const FtpSession *s, const char *remoteName) {
+  InetHandle session, connection;
+  if (OpenFtpConnection(kAgent, s->host, s->user, s->password, &session, &connection) &&
+      (!s->folder[0] || FtpSetCurrentDirectoryA(connection.get(), s->folder)))
+    FtpDeleteFileA(connection.get(), remoteName);
+}
+
 int Upload(FtpSession *s, HWND owner, const char *localPath, const char *remoteName) {
   HINTERNET connection = (HINTERNET)s->connection;
   Progress progress(s, owner);
@@ -181,7 +190,7 @@ int Upload(FtpSession *s, HWND owner, const char *localPath, const char *remoteN
     // Servers that do not rename over an existing file.
     ok = FtpDeleteFileA(connection, remoteName) && FtpRenameFileA(connection, temp, remoteName);
   }
-  if (!ok && created) FtpDeleteFileA(connection, temp);
+  if (!ok && created && !FtpDeleteFileA(connection, temp)) DeleteOverNewConnection(s, temp);
   return ok ? 1 : 0;
 }
 

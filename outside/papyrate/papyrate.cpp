@@ -6,6 +6,11 @@
 //
 //   Papyrate.exe "<document>" "<eps>"
 //
+// LibreOffice keeps one profile between conversions (making a fresh one
+// takes most of a conversion's time on a busy machine); one conversion at a
+// time uses it, and a conversion that fails removes it so that the next one
+// starts clean. Without the profile's lock a conversion uses a private one.
+//
 // Exit codes: 0 written, 2 bad arguments, 3 no converter on this system,
 // 4 LibreOffice missing, 5 the document could not be converted, 6 the
 // PostScript could not be made or written.
@@ -31,6 +36,52 @@ std::string Extension(const char *path) {
   return dot ? dot : "";
 }
 
+// The shared LibreOffice profile's folder (Windows path).
+std::string SharedProfileFolder() {
+  char temp[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n >= sizeof temp - 32) return "";
+  return std::string(temp) + "papyrate-office-profile";
+}
+
+void RemoveFolderTree(const std::string &folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveFolderTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Holds the shared profile for one conversion.
+class ProfileLock {
+ public:
+  ProfileLock() : mutex_(CreateMutexA(NULL, FALSE, "PAPYRATE_OFFICE_PROFILE")) {
+    DWORD wait = mutex_ ? WaitForSingleObject(mutex_, 2000) : WAIT_FAILED;
+    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+  }
+  ~ProfileLock() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+  }
+  ProfileLock(const ProfileLock &) = delete;
+  ProfileLock &operator=(const ProfileLock &) = delete;
+  bool held() const { return held_; }
+
+ private:
+  HANDLE mutex_;
+  bool held_ = false;
+};
+
 int Convert(const char *document, const char *eps) {
   if (!UnixIsWine()) {
     fprintf(stderr, "Papyrate: no document converter on this system\n");
@@ -49,14 +100,26 @@ int Convert(const char *document, const char *eps) {
   options.folder = folder.Path();
   options.env = {"HOME=" + unixFolder, "TMPDIR=" + unixFolder};
   options.timeLimitSeconds = kOfficeSeconds;
-  int status = UnixRun({"soffice", "-env:UserInstallation=file://" + unixFolder + "/profile", "--headless",
-                        "--norestore", "--nolockcheck", "--convert-to", "pdf", "--outdir", unixFolder, input},
+  ProfileLock lock;
+  std::string sharedProfile = lock.held() ? SharedProfileFolder() : "", unixProfile = unixFolder + "/profile";
+  if (!sharedProfile.empty()) {
+    CreateDirectoryA(sharedProfile.c_str(), NULL);
+    std::string unixShared;
+    if (UnixPathOf(sharedProfile.c_str(), &unixShared))
+      unixProfile = unixShared;
+    else
+      sharedProfile.clear();
+  }
+  int status = UnixRun({"soffice", "-env:UserInstallation=file://" + unixProfile, "--headless", "--norestore",
+                        "--nolockcheck", "--convert-to", "pdf", "--outdir", unixFolder, input},
                        options);
+  bool converted = status == 0 && GetFileAttributesA(folder.File("document.pdf").c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!converted && !sharedProfile.empty()) RemoveFolderTree(sharedProfile);
   if (status == kCommandNotFound || status < 0) {
     fprintf(stderr, "Papyrate: LibreOffice (soffice) is not installed\n");
     return 4;
   }
-  if (status != 0 || GetFileAttributesA(folder.File("document.pdf").c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!converted) {
     fprintf(stderr, "Papyrate: LibreOffice could not convert %s\n", document);
     return 5;
   }

@@ -39,8 +39,8 @@ LIFETIME = 3 * 3600
 UPLOAD_DROP_AT = 64 * 1024
 
 
-def drop_later(channel):
-    channel.ioloop.call_later(0.05, channel.close)
+def drop_later(channel, delay=0.05):
+    channel.ioloop.call_later(delay, channel.close)
 
 
 class DroppingReader:
@@ -81,7 +81,9 @@ class DroppingWriter:
 
     def write(self, data):
         if self.taken + len(data) > UPLOAD_DROP_AT:
-            drop_later(self.channel)
+            # At once: the client then finds the session gone whatever the
+            # machine's speed.
+            drop_later(self.channel, 0)
             raise OSError("connection dropped")
         self.taken += len(data)
         return self.fd.write(data)
