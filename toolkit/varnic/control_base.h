@@ -180,8 +180,7 @@ bool ControlHandle(const ControlHandler<State> *handlers, int count, State *s,
   return false;
 }
 
-// The window procedure of every control: TabProc and the others are this
-// with their class.
+// The window procedure of every control with its class (ControlProc).
 template <class State>
 LRESULT ControlDispatch(const ControlClass<State> &kind, HWND window, UINT message,
                         WPARAM wParam, LPARAM lParam) {
@@ -202,6 +201,26 @@ LRESULT ControlDispatch(const ControlClass<State> &kind, HWND window, UINT messa
   if (ControlHandle(kind.handlers, kind.handlerCount, s, m, &result)) return result;
   if (ControlBaseMessage(kind, s, m, &result)) return result;
   return DefWindowProcA(m.window, m.message, m.wParam, m.lParam);
+}
+
+// The window procedure of the class kind.
+template <class State, const ControlClass<State> &kind>
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ControlDispatch(kind, window, message, wParam, lParam);
+}
+
+// An exported entry's body: the system control systemClass when no design
+// is given (and systemClass is not NULL), else the control of kind. No
+// exception leaves it.
+template <class State, const ControlClass<State> &kind>
+HWND ControlEntry(const char *systemClass, const ControlCreateArgs &args, HREGS design) {
+  try {
+    if (!design && systemClass) return ControlCreateSystem(systemClass, args);
+    static bool registered = false;  // process-wide, user-interface thread only
+    return ControlCreate(kind, ControlProc<State, kind>, &registered, args, design);
+  } catch (...) {
+    return NULL;
+  }
 }
 
 #endif

@@ -12,7 +12,6 @@ const DWORD kMoveQuiet = 20;    // ms after menu activity in which the mouse is 
 const DWORD kClickQuiet = 100;  // ms after menu activity in which a click does not reopen
 
 // Process-wide, used on the one user-interface thread.
-bool gMenubarClass = false;
 HHOOK gKeyboardHook = NULL;
 int gMenubars = 0;  // live bars; the keyboard hook lives as long as one does
 HHOOK gMouseHook = NULL;
@@ -770,18 +769,10 @@ const ControlClass<MenubarState> kMenubarClass = {
     Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
     kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
-LRESULT CALLBACK MenubarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ControlDispatch(kMenubarClass, window, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" HWND jCreateMenubar(DWORD exStyle, HWND parent, UINT id, HINSTANCE instance,
                                DesignStore design) {
-  try {
-    ControlCreateArgs args = {exStyle, WS_CHILD, 0, 0, 0, 0, parent, id, instance};
-    return ControlCreate(kMenubarClass, MenubarProc, &gMenubarClass, args, design);
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, WS_CHILD, 0, 0, 0, 0, parent, id, instance};
+  return ControlEntry<MenubarState, kMenubarClass>(NULL, args, design);
 }

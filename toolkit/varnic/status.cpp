@@ -13,7 +13,6 @@ const int kTextSlots = 256;
 const int kFirstCapacity = 256;
 
 // Process-wide, used on the one user-interface thread.
-bool gStatusClass = false;
 HHOOK gGripHook = NULL;
 
 struct StatusPart {
@@ -442,22 +441,11 @@ const ControlClass<StatusBarState> kStatusClass = {
     Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
     kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
-LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ControlDispatch(kStatusClass, window, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" HWND jCreateStatusWindowEx(DWORD exStyle, DWORD style, HWND parent, UINT id,
                                       HINSTANCE instance, DesignStore design) {
-  try {
-    ControlCreateArgs args = {exStyle, style, 0, 0, 0, 0, parent, id, instance};
-    if (!design) {
-      args.exStyle = 0;  // the system bar is made without extended styles
-      return ControlCreateSystem(STATUSCLASSNAMEA, args);
-    }
-    return ControlCreate(kStatusClass, StatusProc, &gStatusClass, args, design);
-  } catch (...) {
-    return NULL;
-  }
+  ControlCreateArgs args = {exStyle, style, 0, 0, 0, 0, parent, id, instance};
+  if (!design) args.exStyle = 0;  // the system bar is made without extended styles
+  return ControlEntry<StatusBarState, kStatusClass>(STATUSCLASSNAMEA, args, design);
 }

@@ -15,7 +15,6 @@ namespace {
 const char kKind[] = "\\TABCTRL_DESIGN";
 const int kFirstCapacity = 200;
 
-bool gTabClass = false;  // process-wide, user-interface thread only
 
 // (previous, this, next) of each shape code.
 const int kShapeRows[kShapeCodes][3] = {
@@ -807,20 +806,11 @@ const ControlClass<TabCtrlState> kTabClass = {
     Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
     kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
-LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ControlDispatch(kTabClass, window, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" HWND jCreateTabCtrlWindowEx(DWORD exStyle, DWORD style, int x, int y, int width,
                                        int height, HWND parent, UINT id, HINSTANCE instance,
                                        DesignStore design) {
-  try {
-    ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
-    if (!design) return ControlCreateSystem(WC_TABCONTROLA, args);
-    return ControlCreate(kTabClass, TabProc, &gTabClass, args, design);
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
+  return ControlEntry<TabCtrlState, kTabClass>(WC_TABCONTROLA, args, design);
 }

@@ -13,7 +13,6 @@ const char kKind[] = "\\TOOLBAR_DESIGN";
 const int kStringMax = 298;  // characters of a string resource
 const COLORREF kDisabledText = 0x808080;
 
-bool gToolbarClass = false;  // process-wide, user-interface thread only
 
 DWORD StyleOf(HWND window) { return (DWORD)GetWindowLongA(window, GWL_STYLE); }
 
@@ -1210,20 +1209,11 @@ const ControlClass<ToolbarState> kToolbarClass = {
     Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
     kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
-LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ControlDispatch(kToolbarClass, window, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y, int width,
                                        int height, HWND parent, UINT id, HINSTANCE instance,
                                        DesignStore design) {
-  try {
-    ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
-    if (!design) return ControlCreateSystem(TOOLBARCLASSNAMEA, args);
-    return ControlCreate(kToolbarClass, ToolbarProc, &gToolbarClass, args, design);
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
+  return ControlEntry<ToolbarState, kToolbarClass>(TOOLBARCLASSNAMEA, args, design);
 }
