@@ -1,21 +1,7 @@
-// The skeleton every toolkit control shares: one class registration per
-// process, a font the control owns, and the small drawing, tooltip and
-// memory helpers of the controls.
+// The small drawing, tooltip and memory helpers of the toolkit's controls
+// and the font each control owns.
 #include "control_internal.h"
 #include <string.h>
-
-bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered) {
-  if (*registered) return true;
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.lpszClassName = name;
-  if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  *registered = true;
-  return true;
-}
 
 HFONT ControlFont(HFONT *font, const LOGFONTA *face) {
   if (!*font && face) *font = CreateFontIndirectA(face);
@@ -40,6 +26,55 @@ SIZE ControlMeasureText(HWND window, HFONT font, const char *text, UINT flags) {
   size.cx = r.right - r.left;
   size.cy = r.bottom - r.top;
   return size;
+}
+
+void ControlDrawText(HDC dc, HFONT font, const char *text, RECT *rect, COLORREF color, UINT flags) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, color);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text, -1, rect, flags);
+  SelectObject(dc, old);
+}
+
+void ControlPaint(HWND window, const RECT *items, int count, bool exclude, bool postPaint,
+                  const std::function<void(HDC, const RECT *)> &background,
+                  const std::function<void(HDC, const RECT *)> &item) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(window, &client);
+  for (int i = 0; exclude && i < count; ++i) {
+    const RECT &r = items[i];
+    if (!IsRectEmpty(&r)) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+  background(dc, &client);
+  if (postPaint) ControlCustomDraw(window, CDDS_POSTPAINT, dc, &client, 0, 0);
+  RECT update = ps.rcPaint;
+  EndPaint(window, &ps);
+  HDC wdc = GetDC(window);
+  if (!wdc) return;
+  item(wdc, &update);
+  ReleaseDC(window, wdc);
+}
+
+int ControlItemAt(const RECT *rects, int count, POINT p) {
+  for (int i = 0; rects && i < count; ++i)
+    if (PtInRect(&rects[i], p)) return i;
+  return -1;
+}
+
+void ControlHoldCapture(HWND window, bool hold) {
+  if (hold) {
+    if (GetCapture() != window) SetCapture(window);
+  } else if (GetCapture() == window) {
+    ReleaseCapture();
+  }
+}
+
+LRESULT ControlNotify(HWND window, UINT code) {
+  NMHDR header = {window, (UINT_PTR)GetDlgCtrlID(window), code};
+  return SendMessageA(GetParent(window), WM_NOTIFY, header.idFrom, (LPARAM)&header);
 }
 
 void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color) {
@@ -103,37 +138,6 @@ void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWOR
   SendMessageA(GetParent(control), WM_NOTIFY, draw.hdr.idFrom, (LPARAM)&draw);
 }
 
-HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered, DWORD exStyle,
-                         DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
-                         HINSTANCE instance) {
-  if (!ControlRegisterClass(className, proc, instance, registered)) return NULL;
-  return CreateWindowExA(exStyle, className, NULL, style, x, y, width, height, parent,
-                         (HMENU)(UINT_PTR)id, instance, NULL);
-}
-
-bool ControlCommonMessage(UINT message, WPARAM wParam, LPARAM lParam, HFONT *font, HREGS copy,
-                          LRESULT *result) {
-  switch (message) {
-    case WM_SETFONT:
-      ControlSetFont(font, (HFONT)wParam);
-      *result = 1;
-      return true;
-    case WM_GETFONT:
-      *result = (LRESULT)*font;
-      return true;
-    case CWM_GETDESIGN:
-      *result = DesignCopyGet(copy, (HREGS)lParam);
-      return true;
-  }
-  return false;
-}
-
-void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam) {
-  const NMHDR *header = (const NMHDR *)lParam;
-  if (header && header->code == TTN_GETDISPINFOA)
-    SendMessageA(GetParent(control), WM_NOTIFY, wParam, lParam);
-}
-
 HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -149,6 +153,31 @@ HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
 void *ArrayAlloc(long long count, size_t size) {
   if (count <= 0 || size == 0 || (unsigned long long)count > 0x7FFFFFFFull / size) return NULL;
   return jMemAlloc((DWORD)(count * size));
+}
+
+bool ArrayGrow(void **items, int32_t *capacity, int32_t count, size_t size, int32_t first) {
+  if (count < *capacity) return true;
+  long long grown = *capacity > 0 ? 2LL * *capacity : first;  // ArrayAlloc refuses past 2 GB
+  void *block = ArrayAlloc(grown, size);
+  if (!block) return false;
+  if (count > 0 && *items) memcpy(block, *items, (size_t)count * size);
+  if (*items) jMemFree(*items);
+  *items = block;
+  *capacity = (int32_t)grown;
+  return true;
+}
+
+void FreePictureSet(HDC *dcs, HBITMAP *bitmaps, HGDIOBJ *olds, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (dcs[i]) {
+      SelectObject(dcs[i], olds[i]);
+      DeleteDC(dcs[i]);
+    }
+    if (bitmaps[i]) DeleteObject(bitmaps[i]);
+    dcs[i] = NULL;
+    bitmaps[i] = NULL;
+    olds[i] = NULL;
+  }
 }
 
 void DrawGreyed(HDC dc, int x, int y, int width, int height,

@@ -1,32 +1,60 @@
 // What the toolkit's controls (menu bar, tab control, status bar, toolbar)
-// share: class registration, an owned font, text measuring, the divider,
-// tooltips, custom-draw notices, jMemAlloc arrays and 32-bit DIB sections.
+// share beside their window base (control_base.h): an owned font, text
+// measuring and drawing, the painting skeleton, the divider, tooltips,
+// hot tracking, custom-draw notices, jMemAlloc arrays and 32-bit DIB
+// sections.
 #ifndef VARNIC_CONTROL_INTERNAL_H
 #define VARNIC_CONTROL_INTERNAL_H
 
-#include "varnic_internal.h"
+#include "control_base.h"
 #include <commctrl.h>
 #include "text_field.h"
 #include <functional>
 
-// Control skeleton shared by the toolkit's controls: the class registered
-// once per process, a font owned by the control and made from the captured
-// metrics when none was given.
+// The class registered once per process (flag *registered).
 bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered);
-// The class registered at the first call, then the window; NULL on failure.
-HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered, DWORD exStyle,
-                         DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
-                         HINSTANCE instance);
-// WM_SETFONT, WM_GETFONT and CWM_GETDESIGN, which every control answers
-// alike from its font and private copy: true when the message was one.
-bool ControlCommonMessage(UINT message, WPARAM wParam, LPARAM lParam, HFONT *font, HREGS copy,
-                          LRESULT *result);
-// A tooltip's request for a tool's text goes on to the parent unchanged.
-void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam);
+// The control's font, made from face at the first use when none was given.
 HFONT ControlFont(HFONT *font, const LOGFONTA *face);
 void ControlSetFont(HFONT *font, HFONT given);
 // Size of a text drawn with DrawText and DT_CALCRECT | flags in the font.
 SIZE ControlMeasureText(HWND window, HFONT font, const char *text, UINT flags);
+// A text drawn in the font and colour over what dc shows.
+void ControlDrawText(HDC dc, HFONT font, const char *text, RECT *rect, COLORREF color, UINT flags);
+
+// WM_PAINT of a control of items: background(dc, client) in the paint
+// context (outside the non-empty item rectangles when exclude; followed by
+// the CDDS_POSTPAINT notice when postPaint), then item(dc, update) on a
+// window context after the paint ends.
+void ControlPaint(HWND window, const RECT *items, int count, bool exclude, bool postPaint,
+                  const std::function<void(HDC, const RECT *)> &background,
+                  const std::function<void(HDC, const RECT *)> &item);
+
+// SaveDC and the clip cut to clip (nothing without clip); restored at the end.
+class ScopedClip {
+ public:
+  ScopedClip(HDC dc, const RECT *clip) : dc_(clip ? dc : NULL) {
+    if (!dc_) return;
+    saved_ = SaveDC(dc_);
+    IntersectClipRect(dc_, clip->left, clip->top, clip->right, clip->bottom);
+  }
+  ~ScopedClip() {
+    if (dc_) RestoreDC(dc_, saved_);
+  }
+  ScopedClip(const ScopedClip &) = delete;
+  ScopedClip &operator=(const ScopedClip &) = delete;
+
+ private:
+  HDC dc_;
+  int saved_ = 0;
+};
+
+// Mouse points and items: the point of a mouse message, the item whose
+// rectangle holds it (-1 none), the capture held while an item is hot.
+inline POINT ControlPoint(LPARAM lParam) { return POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)}; }
+int ControlItemAt(const RECT *rects, int count, POINT p);
+void ControlHoldCapture(HWND window, bool hold);
+// A notice of only its header to the parent; its answer.
+LRESULT ControlNotify(HWND window, UINT code);
 // The divider of the status bar and the toolbar: the top row darkened by
 // 30 %, the second lightened by 50 %.
 void ControlPaintDivider(HDC dc, const RECT *client, COLORREF color);
@@ -48,6 +76,22 @@ void FreeBlock(T *&block) {
 // A zero-filled jMemAlloc block of count elements of size bytes; NULL when
 // count is not positive or the block would pass 2 GB.
 void *ArrayAlloc(long long count, size_t size);
+// Room for one more of count elements: *items doubled (first when empty)
+// with the count kept elements copied; false, and nothing changed, without
+// memory.
+bool ArrayGrow(void **items, int32_t *capacity, int32_t count, size_t size, int32_t first);
+template <class T>
+bool ArrayGrow(T **items, int32_t *capacity, int32_t count, int32_t first) {
+  void *block = *items;
+  if (!ArrayGrow(&block, capacity, count, sizeof(T), first)) return false;
+  *items = (T *)block;
+  return true;
+}
+
+// Memory contexts holding pictures (tab strips, toolbar faces): each
+// context's old object put back, the contexts and bitmaps deleted, all
+// entries cleared.
+void FreePictureSet(HDC *dcs, HBITMAP *bitmaps, HGDIOBJ *olds, int count);
 
 // A 32-bit top-down DIB section (NULL on failure) and its pixels.
 HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits);

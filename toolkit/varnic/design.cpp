@@ -136,6 +136,24 @@ void DesignReader::Sides(const char *const keys[4], int values[4]) {
   for (int i = 0; i < 4; ++i) IntAtLeast(keys[i], &values[i], 0);
 }
 
+void DesignReader::Pads(const char *prefix, int values[4]) {
+  static const char kSides[4] = {'L', 'T', 'R', 'B'};
+  char key[64];
+  for (int i = 0; i < 4; ++i) {
+    snprintf(key, sizeof key, "%.50s_%cPAD", prefix, kSides[i]);
+    IntAtLeast(key, &values[i], 0);
+  }
+}
+
+void DesignReader::Colors(const char *prefix, const char *const suffixes[], COLORREF *values,
+                          int count, bool transparent) {
+  char key[64];
+  for (int i = 0; i < count; ++i) {
+    snprintf(key, sizeof key, "%.40s_%.20s", prefix, suffixes[i]);
+    Color(key, &values[i], transparent);
+  }
+}
+
 void DesignReader::IntInSet(const char *key, int *value, int low, int high) {
   int v;
   if (Int(key, &v) && v >= low && v <= high) *value = v;

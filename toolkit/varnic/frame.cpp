@@ -606,49 +606,102 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
   }
 }
 
+namespace {
+
 // ---------------------------------------------------------------------
 // Frame procedure
 // ---------------------------------------------------------------------
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  FrameState *s = (FrameState *)GetPropA(window, VRC_WINDOW_PROP);
-  if (!s) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT PassOn(const FrameState *s, const ControlMessage &m) {
+  return CallWindowProcA(s->inner, m.window, m.message, m.wParam, m.lParam);
+}
+
+FrameState *FrameOf(HWND window) { return (FrameState *)GetPropA(window, VRC_WINDOW_PROP); }
+
+// The window's own state put back and the frame taken off.
+LRESULT Unskin(FrameState *s, const ControlMessage &m) {
   WNDPROC inner = s->inner;
-  auto passOn = [&]() { return CallWindowProcA(inner, window, message, wParam, lParam); };
-  switch (message) {
+  SetWindowLongPtrA(m.window, GWL_EXSTYLE, (LONG_PTR)s->exStyle);
+  SetWindowLongPtrA(m.window, GWL_STYLE, (LONG_PTR)s->style);
+  SetWindowLongPtrA(m.window, GWLP_WNDPROC, (LONG_PTR)inner);
+  RemovePropA(m.window, VRC_WINDOW_PROP);
+  RemovePropA(m.window, VRC_WINDOW_MENU_PROP);
+  FrameStateFree(s);
+  return CallWindowProcA(inner, m.window, m.message, m.wParam, m.lParam);
+}
+
+LRESULT SetDesign(FrameState *s, const ControlMessage &m) {
+  if (!s->copy || !m.lParam) return 0;
+  ReadDesign(s, (HREGS)m.lParam);
+  FrameApplyLayered(m.window, s);
+  SetWindowPos(m.window, NULL, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PostMessageA(m.window, WM_SIZE, 0, 0);
+  PostMessageA(m.window, WM_PAINT, 0, 0);
+  return 1;
+}
+
+// The window's life: destruction, place, size, activation, title, printing
+// and the design.
+bool WindowMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
+  HWND window = m.window;
+  switch (m.message) {
     case WM_DESTROY:
-      SetWindowLongPtrA(window, GWL_EXSTYLE, (LONG_PTR)s->exStyle);
-      SetWindowLongPtrA(window, GWL_STYLE, (LONG_PTR)s->style);
-      SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)inner);
-      RemovePropA(window, VRC_WINDOW_PROP);
-      RemovePropA(window, VRC_WINDOW_MENU_PROP);
-      FrameStateFree(s);
-      return passOn();
+      *result = Unskin(s, m);
+      return true;
     case WM_MOVE:
     case WM_WINDOWPOSCHANGED:
       ShadowMove(window, s);
-      return passOn();
+      *result = PassOn(s, m);
+      return true;
     case WM_SIZE:
       Layout(window, s);
       SendMessageA(window, WM_NCPAINT, 1, 0);
       ShadowResize(window, s);
-      return passOn();
+      *result = PassOn(s, m);
+      return true;
     case WM_ACTIVATE:
       ShadowBehind(window, s);
       ShadowRedraw(window, s);
-      return passOn();
-    case WM_SETTEXT: {
-      DefWindowProcA(window, message, wParam, lParam);
+      *result = PassOn(s, m);
+      return true;
+    case WM_SETTEXT:
+      DefWindowProcA(window, m.message, m.wParam, m.lParam);
       PaintNonClient(window, s, NULL);
-      return 1;
-    }
+      *result = 1;
+      return true;
     case WM_NOTIFY:
-      MenubarBackdrop(window, s, (const NMHDR *)lParam);
-      return passOn();
-    case WM_NCCALCSIZE: {
-      LRESULT result = passOn();
-      if (!(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && lParam) {
-        RECT *r = (RECT *)lParam;  // also the first rectangle of NCCALCSIZE_PARAMS
+      MenubarBackdrop(window, s, (const NMHDR *)m.lParam);
+      *result = PassOn(s, m);
+      return true;
+    case WM_PRINT: {
+      // The non-client art goes into the caller's picture too.
+      ControlMessage inner = m;
+      if ((m.lParam & PRF_NONCLIENT) && m.wParam) {
+        PaintInto(window, s, (HDC)m.wParam, NULL);
+        inner.lParam &= ~PRF_NONCLIENT;
+      }
+      *result = PassOn(s, inner);
+      return true;
+    }
+    case CWM_GETDESIGN:
+      *result = DesignCopyGet(s->copy, (HREGS)m.lParam);
+      return true;
+    case CWM_SETDESIGN:
+      *result = SetDesign(s, m);
+      return true;
+  }
+  return false;
+}
+
+// The non-client area: its size, hit codes and painting.
+bool NonClientMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
+  HWND window = m.window;
+  switch (m.message) {
+    case WM_NCCALCSIZE:
+      *result = PassOn(s, m);
+      if (!(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && m.lParam) {
+        RECT *r = (RECT *)m.lParam;  // also the first rectangle of NCCALCSIZE_PARAMS
         r->left += s->expBorder;
         r->right -= s->expBorder;
         r->bottom -= s->expBorder;
@@ -656,49 +709,57 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (r->right < r->left) r->right = r->left;
         if (r->bottom < r->top) r->bottom = r->top;
       }
-      return result;
-    }
+      return true;
     case WM_NCHITTEST:
-      return HitTest(window, s, passOn(), lParam);
-    case WM_NCPAINT: {
-      s->active = GetActiveWindow() == window;
-      HRGN update = UpdateRegion(window, wParam);
-      PaintNonClient(window, s, update);
-      if (update) DeleteObject(update);
-      ShadowShow(window, s);
-      return 0;
-    }
+      *result = HitTest(window, s, PassOn(s, m), m.lParam);
+      return true;
+    case WM_NCPAINT:
     case WM_NCACTIVATE: {
-      LRESULT result = passOn();
-      s->active = wParam != 0;
-      HRGN update = UpdateRegion(window, (WPARAM)lParam);
+      bool activate = m.message == WM_NCACTIVATE;
+      *result = activate ? PassOn(s, m) : 0;
+      s->active = activate ? m.wParam != 0 : GetActiveWindow() == window;
+      HRGN update = UpdateRegion(window, activate ? (WPARAM)m.lParam : m.wParam);
       PaintNonClient(window, s, update);
       if (update) DeleteObject(update);
       ShadowShow(window, s);
-      return result;
+      return true;
     }
-    case WM_NCMOUSEMOVE: {
-      LRESULT result = passOn();
-      NcMouseMove(window, s, wParam);
-      return result;
-    }
-    case WM_NCLBUTTONDOWN: {
-      LRESULT result = passOn();
-      if ((s = (FrameState *)GetPropA(window, VRC_WINDOW_PROP)) != NULL) NcButtonDown(window, s, wParam);
-      return result;
-    }
+  }
+  return false;
+}
+
+// The mouse over the own caption buttons, the system menu and the client.
+bool MouseMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
+  HWND window = m.window;
+  switch (m.message) {
+    case WM_NCMOUSEMOVE:
+      *result = PassOn(s, m);
+      NcMouseMove(window, s, m.wParam);
+      return true;
+    case WM_NCLBUTTONDOWN:
+      *result = PassOn(s, m);
+      if ((s = FrameOf(window)) != NULL) NcButtonDown(window, s, m.wParam);
+      return true;
     case WM_NCLBUTTONUP:
-      NcButtonUp(window, s, wParam);
-      return passOn();
+      NcButtonUp(window, s, m.wParam);
+      *result = PassOn(s, m);
+      return true;
     case WM_NCRBUTTONDOWN: {
-      LRESULT result = passOn();
-      if ((s = (FrameState *)GetPropA(window, VRC_WINDOW_PROP)) == NULL) return result;
-      LRESULT hit = ButtonCode(wParam) ? (LRESULT)wParam - kOwnHitBase : (LRESULT)wParam;
+      *result = PassOn(s, m);
+      if ((s = FrameOf(window)) == NULL) return true;
+      LRESULT hit = ButtonCode(m.wParam) ? (LRESULT)m.wParam - kOwnHitBase : (LRESULT)m.wParam;
       bool child = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0;
       if (s->hasSysMenu && !child &&
           (hit == HTCAPTION || hit == HTSYSMENU || hit == HTMINBUTTON || hit == HTMAXBUTTON))
-        ShowSysMenu(window, s, (short)LOWORD(lParam), (short)HIWORD(lParam), NULL);
-      return result;
+        ShowSysMenu(window, s, (short)LOWORD(m.lParam), (short)HIWORD(m.lParam), NULL);
+      return true;
+    }
+    case 0x0313: {  // the taskbar asks for the system menu
+      POINT cursor;
+      GetCursorPos(&cursor);
+      ShowSysMenu(window, s, cursor.x, cursor.y, NULL);
+      *result = 0;
+      return true;
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -708,33 +769,26 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         s->hot = s->pressed = 0;
         RepaintButtons(window, s);
       }
-      return passOn();
-    case 0x0313: {  // the taskbar asks for the system menu
-      POINT cursor;
-      GetCursorPos(&cursor);
-      ShowSysMenu(window, s, cursor.x, cursor.y, NULL);
-      return 0;
-    }
-    case WM_PRINT:
-      // The non-client art goes into the caller's picture too.
-      if ((lParam & PRF_NONCLIENT) && wParam) {
-        PaintInto(window, s, (HDC)wParam, NULL);
-        lParam &= ~PRF_NONCLIENT;
-      }
-      return passOn();
-    case CWM_GETDESIGN:
-      return DesignCopyGet(s->copy, (HREGS)lParam);
-    case CWM_SETDESIGN:
-      if (!s->copy || !lParam) return 0;
-      ReadDesign(s, (HREGS)lParam);
-      FrameApplyLayered(window, s);
-      SetWindowPos(window, NULL, 0, 0, 0, 0,
-                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      PostMessageA(window, WM_SIZE, 0, 0);
-      PostMessageA(window, WM_PAINT, 0, 0);
-      return 1;
+      *result = PassOn(s, m);
+      return true;
   }
-  return passOn();
+  return false;
+}
+
+const ControlHandler<FrameState> kFrameHandlers[] = {WindowMessage, NonClientMessage,
+                                                     MouseMessage};
+
+}  // namespace
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  FrameState *s = FrameOf(window);
+  if (!s) return DefWindowProcA(window, message, wParam, lParam);
+  const ControlMessage m = {window, message, wParam, lParam};
+  LRESULT result = 0;
+  if (ControlHandle(kFrameHandlers, (int)(sizeof kFrameHandlers / sizeof kFrameHandlers[0]), s, m,
+                    &result))
+    return result;
+  return PassOn(s, m);
 }
 
 // ---------------------------------------------------------------------

@@ -12,7 +12,6 @@ const DWORD kMoveQuiet = 20;    // ms after menu activity in which the mouse is 
 const DWORD kClickQuiet = 100;  // ms after menu activity in which a click does not reopen
 
 // Process-wide, used on the one user-interface thread.
-bool gMenubarClass = false;
 HHOOK gKeyboardHook = NULL;
 int gMenubars = 0;  // live bars; the keyboard hook lives as long as one does
 HHOOK gMouseHook = NULL;
@@ -29,8 +28,10 @@ bool IsMenubar(HWND window) {
 // Design
 // ---------------------------------------------------------------------
 
-void SetDefaults(MenubarDesign *d) {
-  DesignImageFree(&d->background.image);
+void FreeDesign(MenubarState *s) { DesignImageFree(&s->design.background.image); }
+
+void SetDefaults(MenubarState *s) {
+  MenubarDesign *d = &s->design;
   d->background = DesignBackground{RGB(238, 238, 238), {NULL, 0, 0}, 0, 0, 0};
   for (int &m : d->margin) m = 0;
   const int topPad[4] = {8, 3, 8, 3};
@@ -55,41 +56,31 @@ void SetDefaults(MenubarDesign *d) {
   d->sepHeight = 5;
 }
 
-void ReadDesign(MenubarState *s, HREGS design) {
+void ReadDesign(MenubarState *s, DesignReader *reader) {
   MenubarDesign *d = &s->design;
-  SetDefaults(d);
-  DesignReader reader(design);
-  if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
-  static const char *const kTextPads[4] = {"TEXT_LPAD", "TEXT_TPAD", "TEXT_RPAD", "TEXT_BPAD"};
-  if (reader.Open("\\MENUBAR_DESIGN\\BACKGROUND")) DesignBackgroundRead(&reader, &d->background, true);
-  if (reader.Open("\\MENUBAR_DESIGN\\TOPLEVELITEM")) {
-    reader.Sides(kMarginKeys, d->margin);
-    reader.Sides(kTextPads, d->topPad);
-    reader.Color("BG_COLOR_NOR", &d->topBg[0], true);
-    reader.Color("BG_COLOR_HOV", &d->topBg[1], true);
-    reader.Color("BG_COLOR_ACT", &d->topBg[2], true);
-    reader.Color("EDGE_COLOR_HOV", &d->topEdge[1], true);
-    reader.Color("EDGE_COLOR_ACT", &d->topEdge[2], true);
-    reader.Color("TEXT_COLOR_NOR", &d->topText[0], false);
-    reader.Color("TEXT_COLOR_HOV", &d->topText[1], false);
-    reader.Color("TEXT_COLOR_ACT", &d->topText[2], false);
+  static const char *const kStates[3] = {"NOR", "HOV", "ACT"};
+  if (reader->Open("\\MENUBAR_DESIGN\\BACKGROUND"))
+    DesignBackgroundRead(reader, &d->background, true);
+  if (reader->Open("\\MENUBAR_DESIGN\\TOPLEVELITEM")) {
+    reader->Sides(kMarginKeys, d->margin);
+    reader->Pads("TEXT", d->topPad);
+    reader->Colors("BG_COLOR", kStates, d->topBg, 3, true);
+    reader->Colors("EDGE_COLOR", kStates + 1, d->topEdge + 1, 2, true);  // no normal edge
+    reader->Colors("TEXT_COLOR", kStates, d->topText, 3, false);
   }
-  if (reader.Open("\\MENUBAR_DESIGN\\SUBMENUITEM")) {
-    reader.IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
-    static const char *const kIconPads[4] = {"ICON_LPAD", "ICON_TPAD", "ICON_RPAD", "ICON_BPAD"};
-    reader.Sides(kIconPads, d->iconPad);
-    reader.Sides(kTextPads, d->subPad);
-    reader.Color("BG_COLOR_ICO", &d->subIcon, true);
-    reader.Color("BG_COLOR_TXT", &d->subText, true);
-    reader.Color("BG_COLOR_HOV", &d->subHot, true);
-    reader.Color("BG_COLOR_ACT", &d->subAct, true);
-    reader.Color("EDGE_COLOR_HOV", &d->subEdgeHot, true);
-    reader.Color("EDGE_COLOR_ACT", &d->subEdgeAct, true);
-    reader.Color("TEXT_COLOR_NOR", &d->subTextColor[0], false);
-    reader.Color("TEXT_COLOR_HOV", &d->subTextColor[1], false);
-    reader.Color("TEXT_COLOR_ACT", &d->subTextColor[2], false);
-    reader.Color("SEP_COLOR", &d->sepColor, true);
-    reader.IntAtLeast("SEP_HEIGHT", &d->sepHeight, 1);
+  if (reader->Open("\\MENUBAR_DESIGN\\SUBMENUITEM")) {
+    reader->IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
+    reader->Pads("ICON", d->iconPad);
+    reader->Pads("TEXT", d->subPad);
+    reader->Color("BG_COLOR_ICO", &d->subIcon, true);
+    reader->Color("BG_COLOR_TXT", &d->subText, true);
+    reader->Color("BG_COLOR_HOV", &d->subHot, true);
+    reader->Color("BG_COLOR_ACT", &d->subAct, true);
+    reader->Color("EDGE_COLOR_HOV", &d->subEdgeHot, true);
+    reader->Color("EDGE_COLOR_ACT", &d->subEdgeAct, true);
+    reader->Colors("TEXT_COLOR", kStates, d->subTextColor, 3, false);
+    reader->Color("SEP_COLOR", &d->sepColor, true);
+    reader->IntAtLeast("SEP_HEIGHT", &d->sepHeight, 1);
   }
 }
 
@@ -117,15 +108,7 @@ int CountTree(HMENU menu, int depth) {
 }
 
 bool AddEntry(MenubarState *s, HMENU menu, int index, int depth) {
-  if (s->entryCount == s->entryCapacity) {
-    int capacity = s->entryCapacity * 2;
-    MenuItemEntry *grown = (MenuItemEntry *)jMemAlloc((DWORD)(capacity * sizeof(MenuItemEntry)));
-    if (!grown) return false;
-    memcpy(grown, s->items, s->entryCount * sizeof(MenuItemEntry));
-    jMemFree(s->items);
-    s->items = grown;
-    s->entryCapacity = capacity;
-  }
+  if (!ArrayGrow(&s->items, &s->entryCapacity, s->entryCount, 200)) return false;
   MenuItemEntry *e = &s->items[s->entryCount];
   memset(e, 0, sizeof *e);
   e->info.cbSize = sizeof e->info;
@@ -251,12 +234,7 @@ void SetMenuOf(HWND window, MenubarState *s, HMENU menu) {
   ComputeRects(window, s);
 }
 
-int ItemAt(MenubarState *s, POINT p) {
-  if (!s->rects) return -1;
-  for (int i = 0; i < TopCount(s); ++i)
-    if (PtInRect(&s->rects[i], p)) return i;
-  return -1;
-}
+int ItemAt(MenubarState *s, POINT p) { return s->rects ? ControlItemAt(s->rects, TopCount(s), p) : -1; }
 
 // ---------------------------------------------------------------------
 // Painting
@@ -289,12 +267,9 @@ void DrawTopItem(HWND window, MenubarState *s, HDC dc, int index, bool inPaint, 
     PaintBackgroundArea(window, s, dc, client, &r);
   FrameColor(dc, &r, d.topEdge[set]);
   if (!e || !e->text[0]) return;
-  HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfMenuFont));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, d.topText[set]);
   OffsetRect(&r, d.topPad[0], d.topPad[1]);
-  DrawTextA(dc, e->text, -1, &r, DT_SINGLELINE | (s->focused ? 0 : DT_HIDEPREFIX));
-  SelectObject(dc, old);
+  ControlDrawText(dc, ControlFont(&s->font, &s->metrics.lfMenuFont), e->text, &r, d.topText[set],
+                  DT_SINGLELINE | (s->focused ? 0 : DT_HIDEPREFIX));
 }
 
 // Paints the bar (or the part in area) into dc: the background, then the
@@ -592,75 +567,68 @@ bool KeyDown(HWND window, MenubarState *s, WPARAM key) {
   return true;
 }
 
-void FreeState(HWND window, MenubarState *s) {
-  DesignImageFree(&s->design.background.image);
-  DesignCopyClose(s->copy);
-  FreeItems(s);
-  ControlSetFont(&s->font, NULL);
-  jMemFree(s);
-  RemovePropA(window, VRC_MENUBAR_PROP);
+// ---------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------
+
+// The keyboard hook lives while a bar does.
+void BarMade() {
+  ++gMenubars;
+  if (!gKeyboardHook)
+    gKeyboardHook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, NULL, GetCurrentThreadId());
 }
 
-LRESULT CALLBACK MenubarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) {
-    ++gMenubars;
-    if (!gKeyboardHook)
-      gKeyboardHook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, NULL, GetCurrentThreadId());
-    return 0;
-  }
-  if (message == WM_DESTROY && --gMenubars <= 0) {
-    gMenubars = 0;
-    if (gKeyboardHook) UnhookWindowsHookEx(gKeyboardHook);
-    gKeyboardHook = NULL;
-  }
-  if (message == WM_PAINT) {
-    Paint(window, StateOf(window));
-    return 0;
-  }
-  MenubarState *s = StateOf(window);
-  if (!s) return DefWindowProcA(window, message, wParam, lParam);
-  switch (message) {
-    case WM_DESTROY:
-      FreeState(window, s);
-      return 0;
+void BarGone() {
+  if (--gMenubars > 0) return;
+  gMenubars = 0;
+  if (gKeyboardHook) UnhookWindowsHookEx(gKeyboardHook);
+  gKeyboardHook = NULL;
+}
+
+LRESULT IdealSize(MenubarState *s, RECT *out) {
+  int count = TopCount(s);
+  if (!out || count <= 0 || !s->rects) return 0;
+  RECT all = s->rects[0];
+  for (int i = 1; i < count; ++i) UnionRect(&all, &all, &s->rects[i]);
+  const MenubarDesign &d = s->design;
+  SetRect(out, 0, 0, all.right - all.left + d.margin[0] + d.margin[2],
+          all.bottom - all.top + d.margin[1] + d.margin[3]);
+  return 1;
+}
+
+// The bar's own messages: its menu, icons, ideal size and printing.
+bool BarMessage(MenubarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case WM_CREATE:
+      BarMade();
+      return true;
     case WM_PRINTCLIENT: {
       RECT client;
-      GetClientRect(window, &client);
-      if (wParam) PaintBar(window, s, (HDC)wParam, &client, true);
-      return 0;
+      GetClientRect(m.window, &client);
+      if (m.wParam) PaintBar(m.window, s, (HDC)m.wParam, &client, true);
+      return true;
     }
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)wParam);
-      return 1;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case CWM_SETMENU:
-      SetMenuOf(window, s, (HMENU)wParam);
-      return 0;
+      SetMenuOf(m.window, s, (HMENU)m.wParam);
+      return true;
     case CWM_SETMENUICON:
-      if (MenuItemEntry *e = wParam ? EntryById(s, (UINT)wParam) : NULL) {
+      if (MenuItemEntry *e = m.wParam ? EntryById(s, (UINT)m.wParam) : NULL) {
         if (e->icon) DestroyIcon(e->icon);
-        e->icon = lParam ? CopyIcon((HICON)lParam) : NULL;
+        e->icon = m.lParam ? CopyIcon((HICON)m.lParam) : NULL;
       }
-      return 0;
-    case CWM_GETIDEALSIZE: {
-      RECT *out = (RECT *)lParam;
-      int count = TopCount(s);
-      if (!out || count <= 0 || !s->rects) return 0;
-      RECT all = s->rects[0];
-      for (int i = 1; i < count; ++i) UnionRect(&all, &all, &s->rects[i]);
-      const MenubarDesign &d = s->design;
-      SetRect(out, 0, 0, all.right - all.left + d.margin[0] + d.margin[2],
-              all.bottom - all.top + d.margin[1] + d.margin[3]);
-      return 1;
-    }
-    case CWM_GETDESIGN:
-      return DesignCopyGet(s->copy, (HREGS)lParam);
-    case CWM_SETDESIGN:
-      if (!s->copy || !lParam) return 0;
-      ReadDesign(s, (HREGS)lParam);
-      ComputeRects(window, s);
-      return 1;
+      return true;
+    case CWM_GETIDEALSIZE:
+      *result = IdealSize(s, (RECT *)m.lParam);
+      return true;
+  }
+  return false;
+}
+
+// The menu loop of an open popup: owner-drawn items, idle arrows, the end.
+bool MenuMessage(MenubarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
     case WM_COMMAND:
     case WM_INITMENU:
     case WM_INITMENUPOPUP:
@@ -669,117 +637,142 @@ LRESULT CALLBACK MenubarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       s->idleCount = 0;
       s->arrowKey = 0;
       s->lastActivity = GetTickCount();
-      return SendMessageA(GetParent(window), message, wParam, lParam);
+      *result = SendMessageA(GetParent(m.window), m.message, m.wParam, m.lParam);
+      return true;
     case WM_MEASUREITEM: {
-      MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
-      if (wParam == 0 && m && m->CtlType == ODT_MENU) {
-        MeasureItem(s, window, m);
-        return TRUE;
-      }
-      break;
+      MEASUREITEMSTRUCT *measure = (MEASUREITEMSTRUCT *)m.lParam;
+      if (m.wParam != 0 || !measure || measure->CtlType != ODT_MENU) return false;
+      MeasureItem(s, m.window, measure);
+      *result = TRUE;
+      return true;
     }
     case WM_DRAWITEM: {
-      const DRAWITEMSTRUCT *di = (const DRAWITEMSTRUCT *)lParam;
-      if (wParam == 0 && di && di->CtlType == ODT_MENU) {
-        DrawItem(s, di);
-        return TRUE;
-      }
-      break;
+      const DRAWITEMSTRUCT *di = (const DRAWITEMSTRUCT *)m.lParam;
+      if (m.wParam != 0 || !di || di->CtlType != ODT_MENU) return false;
+      DrawItem(s, di);
+      *result = TRUE;
+      return true;
     }
-    case WM_SYSKEYUP:
-      if (wParam == VK_MENU) {
-        if (s->hot == -1) {
-          if (TopCount(s) > 0) SetHot(window, s, 0);
-        } else {
-          FocusBack(window, s);
-        }
-        return 0;
-      }
-      break;
-    case WM_SYSCHAR:
-      if (OpenByMnemonic(window, s, (int)wParam)) return 0;
-      break;
-    case WM_KEYDOWN:
-      if (KeyDown(window, s, wParam)) return 0;
-      break;
     case WM_ENTERIDLE:
-      if (wParam == MSGF_MENU) {
-        if (s->idleCount > 0 && s->arrowKey && s->open != -1) {
-          int count = TopCount(s);
-          s->pending = s->arrowKey == VK_LEFT ? (s->open + count - 1) % count : (s->open + 1) % count;
-          SendMessageA(window, WM_CANCELMODE, 0, 0);
-          s->arrowKey = 0;
-        }
-        ++s->idleCount;
-        return 0;
+      if (m.wParam != MSGF_MENU) return false;
+      if (s->idleCount > 0 && s->arrowKey && s->open != -1) {
+        int count = TopCount(s);
+        s->pending = s->arrowKey == VK_LEFT ? (s->open + count - 1) % count : (s->open + 1) % count;
+        SendMessageA(m.window, WM_CANCELMODE, 0, 0);
+        s->arrowKey = 0;
       }
-      break;
+      ++s->idleCount;
+      return true;
     case WM_EXITMENULOOP:
-      s->hot = GetFocus() == window ? s->open : -1;
+      s->hot = GetFocus() == m.window ? s->open : -1;
       // While a popup of the bar is open, a pending item is the next to open.
       if (s->open == -1) s->pending = -1;
-      RepaintItems(window, s);
+      RepaintItems(m.window, s);
       RemovePopupHooks();
-      return 0;
+      return true;
+  }
+  return false;
+}
+
+// Alt, mnemonics, arrows and the focus.
+bool KeyMessage(MenubarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case WM_SYSKEYUP:
+      if (m.wParam != VK_MENU) return false;
+      if (s->hot != -1)
+        FocusBack(m.window, s);
+      else if (TopCount(s) > 0)
+        SetHot(m.window, s, 0);
+      return true;
+    case WM_SYSCHAR:
+      return OpenByMnemonic(m.window, s, (int)m.wParam);
+    case WM_KEYDOWN:
+      return KeyDown(m.window, s, m.wParam);
     case WM_SETFOCUS:
       s->focused = 1;
       s->idleCount = s->arrowKey = 0;
-      RepaintItems(window, s);
-      return 0;
+      RepaintItems(m.window, s);
+      return true;
     case WM_KILLFOCUS:
       s->focusRestore = NULL;
       s->focused = 0;
       s->idleCount = s->arrowKey = 0;
       s->hot = -1;
-      RepaintItems(window, s);
-      return 0;
+      RepaintItems(m.window, s);
+      return true;
+  }
+  return false;
+}
+
+bool MouseMessage(MenubarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
     case WM_MOUSEMOVE: {
-      if (s->hot != -1 && GetTickCount() - s->lastActivity <= kMoveQuiet) return 0;
-      POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      int item = ItemAt(s, p);
-      SetHot(window, s, item == -1 && s->focused ? s->hot : item);
-      if (item != -1) {
-        if (GetCapture() != window) SetCapture(window);
-      } else if (GetCapture() == window) {
-        ReleaseCapture();
-      }
-      return 0;
+      if (s->hot != -1 && GetTickCount() - s->lastActivity <= kMoveQuiet) return true;
+      int item = ItemAt(s, ControlPoint(m.lParam));
+      SetHot(m.window, s, item == -1 && s->focused ? s->hot : item);
+      ControlHoldCapture(m.window, item != -1);
+      return true;
     }
     case WM_LBUTTONDOWN: {
-      POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      int item = ItemAt(s, p);
+      int item = ItemAt(s, ControlPoint(m.lParam));
       if (item != -1) {
         if (GetTickCount() - s->lastActivity > kClickQuiet) {
           s->pending = item;
-          OpenPending(window, s);
+          OpenPending(m.window, s);
         }
       } else if (s->focused) {
-        FocusBack(window, s);
+        FocusBack(m.window, s);
       }
-      return 1;
+      *result = 1;
+      return true;
     }
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return false;
 }
+
+// A bar without state still counts for the keyboard hook and paints.
+bool Stateless(const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case WM_CREATE:
+      BarMade();
+      *result = 0;
+      return true;
+    case WM_DESTROY:
+      BarGone();
+      *result = DefWindowProcA(m.window, m.message, m.wParam, m.lParam);
+      return true;
+    case WM_PAINT:
+      Paint(m.window, NULL);
+      *result = 0;
+      return true;
+  }
+  *result = DefWindowProcA(m.window, m.message, m.wParam, m.lParam);
+  return true;
+}
+
+void Init(MenubarState *s) { s->hot = s->pending = s->open = -1; }
+
+void Release(HWND, MenubarState *s) {
+  BarGone();
+  FreeItems(s);
+}
+
+void Relayout(HWND window, MenubarState *s, bool) { ComputeRects(window, s); }
+
+const ControlHandler<MenubarState> kHandlers[] = {BarMessage, MenuMessage, KeyMessage,
+                                                  MouseMessage};
+
+const ControlClass<MenubarState> kMenubarClass = {
+    VRC_MENUBAR_CLASS, VRC_MENUBAR_PROP, kKind, 0, false, 0, 0,
+    Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
+    kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
 }  // namespace
 
 extern "C" HWND jCreateMenubar(DWORD exStyle, HWND parent, UINT id, HINSTANCE instance,
                                DesignStore design) {
-  try {
-    if (!ControlRegisterClass(VRC_MENUBAR_CLASS, MenubarProc, instance, &gMenubarClass)) return NULL;
-    HWND window = CreateWindowExA(exStyle, VRC_MENUBAR_CLASS, NULL, WS_CHILD, 0, 0, 0, 0, parent,
-                                  (HMENU)(UINT_PTR)id, instance, NULL);
-    if (!window) return NULL;
-    MenubarState *s = (MenubarState *)jMemAlloc(sizeof(MenubarState));
-    if (!s) return window;
-    s->hot = s->pending = s->open = -1;
-    s->copy = DesignCopyOpen();
-    ReadDesign(s, design);
-    CaptureMetrics(&s->metrics);
-    SetPropA(window, VRC_MENUBAR_PROP, s);
-    return window;
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, WS_CHILD, 0, 0, 0, 0, parent, id, instance};
+  return ControlEntry<MenubarState, kMenubarClass>(NULL, args, design);
 }

@@ -29,9 +29,8 @@ struct MenubarDesign {
   int sepHeight;
 };
 
-struct MenubarState {
+struct MenubarState : ControlState {
   HMENU menu;
-  HFONT font;
   HWND focusRestore;
   MenuItemEntry *items;
   int hot;
@@ -43,9 +42,7 @@ struct MenubarState {
   int focused;
   int idleCount;
   int arrowKey;
-  NONCLIENTMETRICSA metrics;
   MenubarDesign design;
-  HREGS copy;
   int entryCount;
   int entryCapacity;
 };

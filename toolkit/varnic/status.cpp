@@ -13,7 +13,6 @@ const int kTextSlots = 256;
 const int kFirstCapacity = 256;
 
 // Process-wide, used on the one user-interface thread.
-bool gStatusClass = false;
 HHOOK gGripHook = NULL;
 
 struct StatusPart {
@@ -41,31 +40,27 @@ struct StatusDesign {
   int minHeight;
 };
 
-struct StatusBarState {
-  HINSTANCE instance;
-  HFONT font;
+struct StatusBarState : ControlState {
   HCURSOR savedCursor;
   StringList *texts;
   StatusPartArray *parts;
   int32_t simple;
   int32_t rectCount;
   RECT *rects;
-  NONCLIENTMETRICSA metrics;
-  int32_t idealHeight;
   StatusDesign design;
-  HREGS copy;
 };
-
-StatusBarState *StateOf(HWND window) { return (StatusBarState *)GetPropA(window, VRC_STATUS_PROP); }
 
 // ---------------------------------------------------------------------
 // Design
 // ---------------------------------------------------------------------
 
-void ReadDesign(StatusBarState *s, HREGS design) {
+void FreeDesign(StatusBarState *s) {
+  DesignImageFree(&s->design.background.image);
+  DesignImageFree(&s->design.grip);
+}
+
+void SetDefaults(StatusBarState *s) {
   StatusDesign *d = &s->design;
-  DesignImageFree(&d->background.image);
-  DesignImageFree(&d->grip);
   d->background = DesignBackground{GetSysColor(COLOR_MENU), {NULL, 0, 0}, 0, 0, 0};
   d->iconSize = 16;
   for (int &m : d->margin) m = 0;
@@ -76,23 +71,23 @@ void ReadDesign(StatusBarState *s, HREGS design) {
   d->edgeColor = GetSysColor(COLOR_ACTIVEBORDER);
   d->textColor = RGB(0, 0, 0);
   d->minHeight = 20;
-  DesignReader reader(design);
-  if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
-  if (reader.Open("\\STATUS_DESIGN\\BACKGROUND"))
-    DesignBackgroundRead(&reader, &d->background, false);
-  if (reader.Open("\\STATUS_DESIGN\\PARTS")) {
-    reader.Image("GRIP_IMG", &d->grip);
-    reader.IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
-    static const char *const kPads[4] = {"PARTS_LPAD", "PARTS_TPAD", "PARTS_RPAD", "PARTS_BPAD"};
-    reader.Sides(kMarginKeys, d->margin);
-    reader.Sides(kPads, d->pad);
-    reader.IntAtLeast("PARTS_SEP", &d->sep, 0);
-    reader.IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
-    reader.Color("BG_COLOR", &d->bgColor, true);
-    reader.Color("EDGE_COLOR", &d->edgeColor, true);
-    reader.Color("TEXT_COLOR", &d->textColor, false);
-    reader.IntClamp("MIN_HEIGHT", &d->minHeight, 0, 500);
-  }
+}
+
+void ReadDesign(StatusBarState *s, DesignReader *reader) {
+  StatusDesign *d = &s->design;
+  if (reader->Open("\\STATUS_DESIGN\\BACKGROUND"))
+    DesignBackgroundRead(reader, &d->background, false);
+  if (!reader->Open("\\STATUS_DESIGN\\PARTS")) return;
+  reader->Image("GRIP_IMG", &d->grip);
+  reader->IntClamp("ICON_SIZE", &d->iconSize, 8, 64);
+  reader->Sides(kMarginKeys, d->margin);
+  reader->Pads("PARTS", d->pad);
+  reader->IntAtLeast("PARTS_SEP", &d->sep, 0);
+  reader->IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
+  reader->Color("BG_COLOR", &d->bgColor, true);
+  reader->Color("EDGE_COLOR", &d->edgeColor, true);
+  reader->Color("TEXT_COLOR", &d->textColor, false);
+  reader->IntClamp("MIN_HEIGHT", &d->minHeight, 0, 500);
 }
 
 // ---------------------------------------------------------------------
@@ -112,15 +107,7 @@ StatusPartArray *PartsCreate() {
 }
 
 bool PartsAppend(StatusPartArray *a, int32_t right, uint16_t type, int32_t slot) {
-  if (a->count == a->capacity) {
-    long long capacity = 2LL * a->capacity;  // ArrayAlloc refuses what passes 2 GB
-    StatusPart *grown = (StatusPart *)ArrayAlloc(capacity, sizeof(StatusPart));
-    if (!grown) return false;
-    memcpy(grown, a->entries, a->count * sizeof(StatusPart));
-    FreeBlock(a->entries);
-    a->entries = grown;
-    a->capacity = (int32_t)capacity;
-  }
+  if (!ArrayGrow(&a->entries, &a->capacity, a->count, kFirstCapacity)) return false;
   a->entries[a->count++] = StatusPart{right, type, slot, NULL};
   return true;
 }
@@ -191,16 +178,11 @@ void PaintBackgroundAll(HWND window, StatusBarState *s, HDC dc, const RECT *clip
   GetClientRect(window, &client);
   const StatusDesign &d = s->design;
   PaintBackground(dc, &client, &d.background, clip, true);
-  int saved = 0;
-  if (clip) {
-    saved = SaveDC(dc);
-    IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
-  }
+  ScopedClip clipped(dc, clip);
   if (GripShown(window, s))
     DrawBitmapAt(dc, d.grip.bitmap, client.right - d.grip.width, client.bottom - d.grip.height);
   if (!(GetWindowLongA(window, GWL_STYLE) & CCS_NODIVIDER))
     ControlPaintDivider(dc, &client, d.background.color);
-  if (clip) RestoreDC(dc, saved);
 }
 
 void PaintPart(HWND window, StatusBarState *s, HDC dc, int entry) {
@@ -234,36 +216,28 @@ void PaintPart(HWND window, StatusBarState *s, HDC dc, int entry) {
       c.left += d.iconSize + d.textOffset;
     }
     const char *text = StringListGetPtr(s->texts, part->slot);
-    if (text && *text) {
-      HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfStatusFont));
-      SetTextColor(dc, d.textColor);
-      SetBkMode(dc, TRANSPARENT);
-      DrawTextA(dc, text, -1, &c, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-      SelectObject(dc, old);
-    }
+    if (text && *text)
+      ControlDrawText(dc, ControlFont(&s->font, &s->metrics.lfStatusFont), text, &c, d.textColor,
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   }
   SelectClipRgn(dc, NULL);
   DeleteObject(region);
 }
 
 void Paint(HWND window, StatusBarState *s) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return;
-  RECT update = ps.rcPaint;
-  PaintBackgroundAll(window, s, dc, NULL);
-  EndPaint(window, &ps);
-  HDC wdc = GetDC(window);
-  if (!wdc) return;
-  if (s->simple) {
-    PaintPart(window, s, wdc, 0);
-  } else {
-    for (int i = 1; i < s->rectCount; ++i) {
-      RECT common;
-      if (IntersectRect(&common, &s->rects[i], &update)) PaintPart(window, s, wdc, i);
-    }
-  }
-  ReleaseDC(window, wdc);
+  ControlPaint(
+      window, s->rects, s->rectCount, false, false,
+      [&](HDC dc, const RECT *) { PaintBackgroundAll(window, s, dc, NULL); },
+      [&](HDC dc, const RECT *update) {
+        if (s->simple) {
+          PaintPart(window, s, dc, 0);
+          return;
+        }
+        for (int i = 1; i < s->rectCount; ++i) {
+          RECT common;
+          if (IntersectRect(&common, &s->rects[i], update)) PaintPart(window, s, dc, i);
+        }
+      });
 }
 
 // ---------------------------------------------------------------------
@@ -289,7 +263,7 @@ bool InGrip(HWND window, StatusBarState *s, LPARAM lParam) {
   GetClientRect(window, &client);
   RECT grip = {client.right - s->design.grip.width, client.bottom - s->design.grip.height,
                client.right, client.bottom};
-  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  POINT p = ControlPoint(lParam);
   return PtInRect(&grip, p) != FALSE;
 }
 
@@ -311,6 +285,17 @@ LRESULT GetText(StatusBarState *s, WPARAM wParam, char *buffer) {
   return MAKELONG((WORD)length, type);
 }
 
+LRESULT SetText(StatusBarState *s, WPARAM wParam, const char *text) {
+  if (!text) return 0;
+  int index = LOBYTE(wParam);
+  int entry = index == 255 ? 0 : index + 1;
+  if (!StringListReplace(s->texts, entry, text)) return 0;
+  StatusPart *e = Entry(s, entry);
+  if (!e) return 0;
+  if (entry > 0) e->type = (uint16_t)(wParam & 0xFF00);
+  return 1;
+}
+
 LRESULT SetParts(HWND window, StatusBarState *s, int count, const int *edges) {
   if (!s->parts || (count > 0 && !edges)) return 0;
   PartsTruncate(s->parts, 1);
@@ -321,172 +306,146 @@ LRESULT SetParts(HWND window, StatusBarState *s, int count, const int *edges) {
   return ok ? 1 : 0;
 }
 
-void FreeState(HWND window, StatusBarState *s) {
-  DesignImageFree(&s->design.background.image);
-  DesignImageFree(&s->design.grip);
-  DesignCopyClose(s->copy);
-  ControlSetFont(&s->font, NULL);
-  PartsDestroy(s->parts);
-  StringListDestroy(s->texts);
-  FreeBlock(s->rects);
-  FreeBlock(s);
-  RemovePropA(window, VRC_STATUS_PROP);
+LRESULT GetParts(StatusBarState *s, int wanted, int *edges) {
+  int count = s->parts ? s->parts->count - 1 : 0;
+  if (edges) {
+    int n = wanted < count ? wanted : count;
+    for (int i = 0; i < n; ++i) edges[i] = s->parts->entries[i + 1].right;
+  }
+  return count;
 }
 
-LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  StatusBarState *s = StateOf(window);
-  if (!s) {
-    switch (message) {
-      case CCM_SETBKCOLOR:
-        return 0xFF000000;
-      case WM_CREATE:
-      case SB_SETTEXTA:
-      case SB_GETTEXTA:
-      case SB_GETTEXTLENGTHA:
-      case SB_SETPARTS:
-      case SB_GETPARTS:
-      case SB_SETMINHEIGHT:
-      case SB_SIMPLE:
-      case SB_GETRECT:
-      case SB_ISSIMPLE:
-      case SB_SETICON:
-      case SB_GETICON:
-      case CWM_GETIDEALSIZE:
-      case CWM_GETDESIGN:
-      case CWM_SETDESIGN:
-      case WM_SIZE:
-      case WM_SETFONT:
-      case WM_GETFONT:
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONDOWN:
-      case WM_DESTROY:
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  LRESULT result;
-  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
-  switch (message) {
-    case WM_CREATE:
-      return 0;
-    case WM_DESTROY:
-      FreeState(window, s);
-      return 0;
-    case SB_SETTEXTA: {
-      if (!lParam) return 0;
-      int index = LOBYTE(wParam);
-      int entry = index == 255 ? 0 : index + 1;
-      if (!StringListReplace(s->texts, entry, (const char *)lParam)) return 0;
-      StatusPart *e = Entry(s, entry);
-      if (!e) return 0;
-      if (entry > 0) e->type = (uint16_t)(wParam & 0xFF00);
-      return 1;
-    }
+// SB_SETTEXT, SB_GETTEXT and SB_GETTEXTLENGTH.
+bool TextMessage(StatusBarState *s, const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case SB_SETTEXTA:
+      *result = SetText(s, m.wParam, (const char *)m.lParam);
+      return true;
     case SB_GETTEXTA:
-      return GetText(s, wParam, (char *)lParam);
+      *result = GetText(s, m.wParam, (char *)m.lParam);
+      return true;
     case SB_GETTEXTLENGTHA:
-      return GetText(s, wParam, NULL);
+      *result = GetText(s, m.wParam, NULL);
+      return true;
+  }
+  return false;
+}
+
+// The parts, their rectangles and icons, simple mode and the background.
+bool PartMessage(StatusBarState *s, const ControlMessage &m, LRESULT *result) {
+  StatusPart *e = Entry(s, (int)m.wParam + 1);
+  *result = 0;
+  switch (m.message) {
     case SB_SETPARTS:
-      return SetParts(window, s, (int)wParam, (const int *)lParam);
-    case SB_GETPARTS: {
-      int count = s->parts ? s->parts->count - 1 : 0;
-      if (int *edges = (int *)lParam) {
-        int n = (int)wParam < count ? (int)wParam : count;
-        for (int i = 0; i < n; ++i) edges[i] = s->parts->entries[i + 1].right;
-      }
-      return count;
-    }
+      *result = SetParts(m.window, s, (int)m.wParam, (const int *)m.lParam);
+      return true;
+    case SB_GETPARTS:
+      *result = GetParts(s, (int)m.wParam, (int *)m.lParam);
+      return true;
     case SB_SETMINHEIGHT:
-      s->design.minHeight = (int)wParam;
-      Layout(window, s);
-      return 0;
+      s->design.minHeight = (int)m.wParam;
+      Layout(m.window, s);
+      return true;
     case SB_SIMPLE:
-      s->simple = wParam == 1;
-      return 0;
-    case SB_GETRECT: {
-      int entry = (int)wParam + 1;
-      if (s->simple || !lParam || (int)wParam < 0 || entry >= s->rectCount) return 0;
-      *(RECT *)lParam = s->rects[entry];
-      return 1;
-    }
+      s->simple = m.wParam == 1;
+      return true;
     case SB_ISSIMPLE:
-      return s->simple;
-    case SB_SETICON: {
-      StatusPart *e = Entry(s, (int)wParam + 1);
-      if (!e) return 0;
+      *result = s->simple;
+      return true;
+    case SB_GETRECT: {
+      int entry = (int)m.wParam + 1;
+      if (s->simple || !m.lParam || (int)m.wParam < 0 || entry >= s->rectCount) return true;
+      *(RECT *)m.lParam = s->rects[entry];
+      *result = 1;
+      return true;
+    }
+    case SB_SETICON:
+      if (!e) return true;
       if (e->icon) DestroyIcon(e->icon);
-      e->icon = lParam ? CopyIcon((HICON)lParam) : NULL;
-      return 1;
-    }
-    case SB_GETICON: {
-      StatusPart *e = Entry(s, (int)wParam + 1);
-      return e && e->icon ? (LRESULT)CopyIcon(e->icon) : 0;
-    }
-    case CCM_SETBKCOLOR: {
-      COLORREF previous = s->design.background.color;
-      s->design.background.color = (COLORREF)lParam;
-      return previous;
-    }
-    case CWM_GETIDEALSIZE:
-      if (!lParam) return 0;
-      SetRect((RECT *)lParam, 0, 0, 0, s->idealHeight);
-      return 1;
-    case CWM_SETDESIGN:
-      if (!s->copy || !lParam) return 0;
-      ReadDesign(s, (HREGS)lParam);
-      Layout(window, s);
-      return 1;
+      e->icon = m.lParam ? CopyIcon((HICON)m.lParam) : NULL;
+      *result = 1;
+      return true;
+    case SB_GETICON:
+      *result = e && e->icon ? (LRESULT)CopyIcon(e->icon) : 0;
+      return true;
+    case CCM_SETBKCOLOR:
+      *result = s->design.background.color;
+      s->design.background.color = (COLORREF)m.lParam;
+      return true;
+  }
+  return false;
+}
+
+// Size and the size grip.
+bool WindowMessage(StatusBarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
     case WM_SIZE:
-      Layout(window, s);
-      return 0;
-    case WM_PAINT:
-      Paint(window, s);
-      return 0;
+      Layout(m.window, s);
+      return true;
     case WM_MOUSEMOVE:
-      if (InGrip(window, s, lParam)) {
+      if (InGrip(m.window, s, m.lParam)) {
         HCURSOR previous = SetCursor(LoadCursor(NULL, IDC_SIZENWSE));
         if (!s->savedCursor) s->savedCursor = previous;
       } else if (s->savedCursor) {
         SetCursor(s->savedCursor);
         s->savedCursor = NULL;
       }
-      return 0;
+      return true;
     case WM_LBUTTONDOWN:
-      if (InGrip(window, s, lParam)) {
+      if (InGrip(m.window, s, m.lParam)) {
         if (!gGripHook)
           gGripHook = SetWindowsHookExA(WH_MOUSE, GripHookProc, NULL, GetCurrentThreadId());
-        PostMessageA(GetParent(window), WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, lParam);
+        PostMessageA(GetParent(m.window), WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, m.lParam);
       }
-      return 0;
+      return true;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return false;
 }
+
+// The system bar's answers without state.
+bool Stateless(const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case CCM_SETBKCOLOR:
+      *result = 0xFF000000;
+      return true;
+    case WM_SIZE:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+      *result = 0;
+      return true;
+  }
+  return false;
+}
+
+void Init(StatusBarState *s) {
+  s->texts = StringListCreate();
+  for (int i = 0; s->texts && i < kTextSlots; ++i)
+    if (!StringListAppend(s->texts, "")) break;
+  s->parts = PartsCreate();
+  if (s->parts) PartsAppend(s->parts, -1, SBT_NOBORDERS, 0);
+}
+
+void Release(HWND, StatusBarState *s) {
+  PartsDestroy(s->parts);
+  StringListDestroy(s->texts);
+  FreeBlock(s->rects);
+}
+
+void Relayout(HWND window, StatusBarState *s, bool) { Layout(window, s); }
+
+const ControlHandler<StatusBarState> kHandlers[] = {TextMessage, PartMessage, WindowMessage};
+
+const ControlClass<StatusBarState> kStatusClass = {
+    VRC_STATUS_CLASS, VRC_STATUS_PROP, kKind, 0, false, SB_SETTEXTA, SB_GETICON,
+    Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
+    kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
 }  // namespace
 
 extern "C" HWND jCreateStatusWindowEx(DWORD exStyle, DWORD style, HWND parent, UINT id,
                                       HINSTANCE instance, DesignStore design) {
-  try {
-    if (!design)
-      return CreateWindowExA(0, STATUSCLASSNAMEA, NULL, style, 0, 0, 0, 0, parent,
-                             (HMENU)(UINT_PTR)id, instance, NULL);
-    HWND window = ControlCreateWindow(VRC_STATUS_CLASS, StatusProc, &gStatusClass, exStyle, style,
-                                      0, 0, 0, 0, parent, id, instance);
-    if (!window) return NULL;
-    StatusBarState *s = (StatusBarState *)jMemAlloc(sizeof(StatusBarState));
-    if (!s) return window;
-    s->instance = instance;
-    s->texts = StringListCreate();
-    for (int i = 0; s->texts && i < kTextSlots; ++i)
-      if (!StringListAppend(s->texts, "")) break;
-    s->parts = PartsCreate();
-    if (s->parts) PartsAppend(s->parts, -1, SBT_NOBORDERS, 0);
-    s->copy = DesignCopyOpen();
-    ReadDesign(s, design);
-    CaptureMetrics(&s->metrics);
-    SetPropA(window, VRC_STATUS_PROP, s);
-    return window;
-  } catch (...) {
-    return NULL;
-  }
+  ControlCreateArgs args = {exStyle, style, 0, 0, 0, 0, parent, id, instance};
+  if (!design) args.exStyle = 0;  // the system bar is made without extended styles
+  return ControlEntry<StatusBarState, kStatusClass>(STATUSCLASSNAMEA, args, design);
 }

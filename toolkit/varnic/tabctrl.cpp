@@ -15,7 +15,6 @@ namespace {
 const char kKind[] = "\\TABCTRL_DESIGN";
 const int kFirstCapacity = 200;
 
-bool gTabClass = false;  // process-wide, user-interface thread only
 
 // (previous, this, next) of each shape code.
 const int kShapeRows[kShapeCodes][3] = {
@@ -28,7 +27,6 @@ const int kShapeRows[kShapeCodes][3] = {
     {kTabNormal, kTabNormal, kTabHot},
 };
 
-TabCtrlState *StateOf(HWND window) { return (TabCtrlState *)GetPropA(window, VRC_TABCTRL_PROP); }
 DWORD StyleOf(HWND window) { return (DWORD)GetWindowLongA(window, GWL_STYLE); }
 
 // ---------------------------------------------------------------------
@@ -110,13 +108,16 @@ void ReadCells(DesignReader *reader, const char *x, const char *y, const char *i
   }
 }
 
-void ReadDesign(TabCtrlState *s, HREGS design) {
-  TabDesign *d = &s->design;
-  DesignImageFree(&d->background.image);
+void FreeDesign(TabCtrlState *s) {
+  DesignImageFree(&s->design.background.image);
   DesignImageFree(&s->turnedBackground);
-  FreeCells(&d->bg);
-  FreeCells(&d->term);
-  FreeCells(&d->joint);
+  FreeCells(&s->design.bg);
+  FreeCells(&s->design.term);
+  FreeCells(&s->design.joint);
+}
+
+void SetDefaults(TabCtrlState *s) {
+  TabDesign *d = &s->design;
   d->background = DesignBackground{GetSysColor(COLOR_MENU), {NULL, 0, 0}, 0, 0, 0};
   d->bgAutoRotate = 1;
   for (int &m : d->margin) m = 0;
@@ -129,33 +130,33 @@ void ReadDesign(TabCtrlState *s, HREGS design) {
   for (COLORREF &c : d->textColor) c = RGB(0, 0, 0);
   d->jointFront = d->jointRear = 0;
   d->imgAutoRotate = 1;
-  DesignReader reader(design);
-  if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
-  if (reader.Open("\\TABCTRL_DESIGN\\BACKGROUND")) {
-    DesignBackgroundRead(&reader, &d->background, false);
-    reader.IntInSet("IMG_AUTO_ROTATE", &d->bgAutoRotate, 0, 1);
+}
+
+void ReadDesign(TabCtrlState *s, DesignReader *reader) {
+  TabDesign *d = &s->design;
+  if (reader->Open("\\TABCTRL_DESIGN\\BACKGROUND")) {
+    DesignBackgroundRead(reader, &d->background, false);
+    reader->IntInSet("IMG_AUTO_ROTATE", &d->bgAutoRotate, 0, 1);
   }
-  if (!reader.Open("\\TABCTRL_DESIGN\\TAB")) return;
-  static const char *const kPads[4] = {"TAB_LPAD", "TAB_TPAD", "TAB_RPAD", "TAB_BPAD"};
-  reader.Sides(kMarginKeys, d->margin);
-  reader.Sides(kPads, d->pad);
-  reader.IntClamp("MIN_WIDTH", &d->minWidth, 0, 1000);
-  reader.IntClamp("MIN_HEIGHT", &d->minHeight, 0, 500);
-  reader.IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
-  reader.IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
-  reader.IntClamp("TEXT_LIFTUP", &d->liftUp, -100, 100);
-  reader.IntInSet("TEXT_AUTO_ROTATE", &d->textAutoRotate, 0, 1);
-  reader.Color("TEXT_COLOR_NOR", &d->textColor[kTabNormal], false);
-  reader.Color("TEXT_COLOR_SEL", &d->textColor[kTabSelected], false);
-  reader.Color("TEXT_COLOR_HOV", &d->textColor[kTabHot], false);
-  ReadCells(&reader, "BG_XSIZE", "BG_YSIZE", "BG_IMG", &d->bg);
-  ReadCells(&reader, "TERM_XSIZE", "TERM_YSIZE", "TERM_IMG", &d->term);
-  ReadCells(&reader, "JOINT_XSIZE", "JOINT_YSIZE", "JOINT_IMG", &d->joint);
+  if (!reader->Open("\\TABCTRL_DESIGN\\TAB")) return;
+  reader->Sides(kMarginKeys, d->margin);
+  reader->Pads("TAB", d->pad);
+  reader->IntClamp("MIN_WIDTH", &d->minWidth, 0, 1000);
+  reader->IntClamp("MIN_HEIGHT", &d->minHeight, 0, 500);
+  reader->IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
+  reader->IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
+  reader->IntClamp("TEXT_LIFTUP", &d->liftUp, -100, 100);
+  reader->IntInSet("TEXT_AUTO_ROTATE", &d->textAutoRotate, 0, 1);
+  static const char *const kStates[3] = {"NOR", "SEL", "HOV"};  // by TabState
+  reader->Colors("TEXT_COLOR", kStates, d->textColor, 3, false);
+  ReadCells(reader, "BG_XSIZE", "BG_YSIZE", "BG_IMG", &d->bg);
+  ReadCells(reader, "TERM_XSIZE", "TERM_YSIZE", "TERM_IMG", &d->term);
+  ReadCells(reader, "JOINT_XSIZE", "JOINT_YSIZE", "JOINT_IMG", &d->joint);
   if (d->joint.list) {
-    reader.IntClamp("JOINT_FRONT_OFFSET", &d->jointFront, 0, d->joint.width);
-    reader.IntClamp("JOINT_REAR_OFFSET", &d->jointRear, 0, d->joint.width);
+    reader->IntClamp("JOINT_FRONT_OFFSET", &d->jointFront, 0, d->joint.width);
+    reader->IntClamp("JOINT_REAR_OFFSET", &d->jointRear, 0, d->joint.width);
   }
-  reader.IntInSet("IMG_AUTO_ROTATE", &d->imgAutoRotate, 0, 1);
+  reader->IntInSet("IMG_AUTO_ROTATE", &d->imgAutoRotate, 0, 1);
 }
 
 // The background image turned for the strip's side (when asked for).
@@ -221,45 +222,28 @@ bool ApplyItem(TabItem *item, const TCITEMA *from) {
   return true;
 }
 
+void ForgetRects(TabCtrlState *s) {
+  FreeBlock(s->rects);
+  FreeBlock(s->marks);
+  s->laidOut = 0;
+}
+
 void FreeTabs(TabCtrlState *s) {
   if (s->tabs) {
     for (int i = 0; i < s->tabs->count; ++i) ClearItem(&s->tabs->items[i]);
     FreeBlock(s->tabs->items);
     FreeBlock(s->tabs);
   }
-  s->tabs = NULL;
-  FreeBlock(s->rects);
-  FreeBlock(s->marks);
-  s->rects = NULL;
-  s->marks = NULL;
-  s->laidOut = 0;
+  ForgetRects(s);
 }
 
 int Insert(TabCtrlState *s, int index, const TCITEMA *from) {
-  if (!s->tabs) {
-    s->tabs = (TabArray *)jMemAlloc(sizeof(TabArray));
-    if (!s->tabs) return -1;
-    s->tabs->items = (TabItem *)jMemAlloc(kFirstCapacity * sizeof(TabItem));
-    if (!s->tabs->items) {
-      FreeBlock(s->tabs);
-      s->tabs = NULL;
-      return -1;
-    }
-    s->tabs->capacity = kFirstCapacity;
-    for (int i = 0; i < kFirstCapacity; ++i) s->tabs->items[i].iImage = -1;
-  }
+  if (!s->tabs) s->tabs = (TabArray *)jMemAlloc(sizeof(TabArray));
   TabArray *a = s->tabs;
-  if (index < 0 || index > a->count) return -1;
-  if (a->count == a->capacity) {
-    long long capacity = 2LL * a->capacity;  // ArrayAlloc refuses what passes 2 GB
-    TabItem *grown = (TabItem *)ArrayAlloc(capacity, sizeof(TabItem));
-    if (!grown) return -1;
-    memcpy(grown, a->items, a->count * sizeof(TabItem));
-    for (int i = a->count; i < capacity; ++i) grown[i].iImage = -1;
-    FreeBlock(a->items);
-    a->items = grown;
-    a->capacity = (int32_t)capacity;
-  }
+  if (!a || index < 0 || index > a->count) return -1;
+  int32_t used = a->capacity;
+  if (!ArrayGrow(&a->items, &a->capacity, a->count, kFirstCapacity)) return -1;
+  for (int i = used; i < a->capacity; ++i) a->items[i].iImage = -1;
   TabItem item = {};
   item.iImage = -1;
   if (!ApplyItem(&item, from)) return -1;
@@ -280,17 +264,8 @@ bool IconOf(HIMAGELIST list, int image, int *width, int *height) {
 // ---------------------------------------------------------------------
 
 void FreePictures(TabCtrlState *s) {
-  for (int i = 0; i < kShapeCodes; ++i) {
-    if (s->pictureDc[i]) {
-      SelectObject(s->pictureDc[i], s->pictureOld[i]);
-      DeleteDC(s->pictureDc[i]);
-    }
-    if (s->pictureBitmap[i]) DeleteObject(s->pictureBitmap[i]);
-    s->pictureDc[i] = NULL;
-    s->pictureBitmap[i] = NULL;
-    s->pictureOld[i] = NULL;
-    s->pictureBits[i] = NULL;
-  }
+  FreePictureSet(s->pictureDc, s->pictureBitmap, s->pictureOld, kShapeCodes);
+  for (uint32_t *&bits : s->pictureBits) bits = NULL;
   s->pictureWidth = s->pictureHeight = 0;
 }
 
@@ -372,6 +347,27 @@ void DrawTabText(TabCtrlState *s, HWND window, HDC dc, int index, int state, REC
   SelectObject(dc, oldFont);
 }
 
+// The body, end caps and joints of a w x h tab in image space.
+void DrawCells(HDC dc, const TabDesign &d, const TabDraw &states, bool alongY, bool outer, int w,
+               int h) {
+  int length = alongY ? h : w;
+  auto step = [&](const TabCells &c) { return alongY ? c.height : c.width; };
+  RECT clip = {0, 0, w, h};
+  ScopedClip clipped(dc, &clip);
+  if (int bgStep = step(d.bg)) {
+    int copies = (length + bgStep - 1) / bgStep;
+    for (int i = 0; i < copies; ++i) DrawCell(dc, d.bg, states.self, i * bgStep, alongY, outer, w, h);
+  }
+  if (states.prev < 0) DrawCell(dc, d.term, states.self, 0, alongY, outer, w, h);
+  if (states.next < 0)
+    DrawCell(dc, d.term, 3 + states.self, length - step(d.term), alongY, outer, w, h);
+  if (states.prev >= 0)
+    DrawCell(dc, d.joint, JointCell(states.prev, states.self), -d.jointFront, alongY, outer, w, h);
+  if (states.next >= 0)
+    DrawCell(dc, d.joint, JointCell(states.self, states.next), d.jointRear + length - step(d.joint),
+             alongY, outer, w, h);
+}
+
 // One tab drawn into picture `code` with the given states.
 void DrawTab(TabCtrlState *s, HWND window, int code, int index, const TabDraw &states,
              const Geometry &g, DibImage *work) {
@@ -387,26 +383,7 @@ void DrawTab(TabCtrlState *s, HWND window, int code, int index, const TabDraw &s
   MapCopy(work, w, h, picture, pw, ph, r.left, r.top, g.image, false);
   bool alongY = g.vertical && !g.imagesTurned;
   bool outer = !g.imagesTurned && (g.side == kRight || g.side == kBottom);
-  int length = alongY ? h : w;
-  auto step = [&](const TabCells &c) { return alongY ? c.height : c.width; };
-  RECT clip = {0, 0, w, h};
-  int saved = SaveDC(work->dc);
-  IntersectClipRect(work->dc, clip.left, clip.top, clip.right, clip.bottom);
-  if (int bgStep = step(d.bg)) {
-    int copies = (length + bgStep - 1) / bgStep;
-    for (int i = 0; i < copies; ++i)
-      DrawCell(work->dc, d.bg, states.self, i * bgStep, alongY, outer, w, h);
-  }
-  if (states.prev < 0) DrawCell(work->dc, d.term, states.self, 0, alongY, outer, w, h);
-  if (states.next < 0)
-    DrawCell(work->dc, d.term, 3 + states.self, length - step(d.term), alongY, outer, w, h);
-  if (states.prev >= 0)
-    DrawCell(work->dc, d.joint, JointCell(states.prev, states.self), -d.jointFront, alongY, outer,
-             w, h);
-  if (states.next >= 0)
-    DrawCell(work->dc, d.joint, JointCell(states.self, states.next),
-             d.jointRear + length - step(d.joint), alongY, outer, w, h);
-  RestoreDC(work->dc, saved);
+  DrawCells(work->dc, d, states, alongY, outer, w, h);
   MapCopy(work, w, h, picture, pw, ph, r.left, r.top, g.image, true);
   // Icon and text: text space, turned for side tabs.
   bool swapText = g.textsTurned;
@@ -417,10 +394,11 @@ void DrawTab(TabCtrlState *s, HWND window, int code, int index, const TabDraw &s
   if (g.imagesTurned && g.side == kBottom) std::swap(pad[1], pad[3]);
   if (g.imagesTurned && g.side == kLeft) std::swap(pad[0], pad[2]);
   RECT area = {pad[0], pad[1], w - pad[2], h - pad[3]};
-  saved = SaveDC(work->dc);
-  IntersectClipRect(work->dc, 0, 0, w, h);
-  DrawTabText(s, window, work->dc, index, states.self, area);
-  RestoreDC(work->dc, saved);
+  {
+    RECT all = {0, 0, w, h};
+    ScopedClip clipped(work->dc, &all);
+    DrawTabText(s, window, work->dc, index, states.self, area);
+  }
   MapCopy(work, w, h, picture, pw, ph, r.left, r.top, g.text, true);
 }
 
@@ -469,11 +447,7 @@ void Layout(HWND window, TabCtrlState *s) {
   s->rects = (RECT *)ArrayAlloc(count, sizeof(RECT));
   s->marks = (uint8_t *)ArrayAlloc(count, 1);
   if (!s->rects || !s->marks) {
-    FreeBlock(s->rects);
-    FreeBlock(s->marks);
-    s->rects = NULL;
-    s->marks = NULL;
-    s->laidOut = 0;
+    ForgetRects(s);
     return;
   }
   s->laidOut = count;
@@ -589,21 +563,13 @@ void PaintTab(HWND window, TabCtrlState *s, HDC dc, int index, bool erase) {
 }
 
 void Paint(HWND window, TabCtrlState *s) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(window, &client);
-  for (int i = 0; i < s->laidOut; ++i)
-    ExcludeClipRect(dc, s->rects[i].left, s->rects[i].top, s->rects[i].right, s->rects[i].bottom);
   DesignBackground background = BackgroundOf(s);
-  PaintBackground(dc, &client, &background, NULL, true);
-  ControlCustomDraw(window, CDDS_POSTPAINT, dc, &client, 0, 0);
-  EndPaint(window, &ps);
-  HDC wdc = GetDC(window);
-  if (!wdc) return;
-  for (int i = 0; i < s->laidOut; ++i) PaintTab(window, s, wdc, i, false);
-  ReleaseDC(window, wdc);
+  ControlPaint(
+      window, s->rects, s->laidOut, true, true,
+      [&](HDC dc, const RECT *client) { PaintBackground(dc, client, &background, NULL, true); },
+      [&](HDC dc, const RECT *) {
+        for (int i = 0; i < s->laidOut; ++i) PaintTab(window, s, dc, i, false);
+      });
 }
 
 void Mark(TabCtrlState *s, int index) {
@@ -619,255 +585,232 @@ void RepaintMarked(HWND window, TabCtrlState *s) {
   ReleaseDC(window, dc);
 }
 
-int TabAt(const TabCtrlState *s, POINT p) {
-  for (int i = 0; i < s->laidOut; ++i)
-    if (PtInRect(&s->rects[i], p)) return i;
-  return -1;
-}
-
-LRESULT Notify(HWND window, UINT code) {
-  NMHDR header = {window, (UINT_PTR)GetDlgCtrlID(window), code};
-  return SendMessageA(GetParent(window), WM_NOTIFY, header.idFrom, (LPARAM)&header);
-}
-
 void MouseMove(HWND window, TabCtrlState *s, LPARAM lParam) {
   memset(s->marks, 0, s->laidOut);
-  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
   int old = s->hot;
-  int tab = TabAt(s, p);
+  int tab = ControlItemAt(s->rects, s->laidOut, ControlPoint(lParam));
   s->hot = tab != s->selected ? tab : -1;
   if (old != s->hot) {
     Mark(s, old);
     Mark(s, s->hot);
     RepaintMarked(window, s);
   }
-  if (s->hot != -1) {
-    if (GetCapture() != window) SetCapture(window);
-  } else if (GetCapture() == window) {
-    ReleaseCapture();
-  }
+  ControlHoldCapture(window, s->hot != -1);
 }
 
 void ButtonDown(HWND window, TabCtrlState *s, LPARAM lParam) {
   memset(s->marks, 0, s->laidOut);
-  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
   int oldHot = s->hot;
   s->hot = -1;
   Mark(s, oldHot);
-  int tab = TabAt(s, p);
+  int tab = ControlItemAt(s->rects, s->laidOut, ControlPoint(lParam));
   bool changed = tab != -1 && tab != s->selected &&
-                 (s->selected == -1 || Notify(window, TCN_SELCHANGING) != 1);
+                 (s->selected == -1 || ControlNotify(window, TCN_SELCHANGING) != 1);
   if (changed) {
     Mark(s, s->selected);
     Mark(s, tab);
     s->selected = tab;
   }
   RepaintMarked(window, s);
-  if (changed) Notify(window, TCN_SELCHANGE);
-  if (GetCapture() == window) ReleaseCapture();
+  if (changed) ControlNotify(window, TCN_SELCHANGE);
+  ControlHoldCapture(window, false);
 }
 
 // ---------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------
 
-void FreeState(HWND window, TabCtrlState *s) {
-  DesignImageFree(&s->design.background.image);
-  DesignImageFree(&s->turnedBackground);
-  FreeCells(&s->design.bg);
-  FreeCells(&s->design.term);
-  FreeCells(&s->design.joint);
-  DesignCopyClose(s->copy);
-  FreeTabs(s);
-  ControlSetFont(&s->font, NULL);
-  if (s->tooltip) DestroyWindow(s->tooltip);
-  if (s->imageList) ImageList_Destroy(s->imageList);
-  if (s->selectedImageList) ImageList_Destroy(s->selectedImageList);
-  FreePictures(s);
-  FreeBlock(s);
-  RemovePropA(window, VRC_TABCTRL_PROP);
+TabItem *ItemOf(TabCtrlState *s, WPARAM wParam) {
+  int index = (int)wParam;
+  return s->tabs && index >= 0 && index < s->tabs->count ? &s->tabs->items[index] : NULL;
 }
 
-LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
+LRESULT GetItem(const TabItem *item, TCITEMA *out) {
+  if (!item || !out) return 0;
+  if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0)
+    CopyTextField(out->pszText, (size_t)out->cchTextMax, item->pszText);
+  if (out->mask & TCIF_IMAGE) out->iImage = item->iImage;
+  if (out->mask & TCIF_PARAM) out->lParam = item->lParam;
+  if (out->mask & TCIF_STATE) out->dwState = item->dwState & out->dwStateMask;
+  return 1;
+}
+
+LRESULT DeleteItem(HWND window, TabCtrlState *s, TabItem *item) {
+  if (!item) return 0;
+  ClearItem(item);
+  int index = (int)(item - s->tabs->items);
+  memmove(item, item + 1, (s->tabs->count - index - 1) * sizeof(TabItem));
+  --s->tabs->count;
+  memset(&s->tabs->items[s->tabs->count], 0, sizeof(TabItem));
+  s->tabs->items[s->tabs->count].iImage = -1;
+  if (s->tabs->count == 0) {
+    ForgetRects(s);
+    s->selected = s->hot = -1;
+    return 1;
+  }
+  Relayout(window, s, true);
+  return 1;
+}
+
+// The tabs: count, items, insertion and deletion.
+bool ItemMessage(TabCtrlState *s, const ControlMessage &m, LRESULT *result) {
+  TabItem *item = ItemOf(s, m.wParam);
+  *result = 0;
+  switch (m.message) {
+    case TCM_GETITEMCOUNT:
+      *result = Count(s);
+      return true;
+    case TCM_GETITEMA:
+      *result = GetItem(item, (TCITEMA *)m.lParam);
+      return true;
+    case TCM_SETITEMA:
+      if (!item || !m.lParam || !ApplyItem(item, (const TCITEMA *)m.lParam)) return true;
+      Relayout(m.window, s, false);
+      *result = 1;
+      return true;
+    case TCM_INSERTITEMA: {
+      int at = m.lParam ? Insert(s, (int)m.wParam, (const TCITEMA *)m.lParam) : -1;
+      if (at >= 0) Relayout(m.window, s, true);
+      *result = at;
+      return true;
+    }
+    case TCM_DELETEITEM:
+      *result = DeleteItem(m.window, s, item);
+      return true;
+    case TCM_DELETEALLITEMS:
+      FreeTabs(s);
+      s->selected = s->hot = -1;
+      *result = 1;
+      return true;
+  }
+  return false;
+}
+
+// The selection, hit tests and the tabs' rectangles.
+bool SelectionMessage(TabCtrlState *s, const ControlMessage &m, LRESULT *result) {
+  int index = (int)m.wParam;
+  switch (m.message) {
+    case TCM_GETITEMRECT:
+      *result = s->rects ? 1 : 0;
+      if (s->rects && m.lParam && index >= 0 && index < s->laidOut)
+        *(RECT *)m.lParam = s->rects[index];
+      return true;
+    case TCM_GETCURSEL:
+      *result = s->selected;
+      return true;
+    case TCM_SETCURSEL:
+      if (index < -1 || index >= s->laidOut) {
+        *result = -1;
+        return true;
+      }
+      *result = s->selected;
+      s->selected = index;
+      if (s->hot == index) s->hot = -1;  // the selected tab is never hot
+      return true;
+    case TCM_HITTEST: {
+      TCHITTESTINFO *hit = (TCHITTESTINFO *)m.lParam;
+      if (!hit || !s->rects) {
+        *result = -1;
+        return true;
+      }
+      int tab = ControlItemAt(s->rects, s->laidOut, hit->pt);
+      hit->flags = tab == -1 ? TCHT_NOWHERE : TCHT_ONITEM;
+      *result = tab;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Image lists, padding, the least width, tooltips and extended styles.
+bool LookMessage(TabCtrlState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case TCM_GETIMAGELIST:
+      *result = (LRESULT)s->imageList;
+      return true;
+    case TCM_SETIMAGELIST: {
+      HIMAGELIST *slot = m.wParam == 0   ? &s->imageList
+                         : m.wParam == 1 ? &s->selectedImageList
+                                         : NULL;
+      if (!slot) return true;
+      *result = (LRESULT)*slot;
+      *slot = (HIMAGELIST)m.lParam;
+      return true;
+    }
+    case TCM_SETPADDING:
+      s->design.textOffset = s->design.pad[0] = s->design.pad[2] = LOWORD(m.lParam);
+      s->design.pad[1] = s->design.pad[3] = HIWORD(m.lParam);
+      Relayout(m.window, s, false);
+      return true;
+    case TCM_SETMINTABWIDTH:
+      *result = s->design.minWidth;
+      s->design.minWidth = (int)m.lParam;
+      Relayout(m.window, s, false);
+      return true;
+    case TCM_GETTOOLTIPS:
+      *result = (LRESULT)s->tooltip;
+      return true;
+    case TCM_SETTOOLTIPS:
+      ControlSetTooltip(s, (HWND)m.wParam);
+      return true;
+    case TCM_SETEXTENDEDSTYLE:
+      *result = SetWindowLongA(m.window, GWL_EXSTYLE, (LONG)m.lParam);
+      return true;
+    case TCM_GETEXTENDEDSTYLE:
+      *result = GetWindowLongA(m.window, GWL_EXSTYLE);
+      return true;
+  }
+  return false;
+}
+
+bool MouseMessage(TabCtrlState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case WM_MOUSEMOVE:
+      if (s->rects) MouseMove(m.window, s, m.lParam);
+      return true;
+    case WM_LBUTTONDOWN:
+      if (s->rects) ButtonDown(m.window, s, m.lParam);
+      return true;
+  }
+  return false;
+}
+
+bool Stateless(const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
     case TCM_GETCURSEL:
     case TCM_SETCURSEL:
     case TCM_INSERTITEMA:
     case TCM_HITTEST:
-      return -1;
-    case WM_PAINT:
-    case WM_NCCREATE:
-    case WM_NCCALCSIZE:
-    case WM_NCDESTROY:
-      break;
-    default:
-      if ((message >= TCM_FIRST && message < TCM_FIRST + 0x100) ||
-          (message >= CWM_GETIDEALSIZE && message <= CWM_RELAYOUT) || message == WM_CREATE ||
-          message == WM_DESTROY || message == WM_SETFONT || message == WM_GETFONT)
-        return 0;
+      *result = -1;
+      return true;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return false;
 }
 
-LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TabCtrlState *s = StateOf(window);
-  if (!s) return Stateless(window, message, wParam, lParam);
-  LRESULT result;
-  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
-  int index = (int)wParam;
-  TabItem *item = s->tabs && index >= 0 && index < s->tabs->count ? &s->tabs->items[index] : NULL;
-  switch (message) {
-    case WM_CREATE:
-      return 0;
-    case WM_DESTROY:
-      FreeState(window, s);
-      return 0;
-    case TCM_GETIMAGELIST:
-      return (LRESULT)s->imageList;
-    case TCM_SETIMAGELIST: {
-      HIMAGELIST *slot = wParam == 0 ? &s->imageList : wParam == 1 ? &s->selectedImageList : NULL;
-      if (!slot) return 0;
-      HIMAGELIST previous = *slot;
-      *slot = (HIMAGELIST)lParam;
-      return (LRESULT)previous;
-    }
-    case TCM_GETITEMCOUNT:
-      return Count(s);
-    case TCM_GETITEMA: {
-      TCITEMA *out = (TCITEMA *)lParam;
-      if (!item || !out) return 0;
-      if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0)
-        CopyTextField(out->pszText, (size_t)out->cchTextMax, item->pszText);
-      if (out->mask & TCIF_IMAGE) out->iImage = item->iImage;
-      if (out->mask & TCIF_PARAM) out->lParam = item->lParam;
-      if (out->mask & TCIF_STATE) out->dwState = item->dwState & out->dwStateMask;
-      return 1;
-    }
-    case TCM_SETITEMA:
-      if (!item || !lParam || !ApplyItem(item, (const TCITEMA *)lParam)) return 0;
-      Relayout(window, s, false);
-      return 1;
-    case TCM_INSERTITEMA: {
-      if (!lParam) return -1;
-      int at = Insert(s, index, (const TCITEMA *)lParam);
-      if (at < 0) return -1;
-      Relayout(window, s, true);
-      return at;
-    }
-    case TCM_DELETEITEM:
-      if (!item) return 0;
-      ClearItem(item);
-      memmove(item, item + 1, (s->tabs->count - index - 1) * sizeof(TabItem));
-      --s->tabs->count;
-      memset(&s->tabs->items[s->tabs->count], 0, sizeof(TabItem));
-      s->tabs->items[s->tabs->count].iImage = -1;
-      if (s->tabs->count == 0) {
-        FreeBlock(s->rects);
-        FreeBlock(s->marks);
-        s->rects = NULL;
-        s->marks = NULL;
-        s->laidOut = 0;
-        s->selected = s->hot = -1;
-        return 1;
-      }
-      Relayout(window, s, true);
-      return 1;
-    case TCM_DELETEALLITEMS:
-      FreeTabs(s);
-      s->selected = s->hot = -1;
-      return 1;
-    case TCM_GETITEMRECT:
-      if (!s->rects) return 0;
-      if (lParam && index >= 0 && index < s->laidOut) *(RECT *)lParam = s->rects[index];
-      return 1;
-    case TCM_GETCURSEL:
-      return s->selected;
-    case TCM_SETCURSEL: {
-      if (index < -1 || index >= s->laidOut) return -1;
-      int previous = s->selected;
-      s->selected = index;
-      if (s->hot == index) s->hot = -1;  // the selected tab is never hot
-      return previous;
-    }
-    case TCM_HITTEST: {
-      TCHITTESTINFO *hit = (TCHITTESTINFO *)lParam;
-      if (!hit || !s->rects) return -1;
-      int tab = TabAt(s, hit->pt);
-      hit->flags = tab == -1 ? TCHT_NOWHERE : TCHT_ONITEM;
-      return tab;
-    }
-    case TCM_SETPADDING:
-      s->design.textOffset = s->design.pad[0] = s->design.pad[2] = LOWORD(lParam);
-      s->design.pad[1] = s->design.pad[3] = HIWORD(lParam);
-      Relayout(window, s, false);
-      return 0;
-    case TCM_GETTOOLTIPS:
-      return (LRESULT)s->tooltip;
-    case TCM_SETTOOLTIPS:
-      if (s->tooltip && s->tooltip != (HWND)wParam) DestroyWindow(s->tooltip);
-      s->tooltip = (HWND)wParam;
-      return 0;
-    case TCM_SETMINTABWIDTH: {
-      int previous = s->design.minWidth;
-      s->design.minWidth = (int)lParam;
-      Relayout(window, s, false);
-      return previous;
-    }
-    case TCM_SETEXTENDEDSTYLE:
-      return SetWindowLongA(window, GWL_EXSTYLE, (LONG)lParam);
-    case TCM_GETEXTENDEDSTYLE:
-      return GetWindowLongA(window, GWL_EXSTYLE);
-    case CWM_GETIDEALSIZE:
-      if (!lParam) return 0;
-      SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
-      return 1;
-    case CWM_SETDESIGN:
-      if (!s->copy || !lParam) return 0;
-      ReadDesign(s, (HREGS)lParam);
-      Relayout(window, s, false);
-      return 1;
-    case CWM_RELAYOUT:
-      Relayout(window, s, wParam == 1);
-      return 1;
-    case WM_NOTIFY:
-      ControlForwardTooltipNotice(window, wParam, lParam);
-      return 0;
-    case WM_PAINT:
-      Paint(window, s);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->rects) MouseMove(window, s, lParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if (s->rects) ButtonDown(window, s, lParam);
-      return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+void Init(TabCtrlState *s) { s->selected = s->hot = -1; }
+
+void Release(HWND, TabCtrlState *s) {
+  FreeTabs(s);
+  if (s->imageList) ImageList_Destroy(s->imageList);
+  if (s->selectedImageList) ImageList_Destroy(s->selectedImageList);
+  FreePictures(s);
 }
+
+const ControlHandler<TabCtrlState> kHandlers[] = {ItemMessage, SelectionMessage, LookMessage,
+                                                  MouseMessage};
+
+const ControlClass<TabCtrlState> kTabClass = {
+    VRC_TABCTRL_CLASS, VRC_TABCTRL_PROP, kKind, TCS_TOOLTIPS, true, TCM_FIRST, TCM_FIRST + 0xFF,
+    Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
+    kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
 }  // namespace
 
 extern "C" HWND jCreateTabCtrlWindowEx(DWORD exStyle, DWORD style, int x, int y, int width,
                                        int height, HWND parent, UINT id, HINSTANCE instance,
                                        DesignStore design) {
-  try {
-    if (!design)
-      return CreateWindowExA(exStyle, WC_TABCONTROLA, NULL, style, x, y, width, height, parent,
-                             (HMENU)(UINT_PTR)id, instance, NULL);
-    HWND window = ControlCreateWindow(VRC_TABCTRL_CLASS, TabProc, &gTabClass, exStyle, style, x, y,
-                                      width, height, parent, id, instance);
-    if (!window) return NULL;
-    TabCtrlState *s = (TabCtrlState *)jMemAlloc(sizeof(TabCtrlState));
-    if (!s) return window;
-    s->instance = instance;
-    s->selected = s->hot = -1;
-    if (style & TCS_TOOLTIPS) s->tooltip = ControlTooltipCreate(parent, instance);
-    s->copy = DesignCopyOpen();
-    ReadDesign(s, design);
-    CaptureMetrics(&s->metrics);
-    SetPropA(window, VRC_TABCTRL_PROP, s);
-    return window;
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
+  return ControlEntry<TabCtrlState, kTabClass>(WC_TABCONTROLA, args, design);
 }

@@ -40,10 +40,7 @@ struct TabDesign {
   int imgAutoRotate;
 };
 
-struct TabCtrlState {
-  HINSTANCE instance;
-  HWND tooltip;
-  HFONT font;
+struct TabCtrlState : ControlState {
   TabArray *tabs;
   HIMAGELIST imageList;
   HIMAGELIST selectedImageList;
@@ -57,11 +54,8 @@ struct TabCtrlState {
   int32_t laidOut;
   RECT *rects;
   uint8_t *marks;
-  NONCLIENTMETRICSA metrics;
-  int32_t idealHeight, idealWidth;
   TabDesign design;
   DesignImage turnedBackground;  // the background image turned for the side
-  HREGS copy;
 };
 
 // The picture a tab is drawn from, by its own and its neighbours' states

@@ -13,18 +13,17 @@ const char kKind[] = "\\TOOLBAR_DESIGN";
 const int kStringMax = 298;  // characters of a string resource
 const COLORREF kDisabledText = 0x808080;
 
-bool gToolbarClass = false;  // process-wide, user-interface thread only
 
-ToolbarState *StateOf(HWND window) { return (ToolbarState *)GetPropA(window, VRC_TOOLBAR_PROP); }
 DWORD StyleOf(HWND window) { return (DWORD)GetWindowLongA(window, GWL_STYLE); }
 
 // ---------------------------------------------------------------------
 // Design
 // ---------------------------------------------------------------------
 
-void ReadDesign(ToolbarState *s, HREGS design) {
+void FreeDesign(ToolbarState *s) { DesignImageFree(&s->design.background.image); }
+
+void SetDefaults(ToolbarState *s) {
   ToolbarDesign *d = &s->design;
-  DesignImageFree(&d->background.image);
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   d->background = DesignBackground{face, {NULL, 0, 0}, 0, 0, 0};
   d->headerType = 0;
@@ -47,43 +46,40 @@ void ReadDesign(ToolbarState *s, HREGS design) {
   }
   d->opacity = 255;
   d->cornerRadius = 0;
-  DesignReader reader(design);
-  if (!DesignReadBegin(s->copy, design, kKind, &reader)) return;
-  if (reader.Open("\\TOOLBAR_DESIGN\\BACKGROUND")) {
-    DesignBackgroundRead(&reader, &d->background, false);
-    reader.IntInSet("HEADER_TYPE", &d->headerType, 0, 2);
+}
+
+void ReadDesign(ToolbarState *s, DesignReader *reader) {
+  ToolbarDesign *d = &s->design;
+  if (reader->Open("\\TOOLBAR_DESIGN\\BACKGROUND")) {
+    DesignBackgroundRead(reader, &d->background, false);
+    reader->IntInSet("HEADER_TYPE", &d->headerType, 0, 2);
   }
-  if (!reader.Open("\\TOOLBAR_DESIGN\\BUTTON")) return;
-  static const char *const kPads[4] = {"BTN_LPAD", "BTN_TPAD", "BTN_RPAD", "BTN_BPAD"};
-  reader.Sides(kMarginKeys, d->margin);
-  reader.Sides(kPads, d->pad);
-  reader.IntAtLeast("BTN_XSEP", &d->xsep, 0);
-  reader.IntAtLeast("BTN_YSEP", &d->ysep, 0);
-  reader.IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
-  reader.IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
-  reader.IntAtLeast("SEP_WIDTH", &d->sepWidth, 0);
-  reader.IntAtLeast("SEP_OFFSET", &d->sepOffset, 0);
-  reader.IntInSet("BTN_TYPE", &d->buttonType, 0, 2);
-  reader.IntInSet("BTN_DENTED", &d->dented, 0, 1);
-  reader.IntInSet("MARK_DROPDOWN", &d->markDropdown, 0, 1);
+  if (!reader->Open("\\TOOLBAR_DESIGN\\BUTTON")) return;
+  reader->Sides(kMarginKeys, d->margin);
+  reader->Pads("BTN", d->pad);
+  reader->IntAtLeast("BTN_XSEP", &d->xsep, 0);
+  reader->IntAtLeast("BTN_YSEP", &d->ysep, 0);
+  reader->IntInSet("TEXT_LINEFEED", &d->linefeed, 0, 1);
+  reader->IntAtLeast("TEXT_OFFSET", &d->textOffset, 0);
+  reader->IntAtLeast("SEP_WIDTH", &d->sepWidth, 0);
+  reader->IntAtLeast("SEP_OFFSET", &d->sepOffset, 0);
+  reader->IntInSet("BTN_TYPE", &d->buttonType, 0, 2);
+  reader->IntInSet("BTN_DENTED", &d->dented, 0, 1);
+  reader->IntInSet("MARK_DROPDOWN", &d->markDropdown, 0, 1);
   int mark;
-  if (reader.Int("MARK_WIDTH", &mark)) {
+  if (reader->Int("MARK_WIDTH", &mark)) {
     if (mark % 2 == 0) ++mark;
     d->markWidth = mark < 5 ? 5 : mark > 11 ? 11 : mark;
   }
-  reader.IntAtLeast("MARK_OFFSET", &d->markOffset, 0);
-  static const char *const kFaceKeys[3] = {"FACE_COLOR_NOR", "FACE_COLOR_HOV", "FACE_COLOR_ACT"};
-  static const char *const kEdgeKeys[3] = {"EDGE_COLOR_NOR", "EDGE_COLOR_HOV", "EDGE_COLOR_ACT"};
-  static const char *const kTextKeys[3] = {"TEXT_COLOR_NOR", "TEXT_COLOR_HOV", "TEXT_COLOR_ACT"};
-  for (int i = 0; i < 3; ++i) {
-    reader.Color(kFaceKeys[i], &d->face[i], true);
-    reader.Color(kEdgeKeys[i], &d->edge[i], true);
-    reader.Color(kTextKeys[i], &d->text[i], false);
-  }
+  reader->IntAtLeast("MARK_OFFSET", &d->markOffset, 0);
+  static const char *const kStates[3] = {"NOR", "HOV", "ACT"};
+  reader->Colors("FACE_COLOR", kStates, d->face, 3, true);
+  reader->Colors("EDGE_COLOR", kStates, d->edge, 3, true);
+  reader->Colors("TEXT_COLOR", kStates, d->text, 3, false);
   int opacity = 100;
-  reader.IntClamp("OPACITY", &opacity, 0, 100);
+  reader->IntClamp("OPACITY", &opacity, 0, 100);
   d->opacity = opacity * 255 / 100;
-  reader.IntAtLeast("CORNER_RADIUS", &d->cornerRadius, 0);
+  reader->IntAtLeast("CORNER_RADIUS", &d->cornerRadius, 0);
 }
 
 // ---------------------------------------------------------------------
@@ -102,16 +98,9 @@ int IndexOfCommand(ToolbarState *s, WPARAM command) {
 }
 
 bool Grow(ToolbarButtonArray *a) {
-  if (a->count < a->capacity) return true;
-  long long capacity =
-      a->capacity > 0 ? 2LL * a->capacity : 200;  // ArrayAlloc refuses what passes 2 GB
-  TBBUTTON *grown = (TBBUTTON *)ArrayAlloc(capacity, sizeof(TBBUTTON));
-  if (!grown) return false;
-  if (a->count) memcpy(grown, a->buttons, a->count * sizeof(TBBUTTON));
-  for (int i = a->count; i < capacity; ++i) grown[i].iBitmap = -1, grown[i].iString = -1;
-  FreeBlock(a->buttons);
-  a->buttons = grown;
-  a->capacity = (int32_t)capacity;
+  int32_t used = a->capacity;
+  if (!ArrayGrow(&a->buttons, &a->capacity, a->count, 200)) return false;
+  for (int i = used; i < a->capacity; ++i) a->buttons[i].iBitmap = -1, a->buttons[i].iString = -1;
   return true;
 }
 
@@ -213,11 +202,7 @@ void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client
                         const RECT *clip) {
   const ToolbarDesign &d = s->design;
   PaintBackground(dc, client, &d.background, clip, true);
-  int saved = 0;
-  if (clip) {
-    saved = SaveDC(dc);
-    IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
-  }
+  ScopedClip clipped(dc, clip);
   DWORD style = StyleOf(window);
   RECT rest = *client;
   if (!(style & CCS_NODIVIDER)) {
@@ -226,7 +211,6 @@ void PaintBarBackground(HWND window, ToolbarState *s, HDC dc, const RECT *client
   }
   if (d.headerType)
     PaintGripper(dc, &rest, d.headerType, (style & CCS_VERT) != 0, d.background.color);
-  if (clip) RestoreDC(dc, saved);
 }
 
 // ---------------------------------------------------------------------
@@ -425,13 +409,10 @@ void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) 
                    : face == kFaceHot     ? d.text[1]
                                           : d.text[0];
   if (hasText) {
-    HGDIOBJ old = SelectObject(dc, ControlFont(&s->font, &s->metrics.lfMenuFont));
-    SetTextColor(dc, color);
-    SetBkMode(dc, TRANSPARENT);
     UINT flags =
         (d.linefeed ? 0 : DT_SINGLELINE) | (list ? DT_VCENTER | DT_LEFT : DT_CENTER | DT_TOP);
-    DrawTextA(dc, text, -1, &textArea, flags);
-    SelectObject(dc, old);
+    ControlDrawText(dc, ControlFont(&s->font, &s->metrics.lfMenuFont), text, &textArea, color,
+                    flags);
   }
   if (mark) {
     RECT padded = {r.left + d.pad[0], r.top + d.pad[1], r.right - d.pad[2], r.bottom - d.pad[3]};
@@ -439,18 +420,7 @@ void PaintButtonFace(HWND window, ToolbarState *s, HDC dc, int index, int face) 
   }
 }
 
-void FreeFaces(ToolbarState *s) {
-  for (int i = 0; i < kFaces; ++i) {
-    if (s->faceDc[i]) {
-      SelectObject(s->faceDc[i], s->faceOld[i]);
-      DeleteDC(s->faceDc[i]);
-    }
-    if (s->faceBitmap[i]) DeleteObject(s->faceBitmap[i]);
-    s->faceDc[i] = NULL;
-    s->faceBitmap[i] = NULL;
-    s->faceOld[i] = NULL;
-  }
-}
+void FreeFaces(ToolbarState *s) { FreePictureSet(s->faceDc, s->faceBitmap, s->faceOld, kFaces); }
 
 // The four face images of the ideal area.
 void RenderFaces(HWND window, ToolbarState *s) {
@@ -665,22 +635,12 @@ void RepaintButton(HWND window, ToolbarState *s, int index) {
 }
 
 void Paint(HWND window, ToolbarState *s) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(window, &client);
-  for (int i = 0; i < s->rectCount; ++i) {
-    const RECT &r = s->rects[i];
-    if (!IsRectEmpty(&r)) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-  }
-  PaintBarBackground(window, s, dc, &client, NULL);
-  ControlCustomDraw(window, CDDS_POSTPAINT, dc, &client, 0, 0);
-  EndPaint(window, &ps);
-  HDC wdc = GetDC(window);
-  if (!wdc) return;
-  for (int i = 0; i < s->rectCount; ++i) PaintButton(window, s, wdc, i, false);
-  ReleaseDC(window, wdc);
+  ControlPaint(
+      window, s->rects, s->rectCount, true, true,
+      [&](HDC dc, const RECT *client) { PaintBarBackground(window, s, dc, client, NULL); },
+      [&](HDC dc, const RECT *) {
+        for (int i = 0; i < s->rectCount; ++i) PaintButton(window, s, dc, i, false);
+      });
 }
 
 // ---------------------------------------------------------------------
@@ -688,17 +648,14 @@ void Paint(HWND window, ToolbarState *s) {
 // ---------------------------------------------------------------------
 
 int ButtonAt(const ToolbarState *s, LPARAM lParam) {
-  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-  for (int i = 0; i < s->rectCount; ++i)
-    if (PtInRect(&s->rects[i], p)) return i;
-  return -1;
+  return ControlItemAt(s->rects, s->rectCount, ControlPoint(lParam));
 }
 
 void MouseMove(HWND window, ToolbarState *s, LPARAM lParam) {
   int old = s->hot;
   s->hot = -1;
   if (s->pressed == -1) {
-    POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    POINT p = ControlPoint(lParam);
     for (int i = 0; i < s->rectCount; ++i) {
       const TBBUTTON &b = s->buttons->buttons[i];
       if (IsSeparator(b) || IsHidden(b) || !IsEnabled(b) || IsChecked(b)) continue;
@@ -712,11 +669,7 @@ void MouseMove(HWND window, ToolbarState *s, LPARAM lParam) {
     RepaintButton(window, s, old);
     RepaintButton(window, s, s->hot);
   }
-  if (s->hot != -1) {
-    if (GetCapture() != window) SetCapture(window);
-  } else if (GetCapture() == window) {
-    ReleaseCapture();
-  }
+  ControlHoldCapture(window, s->hot != -1);
 }
 
 void ButtonDown(HWND window, ToolbarState *s, LPARAM lParam) {
@@ -774,7 +727,7 @@ void ButtonUp(HWND window, ToolbarState *s, LPARAM lParam) {
     b->fsState &= ~TBSTATE_PRESSED;
     RepaintButton(window, s, pressed);
   }
-  if (GetCapture() == window) ReleaseCapture();
+  ControlHoldCapture(window, false);
 }
 
 // ---------------------------------------------------------------------
@@ -843,29 +796,381 @@ void CheckButton(ToolbarState *s, int index, bool check) {
     if (j != index) s->buttons->buttons[j].fsState &= ~TBSTATE_CHECKED;
 }
 
-void FreeState(HWND window, ToolbarState *s) {
-  DesignImageFree(&s->design.background.image);
-  DesignCopyClose(s->copy);
-  FreeButtons(s);
-  ControlSetFont(&s->font, NULL);
-  StringListDestroy(s->texts);
-  if (s->tooltip) DestroyWindow(s->tooltip);
-  if (s->strip) DeleteObject(s->strip);
-  for (HIMAGELIST list : s->lists)
-    if (list) ImageList_Destroy(list);
-  FreeFaces(s);
-  FreeBlock(s);
-  RemovePropA(window, VRC_TOOLBAR_PROP);
+// TB_ENABLEBUTTON, TB_PRESSBUTTON and TB_HIDEBUTTON: the state bit set when
+// LOWORD(lParam) is 1, else cleared.
+void SetStateBit(TBBUTTON *b, BYTE bit, LPARAM lParam) {
+  if (LOWORD(lParam) == 1)
+    b->fsState |= bit;
+  else
+    b->fsState &= ~bit;
 }
 
-// Result of a message without state.
-LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
+LRESULT AddButtons(HWND window, ToolbarState *s, int count, const TBBUTTON *add) {
+  if (count <= 0 || !add) return 0;
+  if (!s->buttons) {
+    s->buttons = (ToolbarButtonArray *)jMemAlloc(sizeof(ToolbarButtonArray));
+    if (s->buttons) s->buttons->capacity = count;
+    if (s->buttons) s->buttons->buttons = (TBBUTTON *)ArrayAlloc(count, sizeof(TBBUTTON));
+    if (!s->buttons || !s->buttons->buttons) {
+      FreeButtons(s);
+      return 0;
+    }
+    for (int i = 0; i < count; ++i)
+      s->buttons->buttons[i].iBitmap = -1, s->buttons->buttons[i].iString = -1;
+  }
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) ok = Insert(s->buttons, s->buttons->count, &add[i]);
+  Relayout(window, s, true);
+  return ok ? 1 : 0;
+}
+
+LRESULT ButtonInfo(HWND window, ToolbarState *s, bool get, WPARAM command, TBBUTTONINFOA *info) {
+  int index = IndexOfCommand(s, command);
+  TBBUTTON *b = Button(s, index);
+  if (!b || !info || info->cbSize != sizeof(TBBUTTONINFOA)) return get ? -1 : 0;
+  if (get) {
+    if (info->dwMask & TBIF_IMAGE) info->iImage = b->iBitmap;
+    if (info->dwMask & TBIF_STATE) info->fsState = b->fsState;
+    if (info->dwMask & TBIF_STYLE) info->fsStyle = b->fsStyle;
+    if (info->dwMask & TBIF_COMMAND) info->idCommand = b->idCommand;
+    return index;
+  }
+  if (info->dwMask & TBIF_IMAGE) b->iBitmap = info->iImage;
+  if (info->dwMask & TBIF_STATE) b->fsState = info->fsState;
+  if (info->dwMask & TBIF_STYLE) b->fsStyle = info->fsStyle;
+  if (info->dwMask & TBIF_COMMAND) b->idCommand = info->idCommand;
+  Relayout(window, s, true);
+  return 1;
+}
+
+LRESULT MoveButton(HWND window, ToolbarState *s, int from, int to) {
+  if (!Button(s, from) || !Button(s, to) || from == to) return 0;
+  TBBUTTON moved = s->buttons->buttons[from];
+  RemoveAt(s->buttons, from);
+  Insert(s->buttons, to, &moved);  // the slot just freed: no growth
+  Layout(window, s);
+  return 1;
+}
+
+// The states of the button with the command id wParam.
+bool ButtonStateMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  if (m.message < WM_USER || m.message > TB_GETSTRINGA) return false;
+  int index = IndexOfCommand(s, m.wParam);
+  TBBUTTON *b = Button(s, index);
+  *result = 0;
+  switch (m.message) {
+    case TB_ENABLEBUTTON:
+    case TB_PRESSBUTTON:
+      if (!b) return true;
+      SetStateBit(b, m.message == TB_ENABLEBUTTON ? TBSTATE_ENABLED : TBSTATE_PRESSED, m.lParam);
+      InvalidateRect(m.window, NULL, FALSE);
+      *result = 1;
+      return true;
+    case TB_CHECKBUTTON:
+      if (!b || !(b->fsStyle & BTNS_CHECK)) return true;
+      CheckButton(s, index, LOWORD(m.lParam) != 0);
+      InvalidateRect(m.window, NULL, FALSE);
+      *result = 1;
+      return true;
+    case TB_HIDEBUTTON:
+      if (!b) return true;
+      SetStateBit(b, TBSTATE_HIDDEN, m.lParam);
+      Relayout(m.window, s, true);
+      *result = 1;
+      return true;
+    case TB_SETSTATE:
+      if (!b) return true;
+      b->fsState = LOBYTE(m.lParam);
+      Relayout(m.window, s, true);
+      *result = 1;
+      return true;
+    case TB_ISBUTTONENABLED:
+      *result = b && IsEnabled(*b);
+      return true;
+    case TB_ISBUTTONCHECKED:
+      *result = b && IsChecked(*b);
+      return true;
+    case TB_ISBUTTONPRESSED:
+      *result = b && (b->fsState & TBSTATE_PRESSED);
+      return true;
+    case TB_ISBUTTONHIDDEN:
+      *result = b && IsHidden(*b);
+      return true;
+    case TB_GETSTATE:
+      *result = b ? b->fsState : 0;
+      return true;
+  }
+  return false;
+}
+
+// The button list: adding, inserting, deleting, moving, reading and
+// changing buttons, and command ids.
+bool ButtonListMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  TBBUTTON *at = Button(s, (int)m.wParam);
+  *result = 0;
+  switch (m.message) {
+    case TB_ADDBUTTONSA:
+      *result = AddButtons(m.window, s, (int)m.wParam, (const TBBUTTON *)m.lParam);
+      return true;
+    case TB_INSERTBUTTONA:
+      if (!m.lParam || !at || !Insert(s->buttons, (int)m.wParam, (const TBBUTTON *)m.lParam))
+        return true;
+      Relayout(m.window, s, true);
+      *result = 1;
+      return true;
+    case TB_DELETEBUTTON:
+      if (!at) return true;
+      RemoveAt(s->buttons, (int)m.wParam);
+      Relayout(m.window, s, true);
+      *result = 1;
+      return true;
+    case TB_GETBUTTON:
+      if (!at || !m.lParam) return true;
+      *(TBBUTTON *)m.lParam = *at;
+      *result = 1;
+      return true;
+    case TB_BUTTONCOUNT:
+      *result = Count(s);
+      return true;
+    case TB_COMMANDTOINDEX:
+      *result = IndexOfCommand(s, m.wParam);
+      return true;
+    case TB_SETCMDID:
+      if (!at) return true;
+      at->idCommand = (int)m.lParam;
+      SyncTooltips(m.window, s);
+      *result = 1;
+      return true;
+    case TB_MOVEBUTTON:
+      *result = MoveButton(m.window, s, (int)m.wParam, (int)m.lParam);
+      return true;
+    case TB_GETBUTTONINFOA:
+    case TB_SETBUTTONINFOA:
+      *result = ButtonInfo(m.window, s, m.message == TB_GETBUTTONINFOA, m.wParam,
+                           (TBBUTTONINFOA *)m.lParam);
+      return true;
+  }
+  return false;
+}
+
+// The bitmap strip, the image lists and the images of buttons.
+bool ImageMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case TB_ADDBITMAP: {
+      const TBADDBITMAP *add = (const TBADDBITMAP *)m.lParam;
+      if (!add) {
+        *result = -1;
+        return true;
+      }
+      if (s->strip) DeleteObject(s->strip);
+      s->strip =
+          add->hInst ? LoadBitmapA(add->hInst, MAKEINTRESOURCEA(add->nID)) : (HBITMAP)add->nID;
+      return true;
+    }
+    case TB_SETBITMAPSIZE:
+      s->bitmapWidth = LOWORD(m.lParam);
+      s->bitmapHeight = HIWORD(m.lParam);
+      *result = 1;
+      return true;
+    case TB_CHANGEBITMAP: {
+      TBBUTTON *b = Button(s, IndexOfCommand(s, m.wParam));
+      if (!b) return true;
+      b->iBitmap = (int)m.lParam;
+      Layout(m.window, s);
+      *result = 1;
+      return true;
+    }
+    case TB_GETBITMAP: {
+      TBBUTTON *b = Button(s, IndexOfCommand(s, m.wParam));
+      *result = b ? b->iBitmap : 0;
+      return true;
+    }
+    case TB_SETIMAGELIST:
+      if (m.wParam == 0) *result = SetImageList(m.window, s, kFaceNormal, m.lParam);
+      else if (m.wParam == 1) *result = SetImageList(m.window, s, kFacePressed, m.lParam);
+      else Layout(m.window, s);
+      return true;
+    case TB_GETIMAGELIST:
+      *result = (LRESULT)s->lists[kFaceNormal];
+      return true;
+    case TB_SETHOTIMAGELIST:
+      *result = SetImageList(m.window, s, kFaceHot, m.lParam);
+      return true;
+    case TB_GETHOTIMAGELIST:
+      *result = (LRESULT)s->lists[kFaceHot];
+      return true;
+    case TB_SETDISABLEDIMAGELIST:
+      *result = SetImageList(m.window, s, kFaceDisabled, m.lParam);
+      return true;
+    case TB_GETDISABLEDIMAGELIST:
+      *result = (LRESULT)s->lists[kFaceDisabled];
+      return true;
+  }
+  return false;
+}
+
+// The string list and the buttons' texts.
+bool TextMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case TB_ADDSTRINGA:
+      *result = AddStrings(s, m.wParam, m.lParam);
+      return true;
+    case TB_GETBUTTONTEXTA: {
+      TBBUTTON *b = Button(s, IndexOfCommand(s, m.wParam));
+      const char *text = b ? TextOf(s, *b) : NULL;
+      *result = -1;
+      if (!text) return true;
+      if (m.lParam) strcpy((char *)m.lParam, text);
+      *result = (LRESULT)strlen(text);
+      return true;
+    }
+    case TB_GETSTRINGA: {
+      int size = LOWORD(m.wParam);
+      const char *text = s->texts ? StringListGetPtr(s->texts, HIWORD(m.wParam)) : NULL;
+      *result = -1;
+      if (!text || !m.lParam || size <= 0) return true;
+      CopyTextField((char *)m.lParam, (size_t)size, text);
+      *result = (LRESULT)strlen((const char *)m.lParam);
+      return true;
+    }
+  }
+  return false;
+}
+
+LRESULT ItemRect(ToolbarState *s, int index, RECT *out) {
+  if (!out || index < 0 || index >= s->rectCount || IsHidden(s->buttons->buttons[index])) return 0;
+  *out = s->rects[index];
+  return 1;
+}
+
+LRESULT MaxSize(const ToolbarState *s, SIZE *size) {
+  if (!size || s->rectCount <= 0) return 0;
+  RECT all = s->rects[0];
+  for (int i = 1; i < s->rectCount; ++i) UnionRect(&all, &all, &s->rects[i]);
+  size->cx = all.right - all.left;
+  size->cy = all.bottom - all.top;
+  return 1;
+}
+
+LRESULT SetPadding(HWND window, ToolbarState *s, LPARAM lParam) {
+  LRESULT previous = MAKELONG(s->design.pad[0], s->design.pad[1]);
+  s->design.pad[0] = s->design.pad[2] = (LOWORD(lParam) + 1) / 2;
+  s->design.pad[1] = s->design.pad[3] = (HIWORD(lParam) + 1) / 2;
+  Relayout(window, s, false);
+  return previous;
+}
+
+// Rectangles, sizes, padding and the hot button.
+bool MetricsMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case TB_GETITEMRECT:
+      *result = ItemRect(s, (int)m.wParam, (RECT *)m.lParam);
+      return true;
+    case TB_GETRECT:
+      *result = ItemRect(s, IndexOfCommand(s, m.wParam), (RECT *)m.lParam);
+      return true;
+    case TB_BUTTONSTRUCTSIZE:
+      s->structSize = (uint8_t)m.wParam;
+      return true;
+    case TB_SETBUTTONSIZE:
+      s->buttonWidth = LOWORD(m.lParam);
+      s->buttonHeight = HIWORD(m.lParam);
+      *result = 1;
+      return true;
+    case TB_GETBUTTONSIZE:
+      *result = MAKELONG(s->buttonWidth, s->buttonHeight);
+      return true;
+    case TB_AUTOSIZE:
+      AutoSize(m.window, s);
+      return true;
+    case TB_SETINDENT:
+      s->design.margin[0] = (int)m.wParam;
+      Relayout(m.window, s, false);
+      *result = 1;
+      return true;
+    case TB_GETMAXSIZE:
+      *result = MaxSize(s, (SIZE *)m.lParam);
+      return true;
+    case TB_GETPADDING:
+      *result = MAKELONG(s->design.pad[0], s->design.pad[1]);
+      return true;
+    case TB_SETPADDING:
+      *result = SetPadding(m.window, s, m.lParam);
+      return true;
+    case TB_GETHOTITEM:
+      *result = s->hot;
+      return true;
+    case TB_SETHOTITEM:
+      *result = s->hot;
+      s->hot = (int)m.wParam;
+      InvalidateRect(m.window, NULL, FALSE);
+      return true;
+  }
+  return false;
+}
+
+// Styles and tooltips.
+bool StyleMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
     case TB_SETSTYLE:
-      SetWindowLongA(window, GWL_STYLE, (LONG)lParam);
-      return 1;
+      SetWindowLongA(m.window, GWL_STYLE, (LONG)m.lParam);
+      Relayout(m.window, s, true);
+      *result = 1;
+      return true;
     case TB_GETSTYLE:
-      return StyleOf(window);
+      *result = StyleOf(m.window);
+      return true;
+    case TB_SETEXTENDEDSTYLE:
+      *result = s->exStyle;
+      s->exStyle = (DWORD)m.lParam;
+      return true;
+    case TB_GETEXTENDEDSTYLE:
+      *result = s->exStyle;
+      return true;
+    case TB_GETTOOLTIPS:
+      *result = (LRESULT)s->tooltip;
+      return true;
+    case TB_SETTOOLTIPS:
+      ControlSetTooltip(s, (HWND)m.wParam);
+      *result = 1;
+      return true;
+  }
+  return false;
+}
+
+// Commands of child windows go on to the parent; the mouse.
+bool WindowMessage(ToolbarState *s, const ControlMessage &m, LRESULT *result) {
+  *result = 0;
+  switch (m.message) {
+    case WM_COMMAND:
+      SendMessageA(GetParent(m.window), WM_COMMAND, m.wParam, m.lParam);
+      return true;
+    case WM_MOUSEMOVE:
+      if (s->rects) MouseMove(m.window, s, m.lParam);
+      return true;
+    case WM_LBUTTONDOWN:
+      if (s->rects) ButtonDown(m.window, s, m.lParam);
+      return true;
+    case WM_LBUTTONUP:
+      if (s->rects) ButtonUp(m.window, s, m.lParam);
+      return true;
+  }
+  return false;
+}
+
+// Answers of a toolbar without state.
+bool Stateless(const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case TB_SETSTYLE:
+      SetWindowLongA(m.window, GWL_STYLE, (LONG)m.lParam);
+      *result = 1;
+      return true;
+    case TB_GETSTYLE:
+      *result = StyleOf(m.window);
+      return true;
     case TB_ADDBITMAP:
     case TB_COMMANDTOINDEX:
     case TB_ADDSTRINGA:
@@ -874,321 +1179,41 @@ LRESULT Stateless(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case TB_GETHOTITEM:
     case TB_SETHOTITEM:
     case TB_GETSTRINGA:
-      return -1;
-    case WM_PAINT:
-    case WM_NCCREATE:
-    case WM_NCCALCSIZE:
-    case WM_NCDESTROY:
-      break;
-    default:
-      if ((message >= WM_USER && message <= TB_GETSTRINGA) ||
-          (message >= CWM_GETIDEALSIZE && message <= CWM_RELAYOUT) || message == WM_CREATE ||
-          message == WM_DESTROY || message == WM_SETFONT || message == WM_GETFONT)
-        return 0;
+      *result = -1;
+      return true;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return false;
 }
 
-LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ToolbarState *s = StateOf(window);
-  if (!s) return Stateless(window, message, wParam, lParam);
-  LRESULT result;
-  if (ControlCommonMessage(message, wParam, lParam, &s->font, s->copy, &result)) return result;
-  int byCommand = IndexOfCommand(s, wParam);
-  TBBUTTON *command = Button(s, byCommand);
-  switch (message) {
-    case WM_CREATE:
-      return 0;
-    case WM_DESTROY:
-      FreeState(window, s);
-      return 0;
-    case TB_ENABLEBUTTON:
-    case TB_PRESSBUTTON: {
-      if (!command) return 0;
-      BYTE bit = message == TB_ENABLEBUTTON ? TBSTATE_ENABLED : TBSTATE_PRESSED;
-      if (LOWORD(lParam) == 1)
-        command->fsState |= bit;
-      else
-        command->fsState &= ~bit;
-      InvalidateRect(window, NULL, FALSE);
-      return 1;
-    }
-    case TB_CHECKBUTTON:
-      if (!command || !(command->fsStyle & BTNS_CHECK)) return 0;
-      CheckButton(s, byCommand, LOWORD(lParam) != 0);
-      InvalidateRect(window, NULL, FALSE);
-      return 1;
-    case TB_HIDEBUTTON:
-      if (!command) return 0;
-      if (LOWORD(lParam) == 1)
-        command->fsState |= TBSTATE_HIDDEN;
-      else
-        command->fsState &= ~TBSTATE_HIDDEN;
-      Relayout(window, s, true);
-      return 1;
-    case TB_ISBUTTONENABLED:
-      return command && IsEnabled(*command);
-    case TB_ISBUTTONCHECKED:
-      return command && IsChecked(*command);
-    case TB_ISBUTTONPRESSED:
-      return command && (command->fsState & TBSTATE_PRESSED);
-    case TB_ISBUTTONHIDDEN:
-      return command && IsHidden(*command);
-    case TB_SETSTATE:
-      if (!command) return 0;
-      command->fsState = LOBYTE(lParam);
-      Relayout(window, s, true);
-      return 1;
-    case TB_GETSTATE:
-      return command ? command->fsState : 0;
-    case TB_ADDBITMAP: {
-      const TBADDBITMAP *add = (const TBADDBITMAP *)lParam;
-      if (!add) return -1;
-      if (s->strip) DeleteObject(s->strip);
-      s->strip =
-          add->hInst ? LoadBitmapA(add->hInst, MAKEINTRESOURCEA(add->nID)) : (HBITMAP)add->nID;
-      return 0;
-    }
-    case TB_ADDBUTTONSA: {
-      int count = (int)wParam;
-      const TBBUTTON *add = (const TBBUTTON *)lParam;
-      if (count <= 0 || !add) return 0;
-      if (!s->buttons) {
-        s->buttons = (ToolbarButtonArray *)jMemAlloc(sizeof(ToolbarButtonArray));
-        if (s->buttons) s->buttons->capacity = count;
-        if (s->buttons) s->buttons->buttons = (TBBUTTON *)ArrayAlloc(count, sizeof(TBBUTTON));
-        if (!s->buttons || !s->buttons->buttons) {
-          FreeButtons(s);
-          return 0;
-        }
-        for (int i = 0; i < count; ++i)
-          s->buttons->buttons[i].iBitmap = -1, s->buttons->buttons[i].iString = -1;
-      }
-      bool ok = true;
-      for (int i = 0; i < count && ok; ++i) ok = Insert(s->buttons, s->buttons->count, &add[i]);
-      Relayout(window, s, true);
-      return ok ? 1 : 0;
-    }
-    case TB_INSERTBUTTONA:
-      if (!lParam || (int)wParam < 0 || (int)wParam >= Count(s)) return 0;
-      if (!Insert(s->buttons, (int)wParam, (const TBBUTTON *)lParam)) return 0;
-      Relayout(window, s, true);
-      return 1;
-    case TB_DELETEBUTTON:
-      if (!Button(s, (int)wParam)) return 0;
-      RemoveAt(s->buttons, (int)wParam);
-      Relayout(window, s, true);
-      return 1;
-    case TB_GETBUTTON:
-      if (!Button(s, (int)wParam) || !lParam) return 0;
-      *(TBBUTTON *)lParam = *Button(s, (int)wParam);
-      return 1;
-    case TB_BUTTONCOUNT:
-      return Count(s);
-    case TB_COMMANDTOINDEX:
-      return byCommand;
-    case TB_ADDSTRINGA:
-      return AddStrings(s, wParam, lParam);
-    case TB_GETITEMRECT:
-    case TB_GETRECT: {
-      int index = message == TB_GETRECT ? byCommand : (int)wParam;
-      if (!lParam || index < 0 || index >= s->rectCount || IsHidden(s->buttons->buttons[index]))
-        return 0;
-      *(RECT *)lParam = s->rects[index];
-      return 1;
-    }
-    case TB_BUTTONSTRUCTSIZE:
-      s->structSize = (uint8_t)wParam;
-      return 0;
-    case TB_SETBUTTONSIZE:
-      s->buttonWidth = LOWORD(lParam);
-      s->buttonHeight = HIWORD(lParam);
-      return 1;
-    case TB_SETBITMAPSIZE:
-      s->bitmapWidth = LOWORD(lParam);
-      s->bitmapHeight = HIWORD(lParam);
-      return 1;
-    case TB_AUTOSIZE:
-      AutoSize(window, s);
-      return 0;
-    case TB_GETTOOLTIPS:
-      return (LRESULT)s->tooltip;
-    case TB_SETTOOLTIPS:
-      if (s->tooltip && s->tooltip != (HWND)wParam) DestroyWindow(s->tooltip);
-      s->tooltip = (HWND)wParam;
-      return 1;
-    case TB_SETCMDID:
-      if (!Button(s, (int)wParam)) return 0;
-      Button(s, (int)wParam)->idCommand = (int)lParam;
-      SyncTooltips(window, s);
-      return 1;
-    case TB_CHANGEBITMAP:
-      if (!command) return 0;
-      command->iBitmap = (int)lParam;
-      Layout(window, s);
-      return 1;
-    case TB_GETBITMAP:
-      return command ? command->iBitmap : 0;
-    case TB_GETBUTTONTEXTA: {
-      const char *text = command ? TextOf(s, *command) : NULL;
-      if (!text) return -1;
-      if (lParam) strcpy((char *)lParam, text);
-      return (LRESULT)strlen(text);
-    }
-    case TB_SETINDENT:
-      s->design.margin[0] = (int)wParam;
-      Relayout(window, s, false);
-      return 1;
-    case TB_SETIMAGELIST:
-      if (wParam == 0) return SetImageList(window, s, kFaceNormal, lParam);
-      if (wParam == 1) return SetImageList(window, s, kFacePressed, lParam);
-      Layout(window, s);
-      return 0;
-    case TB_GETIMAGELIST:
-      return (LRESULT)s->lists[kFaceNormal];
-    case TB_SETHOTIMAGELIST:
-      return SetImageList(window, s, kFaceHot, lParam);
-    case TB_GETHOTIMAGELIST:
-      return (LRESULT)s->lists[kFaceHot];
-    case TB_SETDISABLEDIMAGELIST:
-      return SetImageList(window, s, kFaceDisabled, lParam);
-    case TB_GETDISABLEDIMAGELIST:
-      return (LRESULT)s->lists[kFaceDisabled];
-    case TB_SETSTYLE:
-      SetWindowLongA(window, GWL_STYLE, (LONG)lParam);
-      Relayout(window, s, true);
-      return 1;
-    case TB_GETSTYLE:
-      return StyleOf(window);
-    case TB_GETBUTTONSIZE:
-      return MAKELONG(s->buttonWidth, s->buttonHeight);
-    case TB_GETBUTTONINFOA:
-    case TB_SETBUTTONINFOA: {
-      TBBUTTONINFOA *info = (TBBUTTONINFOA *)lParam;
-      bool get = message == TB_GETBUTTONINFOA;
-      if (!command || !info || info->cbSize != sizeof(TBBUTTONINFOA)) return get ? -1 : 0;
-      if (get) {
-        if (info->dwMask & TBIF_IMAGE) info->iImage = command->iBitmap;
-        if (info->dwMask & TBIF_STATE) info->fsState = command->fsState;
-        if (info->dwMask & TBIF_STYLE) info->fsStyle = command->fsStyle;
-        if (info->dwMask & TBIF_COMMAND) info->idCommand = command->idCommand;
-        return byCommand;
-      }
-      if (info->dwMask & TBIF_IMAGE) command->iBitmap = info->iImage;
-      if (info->dwMask & TBIF_STATE) command->fsState = info->fsState;
-      if (info->dwMask & TBIF_STYLE) command->fsStyle = info->fsStyle;
-      if (info->dwMask & TBIF_COMMAND) command->idCommand = info->idCommand;
-      Relayout(window, s, true);
-      return 1;
-    }
-    case TB_GETHOTITEM:
-      return s->hot;
-    case TB_SETHOTITEM: {
-      int previous = s->hot;
-      s->hot = (int)wParam;
-      InvalidateRect(window, NULL, FALSE);
-      return previous;
-    }
-    case TB_MOVEBUTTON: {
-      int from = (int)wParam, to = (int)lParam;
-      if (!Button(s, from) || !Button(s, to) || from == to) return 0;
-      TBBUTTON moved = s->buttons->buttons[from];
-      RemoveAt(s->buttons, from);
-      Insert(s->buttons, to, &moved);  // the slot just freed: no growth
-      Layout(window, s);
-      return 1;
-    }
-    case TB_GETMAXSIZE: {
-      SIZE *size = (SIZE *)lParam;
-      if (!size || s->rectCount <= 0) return 0;
-      RECT all = s->rects[0];
-      for (int i = 1; i < s->rectCount; ++i) UnionRect(&all, &all, &s->rects[i]);
-      size->cx = all.right - all.left;
-      size->cy = all.bottom - all.top;
-      return 1;
-    }
-    case TB_SETEXTENDEDSTYLE: {
-      DWORD previous = s->exStyle;
-      s->exStyle = (DWORD)lParam;
-      return previous;
-    }
-    case TB_GETEXTENDEDSTYLE:
-      return s->exStyle;
-    case TB_GETPADDING:
-      return MAKELONG(s->design.pad[0], s->design.pad[1]);
-    case TB_SETPADDING: {
-      LRESULT previous = MAKELONG(s->design.pad[0], s->design.pad[1]);
-      s->design.pad[0] = s->design.pad[2] = (LOWORD(lParam) + 1) / 2;
-      s->design.pad[1] = s->design.pad[3] = (HIWORD(lParam) + 1) / 2;
-      Relayout(window, s, false);
-      return previous;
-    }
-    case TB_GETSTRINGA: {
-      int size = LOWORD(wParam);
-      const char *text = s->texts ? StringListGetPtr(s->texts, HIWORD(wParam)) : NULL;
-      if (!text || !lParam || size <= 0) return -1;
-      CopyTextField((char *)lParam, (size_t)size, text);
-      return (LRESULT)strlen((const char *)lParam);
-    }
-    case CWM_GETIDEALSIZE:
-      if (!lParam) return 0;
-      SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
-      return 1;
-    case CWM_SETDESIGN:
-      if (!s->copy || !lParam) return 0;
-      ReadDesign(s, (HREGS)lParam);
-      Relayout(window, s, false);
-      return 1;
-    case CWM_RELAYOUT:
-      Relayout(window, s, wParam == 1);
-      return 1;
-    case WM_NOTIFY:
-      ControlForwardTooltipNotice(window, wParam, lParam);
-      return 0;
-    case WM_COMMAND:
-      SendMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
-      return 0;
-    case WM_PAINT:
-      Paint(window, s);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->rects) MouseMove(window, s, lParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if (s->rects) ButtonDown(window, s, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->rects) ButtonUp(window, s, lParam);
-      return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+void Init(ToolbarState *s) {
+  s->hot = s->pressed = -1;
+  s->buttonWidth = s->buttonHeight = 32;
+  s->bitmapWidth = s->bitmapHeight = 24;
 }
+
+void Release(HWND, ToolbarState *s) {
+  FreeButtons(s);
+  StringListDestroy(s->texts);
+  if (s->strip) DeleteObject(s->strip);
+  for (HIMAGELIST list : s->lists)
+    if (list) ImageList_Destroy(list);
+  FreeFaces(s);
+}
+
+const ControlHandler<ToolbarState> kHandlers[] = {
+    ButtonStateMessage, ButtonListMessage, ImageMessage, TextMessage,
+    MetricsMessage,     StyleMessage,      WindowMessage};
+
+const ControlClass<ToolbarState> kToolbarClass = {
+    VRC_TOOLBAR_CLASS, VRC_TOOLBAR_PROP, kKind, TBSTYLE_TOOLTIPS, true, WM_USER, TB_GETSTRINGA,
+    Init, FreeDesign, SetDefaults, ReadDesign, Relayout, Paint, Release, Stateless,
+    kHandlers, sizeof kHandlers / sizeof kHandlers[0]};
 
 }  // namespace
 
 extern "C" HWND jCreateToolbarWindowEx(DWORD exStyle, DWORD style, int x, int y, int width,
                                        int height, HWND parent, UINT id, HINSTANCE instance,
                                        DesignStore design) {
-  try {
-    if (!design)
-      return CreateWindowExA(exStyle, TOOLBARCLASSNAMEA, NULL, style, x, y, width, height, parent,
-                             (HMENU)(UINT_PTR)id, instance, NULL);
-    HWND window = ControlCreateWindow(VRC_TOOLBAR_CLASS, ToolbarProc, &gToolbarClass, exStyle,
-                                      style, x, y, width, height, parent, id, instance);
-    if (!window) return NULL;
-    ToolbarState *s = (ToolbarState *)jMemAlloc(sizeof(ToolbarState));
-    if (!s) return window;
-    s->instance = instance;
-    s->hot = s->pressed = -1;
-    s->buttonWidth = s->buttonHeight = 32;
-    s->bitmapWidth = s->bitmapHeight = 24;
-    if (style & TBSTYLE_TOOLTIPS) s->tooltip = ControlTooltipCreate(parent, instance);
-    s->copy = DesignCopyOpen();
-    ReadDesign(s, design);
-    CaptureMetrics(&s->metrics);
-    SetPropA(window, VRC_TOOLBAR_PROP, s);
-    return window;
-  } catch (...) {
-    return NULL;
-  }
+  const ControlCreateArgs args = {exStyle, style, x, y, width, height, parent, id, instance};
+  return ControlEntry<ToolbarState, kToolbarClass>(TOOLBARCLASSNAMEA, args, design);
 }

@@ -31,10 +31,7 @@ struct ToolbarDesign {
   int cornerRadius;
 };
 
-struct ToolbarState {
-  HINSTANCE instance;
-  HWND tooltip;
-  HFONT font;
+struct ToolbarState : ControlState {
   DWORD exStyle;
   uint8_t structSize;
   StringList *texts;
@@ -48,12 +45,9 @@ struct ToolbarState {
   int32_t pressed;
   int32_t rectCount;
   RECT *rects;
-  NONCLIENTMETRICSA metrics;
-  int32_t idealWidth, idealHeight;
   int buttonWidth, buttonHeight;
   int bitmapWidth, bitmapHeight;
   ToolbarDesign design;
-  HREGS copy;
 };
 
 #endif

@@ -46,6 +46,11 @@ class DesignReader {
   void IntAtLeast(const char *key, int *value, int low);
   // Four keys (margins, pads) of at least 0: left, top, right, bottom.
   void Sides(const char *const keys[4], int values[4]);
+  // The pads prefix_LPAD, prefix_TPAD, prefix_RPAD and prefix_BPAD as Sides.
+  void Pads(const char *prefix, int values[4]);
+  // The colours prefix_SUFFIX of each of count suffixes, as Color.
+  void Colors(const char *prefix, const char *const suffixes[], COLORREF *values, int count,
+              bool transparent);
   void IntInSet(const char *key, int *value, int low, int high);  // outside: ignored
   void Color(const char *key, COLORREF *value, bool transparent);
   void Image(const char *key, DesignImage *image);

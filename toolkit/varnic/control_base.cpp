@@ -1,0 +1,83 @@
+// The window base of the toolkit's controls: class registration, creation,
+// the state record's common head and the messages every control answers
+// alike.
+#include "control_internal.h"
+
+bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered) {
+  if (*registered) return true;
+  WNDCLASSA wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+  wc.lpszClassName = name;
+  if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  *registered = true;
+  return true;
+}
+
+HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered,
+                         const ControlCreateArgs &args) {
+  if (!ControlRegisterClass(className, proc, args.instance, registered)) return NULL;
+  return ControlCreateSystem(className, args);
+}
+
+HWND ControlCreateSystem(const char *className, const ControlCreateArgs &args) {
+  return CreateWindowExA(args.exStyle, className, NULL, args.style, args.x, args.y, args.width,
+                         args.height, args.parent, (HMENU)(UINT_PTR)args.id, args.instance, NULL);
+}
+
+void ControlStateBegin(ControlState *s, const ControlCreateArgs &args, DWORD tooltipStyle) {
+  s->instance = args.instance;
+  if (args.style & tooltipStyle) s->tooltip = ControlTooltipCreate(args.parent, args.instance);
+  s->copy = DesignCopyOpen();
+}
+
+void ControlStateAttach(HWND window, const char *prop, ControlState *s) {
+  CaptureMetrics(&s->metrics);
+  SetPropA(window, prop, s);
+}
+
+void ControlStateFree(HWND window, const char *prop, ControlState *s) {
+  DesignCopyClose(s->copy);
+  ControlSetFont(&s->font, NULL);
+  if (s->tooltip) DestroyWindow(s->tooltip);
+  FreeBlock(s);
+  RemovePropA(window, prop);
+}
+
+LRESULT ControlStateless(const ControlMessage &m, UINT ownFirst, UINT ownLast) {
+  UINT message = m.message;
+  if ((ownLast != 0 && message >= ownFirst && message <= ownLast) ||
+      (message >= CWM_GETIDEALSIZE && message <= CWM_RELAYOUT) || message == WM_CREATE ||
+      message == WM_DESTROY || message == WM_SETFONT || message == WM_GETFONT)
+    return 0;
+  return DefWindowProcA(m.window, message, m.wParam, m.lParam);
+}
+
+bool ControlCommonMessage(ControlState *s, const ControlMessage &m, LRESULT *result) {
+  switch (m.message) {
+    case WM_SETFONT:
+      ControlSetFont(&s->font, (HFONT)m.wParam);
+      *result = 1;
+      return true;
+    case WM_GETFONT:
+      *result = (LRESULT)s->font;
+      return true;
+    case CWM_GETDESIGN:
+      *result = DesignCopyGet(s->copy, (HREGS)m.lParam);
+      return true;
+  }
+  return false;
+}
+
+void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam) {
+  const NMHDR *header = (const NMHDR *)lParam;
+  if (header && header->code == TTN_GETDISPINFOA)
+    SendMessageA(GetParent(control), WM_NOTIFY, wParam, lParam);
+}
+
+void ControlSetTooltip(ControlState *s, HWND tooltip) {
+  if (s->tooltip && s->tooltip != tooltip) DestroyWindow(s->tooltip);
+  s->tooltip = tooltip;
+}
