@@ -2,6 +2,7 @@
 // status bar and the toolbar keep their texts in one. All memory comes from
 // jMemAlloc and goes back through jMemFree.
 #include "varnic_internal.h"
+#include "text_field.h"
 #include <string.h>
 
 namespace {
@@ -115,16 +116,9 @@ int StringListGetText(const StringList *list, int index, char *buffer, int lengt
   if (!buffer) return node->size;
   if (length <= 0) return 0;
   if (length < node->size) {
+    // The cut keeps whole double-byte characters; the rest is zeros.
     memset(buffer, 0, length);
-    // The cut keeps whole double-byte characters.
-    int end = 0;
-    for (const char *p = node->text; *p;) {
-      int step = IsDBCSLeadByte((BYTE)*p) && p[1] ? 2 : 1;
-      if (end + step > length - 1) break;
-      end += step;
-      p += step;
-    }
-    memcpy(buffer, node->text, end);
+    CopyTextField(buffer, (size_t)length, node->text);
     return length;
   }
   memcpy(buffer, node->text, node->size);
