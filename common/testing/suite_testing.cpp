@@ -1,6 +1,9 @@
 // Temporary and staged folders, whole files and the leak check for tests.
 #include "suite_testing.h"
 
+#include "dib_section.h"
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -132,3 +135,41 @@ unsigned long LiveMemBlocks() {
 void MemLeakCheck::SetUp() { blocks_ = LiveMemBlocks(); }
 
 void MemLeakCheck::TearDown() { EXPECT_EQ(blocks_, LiveMemBlocks()) << "jMemAlloc blocks left allocated"; }
+
+MemoryCanvas::MemoryCanvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
+  dc_ = CreateCompatibleDC(NULL);
+  bitmap_ = CreateDib32(dc_, width, height, &bits_);
+  old_ = SelectObject(dc_, bitmap_);
+  Fill(fill);
+}
+
+MemoryCanvas::~MemoryCanvas() {
+  SelectObject(dc_, old_);
+  DeleteObject(bitmap_);
+  DeleteDC(dc_);
+}
+
+void MemoryCanvas::Fill(COLORREF color) {
+  GdiFlush();
+  uint32_t pixel = GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+  for (int i = 0; bits_ && i < width_ * height_; ++i) bits_[i] = pixel;
+}
+
+COLORREF MemoryCanvas::At(int x, int y) const {
+  GdiFlush();
+  uint32_t p = bits_[y * width_ + x];
+  return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
+}
+
+int MemoryCanvas::Count(COLORREF color) const {
+  int n = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) n += At(x, y) == color;
+  return n;
+}
+
+bool MemoryCanvas::SameAs(const MemoryCanvas &other) const {
+  GdiFlush();
+  return width_ == other.width_ && height_ == other.height_ &&
+         memcmp(bits_, other.bits_, (size_t)width_ * height_ * 4) == 0;
+}

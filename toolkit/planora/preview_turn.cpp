@@ -3,6 +3,7 @@
 // orientation, kept with its entry, and stretched onto the box; only other
 // angles go to PlgBlt (which some systems draw unturned).
 #include "preview_internal.h"
+#include "dib_section.h"
 #include <vector>
 
 namespace {
@@ -34,26 +35,16 @@ void Span(long start, long extent, int *from, int *size) {
 // into a 32-bit DIB section; NULL on failure.
 HBITMAP TurnImage(HDC image, int width, int height, int orientation) {
   HBITMAP source = (HBITMAP)GetCurrentObject(image, OBJ_BITMAP);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info;
+  Dib32Header(&info, width, height);
   std::vector<uint32_t> pixels((size_t)width * (size_t)height);
   if (!source || GetDIBits(image, source, 0, (UINT)height, pixels.data(), &info, DIB_RGB_COLORS) != height)
     return NULL;
   const bool swap = (orientation & kSwap) != 0;
   const int outWidth = swap ? height : width, outHeight = swap ? width : height;
-  info.bmiHeader.biWidth = outWidth;
-  info.bmiHeader.biHeight = -outHeight;
-  void *bits = NULL;
-  HBITMAP turned = CreateDIBSection(image, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-  if (!turned || !bits) {
-    if (turned) DeleteObject(turned);
-    return NULL;
-  }
-  uint32_t *out = (uint32_t *)bits;
+  uint32_t *out = NULL;
+  HBITMAP turned = CreateDib32(image, outWidth, outHeight, &out);
+  if (!turned) return NULL;
   const bool flipX = (orientation & kFlipX) != 0, flipY = (orientation & kFlipY) != 0;
   // Screen pixel (tx, ty) shows image pixel (sx, sy): without a swap sx
   // runs along tx, with one along ty.

@@ -138,18 +138,6 @@ void ControlCustomDraw(HWND control, DWORD stage, HDC dc, const RECT *rect, DWOR
   SendMessageA(GetParent(control), WM_NOTIFY, draw.hdr.idFrom, (LPARAM)&draw);
 }
 
-HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void **)bits, NULL, 0);
-  if (!bitmap) *bits = nullptr;
-  return bitmap;
-}
-
 void *ArrayAlloc(long long count, size_t size) {
   if (count <= 0 || size == 0 || (unsigned long long)count > 0x7FFFFFFFull / size) return NULL;
   return jMemAlloc((DWORD)(count * size));

@@ -8,6 +8,7 @@
 
 #include "control_base.h"
 #include <commctrl.h>
+#include "dib_section.h"
 #include "text_field.h"
 #include <functional>
 
@@ -94,7 +95,6 @@ bool ArrayGrow(T **items, int32_t *capacity, int32_t count, int32_t first) {
 void FreePictureSet(HDC *dcs, HBITMAP *bitmaps, HGDIOBJ *olds, int count);
 
 // A 32-bit top-down DIB section (NULL on failure) and its pixels.
-HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits);
 
 // A 32-bit top-down DIB section selected into a memory context of its own.
 struct DibImage {

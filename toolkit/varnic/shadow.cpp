@@ -1,6 +1,7 @@
 // The frame shadow: a layered, click-through popup behind the frame whose
 // per-pixel alpha fades out over SH_LENGTH pixels with rounded corners.
 #include "frame_internal.h"
+#include "dib_section.h"
 
 namespace {
 
@@ -34,20 +35,10 @@ void Redraw(HWND shadow, HWND frame) {
   GetWindowRect(shadow, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void *bits = NULL;
-  HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return;
-  }
-  ShadowPixels((uint32_t *)bits, width, height, depth, length, radii, color);
+  uint32_t *bits = NULL;
+  HBITMAP bitmap = CreateDib32(NULL, width, height, &bits);
+  if (!bitmap) return;
+  ShadowPixels(bits, width, height, depth, length, radii, color);
   HDC screen = GetDC(NULL);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(memory, bitmap);

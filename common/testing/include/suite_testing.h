@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -83,6 +85,34 @@ class StagedFolder {
  private:
   TempDir dir_;
   std::vector<HMODULE> modules_;
+};
+
+// ---------------------------------------------------------------------
+// Pixels
+
+// A 32-bit top-down canvas selected into a memory device context, filled
+// with one colour; its pixels are read back as COLORREFs.
+class MemoryCanvas {
+ public:
+  MemoryCanvas(int width, int height, COLORREF fill = RGB(255, 255, 255));
+  ~MemoryCanvas();
+  MemoryCanvas(const MemoryCanvas &) = delete;
+  MemoryCanvas &operator=(const MemoryCanvas &) = delete;
+
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void Fill(COLORREF color);
+  COLORREF At(int x, int y) const;
+  int Count(COLORREF color) const;
+  bool SameAs(const MemoryCanvas &other) const;
+
+ private:
+  int width_, height_;
+  HDC dc_ = NULL;
+  HBITMAP bitmap_ = NULL;
+  HGDIOBJ old_ = NULL;
+  uint32_t *bits_ = nullptr;
 };
 
 // ---------------------------------------------------------------------

@@ -59,48 +59,10 @@ class BaseCopy : public StagedFolder {
 };
 
 // A white 32-bit canvas selected into a memory device context.
-class Canvas {
+class Canvas : public MemoryCanvas {
  public:
-  Canvas(int w, int h) : w_(w), h_(h) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(NULL);
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, (void **)&bits_, NULL, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < w * h; ++i) bits_[i] = 0xFFFFFF;
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const {
-    GdiFlush();
-    uint32_t v = bits_[y * w_ + x];
-    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-  }
-  int Count(COLORREF c) const {
-    int n = 0;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) n += at(x, y) == c;
-    return n;
-  }
-  bool SameAs(const Canvas &o) const {
-    GdiFlush();
-    return memcmp(bits_, o.bits_, (size_t)w_ * h_ * 4) == 0;
-  }
-
- private:
-  int w_, h_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  uint32_t *bits_ = nullptr;
+  Canvas(int w, int h) : MemoryCanvas(w, h, RGB(255, 255, 255)) {}
+  COLORREF at(int x, int y) const { return At(x, y); }
 };
 
 #endif

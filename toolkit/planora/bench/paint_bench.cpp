@@ -4,6 +4,7 @@
 // Prints pictures per second.
 #include <stdio.h>
 #include "planora.h"
+#include "dib_section.h"
 #include "bench_clock.h"
 
 namespace {
@@ -11,15 +12,9 @@ namespace {
 const int kWidth = 1200, kHeight = 800;
 
 HBITMAP Image(int w, int h) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void *bits = NULL;
-  HBITMAP b = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-  for (int i = 0; b && i < w * h; ++i) ((DWORD *)bits)[i] = (DWORD)(i * 2654435761u);
+  uint32_t *bits = NULL;
+  HBITMAP b = CreateDib32(NULL, w, h, &bits);
+  for (int i = 0; b && i < w * h; ++i) bits[i] = (uint32_t)(i * 2654435761u);
   return b;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include "base.h"
 #include "suite_testing.h"
+#include "dib_section.h"
 
 inline bool operator==(const RECT &a, const RECT &b) { return EqualRect(&a, &b) != 0; }
 
@@ -38,17 +39,11 @@ inline void PlacePreview(HWND preview, int width, int height) {
 // A 32-bit top-down DIB section of one colour; blocks of other colours
 // can be painted into it.
 inline HBITMAP SolidBitmap(int width, int height, COLORREF color) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void *bits = NULL;
-  HBITMAP bitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+  uint32_t *bits = NULL;
+  HBITMAP bitmap = CreateDib32(NULL, width, height, &bits);
   if (!bitmap) return NULL;
   DWORD pixel = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-  for (int i = 0; i < width * height; ++i) ((DWORD *)bits)[i] = pixel;
+  for (int i = 0; i < width * height; ++i) bits[i] = pixel;
   return bitmap;
 }
 

@@ -39,43 +39,9 @@ inline void SetDesignKey(HREGS store, const char *directory, const char *key, co
 }
 
 // A 32-bit top-down memory picture whose pixels the tests read.
-class Picture {
+class Picture : public MemoryCanvas {
  public:
-  Picture(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(NULL);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, (void **)&bits_, NULL, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    Fill(RGB(1, 2, 3));
-  }
-  ~Picture() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  void Fill(COLORREF color) {
-    GdiFlush();
-    for (int i = 0; i < width_ * height_; ++i)
-      bits_[i] = GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
-  }
-  COLORREF At(int x, int y) const {
-    GdiFlush();
-    uint32_t p = bits_[y * width_ + x];
-    return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-  }
-
- private:
-  int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  uint32_t *bits_ = nullptr;
+  Picture(int width, int height) : MemoryCanvas(width, height, RGB(1, 2, 3)) {}
 };
 
 
