@@ -22,6 +22,7 @@ struct LogPanelFeed {
   std::deque<std::string> waiting;   // lines the panel has not taken yet
   bool resync = false;               // more lines waited than the panel keeps
   bool posted = false;               // a message is on its way
+  size_t reported = 0;               // the length last told without a buffer
 };
 
 namespace {
@@ -89,11 +90,17 @@ extern "C" int LogPanelFeedGetText(void *feed, char *buffer) {
   if (!f) return -1;
   return NoThrow(-1, [&] {
     std::lock_guard<std::mutex> hold(f->mutex);
-    if (buffer) {
-      std::string text = WholeText(f);
-      memcpy(buffer, text.c_str(), text.size() + 1);
+    if (!buffer) {
+      f->reported = f->shownBytes;
+      return (int)f->shownBytes;
     }
-    return (int)f->shownBytes;
+    // The caller sized its buffer by the length it was told: lines added
+    // since then (a caller outside the log lock) are cut, never overrun.
+    std::string text = WholeText(f);
+    size_t n = text.size() < f->reported ? text.size() : f->reported;
+    memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return (int)n;
   });
 }
 

@@ -53,7 +53,7 @@ int Protect(const char *phrase, char *text, int size) {
   if (length == 0) return 1;  // nothing to protect: stored empty
   DATA_BLOB in = Blob(phrase, length), entropy = Blob(kEntropy, sizeof kEntropy - 1);
   SystemBlob out;
-  if (!CryptProtectDataW(&in, L"FTP_PHRASE", &entropy, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out.blob))
+  if (!CryptProtectData(&in, L"FTP_PHRASE", &entropy, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out.blob))
     return 0;
   size_t need = sizeof kPrefix - 1 + (size_t)out.blob.cbData * 2 + 1;
   if (need > (size_t)size) return 0;

@@ -2,9 +2,9 @@
 // of its own, with a bar, a cancel button and a text. Nothing here sends
 // to the status bar's thread (the window does not notify its parent), so a
 // worker that starts or ends it never waits for the user-interface thread.
-#include <commctrl.h>
-
 #include "progress_internal.h"
+
+#include <commctrl.h>
 
 ProgressSession gSession;
 std::atomic<int> gStatus{1};

@@ -88,7 +88,10 @@ typedef struct LogPanelFeed LogPanelFeed;
 
 LogPanelFeed *LogPanelFeedCreate(HWND panel, UINT message, int maxLines);
 void LogPanelFeedFree(LogPanelFeed *feed);
-/* The message log's callbacks (panel = the feed). */
+/* The message log's callbacks (panel = the feed). Get-text with a buffer
+ * copies at most the length its last call without a buffer returned (and
+ * returns what it copied), so a buffer sized by that call is never overrun;
+ * make both calls under the log lock to get the whole text. */
 int LogPanelFeedAddLine(void *feed, const char *text);
 int LogPanelFeedGetText(void *feed, char *buffer);
 /* On the panel's thread: hands the waiting lines to append, in order; when

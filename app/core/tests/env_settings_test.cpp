@@ -1,8 +1,9 @@
 // Environment settings: start in a fresh program folder, after an earlier
 // run and with a damaged settings file; the protected pass phrase; saves
 // that fail.
-#include <gtest/gtest.h>
+#include <windows.h>
 #include <wincrypt.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

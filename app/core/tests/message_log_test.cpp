@@ -88,7 +88,7 @@ TEST_F(MessageLogTest, LineFormatPadsShortTagsAndKeepsLongOnes) {
     const char *tag;
     std::string pattern;
   } cases[] = {
-      {"abc", "^\\d\\d:\\d\\d   abc            message$"},
+      {"abc", "^\\d\\d:\\d\\d   abc" + std::string(11 + 2, ' ') + "message$"},
       {"twenty-characters-xx", "^\\d\\d:\\d\\d   twenty-characters-xx  message$"},
   };
   for (const Case &c : cases) {
@@ -238,20 +238,27 @@ TEST(MessageLogThreads, EightWorkersAndTheUiThreadNeverBlockEachOther) {
       ++done;
     });
   // The user-interface thread logs and reads the log while they run.
-  int uiLines = 0;
+  int uiLines = 0, overruns = 0;
   bool finished = WaitFor([&] {
     char text[64];
     sprintf(text, "U-%04d", uiLines++);
     MessageLogAdd(log, "ui", text);
-    std::vector<char> shown(LogPanelFeedGetText(ui.feed, NULL) + 1);
     EnterCriticalSection(&lock);  // the panel text is read under the log lock
+    std::vector<char> shown(LogPanelFeedGetText(ui.feed, NULL) + 1);
     LogPanelFeedGetText(ui.feed, shown.data());
     LeaveCriticalSection(&lock);
+    // Sized outside the lock, the buffer is still never overrun.
+    std::string guard(256, '#');
+    std::vector<char> early(LogPanelFeedGetText(ui.feed, NULL) + 1 + guard.size());
+    memcpy(early.data() + early.size() - guard.size(), guard.data(), guard.size());
+    LogPanelFeedGetText(ui.feed, early.data());
+    if (memcmp(early.data() + early.size() - guard.size(), guard.data(), guard.size()) != 0) ++overruns;
     return done == kThreads;
   }, 300000);
   for (std::thread &w : workers) w.join();
   ASSERT_TRUE(finished);
   EXPECT_EQ(0, failed.load());
+  EXPECT_EQ(0, overruns);
   WaitFor([&] {
     MSG msg;
     return !PeekMessageA(&msg, window, kFeedMessage, kFeedMessage, PM_NOREMOVE);

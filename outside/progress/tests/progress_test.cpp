@@ -1,8 +1,9 @@
 // The progress window: started from a worker thread over a status bar of
 // the user-interface thread, cancelled from its own button; the device
 // callbacks and the refusals.
-#include <gtest/gtest.h>
+#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
