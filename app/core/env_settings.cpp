@@ -13,6 +13,7 @@
 #include "message_log.h"
 #include "no_throw.h"
 #include "settings_file.h"
+#include "store_values.h"
 
 namespace {
 
@@ -74,31 +75,11 @@ int32_t NumberField(const EnvSettings *s, const EnvKey &k) {
   return *reinterpret_cast<const int32_t *>(TextField(s, k));
 }
 
-void SetNumber(HREGS store, const char *key, int32_t value) {
-  char text[16];
-  snprintf(text, sizeof text, "%d", (int)value);
-  jRegsSetKey(store, key, text);
-}
-
 void SetFloat(HREGS store, const char *key, float value) {
   char text[64];
   snprintf(text, sizeof text, "%.2f", (double)value);
   jRegsSetKey(store, key, text);
 }
-
-class Store {
- public:
-  explicit Store(const char *path) : store_(jRegsOpen(path)) {}
-  ~Store() {
-    if (store_) jRegsClose(store_);
-  }
-  Store(const Store &) = delete;
-  Store &operator=(const Store &) = delete;
-  HREGS get() const { return store_; }
-
- private:
-  HREGS store_;
-};
 
 // Reads \ENV (store current there); true when HOTDIR was present.
 bool ReadEnv(HREGS store, EnvSettings *s) {
@@ -143,19 +124,19 @@ void WriteEnv(HREGS store, const EnvSettings *s) {
         jRegsSetKey(store, k.name, TextField(s, k));
         break;
       case Kind::kNumber:
-        SetNumber(store, k.name, NumberField(s, k));
+        StoreSetNumber(store, k.name, NumberField(s, k));
         break;
       case Kind::kMainX:
-        SetNumber(store, k.name, s->mainWindow.left);
+        StoreSetNumber(store, k.name, s->mainWindow.left);
         break;
       case Kind::kMainY:
-        SetNumber(store, k.name, s->mainWindow.top);
+        StoreSetNumber(store, k.name, s->mainWindow.top);
         break;
       case Kind::kMainW:
-        SetNumber(store, k.name, s->mainWindow.right - s->mainWindow.left);
+        StoreSetNumber(store, k.name, s->mainWindow.right - s->mainWindow.left);
         break;
       case Kind::kMainH:
-        SetNumber(store, k.name, s->mainWindow.bottom - s->mainWindow.top);
+        StoreSetNumber(store, k.name, s->mainWindow.bottom - s->mainWindow.top);
         break;
     }
   }
@@ -180,7 +161,7 @@ int Load(const char *path, EnvSettings *s, EnvLoadReport *report) {
   bool hotKey = false;
   if (state == SETTINGS_FILE_DAMAGED) SettingsFileKeepAside(path, report->keptAside, sizeof report->keptAside);
   if (state == SETTINGS_FILE_WHOLE) {
-    Store store(path);
+    ScopedStore store(jRegsOpen(path));
     if (!store.get()) {
       report->fileState = ENV_FILE_UNREADABLE;
     } else {
@@ -208,7 +189,7 @@ int Save(const char *path, const EnvSettings *s) {
   if (state == SETTINGS_FILE_UNREADABLE) return 0;  // writing now would drop what the file holds
   char kept[MAX_PATH];
   if (state == SETTINGS_FILE_DAMAGED && !SettingsFileKeepAside(path, kept, sizeof kept)) return 0;
-  Store store(path);
+  ScopedStore store(jRegsOpen(path));
   if (!store.get()) return 0;
   HREGS r = store.get();
   jRegsOpenDirectory(r, "\\ENV");
@@ -306,9 +287,9 @@ extern "C" int PaperSizeRead(HREGS store, PaperSize *paper) {
 
 extern "C" int PaperSizeWrite(HREGS store, const PaperSize *paper) {
   if (!store || !paper) return 0;
-  SetNumber(store, "USE_WPARA", paper->useWidth);
+  StoreSetNumber(store, "USE_WPARA", paper->useWidth);
   SetFloat(store, "WPARA", paper->width);
-  SetNumber(store, "USE_HPARA", paper->useHeight);
+  StoreSetNumber(store, "USE_HPARA", paper->useHeight);
   SetFloat(store, "HPARA", paper->height);
   return 1;
 }
@@ -341,7 +322,7 @@ extern "C" int FtpConnectInfoWrite(HREGS store, const FtpConnectInfo *info) {
     jRegsSetKey(store, "FTP_PHRASE", stored);
   else
     jRegsDeleteKey(store, "FTP_PHRASE");
-  SetNumber(store, "FTP_LOCKED", info->locked);
+  StoreSetNumber(store, "FTP_LOCKED", info->locked);
   return protectedOk;
 }
 

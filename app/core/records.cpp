@@ -7,6 +7,7 @@
 
 #include "import_template.h"
 #include "rip_param.h"
+#include "store_values.h"
 #include "user_table.h"
 
 namespace {
@@ -29,19 +30,6 @@ const RipKey kRipKeys[] = {
     {"CS_GUESS", &RipParam::csGuess, -1},
 };
 
-void SetNumber(HREGS store, const char *key, int32_t value) {
-  char text[16];
-  snprintf(text, sizeof text, "%d", (int)value);
-  jRegsSetKey(store, key, text);
-}
-
-bool GetNumber(HREGS store, const char *key, int32_t *value) {
-  char text[REGS_VALUE_BUFFER];
-  if (!jRegsGetKey(store, key, text)) return false;
-  *value = (int32_t)atoi(text);
-  return true;
-}
-
 }  // namespace
 
 extern "C" int RipParamInit(RipParam *rip) {
@@ -52,15 +40,15 @@ extern "C" int RipParamInit(RipParam *rip) {
 
 extern "C" int RipParamWrite(HREGS store, const RipParam *rip, const int32_t *targetPage) {
   if (!store || !rip) return 0;
-  if (targetPage) SetNumber(store, "TARGET_PAGE", *targetPage);
-  for (const RipKey &k : kRipKeys) SetNumber(store, k.name, rip->*k.field);
+  if (targetPage) StoreSetNumber(store, "TARGET_PAGE", *targetPage);
+  for (const RipKey &k : kRipKeys) StoreSetNumber(store, k.name, rip->*k.field);
   return 1;
 }
 
 extern "C" int RipParamRead(HREGS store, RipParam *rip, int32_t *targetPage) {
   if (!store || !rip) return 0;
-  if (targetPage) GetNumber(store, "TARGET_PAGE", targetPage);
-  for (const RipKey &k : kRipKeys) GetNumber(store, k.name, &(rip->*k.field));
+  if (targetPage) StoreGetNumber(store, "TARGET_PAGE", targetPage);
+  for (const RipKey &k : kRipKeys) StoreGetNumber(store, k.name, &(rip->*k.field));
   return 1;
 }
 

@@ -3,6 +3,8 @@
 // thread takes the lines into its panel and logs itself.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <atomic>
 #include <regex>
 #include <sstream>
@@ -223,6 +225,16 @@ TEST(MessageLogThreads, EightWorkersAndTheUiThreadNeverBlockEachOther) {
   MessageLog *log = MessageLogCreate(path.c_str(), ui.feed, LogPanelFeedAddLine, LogPanelFeedGetText, &lock);
   ASSERT_TRUE(log);
 
+  // A deadlock would leave this thread waiting for the log lock for ever:
+  // the watchdog ends the program with a message instead.
+  HANDLE finishedEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  std::thread watchdog([finishedEvent] {
+    if (WaitForSingleObject(finishedEvent, 240000) == WAIT_OBJECT_0) return;
+    fprintf(stderr, "deadlock: the user-interface thread never got the log lock\n");
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+  });
+
   const int kThreads = 8, kLines = 1000;
   const std::string padding(120, '=');
   std::atomic<int> done{0}, failed{0};
@@ -256,6 +268,9 @@ TEST(MessageLogThreads, EightWorkersAndTheUiThreadNeverBlockEachOther) {
     return done == kThreads;
   }, 300000);
   for (std::thread &w : workers) w.join();
+  SetEvent(finishedEvent);
+  watchdog.join();
+  CloseHandle(finishedEvent);
   ASSERT_TRUE(finished);
   EXPECT_EQ(0, failed.load());
   EXPECT_EQ(0, overruns);
