@@ -8,6 +8,7 @@
 
 #include "app_helpers.h"
 #include "no_throw.h"
+#include "spool.h"
 
 // The design store, its colours and image paths (app_design.cpp).
 void AppContextReadDesign(AppContext *context);
@@ -53,18 +54,11 @@ void DeleteFont(HFONT *font) {
 }
 
 // The spooler learns where its port-settings file lies; nothing depends on
-// the answer, so a spooler without the call is passed over.
+// the answer.
 void HandSpoolerPortFile(const AppContext *c) {
-  typedef int(__cdecl * SaveDevicePortFunc)(const char *);
-  char dll[260], portFile[260];
-  BuildPath(dll, c->programFolder, "SPOOL.dll");
+  char portFile[260];
   BuildPath(portFile, c->printerFolder, "DEVICE.rgs");
-  HMODULE spool = GetModuleHandleA("SPOOL.dll");
-  if (!spool) spool = LoadLibraryExA(dll, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);  // stays for the run
-  if (!spool) return;
-  auto save = reinterpret_cast<SaveDevicePortFunc>(
-      reinterpret_cast<void *>(GetProcAddress(spool, "jSplSaveDevicePort")));
-  if (save) save(portFile);
+  jSplSaveDevicePort(portFile);
 }
 
 AppContext *Create(HINSTANCE instance, const char *title, const char *programPath) {
