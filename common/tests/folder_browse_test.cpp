@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <commctrl.h>
+
+#include <string.h>
 
 #include <atomic>
 #include <string>
@@ -10,7 +13,51 @@
 
 namespace {
 
+// A dialog of this process with the caption, once it is shown (its
+// initialisation has run); tests of other processes share the desktop.
+HWND FindOwnDialog(const char *caption) {
+  struct Search {
+    const char *caption;
+    HWND found;
+  } s = {caption, NULL};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        Search *s = (Search *)p;
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        char text[128] = "", cls[16] = "";
+        GetWindowTextA(w, text, sizeof text);
+        GetClassNameA(w, cls, sizeof cls);
+        if (process == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && strcmp(text, s->caption) == 0 &&
+            IsWindowVisible(w)) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&s);
+  return s.found;
+}
+
 const char kCaption[] = "フォルダの参照";
+
+// Selects the folder and waits until the chooser's tree shows it selected
+// (the tree fills slowly on a loaded machine, and may select its own start
+// item meanwhile).
+void Select(HWND dialog, const std::string &folder) {
+  const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+  HWND tree = FindWindowExA(dialog, NULL, "SysTreeView32", NULL);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(50)) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)folder.c_str());
+    char text[MAX_PATH] = "";
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : NULL;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (item.hItem && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item) && lstrcmpiA(text, leaf.c_str()) == 0) return;
+  }
+}
 
 // Waits on its own thread for the chooser, selects a folder and presses a
 // button, then reports what the caption of the chooser was.
@@ -19,10 +66,10 @@ class ChooserDriver {
   ChooserDriver(const std::string &select, int button) {
     worker_ = std::thread([this, select, button] {
       HWND dialog = NULL;
-      WaitFor([&] { return (dialog = FindWindowA("#32770", kCaption)) != NULL; }, 30000);
+      WaitFor([&] { return (dialog = FindOwnDialog(kCaption)) != NULL; }, 30000);
       if (!dialog) return;
       found_ = true;
-      if (!select.empty()) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)select.c_str());
+      if (!select.empty()) Select(dialog, select);
       PostMessageA(dialog, WM_COMMAND, button, 0);
     });
   }
