@@ -1,6 +1,7 @@
 // The open and save dialog with the suite's filter text ("description|
 // pattern|" pairs) and the folder-browse dialog.
 #include "base_internal.h"
+#include "folder_browse.h"
 #include <commdlg.h>
 #include <shlobj.h>
 #include <string>
@@ -13,15 +14,8 @@ namespace {
 OPENFILENAMEA gOpenRecord;
 bool gOpenRecordReady = false;
 
-// The start folder is selected when the dialog is ready, and once more from
-// its message queue: the folder tree may still be filling when the first
-// request comes (seen under Wine on a loaded machine), and the second one
-// then finds the folder. The start text stays valid while the dialog runs.
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
-  if (message == BFFM_INITIALIZED && data) {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
-    PostMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
-  }
+  if (message == BFFM_INITIALIZED && data) FolderBrowseSelectStart(dialog, (const char *)data);
   return 0;
 }
 

@@ -16,4 +16,26 @@ bool DeviceGetInt(HREGS store, const char *key, int32_t *value);
 bool DeviceGetText(HREGS store, const char *key, char *field, size_t size);
 bool DeviceSetInt(HREGS store, const char *key, int32_t value);
 
+// A settings store that lives in memory only (never written), empty, with
+// its directory \PRIVATE open; closed by its owner.
+struct ScratchRegs {
+  HREGS store = nullptr;
+  ScratchRegs();
+  ~ScratchRegs();
+  ScratchRegs(const ScratchRegs &) = delete;
+  ScratchRegs &operator=(const ScratchRegs &) = delete;
+  bool Reopen() { return store && jRegsOpenDirectory(store, "\\PRIVATE"); }
+};
+
+// The private-data block of the directory \PRIVATE of the store (empty on
+// failure), and the block's settings back in a scratch store at \PRIVATE
+// (false for a damaged block).
+std::string PrivateDataMake(HREGS store);
+bool PrivateDataRead(const void *data, ScratchRegs *scratch);
+
+// The settings dialog of a machine without one of its own: the keys of the
+// store's current directory listed and edited; on OK the edited values are
+// written back into the store. 1 for OK, 0 for Cancel or a failure.
+int DeviceSettingsDialog(HWND owner, const char *caption, HREGS store);
+
 #endif

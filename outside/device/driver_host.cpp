@@ -22,6 +22,9 @@ typedef int32_t (*SpaceFunc)(MachineEntry *entry, int32_t space);
 typedef int32_t (*StoreFunc)(MachineEntry *entry, HREGS store);
 typedef int32_t (*NotifyFunc)(MachineEntry *entry, HREGS store, int32_t flag);
 typedef int32_t (*ReceiveFunc)(MachineEntry *entry, HREGS store, int32_t a, int32_t b);
+typedef int32_t (*SetupDialogFunc)(MachineEntry *entry, HWND owner);
+typedef int32_t (*ManageableFunc)(int32_t flag);
+typedef int32_t (*ManageFunc)(MachineEntry *entry, HWND owner, int32_t option);
 
 struct DriverPlugin {
   std::string path;
@@ -33,7 +36,10 @@ struct DriverPlugin {
   TextFunc setupText = nullptr;
   LogFunc setLogHandler = nullptr;
   SpaceFunc setRendColSpace = nullptr;
-  StoreFunc setupParam = nullptr;
+  StoreFunc setupParam = nullptr, getParam = nullptr;
+  SetupDialogFunc setupMachine = nullptr;
+  ManageableFunc isManageable = nullptr;
+  ManageFunc manageMachine = nullptr;
   NotifyFunc notifyParam = nullptr;
   ReceiveFunc receiveParam = nullptr;
 };
@@ -78,6 +84,10 @@ const DriverPlugin *PluginAt(const char *path) {
   Bind(module, "jPrintSetupParam", &p.setupParam);
   Bind(module, "jPrintNotifyParam", &p.notifyParam);
   Bind(module, "jPrintReceiveParam", &p.receiveParam);
+  Bind(module, "jPrintGetParam", &p.getParam);
+  Bind(module, "jPrintSetupMachine", &p.setupMachine);
+  Bind(module, "jPrintIsManageableMachine", &p.isManageable);
+  Bind(module, "jPrintManageMachine", &p.manageMachine);
   gPlugins.push_back(p);
   return &gPlugins.back();
 }
@@ -243,24 +253,95 @@ extern "C" int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space) {
   });
 }
 
-extern "C" int jPdeviceSetupParam(MachineEntry *entry, HREGS store) {
-  if (!IsSettingsStoreHandle(store)) return 0;
+// The size of the private data this thread was last told, for the fill
+// that follows: a buffer of that size is all the caller has.
+thread_local size_t tPrivateSizeTold = 0;
+
+extern "C" int jPdeviceSetupParamData(MachineEntry *entry, const void *data) {
+  if (!data) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    ScratchRegs scratch;
+    if (!p.setupParam || !PrivateDataRead(data, &scratch)) return 0;
+    return p.setupParam(entry, scratch.store) ? 1 : 0;
+  });
+}
+
+extern "C" int jPdeviceNotifyParamData(MachineEntry *entry, const void *data) {
+  if (!data) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    ScratchRegs scratch;
+    if (!p.notifyParam || !PrivateDataRead(data, &scratch)) return 0;
+    return p.notifyParam(entry, scratch.store, 0) ? 1 : 0;
+  });
+}
+
+extern "C" int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    ScratchRegs scratch;
+    if (!p.receiveParam || !scratch.store || !p.receiveParam(entry, scratch.store, 0, 0)) return 0;
+    std::string block = PrivateDataMake(scratch.store);
+    if (block.empty()) return 0;
+    if (!buffer) {
+      tPrivateSizeTold = block.size();
+      return (int32_t)block.size();
+    }
+    if (block.size() > tPrivateSizeTold) return 0;  // grown since the caller asked
+    memcpy(buffer, block.data(), block.size());
+    return (int32_t)block.size();
+  });
+}
+
+extern "C" int jPdeviceSetupParam(MachineEntry *entry, const void *storeOrData) {
+  if (!storeOrData) return 0;
+  if (!IsSettingsStoreHandle(storeOrData)) return jPdeviceSetupParamData(entry, storeOrData);
+  HREGS store = (HREGS)storeOrData;
   return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setupParam ? p.setupParam(entry, store) : 0; });
 }
 
-extern "C" int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder) {
-  (void)folder;
-  if (!IsSettingsStoreHandle(store)) return 0;
+extern "C" int jPdeviceNotifyParam(MachineEntry *entry, const void *storeOrData, const char *folder) {
+  if (!storeOrData) return 0;
+  if (!folder) return jPdeviceNotifyParamData(entry, storeOrData);
+  if (!IsSettingsStoreHandle(storeOrData)) return 0;
+  HREGS store = (HREGS)storeOrData;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
     return p.notifyParam ? p.notifyParam(entry, store, 0) : 0;
   });
 }
 
-extern "C" int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name) {
-  (void)folder;
-  (void)name;
-  if (!IsSettingsStoreHandle(store)) return 0;
+extern "C" int32_t jPdeviceReceiveParam(MachineEntry *entry, void *storeOrBuffer, const char *folder,
+                                        const char *name) {
+  // Without folder and name the buffer is the caller's memory, never
+  // looked at before it is filled.
+  if (!folder && !name) return jPdeviceReceiveParamData(entry, storeOrBuffer);
+  if (!IsSettingsStoreHandle(storeOrBuffer)) return 0;
+  HREGS store = (HREGS)storeOrBuffer;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
     return p.receiveParam ? p.receiveParam(entry, store, 0, 0) : 0;
+  });
+}
+
+extern "C" int jPdeviceSetupMachine(MachineEntry *entry, HWND owner) {
+  if (!entry || !entry->driverContext) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    if (p.setupMachine) return p.setupMachine(entry, owner) ? 1 : 0;
+    ScratchRegs scratch;
+    if (!p.getParam || !p.setupParam || !scratch.store || !p.getParam(entry, scratch.store)) return 0;
+    char caption[DEVICE_NAME_SIZE];
+    CopyTextField(caption, sizeof caption, entry->machineName);
+    if (!DeviceSettingsDialog(owner, caption, scratch.store)) return 0;
+    return p.setupParam(entry, scratch.store) ? 1 : 0;
+  });
+}
+
+extern "C" int jPdeviceIsManageableMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    return p.manageMachine && p.isManageable && p.isManageable(entry->kindFlags) ? 1 : 0;
+  });
+}
+
+extern "C" int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t administrator) {
+  if (!entry || !entry->driverContext) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    return p.manageMachine ? p.manageMachine(entry, owner, administrator) : 0;
   });
 }

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "base.h"
 #include "spool.h"
 #include "spool_internal.h"
 
@@ -32,9 +33,27 @@ namespace {
 const size_t kFileBuffer = 1u << 20;
 const size_t kPortBuffer = 64u << 20;
 
-// Process-wide current port; empty until a port is chosen.
+// Process-wide current port, empty until a port is chosen, and the file
+// it is kept in; guarded by gPortLock.
 char gVrdev[SPL_PATH_SIZE];
 char gPort[SPL_PATH_SIZE];
+char gPortFile[SPL_PATH_SIZE];
+CRITICAL_SECTION gPortLock;
+struct PortLockInit {
+  PortLockInit() { InitializeCriticalSection(&gPortLock); }
+} gPortLockInit;
+struct PortLocked {
+  PortLocked() { EnterCriticalSection(&gPortLock); }
+  ~PortLocked() { LeaveCriticalSection(&gPortLock); }
+};
+
+// Copies a value into a port field when the whole value fits.
+bool TakeField(char *field, const char *value) {
+  size_t n = strlen(value);
+  if (n >= SPL_PATH_SIZE) return false;
+  memcpy(field, value, n + 1);
+  return true;
+}
 
 std::string Field(const char *text, size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -192,9 +211,38 @@ extern "C" int jSplClose(HSPL job) {
 
 extern "C" int jSplGetPort(char *vrdev, char *port) {
   if (!vrdev || !port) return 0;
+  PortLocked lock;
   memcpy(vrdev, gVrdev, sizeof gVrdev);
   memcpy(port, gPort, sizeof gPort);
   return 1;
+}
+
+extern "C" int jSplSaveDevicePort(const char *path) {
+  if (!path || !*path || strlen(path) >= SPL_PATH_SIZE) return 0;
+  PortLocked lock;
+  HREGS store = jRegsOpen(path);
+  if (!store) return 0;
+  int ok = 0;
+  char vrdev[REGS_VALUE_BUFFER] = "", port[REGS_VALUE_BUFFER] = "";
+  if (jRegsOpenDirectory(store, "\\DEVICE_PORT")) {
+    const bool hasVrdev = jRegsGetKey(store, "VRDEV", vrdev) != 0;
+    const bool hasPort = jRegsGetKey(store, "PORT", port) != 0;
+    if (hasVrdev || hasPort) {
+      // The file holds the port chosen before: it becomes the current one.
+      char newVrdev[SPL_PATH_SIZE] = "", newPort[SPL_PATH_SIZE] = "";
+      ok = TakeField(newVrdev, vrdev) && TakeField(newPort, port);
+      if (ok) {
+        memcpy(gVrdev, newVrdev, sizeof gVrdev);
+        memcpy(gPort, newPort, sizeof gPort);
+      }
+    } else {
+      // A new file keeps the current port.
+      ok = jRegsSetKey(store, "VRDEV", gVrdev) && jRegsSetKey(store, "PORT", gPort) && jRegsFlush(store);
+    }
+  }
+  jRegsClose(store);
+  if (ok) memcpy(gPortFile, path, strlen(path) + 1);
+  return ok ? 1 : 0;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

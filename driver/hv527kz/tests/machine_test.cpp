@@ -221,7 +221,7 @@ TEST(DriverHost, OpenMachineSettings) {
   ASSERT_TRUE(m.Open());
   EXPECT_EQ(1, jPdeviceSetRendColSpaceEx(&m.entry, RENDCOL_CMYK));
   EXPECT_EQ(0, jPdeviceSetRendColSpaceEx(&m.entry, 3));
-  EXPECT_EQ(1, jPdeviceSetLogHandler(&m.entry, [](intptr_t, int32_t, const char *) {}, 5));
+  EXPECT_EQ(1, jPdeviceSetLogHandler(&m.entry, [](intptr_t, int32_t, const char *) -> int32_t { return 1; }, 5));
 }
 
 // The model index comes from the caller and from settings files: an index

@@ -65,8 +65,9 @@ typedef struct PrintJob {
   ProgressPollFunc progressPoll;
 } PrintJob;
 
-/* Log handler of a machine: level 0..4; may be called on worker threads. */
-typedef void (*DeviceLogHandler)(intptr_t context, int32_t level, const char *text);
+/* Log handler of a machine: level 0..4; may be called on worker threads.
+ * 1 when the line was written. */
+typedef int32_t (*DeviceLogHandler)(intptr_t context, int32_t level, const char *text);
 
 /* The plug-in's model enumeration calls this once per model. */
 typedef void (*MachineEnumCallback)(MachineEntry *entry);
@@ -170,10 +171,63 @@ int jPdeviceSetPort(MachineEntry *entry, const char *device, const char *port);
 int32_t jPdeviceGetSetupText(MachineEntry *entry, char *text);
 int jPdeviceSetLogHandler(MachineEntry *entry, DeviceLogHandler handler, intptr_t context);
 int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space);
-/* Store forms of the parameter exchange (folder: the job folder, unused). */
-int jPdeviceSetupParam(MachineEntry *entry, HREGS store);
-int jPdeviceNotifyParam(MachineEntry *entry, HREGS store, const char *folder);
-int jPdeviceReceiveParam(MachineEntry *entry, HREGS store, const char *folder, const char *name);
+/* The machine's modal set-up dialog: the plug-in's own (jPrintSetupMachine)
+ * when it has one, else a dialog that lists the settings the plug-in
+ * exposes (jPrintGetParam) and hands the edited ones back
+ * (jPrintSetupParam). The machine must be open. Non-zero when confirmed. */
+int jPdeviceSetupMachine(MachineEntry *entry, HWND owner);
+/* Device presets: manageable when the plug-in has jPrintManageMachine and
+ * its jPrintIsManageableMachine answers non-zero for the entry's kind
+ * flags. Manage runs the plug-in's preset dialog on the open machine. */
+int jPdeviceIsManageableMachine(MachineEntry *entry);
+int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t administrator);
+
+/* ---------------------------------------------------------------------
+ * Parameter exchange. Store forms: the machine's parameters in the store's
+ * current directory, its colour attributes and spot maps in the
+ * directories COLATTR, SPCOLOR_RGB and SPCOLOR_CMYK below it (folder and
+ * name: the job's folder and "colattr", not used).
+ *
+ * Data-block forms: the private driver data, the machine's whole driver
+ * settings as one self-describing block:
+ *
+ *   offset 0  "PDRV"
+ *          4  uint32 size of the whole block (header included)
+ *          8  uint32 checksum (FNV-1a) of the bytes from 12 to size
+ *         12  settings-store directory text, zero-terminated
+ *
+ * A block that is damaged (magic, size or checksum) is refused. The block
+ * carries its size: whoever reads one from a file checks the file's size
+ * against the header before handing it over.
+ *
+ * jPdeviceSetupParam, jPdeviceNotifyParam and jPdeviceReceiveParam take
+ * either form and tell them apart by the store's leading "REGS"; the
+ * ...Data exports take the block form only.
+ * ------------------------------------------------------------------- */
+
+#define DEVICE_PRIVATE_MAGIC "PDRV"
+#define DEVICE_PRIVATE_HEADER 12
+#define DEVICE_PRIVATE_MAX (16u << 20)
+
+typedef struct DevicePrivateHeader {
+  char magic[4];
+  uint32_t size;
+  uint32_t checksum;
+} DevicePrivateHeader;
+
+/* store: a settings store or a private-data block. */
+int jPdeviceSetupParam(MachineEntry *entry, const void *storeOrData);
+/* (entry, store, folder): the parameters taken; (entry, block, NULL): the
+ * private driver data given back. */
+int jPdeviceNotifyParam(MachineEntry *entry, const void *storeOrData, const char *folder);
+/* (entry, store, folder, name): parameters and colour attributes written;
+ * (entry, NULL, NULL, NULL): the size of the private driver data;
+ * (entry, buffer, NULL, NULL): fills the buffer, which must hold the size
+ * this thread was last told (0 when the data has grown since). */
+int32_t jPdeviceReceiveParam(MachineEntry *entry, void *storeOrBuffer, const char *folder, const char *name);
+int jPdeviceSetupParamData(MachineEntry *entry, const void *data);
+int jPdeviceNotifyParamData(MachineEntry *entry, const void *data);
+int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer);
 
 
 /* ---------------------------------------------------------------------

@@ -60,6 +60,13 @@ int jSplClose(HSPL job);                     /* frees the job (ends it first whe
  * until a port has been chosen. */
 int jSplGetPort(char *vrdev, char *port);
 
+/* The port-settings file (a settings store, directory \DEVICE_PORT, keys
+ * VRDEV and PORT). A file that holds a port makes it the current one
+ * (refused, changing nothing, when a value is too long); a file without
+ * one is given the current port. 1 on success, 0 for a missing path or a
+ * file that cannot be read or written. */
+int jSplSaveDevicePort(const char *path);
+
 #ifdef __cplusplus
 }
 #endif

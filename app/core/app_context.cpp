@@ -1,0 +1,187 @@
+// The application context: creation in the order the print server relies
+// on (folders, design, fonts, lists, tables, spooler port file, conversion
+// mutex), its destruction, and the window property that carries it.
+#include "app_context.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app_helpers.h"
+#include "no_throw.h"
+#include "spool.h"
+
+// The design store, its colours and image paths (app_design.cpp).
+void AppContextReadDesign(AppContext *context);
+
+namespace {
+
+void BuildPath(char (&out)[260], const char *folder, const char *name) {
+  char buffer[MAX_PATH * 2];
+  snprintf(buffer, sizeof buffer, "%s\\%s", folder, name);
+  StrCopyN(out, sizeof out, buffer);
+}
+
+// Everything from the last "." of the file name goes.
+void CutExtension(char *name) {
+  char *dot = NULL;
+  for (char *p = name; *p; p = CharNextA(p))
+    if (*p == '.') dot = p;
+  if (dot) *dot = '\0';
+}
+
+HFONT MakeFont(int height, int weight, const char *face) {
+  return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, CLEARTYPE_NATURAL_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+void CreateFonts(AppContext *c) {
+  c->fontB = MakeFont(12, 600, "Arial");
+  if (!c->fontB) c->fontB = MakeFont(12, 600, "MS UI Gothic");
+  c->fontC = MakeFont(16, 400, "メイリオ");
+  if (!c->fontC) c->fontC = MakeFont(11, 400, "MS UI Gothic");
+  c->fontD = MakeFont(16, 400, "メイリオ");
+  if (!c->fontD) c->fontD = MakeFont(11, 400, "MS UI Gothic");
+  c->fontE = MakeFont(12, 400, "ＭＳ ゴシック");
+  if (!c->fontD) {
+    c->fontD = (HFONT)GetStockObject(SYSTEM_FIXED_FONT);
+    c->fontDIsStock = 1;
+  }
+}
+
+void DeleteFont(HFONT *font) {
+  if (*font) DeleteObject(*font);
+  *font = NULL;
+}
+
+// The spooler learns where its port-settings file lies; nothing depends on
+// the answer.
+void HandSpoolerPortFile(const AppContext *c) {
+  char portFile[260];
+  BuildPath(portFile, c->printerFolder, "DEVICE.rgs");
+  jSplSaveDevicePort(portFile);
+}
+
+AppContext *Create(HINSTANCE instance, const char *title, const char *programPath) {
+  AppContext *c = (AppContext *)jMemAlloc(sizeof(AppContext));
+  if (!c) return NULL;
+  InitializeCriticalSection(&c->logLock);  // first, so that every partial context can be destroyed
+  StrCopyTrunc(c->caption, title, sizeof c->caption);
+  c->instance = instance;
+  c->currentList = -1;
+
+  char name[MAX_PATH] = "";
+  jFilesSplitPath(programPath, c->programFolder, name);
+  CutExtension(name);
+  StrCopyN(c->programName, sizeof c->programName, name);
+
+  BuildPath(c->printerFolder, c->programFolder, "Printer");
+  BuildPath(c->jobFolder, c->programFolder, "Job");
+  BuildPath(c->storageFolder, c->programFolder, "Storage");
+  BuildPath(c->templateFolder, c->programFolder, "Template");
+  BuildPath(c->backupFolder, c->programFolder, "Backup");
+  char settingsName[MAX_PATH + 8];
+  snprintf(settingsName, sizeof settingsName, "%s.rgs", c->programName);
+  BuildPath(c->settingsPath, c->programFolder, settingsName);
+
+  if (instance) c->icon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 32, 32, 0);
+  BuildPath(c->designPath, c->programFolder, APP_DESIGN_FILE);
+  AppContextReadDesign(c);
+  CreateFonts(c);
+
+  for (int i = 0; i < JOB_LIST_COUNT; ++i) c->jobLists[i] = jChainelOpen();
+  c->users = UserTableCreate(100);
+  if (!c->users || !c->jobLists[0] || !c->jobLists[1] || !c->jobLists[2]) {
+    AppContextDestroy(c);
+    return NULL;
+  }
+  HandSpoolerPortFile(c);
+  c->templates = TemplateListOpen();
+  c->templateIds = TemplateIdTableCreate();
+  if (!c->templates || !c->templateIds) {
+    AppContextDestroy(c);
+    return NULL;
+  }
+  c->conversionMutex = CreateMutexA(NULL, FALSE, APP_CONVERSION_MUTEX);
+  return c;
+}
+
+void ReleaseJobList(AppContext *c, JobList *list) {
+  if (!list) return;
+  while (ExtElem *elem = jChainelRemoveElem(list, 0)) {
+    intptr_t job = jExtElemGetData(elem);
+    if (job && c->releaseJob) c->releaseJob(job);
+    jExtElemDestroy(elem);
+  }
+  jChainelClose(list);
+}
+
+}  // namespace
+
+extern "C" AppContext *AppContextCreateFor(HINSTANCE instance, const char *title, const char *programPath) {
+  if (!title || !programPath || !*programPath) return NULL;
+  return NoThrow((AppContext *)NULL, [&] { return Create(instance, title, programPath); });
+}
+
+extern "C" AppContext *AppContextCreate(HINSTANCE instance, const char *title) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return NULL;
+  return AppContextCreateFor(instance, title, path);
+}
+
+extern "C" int AppContextDestroy(AppContext *c) {
+  if (!c) return 0;
+  DeleteFont(&c->fontE);
+  if (c->fontDIsStock)
+    c->fontD = NULL;
+  else
+    DeleteFont(&c->fontD);
+  DeleteFont(&c->fontB);
+  DeleteFont(&c->fontC);
+  if (c->icon) DestroyIcon(c->icon);
+  UserTableFree(c->users);
+  if (c->language) jRegsLangRelease(c->language);
+  for (int i = 0; i < JOB_LIST_COUNT; ++i) ReleaseJobList(c, c->jobLists[i]);
+  if (c->design) jRegsClose(c->design);
+  TemplateListClose(c->templates);
+  TemplateIdTableFree(c->templateIds);
+  if (c->conversionMutex) CloseHandle(c->conversionMutex);
+  DeleteCriticalSection(&c->logLock);
+  jMemFree(c);
+  return 1;
+}
+
+extern "C" int AppContextAttach(HWND window, AppContext *context) {
+  if (!window || !context) return 0;
+  return SetPropA(window, APP_CONTEXT_PROP, (HANDLE)context) ? 1 : 0;
+}
+
+extern "C" int AppContextDetach(HWND window) {
+  if (!window) return 0;
+  return RemovePropA(window, APP_CONTEXT_PROP) ? 1 : 0;
+}
+
+extern "C" AppContext *AppContextGet(HWND window) {
+  if (!window) return NULL;
+  return (AppContext *)GetPropA(window, APP_CONTEXT_PROP);
+}
+
+extern "C" HWND AppContextGetListView(HWND window, int index) {
+  AppContext *c = AppContextGet(window);
+  return c && index >= 0 && index < JOB_LIST_COUNT ? c->parts.listViews[index] : NULL;
+}
+
+extern "C" HWND AppContextGetStatusBar(HWND window) {
+  AppContext *c = AppContextGet(window);
+  return c ? c->parts.statusBar : NULL;
+}
+
+extern "C" int AppContextGetCurrentList(HWND window) {
+  AppContext *c = AppContextGet(window);
+  return c ? c->currentList : -1;
+}
+
+extern "C" JobList *AppContextGetJobList(HWND window, int index) {
+  AppContext *c = AppContextGet(window);
+  return c && index >= 0 && index < JOB_LIST_COUNT ? c->jobLists[index] : NULL;
+}
