@@ -233,7 +233,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   size_t packed = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
   // Without a resolution the page has no size.
   if (!n || !packed || packed > 0x7fffffff || head->xResolution <= 0 || head->yResolution <= 0) return 0;
-  try {
+  return NoThrow(0, [&] {
     s->row.assign((size_t)head->width * n, 0);
     s->text.reserve((1u << 16) + 128);
     double W = head->width * 25.4 / head->xResolution * kPointsPerMm;
@@ -244,15 +244,13 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
       DeleteFileA(head->path);
       return 0;
     }
-  } catch (...) {
-    return 0;
-  }
-  s->components = n;
-  s->next = 0;
-  s->lineBytes = 0;
-  head->bytesPerRow = (int32_t)packed;
-  s->open = true;
-  return 1;
+    s->components = n;
+    s->next = 0;
+    s->lineBytes = 0;
+    head->bytesPerRow = (int32_t)packed;
+    s->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -282,12 +280,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
 }  // extern "C"

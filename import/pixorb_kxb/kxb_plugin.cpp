@@ -195,19 +195,17 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   if (!form) return 0;
   size_t headRow = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
   if (!headRow) return 0;
-  try {
+  return NoThrow(0, [&] {
     float xDpi = (float)std::max(0, (int)head->xResolution);
     float yDpi = (float)std::max(0, (int)head->yResolution);
     if (!KxbCreate(&k->kxb, head->path, head->width, head->height, form->bits, form->samples,
                    form->photometric, xDpi, yDpi))
       return 0;
     k->row.assign(k->kxb.bytesPerRow, 0);
-  } catch (...) {
-    return 0;
-  }
-  head->bytesPerRow = (int32_t)headRow;
-  k->open = true;
-  return 1;
+    head->bytesPerRow = (int32_t)headRow;
+    k->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -237,12 +235,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -6,6 +6,8 @@
 
 #include "base.h"
 #include "image_plugin_util.h"
+#include "no_throw.h"
+#include "scoped_handle.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -139,8 +141,6 @@ void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
 // false, writing nothing, for any other colour space.
 bool PluginRowToRgb(int colorSpace, int width, const uint8_t *src, uint8_t *dst);
 
-#endif  // PLUGIN_SUPPORT_H
-
 // ---------------------------------------------------------------------
 // Instance records: a C++ record whose first member is the head, placed in
 // the jMemAlloc block that the host sees as an ImageInstanceHeader.
@@ -150,9 +150,12 @@ template <class T>
 T *PluginNewInstance(const char *path) {
   ImageInstanceHeader *head = PluginInstanceCreate(sizeof(T), path);
   if (!head) return NULL;
+  // A record whose construction throws gives its block back.
+  ScopedBlock<ImageInstanceHeader, jMemFree> block(head);
   char saved[sizeof(head->path)];
   memcpy(saved, head->path, sizeof(saved));
   T *instance = new (head) T();
+  block.release();
   memcpy(instance->head.path, saved, sizeof(saved));
   return instance;
 }
@@ -169,13 +172,11 @@ void PluginDeleteInstance(T *instance) {
 template <class T>
 T *PluginCreate(const PluginModule &plugin, const char *path, bool saver) {
   if (!PluginPathMatches(plugin.types, plugin.typeCount, path)) return NULL;
-  try {
+  return NoThrow<T *>(NULL, [&] {
     T *instance = PluginNewInstance<T>(path);
     if (instance) instance->saver = saver;
     return instance;
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 // The record behind a head handed in, when it is of the asked kind.
@@ -188,3 +189,13 @@ T *PluginInstanceOf(ImageInstanceHeader *head, bool saver) {
 // The DllMain of a plug-in: its module record at load and unload.
 BOOL PluginDllMain(PluginModule *plugin, HINSTANCE instance, DWORD reason, const PluginTypeDef *types,
                    int count);
+
+// jImgSV_SaveImage: a whole MemoryBmp written to path by save(bmp, path);
+// 0 for a missing argument or any failure.
+template <class F>
+int PluginSaveImage(const void *bmp, const char *path, F save) {
+  if (!bmp || !path) return 0;
+  return NoThrow(0, [&] { return save(bmp, path); });
+}
+
+#endif  // PLUGIN_SUPPORT_H
