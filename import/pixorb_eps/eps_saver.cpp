@@ -184,22 +184,7 @@ int SaveMemoryBmp(const void *image, const char *path) {
   HexWriter hex(&file, &text, &lineBytes);
   bool ok = WriteText(file, HeadLines(W, H, view.width, view.height, n));
   for (int y = 0; ok && y < view.height; ++y) {
-    const uint8_t *src = MemoryBmpRow(view, y);
-    uint8_t *dst = row.data();
-    if (view.bitCount <= 8) {
-      ExpandIndexedRow(src, view.bitCount, view.width, table, 3, dst);
-    } else if (view.bitCount == 24) {
-      ConvertRow(IMGCS_BGR, view.width, src, dst);
-    } else if (n == 4) {
-      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = src[3];
-      }
-    } else {
-      ConvertRow(IMGCS_BGRA, view.width, src, dst);
-    }
+    MemoryBmpRowRgbOrCmyk(view, y, table, row.data());
     ok = hex.Put(row.data(), row.size());
   }
   ok = ok && hex.Finish() && WriteText(file, kEndLines) && file.Flush();

@@ -145,12 +145,7 @@ int SaveMemoryBmp(const void *bmp, const char *path, HREGS store) {
     } else if (options.pngAlpha == 0) {
       ConvertRow(IMGCS_BGRA, view.width, src, dst);
     } else {
-      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = src[3];
-      }
+      PluginSwapFirstAndThird4(src, view.width, dst);
     }
     ok = PngWriterRow(&writer, row.data());
   }

@@ -141,6 +141,16 @@ void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
 // false, writing nothing, for any other colour space.
 bool PluginRowToRgb(int colorSpace, int width, const uint8_t *src, uint8_t *dst);
 
+// Four-byte pixels with their first and third byte swapped, the fourth
+// kept (B, G, R, A to R, G, B, A; the CMYK mark's Y, M, C, K to C, M, Y, K).
+void PluginSwapFirstAndThird4(const uint8_t *src, int width, uint8_t *dst);
+
+// Row y (from the top) of a MemoryBmp for a saver that writes R, G, B or
+// C, M, Y, K: indexed rows through `table` (filled in RGB order), 24-bit
+// rows swapped to R, G, B, 32-bit CMYK rows as C, M, Y, K and other 32-bit
+// rows laid over white into R, G, B.
+void MemoryBmpRowRgbOrCmyk(const MemoryBmpView &view, int y, const PaletteTable &table, uint8_t *dst);
+
 // ---------------------------------------------------------------------
 // Instance records: a C++ record whose first member is the head, placed in
 // the jMemAlloc block that the host sees as an ImageInstanceHeader.
