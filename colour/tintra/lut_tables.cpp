@@ -10,19 +10,13 @@
 // Raw form: the table's memory image, nodes as 4-byte little-endian values;
 // it is recognised by a control byte before "#begindata".
 #include "tintra_internal.h"
+#include "lut_text.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
 const int kPoints = 17;
-
-// Level of grid index v: 0, 16, ..., 240, 255.
-inline int Level(int v) { return 16 * v - v / 16; }
-
-// Grid index of an input level; -1 outside 0..255.
-inline int IndexOf(int level) { return level < 0 || level > 255 ? -1 : (level + level / 255) / 16; }
 
 bool HasControlByte(const char *line) {
   for (const unsigned char *p = (const unsigned char *)line; *p; ++p)
@@ -34,22 +28,6 @@ bool IsBeginData(const char *line) {
   size_t n = strlen(line);
   while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
   return n == 10 && jStrCmpNI(line, "#begindata", 10) == 0;
-}
-
-// Up to `count` integers separated by runs of tabs, blanks and commas; the
-// ones missing read as 0.
-void ReadIntegers(const char *line, int *out, int count) {
-  const char *p = line;
-  int i = 0;
-  for (; i < count; ++i) {
-    while (*p == '\t' || *p == ' ' || *p == ',') ++p;
-    char *end;
-    long v = strtol(p, &end, 10);
-    if (end == p) break;
-    out[i] = v < -100000 ? -100000 : v > 100000 ? 100000 : (int)v;
-    p = end;
-  }
-  for (; i < count; ++i) out[i] = 0;
 }
 
 // Loads a table of `nodeCount` 4-byte nodes whose data lines hold
@@ -72,11 +50,11 @@ int LoadTable(uint32_t *nodes, size_t nodeCount, const char *path, int inputs, i
   }
   int v[8];
   while (file.Next(line, sizeof line)) {
-    ReadIntegers(line, v, inputs + outputs);
+    LutReadIntegers(line, v, inputs + outputs, 100000);
     size_t node = 0;
     bool inside = true;
     for (int i = 0; i < inputs; ++i) {
-      int index = IndexOf(v[i]);
+      int index = LutIndexOf(v[i]);
       if (index < 0) inside = false;
       node = node * kPoints + (index < 0 ? 0 : index);
     }
@@ -92,7 +70,7 @@ template <typename F>
 void ForEachNode(int inputs, F f) {
   ForEachLinkNode(inputs, [&](const int *index, size_t node) {
     int levels[4] = {0, 0, 0, 0};
-    for (int i = 0; i < inputs; ++i) levels[i] = Level(index[i]);
+    for (int i = 0; i < inputs; ++i) levels[i] = LutLevel(index[i]);
     f((const int *)levels, node);
   });
 }

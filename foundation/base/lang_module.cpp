@@ -1,6 +1,7 @@
 // Finds a module's language resources and builds its language table. The
 // resource data carries no NUL of its own, so each is copied with one.
 #include "lang_module.h"
+#include "no_throw.h"
 #include <ctype.h>
 #include <string.h>
 #include <string>
@@ -22,7 +23,7 @@ bool ResourceText(HMODULE module, const char *name, std::string *text) {
 
 extern "C" LangTable *LangLoadModuleTableFor(HMODULE module, const char *language, const char *fallback) {
   if (!language || !*language || strcmp(language, "japanese") == 0) return NULL;
-  try {
+  return NoThrow<LangTable *>(NULL, [&]() -> LangTable * {
     std::string japanese, target;
     if (!ResourceText(module, "TEXT_JAPANESE", &japanese)) return NULL;
     bool plain = strlen(language) <= 32 && strspn(language, "abcdefghijklmnopqrstuvwxyz") == strlen(language);
@@ -32,9 +33,7 @@ extern "C" LangTable *LangLoadModuleTableFor(HMODULE module, const char *languag
         !(fallback && ResourceText(module, fallback, &target)))
       return NULL;
     return jRegsLangLoad(japanese.c_str(), target.c_str());
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 extern "C" LangTable *LangLoadModuleTable(HMODULE module) {

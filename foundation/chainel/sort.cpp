@@ -4,6 +4,7 @@
 // elements keep their order. The index is not touched until the merge is
 // done; it then takes the new order and the links are rebuilt from it.
 #include "chainel_internal.h"
+#include "no_throw.h"
 
 namespace {
 
@@ -50,13 +51,11 @@ extern "C" int jChainelSort(ChainelList *list, ChainelCompareFunc compare, intpt
   if (!list || !compare) return 0;
   if (list->count < 2) return 1;
   SortContext ctx = {compare, user};
-  try {
+  bool sorted = NoThrow(false, [&] {
     ExtElem *elem = SortChain(list->first, list->count, ctx);
     for (int32_t i = 0; i < list->count && elem; ++i, elem = elem->next) list->index[i] = elem;
-  } catch (...) {
-    ChainRelinkFromIndex(list);
-    return 0;
-  }
+    return true;
+  });
   ChainRelinkFromIndex(list);
-  return 1;
+  return sorted ? 1 : 0;
 }

@@ -142,11 +142,10 @@ extern "C" int jImbrel_GdcRegistImgFile(HGDC gdc, const char *path, HREGS store,
     float ox0 = x0 < x1 ? x0 : x1, ox1 = x0 < x1 ? x1 : x0;
     float oy0 = y0 < y1 ? y0 : y1, oy1 = y0 < y1 ? y1 : y0;
     if (usePlugin == 1) {
-      HMODULE module = ImbrelLoadPlugin(path);
+      ScopedModule module = ImbrelLoadPlugin(path);
       if (!module) return 0;
-      auto draw = (ImbxGdcRegistImgFileFunc)(void *)GetProcAddress(module, "jImbx_GdcRegistImgFile");
+      auto draw = (ImbxGdcRegistImgFileFunc)(void *)GetProcAddress(module.get(), "jImbx_GdcRegistImgFile");
       int answer = draw ? draw(gdc, path, store, ox0, oy0, ox1, oy1, matrix) : 0;
-      FreeLibrary(module);
       return answer == 1 ? IMBREL_DRAWN_BY_PLUGIN : 0;
     }
     if (jPixorb_IsPathAvailable(path) != 1) return 0;

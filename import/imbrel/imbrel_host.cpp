@@ -93,18 +93,16 @@ std::vector<FileTypeRecord> ImbrelReadTypes() {
   return types;
 }
 
-HMODULE ImbrelLoadPlugin(const char *path) {
+ScopedModule ImbrelLoadPlugin(const char *path) {
+  ScopedModule module;
   const char *dot = strrchr(path, '.');
-  if (!dot || strlen(dot) <= 1) return nullptr;
+  if (!dot || strlen(dot) <= 1) return module;
   ImbrelLock lock;
   std::vector<FileTypeRecord> types = ImbrelReadTypes();
-  HMODULE module = nullptr;
   for (const FileTypeRecord &type : types) {
     if (!PluginPathMatches(&type, 1, path) || !type.DLL[0]) continue;
     HMODULE next = LoadLibraryExA(type.DLL, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!next) continue;
-    if (module) FreeLibrary(module);
-    module = next;
+    if (next) module.reset(next);
   }
   return module;
 }
@@ -136,11 +134,10 @@ extern "C" int jImbrel_ScanFtype(void) {
     int count = jFilesGetFileList(slots.data(), kMaxPlugins);
     gRegistry = store;
     for (int i = 0; i < count; ++i) {
-      HMODULE module = LoadLibraryExA(slots.data() + (size_t)i * MAX_PATH, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      ScopedModule module(LoadLibraryExA(slots.data() + (size_t)i * MAX_PATH, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
       if (!module) continue;
-      auto enumerate = (ImbxEnumFtypeFunc)(void *)GetProcAddress(module, "jImbx_EnumFtype");
+      auto enumerate = (ImbxEnumFtypeFunc)(void *)GetProcAddress(module.get(), "jImbx_EnumFtype");
       if (enumerate) enumerate(FtypeScanCallback);
-      FreeLibrary(module);
     }
     gRegistry = nullptr;
     int written = jRegsFlush(store);
@@ -176,11 +173,10 @@ extern "C" int jImbrel_IsPathAvailable(const char *path) {
 extern "C" int jImbrel_GetImgSize(const char *path, float *rect) {
   if (!path || !rect) return 0;
   return NoThrow(0, [&] {
-    HMODULE module = ImbrelLoadPlugin(path);
-    if (module) {
-      auto size = (ImbxGetImgSizeFunc)(void *)GetProcAddress(module, "jImbx_GetImgSize");
+    {
+      ScopedModule module = ImbrelLoadPlugin(path);
+      auto size = module ? (ImbxGetImgSizeFunc)(void *)GetProcAddress(module.get(), "jImbx_GetImgSize") : nullptr;
       int answer = size ? size(path, rect) : 0;
-      FreeLibrary(module);
       if (answer) return answer;
     }
     if (jPixorb_IsPathAvailable(path) != 1) return 0;
@@ -207,11 +203,9 @@ extern "C" int jImbrel_GetImgSize(const char *path, float *rect) {
 extern "C" int jImbrel_GetEmbeddedThumb(const char *path, void *pixels, int32_t *width, int32_t *height) {
   if (!path) return 0;
   return NoThrow(0, [&] {
-    HMODULE module = ImbrelLoadPlugin(path);
+    ScopedModule module = ImbrelLoadPlugin(path);
     if (!module) return 0;
-    auto thumb = (ImbxGetEmbeddedThumbFunc)(void *)GetProcAddress(module, "jImbx_GetEmbeddedThumb");
-    int answer = thumb ? thumb(path, pixels, width, height) : 0;
-    FreeLibrary(module);
-    return answer;
+    auto thumb = (ImbxGetEmbeddedThumbFunc)(void *)GetProcAddress(module.get(), "jImbx_GetEmbeddedThumb");
+    return thumb ? thumb(path, pixels, width, height) : 0;
   });
 }

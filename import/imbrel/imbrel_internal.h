@@ -9,6 +9,7 @@
 
 #include "imbrel.h"
 #include "no_throw.h"
+#include "scoped_handle.h"
 
 // Guards the process-wide state of the host (the registry store being
 // written during a scan); scans and lookups take it for their whole run.
@@ -26,7 +27,7 @@ const char *ImbrelPluginFolder();
 std::vector<FileTypeRecord> ImbrelReadTypes();
 
 // The plug-in library registered last for the path's extension, loaded by
-// its full path; NULL when none. The caller frees it with FreeLibrary.
-HMODULE ImbrelLoadPlugin(const char *path);
+// its full path; empty when none. Freed when its owner goes.
+ScopedModule ImbrelLoadPlugin(const char *path);
 
 #endif

@@ -182,7 +182,7 @@ ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
   if (!b || b->open) return 0;
-  try {
+  return NoThrow(0, [&] {
     uint8_t header[54];
     if (!b->file.OpenRead(head->path) || !b->file.ReadAt(0, header, sizeof(header))) return 0;
     BmpHeader &bmp = b->bmp;
@@ -216,9 +216,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
     head->colorSpace = colorSpace;
     b->open = true;
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
@@ -269,7 +267,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   uint64_t imageSize = (uint64_t)fileRow * (uint64_t)head->height;
   // A BMP states its sizes in 32 bits.
   if (!headRow || !fileRow || headRow > 0x7fffffff || imageSize + pixelOffset > 0xffffffffu) return 0;
-  try {
+  return NoThrow(0, [&] {
     uint8_t header[54 + 256 * 4];
     PutFileHeader(header, (uint32_t)(imageSize + pixelOffset), pixelOffset);
     PutInfoHeader(header + 14, head->width, -head->height, fileBits, (uint32_t)imageSize,
@@ -288,15 +286,13 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
       DeleteFileA(head->path);
       return 0;
     }
-  } catch (...) {
-    return 0;
-  }
-  b->fileBits = fileBits;
-  b->fileRowSize = fileRow;
-  b->next = 0;
-  head->bytesPerRow = (int32_t)headRow;
-  b->open = true;
-  return 1;
+    b->fileBits = fileBits;
+    b->fileRowSize = fileRow;
+    b->next = 0;
+    head->bytesPerRow = (int32_t)headRow;
+    b->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -326,12 +322,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

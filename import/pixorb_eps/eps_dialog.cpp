@@ -5,6 +5,7 @@
 #include "eps_internal.h"
 #include "eps_dialog_rc.h"
 #include "plugin_dialog.h"
+#include "text_field.h"
 
 #include <stdio.h>
 
@@ -65,11 +66,11 @@ INT_PTR CALLBACK DevnameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       if (LOWORD(wParam) == IDOK) {
         char version[8] = "";
         GetDlgItemTextA(dialog, IDC_DEVNAME_GSVER, version, sizeof(version));
-        strcpy(gEdited.gsVer, version);
+        CopyTextField(gEdited.gsVer, sizeof(gEdited.gsVer), version);
         const char *name = DialogChecked(dialog, IDC_DEVNAME_KTIF)   ? "ktif"
                            : DialogChecked(dialog, IDC_DEVNAME_KBIT) ? "kbit"
                                                                      : "kbmp";
-        strcpy(gEdited.devName, name);
+        CopyTextField(gEdited.devName, sizeof(gEdited.devName), name);
         EndDialog(dialog, 1);
         return TRUE;
       }

@@ -154,7 +154,7 @@ extern "C" {
 
 int jEps_GetBoundingBox(const char *path, float *box) {
   if (!path || !box) return 0;
-  try {
+  return NoThrow(0, [&] {
     PluginFile file;
     if (!file.OpenRead(path)) return 0;
     float found[4];
@@ -162,14 +162,12 @@ int jEps_GetBoundingBox(const char *path, float *box) {
     if (!ok) return 0;
     memcpy(box, found, sizeof(found));
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jEps_GetEpsColorSpace(const char *path) {
   if (!path) return -1;
-  try {
+  return NoThrow(-1, [&] {
     PluginFile file;
     if (!file.OpenRead(path)) return -1;
     std::vector<char> text(kScanBytes);
@@ -178,14 +176,12 @@ int jEps_GetEpsColorSpace(const char *path) {
     if (FindTextInBuffer(text.data(), length, "%%CMYKProcessColor") >= 0) return 1;
     if (FindTextInBuffer(text.data(), length, "%%RGBProcessColor") >= 0) return 0;
     return -1;
-  } catch (...) {
-    return -1;
-  }
+  });
 }
 
 int jEps_SetEpsFormat(const char *path) {
   if (!path) return -1;
-  try {
+  return NoThrow(-1, [&] {
     PluginFile in;
     if (!in.OpenRead(path)) return -1;
     char head[kEditBytes];
@@ -197,9 +193,7 @@ int jEps_SetEpsFormat(const char *path) {
     if (!whole.Create() || !whole.Write(head, n) || !CopyRest(in, n, whole.File())) return -1;
     in.Close();
     return whole.Commit() ? 1 : -1;
-  } catch (...) {
-    return -1;
-  }
+  });
 }
 
 }  // extern "C"

@@ -230,9 +230,11 @@ int jImgLD_IsPathAvailable(const char *path) {
 ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
   EpsInstance *e = PluginCreate<EpsInstance>(gEpsPlugin, path, false);
   if (!e) return NULL;
-  try {
-    e->options = EpsOptionsFromFile();
-  } catch (...) {
+  // A half-made instance is not handed out.
+  if (!NoThrow(false, [&] {
+        e->options = EpsOptionsFromFile();
+        return true;
+      })) {
     PluginDeleteInstance(e);
     return NULL;
   }
@@ -250,7 +252,7 @@ int jImgLD_Setup(ImageInstanceHeader *head, void *store) {
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   EpsInstance *e = Loader(head);
   if (!e || e->open || e->worker.joinable()) return 0;
-  try {
+  return NoThrow(0, [&] {
     EpsFindInterpreter(&e->options, &e->library);
     int xDpi = e->options.dpiX, yDpi = e->options.dpiY;
     int colour = e->options.colorMode == 1 ? jEps_GetEpsColorSpace(head->path) : -1;
@@ -304,9 +306,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
                                                                                                      : IMGCS_BGR;
     e->open = true;
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {

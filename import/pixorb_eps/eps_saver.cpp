@@ -184,22 +184,7 @@ int SaveMemoryBmp(const void *image, const char *path) {
   HexWriter hex(&file, &text, &lineBytes);
   bool ok = WriteText(file, HeadLines(W, H, view.width, view.height, n));
   for (int y = 0; ok && y < view.height; ++y) {
-    const uint8_t *src = MemoryBmpRow(view, y);
-    uint8_t *dst = row.data();
-    if (view.bitCount <= 8) {
-      ExpandIndexedRow(src, view.bitCount, view.width, table, 3, dst);
-    } else if (view.bitCount == 24) {
-      ConvertRow(IMGCS_BGR, view.width, src, dst);
-    } else if (n == 4) {
-      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = src[3];
-      }
-    } else {
-      ConvertRow(IMGCS_BGRA, view.width, src, dst);
-    }
+    MemoryBmpRowRgbOrCmyk(view, y, table, row.data());
     ok = hex.Put(row.data(), row.size());
   }
   ok = ok && hex.Finish() && WriteText(file, kEndLines) && file.Flush();
@@ -233,7 +218,7 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   size_t packed = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
   // Without a resolution the page has no size.
   if (!n || !packed || packed > 0x7fffffff || head->xResolution <= 0 || head->yResolution <= 0) return 0;
-  try {
+  return NoThrow(0, [&] {
     s->row.assign((size_t)head->width * n, 0);
     s->text.reserve((1u << 16) + 128);
     double W = head->width * 25.4 / head->xResolution * kPointsPerMm;
@@ -244,15 +229,13 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
       DeleteFileA(head->path);
       return 0;
     }
-  } catch (...) {
-    return 0;
-  }
-  s->components = n;
-  s->next = 0;
-  s->lineBytes = 0;
-  head->bytesPerRow = (int32_t)packed;
-  s->open = true;
-  return 1;
+    s->components = n;
+    s->next = 0;
+    s->lineBytes = 0;
+    head->bytesPerRow = (int32_t)packed;
+    s->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -282,12 +265,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
 }  // extern "C"

@@ -97,23 +97,10 @@ int SaveMemoryBmp(const void *bmp, const char *path) {
   std::vector<uint8_t> row(d.bytesPerRow);
   bool ok = true;
   for (int y = 0; ok && y < view.height; ++y) {
-    const uint8_t *src = MemoryBmpRow(view, y);
-    uint8_t *dst = row.data();
     if (bits == 1) {
-      memcpy(dst, src, d.bytesPerRow);
-    } else if (view.bitCount <= 8) {
-      ExpandIndexedRow(src, view.bitCount, view.width, table, 3, dst);
-    } else if (view.bitCount == 24) {
-      ConvertRow(IMGCS_BGR, view.width, src, dst, 0);
-    } else if (view.cmyk) {
-      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = src[3];
-      }
+      memcpy(row.data(), MemoryBmpRow(view, y), d.bytesPerRow);
     } else {
-      ConvertRow(IMGCS_BGRA, view.width, src, dst, 0);
+      MemoryBmpRowRgbOrCmyk(view, y, table, row.data());
     }
     ok = KxbWriteRow(&d, row.data());
   }
@@ -195,19 +182,17 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   if (!form) return 0;
   size_t headRow = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
   if (!headRow) return 0;
-  try {
+  return NoThrow(0, [&] {
     float xDpi = (float)std::max(0, (int)head->xResolution);
     float yDpi = (float)std::max(0, (int)head->yResolution);
     if (!KxbCreate(&k->kxb, head->path, head->width, head->height, form->bits, form->samples,
                    form->photometric, xDpi, yDpi))
       return 0;
     k->row.assign(k->kxb.bytesPerRow, 0);
-  } catch (...) {
-    return 0;
-  }
-  head->bytesPerRow = (int32_t)headRow;
-  k->open = true;
-  return 1;
+    head->bytesPerRow = (int32_t)headRow;
+    k->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -237,12 +222,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

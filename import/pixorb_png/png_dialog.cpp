@@ -2,6 +2,7 @@
 // COMP_FILTER of the plug-in's own settings file.
 #include "png_internal.h"
 #include "png_dialog_rc.h"
+#include "plugin_dialog.h"
 
 namespace {
 
@@ -20,22 +21,14 @@ void EnableFilter(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_PNG_COMP_FILTER), CheckedMode(dialog) != 0);
 }
 
-void CentreOnScreen(HWND dialog) {
-  RECT r;
-  GetWindowRect(dialog, &r);
-  int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
-  SetWindowPos(dialog, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 INT_PTR CALLBACK SetupSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      CentreOnScreen(dialog);
+      DialogCentre(dialog);
       gEdited = PngOptionsFromFile();
       int mode = gEdited.compMode >= 0 && gEdited.compMode <= 2 ? gEdited.compMode : 0;
       CheckRadioButton(dialog, IDC_PNG_COMP_NONE, IDC_PNG_COMP_SMALL, IDC_PNG_COMP_NONE + mode);
-      CheckDlgButton(dialog, IDC_PNG_COMP_FILTER, gEdited.compFilter == 1 ? BST_CHECKED : BST_UNCHECKED);
+      DialogCheck(dialog, IDC_PNG_COMP_FILTER, gEdited.compFilter);
       EnableFilter(dialog);
       return TRUE;
     }
@@ -48,7 +41,7 @@ INT_PTR CALLBACK SetupSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
           return TRUE;
         case IDOK:
           gEdited.compMode = CheckedMode(dialog);
-          gEdited.compFilter = IsDlgButtonChecked(dialog, IDC_PNG_COMP_FILTER) == BST_CHECKED ? 1 : 0;
+          gEdited.compFilter = DialogChecked(dialog, IDC_PNG_COMP_FILTER);
           PngOptionsToFile(gEdited);
           EndDialog(dialog, 1);
           return TRUE;

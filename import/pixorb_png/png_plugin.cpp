@@ -21,7 +21,7 @@ struct PngInstance {
   PngReader reader;
   // Saver
   PngSaveOptions options;
-  HANDLE file = INVALID_HANDLE_VALUE;
+  ScopedFile file;   // closed after the writer has ended
   PngWriter writer;
   std::vector<uint8_t> row;
   int next = 0;
@@ -29,7 +29,6 @@ struct PngInstance {
   ~PngInstance() {
     PngReaderClose(&reader);
     if (writer.png) PngWriterEnd(&writer, false);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
 };
 
@@ -146,12 +145,7 @@ int SaveMemoryBmp(const void *bmp, const char *path, HREGS store) {
     } else if (options.pngAlpha == 0) {
       ConvertRow(IMGCS_BGRA, view.width, src, dst);
     } else {
-      for (int x = 0; x < view.width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = src[3];
-      }
+      PluginSwapFirstAndThird4(src, view.width, dst);
     }
     ok = PngWriterRow(&writer, row.data());
   }
@@ -283,25 +277,22 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   int colorType = ColorTypeOf(head->colorSpace, &channels);
   size_t headRow = PackedRowBytes(head->width, ColorSpaceBits(head->colorSpace));
   if (colorType < 0 || !headRow || headRow > 0x7fffffff) return 0;
-  try {
+  return NoThrow(0, [&] {
     p->row.assign((size_t)head->width * channels, 255);
-  } catch (...) {
-    return 0;
-  }
-  DeleteFileA(head->path);
-  p->file = CreateFileA(head->path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (p->file == INVALID_HANDLE_VALUE) return 0;
-  if (!PngWriterStart(&p->writer, p->file, head->width, head->height, colorType, p->options)) {
-    PngWriterEnd(&p->writer, false);
-    CloseHandle(p->file);
-    p->file = INVALID_HANDLE_VALUE;
     DeleteFileA(head->path);
-    return 0;
-  }
-  head->bytesPerRow = (int32_t)headRow;
-  p->next = 0;
-  p->open = true;
-  return 1;
+    p->file.reset(CreateFileA(head->path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!p->file) return 0;
+    if (!PngWriterStart(&p->writer, p->file.get(), head->width, head->height, colorType, p->options)) {
+      PngWriterEnd(&p->writer, false);
+      p->file.reset();
+      DeleteFileA(head->path);
+      return 0;
+    }
+    head->bytesPerRow = (int32_t)headRow;
+    p->next = 0;
+    p->open = true;
+    return 1;
+  });
 }
 
 int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
@@ -322,8 +313,7 @@ int jImgSV_Close(ImageInstanceHeader *head) {
   if (p->open) {
     ok = WriteWhiteRows(p, head->height);
     ok = PngWriterEnd(&p->writer, ok) && ok;
-    CloseHandle(p->file);
-    p->file = INVALID_HANDLE_VALUE;
+    p->file.reset();
     // A file that could not be completed is not left behind half written.
     if (!ok) DeleteFileA(head->path);
   }
@@ -332,12 +322,8 @@ int jImgSV_Close(ImageInstanceHeader *head) {
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path, void *store) {
-  if (!bmp || !path) return 0;
-  try {
-    return SaveMemoryBmp(bmp, path, (HREGS)store);
-  } catch (...) {
-    return 0;
-  }
+  return PluginSaveImage(bmp, path,
+                         [store](const void *image, const char *to) { return SaveMemoryBmp(image, to, (HREGS)store); });
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -2,6 +2,7 @@
 // through the loader host. Drawings are drawn through Imbrel on a device
 // drawing context and read back in bands; everything else is read through
 // the loader host, PostScript and PDF at a resolution computed here.
+#include "no_throw.h"
 #include "text_field.h"
 #include "rasterize_internal.h"
 #include "pixel_rows.h"
@@ -258,21 +259,17 @@ extern "C" int jRasterizeCreateBitmap(const char *source, const char *output, fl
     progress->handle = progress->open(progress->user);
     opened = true;
   }
-  int result = 0;
-  try {
+  int result = NoThrow(0, [&] {
     int quarterTurns = rotation / 90;
-    if (quarterTurns >= 0 && quarterTurns <= 3 && xDpi > 0 && yDpi > 0) {
-      if (jImbrel_IsPathAvailable(source)) {
-        result = RenderDrawing(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
-                               progress);
-      } else if (jPixorb_IsPathAvailable(source)) {
-        result = RenderRaster(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
-                              progress);
-      }
-    }
-  } catch (...) {
-    result = 0;
-  }
+    if (quarterTurns < 0 || quarterTurns > 3 || xDpi <= 0 || yDpi <= 0) return 0;
+    if (jImbrel_IsPathAvailable(source))
+      return RenderDrawing(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
+                           progress);
+    if (jPixorb_IsPathAvailable(source))
+      return RenderRaster(source, output, sizeX, sizeY, xDpi, yDpi, quality, store, quarterTurns, mirror != 0, page,
+                          progress);
+    return 0;
+  });
   if (opened) {
     if (progress->close) progress->close(progress->handle);
     progress->handle = 0;

@@ -6,6 +6,7 @@
 // Every value read from the layout is checked: numbers must be finite and
 // boxes non-empty, and a relative name ("@name") that would reach outside
 // the layout's folder is refused.
+#include "no_throw.h"
 #include "text_field.h"
 #include "rasterize_internal.h"
 
@@ -267,21 +268,17 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
 extern "C" int jRasterizeSimplifyMafElems(const char *layout, const char *newLayout, float paperWidth,
                                           float paperHeight, int32_t xDpi, int32_t yDpi, int32_t quality, void *store,
                                           RastProgress *progress) {
-  try {
+  return NoThrow(0, [&] {
     return Simplify(LayoutKind::kMultiAlignment, layout, newLayout, paperWidth, paperHeight, xDpi, yDpi, quality,
                     store, progress);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 extern "C" int jRasterizeSimplifyShfElems(const char *layout, const char *newLayout, float paperWidth,
                                           float paperHeight, int32_t xDpi, int32_t yDpi, int32_t quality, void *store,
                                           RastProgress *progress) {
-  try {
+  return NoThrow(0, [&] {
     return Simplify(LayoutKind::kShuffle, layout, newLayout, paperWidth, paperHeight, xDpi, yDpi, quality, store,
                     progress);
-  } catch (...) {
-    return 0;
-  }
+  });
 }

@@ -14,6 +14,7 @@
 // Exit codes: 0 written, 2 bad arguments, 3 no converter on this system,
 // 4 LibreOffice missing, 5 the document could not be converted, 6 the
 // PostScript could not be made or written.
+#include "no_throw.h"
 #include "unixrun.h"
 
 #include <stdio.h>
@@ -42,24 +43,6 @@ std::string SharedProfileFolder() {
   DWORD n = GetTempPathA(sizeof temp, temp);
   if (n == 0 || n >= sizeof temp - 32) return "";
   return std::string(temp) + "papyrate-office-profile";
-}
-
-void RemoveFolderTree(const std::string &folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveFolderTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
 }
 
 // Holds the shared profile for one conversion.
@@ -142,9 +125,5 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: Papyrate.exe \"<document>\" \"<eps>\"\n");
     return 2;
   }
-  try {
-    return Convert(argv[1], argv[2]);
-  } catch (...) {
-    return 6;
-  }
+  return NoThrow(6, [&] { return Convert(argv[1], argv[2]); });
 }

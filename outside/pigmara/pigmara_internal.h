@@ -25,7 +25,9 @@ struct PigmaraMap {
   std::vector<PigmaraEntry> entries;
   std::unordered_map<uint32_t, int32_t> index;  // packed input -> first entry
 
-  void Reindex();
+  // Takes the entries of `fresh` and indexes them; a map whose index
+  // cannot be built (no memory) is left as it was.
+  void Replace(std::vector<PigmaraEntry> *fresh);
 };
 
 uint32_t PigmaraPackKey(const uint8_t *key, int32_t components);

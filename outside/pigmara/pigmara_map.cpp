@@ -1,7 +1,9 @@
 // Spot-colour maps: lookup of an input colour and transfer of its outputs.
 #include <string.h>
-#include <new>
 
+#include <memory>
+
+#include "no_throw.h"
 #include "pigmara_internal.h"
 
 uint32_t PigmaraPackKey(const uint8_t *key, int32_t components) {
@@ -10,27 +12,27 @@ uint32_t PigmaraPackKey(const uint8_t *key, int32_t components) {
   return packed;
 }
 
-void PigmaraMap::Reindex() {
-  index.clear();
-  for (size_t i = 0; i < entries.size(); ++i)
-    index.emplace(PigmaraPackKey(entries[i].input, components), (int32_t)i);
+void PigmaraMap::Replace(std::vector<PigmaraEntry> *fresh) {
+  std::unordered_map<uint32_t, int32_t> built;
+  for (size_t i = 0; i < fresh->size(); ++i)
+    built.emplace(PigmaraPackKey((*fresh)[i].input, components), (int32_t)i);
+  entries.swap(*fresh);
+  index.swap(built);
 }
 
 extern "C" HPIGMARA jPigmaraOpen(int32_t components, int32_t outputs, int32_t scale, const char *componentNames,
                                  const char *outputNames) {
   if (!componentNames || !outputNames) return NULL;
   if ((components != 3 && components != 4) || outputs < 1 || outputs > 4 || scale < 1 || scale > 65535) return NULL;
-  try {
-    PigmaraMap *map = new PigmaraMap;
+  return NoThrow<HPIGMARA>(NULL, [&] {
+    std::unique_ptr<PigmaraMap> map(new PigmaraMap);
     map->components = components;
     map->outputs = outputs;
     map->scale = map->prepared = scale;
     map->componentNames = componentNames;
     map->outputNames = outputNames;
-    return map;
-  } catch (...) {
-    return NULL;
-  }
+    return map.release();
+  });
 }
 
 extern "C" int jPigmaraClose(HPIGMARA map) {
@@ -41,43 +43,28 @@ extern "C" int jPigmaraClose(HPIGMARA map) {
 
 extern "C" HPIGMARA jPigmaraDuplicate(HPIGMARA map) {
   if (!map) return NULL;
-  try {
-    return new PigmaraMap(*map);
-  } catch (...) {
-    return NULL;
-  }
+  return NoThrow<HPIGMARA>(NULL, [&] { return new PigmaraMap(*map); });
 }
 
 extern "C" int jPigmaraReadBuffer(HPIGMARA map, const char *text, int32_t length, int32_t flag) {
   (void)flag;
   if (!map || !text || length < 0) return 0;
-  try {
+  return NoThrow(0, [&] {
     std::vector<PigmaraEntry> entries;
     if (!PigmaraParse(*map, text, strnlen(text, (size_t)length), &entries)) return 0;
-    map->entries.swap(entries);
-    try {
-      map->Reindex();
-    } catch (...) {
-      map->entries.swap(entries);
-      map->Reindex();
-      return 0;
-    }
+    map->Replace(&entries);
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 extern "C" int32_t jPigmaraWriteBuffer(HPIGMARA map, char *buffer, int32_t flag) {
   (void)flag;
   if (!map) return -1;
-  try {
+  return NoThrow<int32_t>(-1, [&] {
     std::string text = PigmaraFormat(*map);
     if (buffer) memcpy(buffer, text.c_str(), text.size() + 1);
     return (int32_t)text.size();
-  } catch (...) {
-    return -1;
-  }
+  });
 }
 
 extern "C" int32_t jPigmaraGetNum(HPIGMARA map) { return map ? (int32_t)map->entries.size() : -1; }

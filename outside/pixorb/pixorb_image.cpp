@@ -5,6 +5,8 @@
 // kept, so that a row can be asked for again; a row behind the last one
 // asked is read from the loader again.
 #include "pixorb_internal.h"
+#include "no_throw.h"
+#include "text_field.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ PixorbImage *Create(const char *path) {
     return image.release();
   }
   if (!PixorbIsTiffPath(path)) return NULL;
-  strcpy(image->tiffHead.path, path);
+  CopyTextField(image->tiffHead.path, sizeof(image->tiffHead.path), path);
   image->tiff.reset(new TiffReader());
   image->instance = &image->tiffHead;
   return image.release();
@@ -66,11 +68,7 @@ int HeadField(PixorbImage *image, F field) {
 extern "C" {
 
 PixorbImage *jPixorb_CreateInstance(const char *path) {
-  try {
-    return Create(path);
-  } catch (...) {
-    return NULL;
-  }
+  return NoThrow<PixorbImage *>(NULL, [&] { return Create(path); });
 }
 
 int jPixorb_Setup(PixorbImage *image, void *store) {
@@ -82,15 +80,13 @@ int jPixorb_Setup(PixorbImage *image, void *store) {
 
 int jPixorb_SetupDlg(HWND owner, const char *path) {
   if (!path) return 0;
-  try {
+  return NoThrow(0, [&] {
     for (const PluginEntry &plugin : PixorbPlugins()) {
       if (!plugin.CanRead() || !plugin.ldIsPathAvailable(path)) continue;
       return plugin.ldSetupDlg ? plugin.ldSetupDlg(owner, (LPARAM)path) : 1;
     }
     return PixorbIsTiffPath(path) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jPixorb_SetContinue(PixorbImage *image, ImgContinueFunc poll, intptr_t handle) {
@@ -103,7 +99,7 @@ int jPixorb_SetContinue(PixorbImage *image, ImgContinueFunc poll, intptr_t handl
 int jPixorb_OpenImage(PixorbImage *image) {
   image = Valid(image);
   if (!image || image->open) return 0;
-  try {
+  return NoThrow(0, [&] {
     bool ok = image->tiff ? image->tiff->Open(image->tiffHead.path, &image->tiffHead)
                           : image->plugin->ldOpenImage(image->instance) != 0;
     const ImageInstanceHeader &head = *image->instance;
@@ -117,9 +113,7 @@ int jPixorb_OpenImage(PixorbImage *image) {
     image->lastAsked = -1;
     image->open = true;
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 PixorbImage *jPixorb_Open(const char *path) {
@@ -153,7 +147,7 @@ int jPixorb_GetColorSpace(PixorbImage *image) {
 const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer) {
   image = Valid(image);
   if (!image || !image->open || row < 0 || row >= image->instance->height) return NULL;
-  try {
+  return NoThrow<const void *>(NULL, [&]() -> const void * {
     size_t rowBytes = (size_t)image->instance->bytesPerRow;
     // A row behind the one asked last goes back to the loader, as it always
     // did (a loader that reads forward only refuses it).
@@ -179,9 +173,7 @@ const void *jPixorb_ReadImage(PixorbImage *image, int row, void *buffer) {
     if (!buffer) return bytes;
     memcpy(buffer, bytes, rowBytes);
     return buffer;
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 int jPixorb_Close(PixorbImage *image) {

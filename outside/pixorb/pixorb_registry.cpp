@@ -2,6 +2,9 @@
 // is loaded by full path once per process, asked for its file types and
 // kept until the process ends.
 #include "pixorb_internal.h"
+#include "no_throw.h"
+#include "scoped_handle.h"
+#include "text_field.h"
 
 #include <algorithm>
 #include <mutex>
@@ -39,14 +42,12 @@ std::string HostFolder(std::string *hostPath) {
 }
 
 void LoadPlugin(const std::string &path, std::vector<PluginEntry> *plugins) {
-  HMODULE module = LoadLibraryExA(path.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ScopedModule library(LoadLibraryExA(path.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH));
+  HMODULE module = library.get();
   if (!module) return;
   ImgEnumFtypeFunc enumTypes = NULL;
   Resolve(module, "jImgLD_EnumFtype", &enumTypes);
-  if (!enumTypes) {
-    FreeLibrary(module);
-    return;
-  }
+  if (!enumTypes) return;
   PluginEntry entry;
   entry.module = module;
   entry.path = path;
@@ -67,6 +68,8 @@ void LoadPlugin(const std::string &path, std::vector<PluginEntry> *plugins) {
   Resolve(module, "jImgSV_WriteImageBits", &entry.svWriteImageBits);
   Resolve(module, "jImgSV_Close", &entry.svClose);
   plugins->push_back(std::move(entry));
+  // Kept until the process ends.
+  library.release();
 }
 
 void LoadRegistry() {
@@ -76,18 +79,17 @@ void LoadRegistry() {
   FileTypeRecord &tiff = gTiffType;
   memset(&tiff, 0, sizeof(tiff));
   if (hostPath.size() < sizeof(tiff.DLL)) memcpy(tiff.DLL, hostPath.c_str(), hostPath.size() + 1);
-  strcpy(tiff.NAME, "TIFFﾌｧｲﾙ");
-  strcpy(tiff.EXT, "(*.tif, *.tiff)");
-  strcpy(tiff.FILTER, "*.tif;*.tiff");
+  CopyTextField(tiff.NAME, sizeof(tiff.NAME), "TIFFﾌｧｲﾙ");
+  CopyTextField(tiff.EXT, sizeof(tiff.EXT), "(*.tif, *.tiff)");
+  CopyTextField(tiff.FILTER, sizeof(tiff.FILTER), "*.tif;*.tiff");
   if (!folder.empty()) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\Pixorb_*.dll").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    ScopedFind search(FindFirstFileA((folder + "\\Pixorb_*.dll").c_str(), &found));
+    if (search) {
       do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-      } while (FindNextFileA(search, &found));
-      FindClose(search);
+      } while (FindNextFileA(search.get(), &found));
     }
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
@@ -113,7 +115,7 @@ const FileTypeRecord &PixorbTiffType() {
 bool PixorbIsTiffPath(const char *path) { return PluginPathMatches(&PixorbTiffType(), 1, path) != 0; }
 
 extern "C" int jPixorb_GetFtype(FileTypeRecord *records) {
-  try {
+  return NoThrow(0, [&] {
     int count = 0;
     for (const PluginEntry &plugin : PixorbPlugins()) {
       if (!plugin.CanRead()) continue;
@@ -124,19 +126,15 @@ extern "C" int jPixorb_GetFtype(FileTypeRecord *records) {
     }
     if (records) records[count] = PixorbTiffType();
     return count + 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 extern "C" int jPixorb_IsPathAvailable(const char *path) {
   if (!path) return 0;
-  try {
+  return NoThrow(0, [&] {
     for (const PluginEntry &plugin : PixorbPlugins()) {
       if (plugin.CanRead() && plugin.ldIsPathAvailable(path)) return 1;
     }
     return PixorbIsTiffPath(path) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  });
 }

@@ -4,6 +4,9 @@
 // first) wait in a spool file beside the output and are written as soon as
 // the rows before them are.
 #include "pixorb_internal.h"
+#include "no_throw.h"
+
+#include <new>
 
 struct PixorbSaver {
   uint32_t magic = kSaverMagic;
@@ -75,20 +78,23 @@ extern "C" {
 
 PixorbSaver *jImgSaver_CreateInstance(const char *path) {
   if (!path) return NULL;
-  try {
+  return NoThrow<PixorbSaver *>(NULL, [&]() -> PixorbSaver * {
     for (const PluginEntry &plugin : PixorbPlugins()) {
       if (!plugin.CanWrite() || !plugin.svIsPathAvailable(path)) continue;
       ImageInstanceHeader *instance = plugin.svCreateInstance(path);
       if (!instance) continue;
-      PixorbSaver *saver = new PixorbSaver();
+      PixorbSaver *saver = new (std::nothrow) PixorbSaver();
+      // Without memory for the handle the plug-in's instance goes back.
+      if (!saver) {
+        plugin.svClose(instance);
+        return NULL;
+      }
       saver->plugin = &plugin;
       saver->instance = instance;
       return saver;
     }
     return NULL;
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 int jImgSaver_SetImageWidth(PixorbSaver *saver, int width) {
@@ -123,20 +129,18 @@ int jImgSaver_SetResolution(PixorbSaver *saver, int xDpi, int yDpi) {
 int jImgSaver_OpenImage(PixorbSaver *saver) {
   saver = Valid(saver);
   if (!HeadSettable(saver)) return 0;
-  try {
+  return NoThrow(0, [&] {
     if (saver->plugin->svOpenImage(saver->instance) != 1 || saver->instance->bytesPerRow <= 0) return 0;
     saver->row.assign((size_t)saver->instance->bytesPerRow, 0);
     saver->open = true;
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jImgSaver_WriteImage(PixorbSaver *saver, int row, const void *bits) {
   saver = Valid(saver);
   if (!saver || !saver->open || row < saver->next || row >= saver->instance->height) return 0;
-  try {
+  return NoThrow(0, [&] {
     if (row == saver->next) return WriteThrough(saver, row, bits) && Drain(saver, false) ? 1 : 0;
     // A blank row ahead of its turn needs no keeping: the gap is written
     // blank when the rows after it go out.
@@ -148,20 +152,15 @@ int jImgSaver_WriteImage(PixorbSaver *saver, int row, const void *bits) {
     if (!saver->spooled[(size_t)row]) ++saver->spooledCount;
     saver->spooled[(size_t)row] = true;
     return 1;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int jImgSaver_Close(PixorbSaver *saver) {
   saver = Valid(saver);
   if (!saver) return 0;
-  int ok = 1;
-  try {
-    if (saver->open && !Drain(saver, true)) ok = 0;
-  } catch (...) {
-    ok = 0;
-  }
+  // The plug-in's instance is closed and the handle freed whatever the
+  // waiting rows did.
+  int ok = saver->open ? NoThrow(0, [&] { return Drain(saver, true) ? 1 : 0; }) : 1;
   DropSpool(saver);
   if (saver->plugin->svClose(saver->instance) != 1) ok = 0;
   saver->magic = 0;

@@ -3,11 +3,13 @@
 // interpolation.
 #include <windows.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <new>
 
+#include "lut_text.h"
+#include "scoped_handle.h"
+#include "text_field.h"
 #include "vallo.h"
 
 namespace {
@@ -21,9 +23,6 @@ struct Table {
 };
 
 Table *gTable = NULL;  // the open target; one caller thread at a time
-
-int Level(int v) { return 16 * v - v / 16; }
-int IndexOf(int level) { return level < 0 || level > 255 ? -1 : (level + level / 255) / 16; }
 
 // One line of at most size - 1 bytes; longer lines are cut. False at the
 // end of the file.
@@ -42,24 +41,11 @@ bool ReadLine(HANDLE file, char *line, int size) {
   return any;
 }
 
-void ReadIntegers(const char *p, int *out, int count) {
-  int i = 0;
-  for (; i < count; ++i) {
-    while (*p == '\t' || *p == ' ' || *p == ',') ++p;
-    char *end;
-    long v = strtol(p, &end, 10);
-    if (end == p) break;
-    out[i] = v < -1000 ? -1000 : v > 1000 ? 1000 : (int)v;
-    p = end;
-  }
-  for (; i < count; ++i) out[i] = 0;
-}
-
 void PlainTable(Table *t) {
   for (int n = 0; n < kNodes; ++n) {
     int l[4], rest = n;
     for (int i = 3; i >= 0; --i) {
-      l[i] = Level(rest % kPoints);
+      l[i] = LutLevel(rest % kPoints);
       rest /= kPoints;
     }
     for (int ch = 0; ch < 3; ++ch) t->rgb[n][ch] = (uint8_t)((255 - l[ch]) * (255 - l[3]) / 255);
@@ -67,34 +53,32 @@ void PlainTable(Table *t) {
 }
 
 int Load(const char *path, Table *t) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return VALLO_NO_FILE;
+  ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+  if (!file) return VALLO_NO_FILE;
   PlainTable(t);
   char line[512];
   bool data = false;
-  while (ReadLine(file, line, sizeof line)) {
+  while (ReadLine(file.get(), line, sizeof line)) {
     if (!data) {
       if (_strnicmp(line, "#begindata", 10) == 0) {
         data = true;
       } else if (_strnicmp(line, "TITLE=", 6) == 0) {
-        strncpy(t->title, line + 6, sizeof t->title - 1);
-        t->title[sizeof t->title - 1] = '\0';
+        CopyTextField(t->title, sizeof t->title, line + 6);
       }
       continue;
     }
     int v[7];
-    ReadIntegers(line, v, 7);
+    LutReadIntegers(line, v, 7, 1000);
     int node = 0;
     bool inside = true;
     for (int i = 0; i < 4; ++i) {
-      int index = IndexOf(v[i]);
+      int index = LutIndexOf(v[i]);
       inside = inside && index >= 0;
       node = node * kPoints + (index < 0 ? 0 : index);
     }
     if (!inside) continue;
     for (int ch = 0; ch < 3; ++ch) t->rgb[node][ch] = (uint8_t)(v[4 + ch] < 0 ? 0 : v[4 + ch] > 255 ? 255 : v[4 + ch]);
   }
-  CloseHandle(file);
   return data ? VALLO_OK : VALLO_NOT_TABLE;
 }
 
@@ -121,10 +105,7 @@ extern "C" void LutClose(void) {
 
 extern "C" int GetLutInfo(char *title, int size) {
   if (!gTable) return 0;
-  if (title && size > 0) {
-    strncpy(title, gTable->title, (size_t)size - 1);
-    title[size - 1] = '\0';
-  }
+  if (title && size > 0) CopyTextField(title, (size_t)size, gTable->title);
   return kPoints;
 }
 

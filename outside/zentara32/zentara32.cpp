@@ -5,6 +5,8 @@
 // private folder, read back in large blocks. Ghostscript always runs in
 // safe mode with its own TMPDIR, and a stop ends it at once.
 #include "zentara32.h"
+#include "no_throw.h"
+#include "scoped_handle.h"
 #include "unixrun.h"
 
 #include <windows.h>
@@ -127,16 +129,11 @@ std::vector<std::string> GsArguments(const RenderRequest &request, const std::st
 class Run {
  public:
   Run() : stop_(CreateEventA(NULL, TRUE, FALSE, NULL)), start_(GetTickCount64()) {}
-  ~Run() {
-    if (stop_) CloseHandle(stop_);
-  }
-  Run(const Run &) = delete;
-  Run &operator=(const Run &) = delete;
 
-  bool Ok() const { return stop_ != NULL; }
-  HANDLE StopEvent() const { return stop_; }
-  void Stop() { SetEvent(stop_); }
-  bool Stopped() const { return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0; }
+  bool Ok() const { return (bool)stop_; }
+  HANDLE StopEvent() const { return stop_.get(); }
+  void Stop() { SetEvent(stop_.get()); }
+  bool Stopped() const { return WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0; }
 
   // Around the callbacks: the caller's time is not rendering time.
   void CallerBegins() { callerSince_ = GetTickCount64(); }
@@ -152,7 +149,7 @@ class Run {
   }
 
  private:
-  HANDLE stop_;
+  ScopedFile stop_;
   ULONGLONG start_;
   std::atomic<ULONGLONG> callerSince_{0};
   std::atomic<ULONGLONG> callerTotal_{0};
@@ -183,14 +180,13 @@ class Watchdog {
   Watchdog(Run *run, UnixProcess *process)
       : run_(run), process_(process), done_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_([this] { Watch(); }) {}
   ~Watchdog() {
-    SetEvent(done_);
+    SetEvent(done_.get());
     thread_.join();
-    CloseHandle(done_);
   }
 
  private:
   void Watch() {
-    HANDLE waits[2] = {done_, run_->StopEvent()};
+    HANDLE waits[2] = {done_.get(), run_->StopEvent()};
     for (;;) {
       int64_t left = run_->RenderMsLeft();
       DWORD wait = (DWORD)std::max<int64_t>(0, std::min<int64_t>(left, 200));
@@ -205,7 +201,7 @@ class Watchdog {
 
   Run *run_;
   UnixProcess *process_;
-  HANDLE done_;
+  ScopedFile done_;     // closed after the thread has ended
   std::thread thread_;
 };
 
@@ -262,12 +258,12 @@ int RunWindowsGs(const RenderRequest &request, const PrivateFolder &folder, Run 
     return ZENTARA_E_START;
   }
   CloseHandle(process.hThread);
-  HANDLE waits[2] = {process.hProcess, run->StopEvent()};
+  ScopedFile gs(process.hProcess);
+  HANDLE waits[2] = {gs.get(), run->StopEvent()};
   DWORD wait = WaitForMultipleObjects(2, waits, FALSE, (DWORD)kTimeLimitSeconds * 1000);
-  if (wait != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  if (wait != WAIT_OBJECT_0) TerminateProcess(gs.get(), 1);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(gs.get(), &code);
   return wait == WAIT_OBJECT_0 && code == 0 ? ZENTARA_OK : ZENTARA_E_RENDER;
 }
 
@@ -347,13 +343,8 @@ bool ParsePageHeader(const char *text, size_t size, PageImage *page) {
 class PageStream {
  public:
   explicit PageStream(HANDLE handle) : handle_(handle), buffer_(kBufferBytes) {}
-  ~PageStream() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  PageStream(const PageStream &) = delete;
-  PageStream &operator=(const PageStream &) = delete;
 
-  bool Ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Ok() const { return (bool)handle_; }
   // At least n bytes held (fewer only at the end); the bytes held.
   size_t Peek(size_t n, const char **bytes) {
     if (held_ - at_ < n) {
@@ -388,10 +379,10 @@ class PageStream {
   size_t ReadSome(uint8_t *out, size_t n) {
     DWORD got = 0;
     DWORD want = (DWORD)std::min<size_t>(n, 1u << 30);
-    return ReadFile(handle_, out, want, &got, NULL) ? got : 0;
+    return ReadFile(handle_.get(), out, want, &got, NULL) ? got : 0;
   }
 
-  HANDLE handle_;
+  ScopedFile handle_;
   std::vector<uint8_t> buffer_;
   size_t at_ = 0, held_ = 0;
 };
@@ -516,14 +507,11 @@ int Rasterize(int argc, char **argv, GsRasterCallbacks *callbacks, Run *run) {
 
 extern "C" int gsapi_rasterize(int argc, char **argv, GsRasterCallbacks *callbacks) {
   if (!callbacks || !callbacks->size || !callbacks->row || !callbacks->end) return ZENTARA_E_ARGUMENT;
-  int result;
-  try {
+  int result = NoThrow(ZENTARA_E_START, [&] {
     Run run;
     RunRegistration registration(callbacks, &run);
-    result = Rasterize(argc, argv, callbacks, &run);
-  } catch (...) {
-    result = ZENTARA_E_START;
-  }
+    return Rasterize(argc, argv, callbacks, &run);
+  });
   callbacks->end(callbacks->user);
   return result;
 }

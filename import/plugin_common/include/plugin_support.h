@@ -6,6 +6,8 @@
 
 #include "base.h"
 #include "image_plugin_util.h"
+#include "no_throw.h"
+#include "scoped_handle.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -139,7 +141,15 @@ void PluginCmykToRgb(int c, int m, int y, int k, uint8_t rgb[3]);
 // false, writing nothing, for any other colour space.
 bool PluginRowToRgb(int colorSpace, int width, const uint8_t *src, uint8_t *dst);
 
-#endif  // PLUGIN_SUPPORT_H
+// Four-byte pixels with their first and third byte swapped, the fourth
+// kept (B, G, R, A to R, G, B, A; the CMYK mark's Y, M, C, K to C, M, Y, K).
+void PluginSwapFirstAndThird4(const uint8_t *src, int width, uint8_t *dst);
+
+// Row y (from the top) of a MemoryBmp for a saver that writes R, G, B or
+// C, M, Y, K: indexed rows through `table` (filled in RGB order), 24-bit
+// rows swapped to R, G, B, 32-bit CMYK rows as C, M, Y, K and other 32-bit
+// rows laid over white into R, G, B.
+void MemoryBmpRowRgbOrCmyk(const MemoryBmpView &view, int y, const PaletteTable &table, uint8_t *dst);
 
 // ---------------------------------------------------------------------
 // Instance records: a C++ record whose first member is the head, placed in
@@ -150,9 +160,12 @@ template <class T>
 T *PluginNewInstance(const char *path) {
   ImageInstanceHeader *head = PluginInstanceCreate(sizeof(T), path);
   if (!head) return NULL;
+  // A record whose construction throws gives its block back.
+  ScopedBlock<ImageInstanceHeader, jMemFree> block(head);
   char saved[sizeof(head->path)];
   memcpy(saved, head->path, sizeof(saved));
   T *instance = new (head) T();
+  block.release();
   memcpy(instance->head.path, saved, sizeof(saved));
   return instance;
 }
@@ -169,13 +182,11 @@ void PluginDeleteInstance(T *instance) {
 template <class T>
 T *PluginCreate(const PluginModule &plugin, const char *path, bool saver) {
   if (!PluginPathMatches(plugin.types, plugin.typeCount, path)) return NULL;
-  try {
+  return NoThrow<T *>(NULL, [&] {
     T *instance = PluginNewInstance<T>(path);
     if (instance) instance->saver = saver;
     return instance;
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 // The record behind a head handed in, when it is of the asked kind.
@@ -188,3 +199,13 @@ T *PluginInstanceOf(ImageInstanceHeader *head, bool saver) {
 // The DllMain of a plug-in: its module record at load and unload.
 BOOL PluginDllMain(PluginModule *plugin, HINSTANCE instance, DWORD reason, const PluginTypeDef *types,
                    int count);
+
+// jImgSV_SaveImage: a whole MemoryBmp written to path by save(bmp, path);
+// 0 for a missing argument or any failure.
+template <class F>
+int PluginSaveImage(const void *bmp, const char *path, F save) {
+  if (!bmp || !path) return 0;
+  return NoThrow(0, [&] { return save(bmp, path); });
+}
+
+#endif  // PLUGIN_SUPPORT_H

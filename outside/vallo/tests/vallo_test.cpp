@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 
 #include "vallo.h"
@@ -67,6 +68,28 @@ TEST_F(ValloTest, NodesFromTheFileOverThePlainTable) {
   // Half-way between the first two cells of C interpolates.
   Convert(8, 0, 0, 0, rgb);
   EXPECT_EQ(rgb[0], (250 * 8 + 239 * 8) / 16);
+}
+
+// A title is cut at whole characters: the trail byte of 表 (0x95 0x5C) is a
+// backslash, and a lead byte left alone at the end would swallow the NUL.
+TEST_F(ValloTest, TitlesAreCutAtWholeCharacters) {
+  std::string longTitle = "xx";
+  for (int i = 0; i < 40; ++i) longTitle += "表";
+  ASSERT_TRUE(Write(path_, "TITLE=" + longTitle + "\r\n#begindata\r\n"));
+  ASSERT_EQ(LutOpen(path_.c_str()), VALLO_OK);
+  char title[80];
+  ASSERT_EQ(GetLutInfo(title, sizeof title), 17);
+  EXPECT_EQ(std::string(title), longTitle.substr(0, 62));   // the table keeps 63 bytes at most
+  struct Case {
+    int size;
+    const char *expected;
+  } cases[] = {{1, ""}, {2, "x"}, {3, "xx"}, {4, "xx"}, {5, "xx表"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    memset(title, '?', sizeof title);
+    ASSERT_EQ(GetLutInfo(title, c.size), 17);
+    EXPECT_STREQ(title, c.expected);
+  }
 }
 
 TEST_F(ValloTest, FailuresLeaveNoTableOpen) {
