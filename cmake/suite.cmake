@@ -94,6 +94,20 @@ function(suite_test name)
   endif()
 endfunction()
 
+# suite_screen_test(Name Target): the test program Target run once more with
+# its windows on a real screen (Xvfb, Wine's X11 driver, the prefix
+# build/wineprefix-x11). The screen tests share that prefix's one desktop,
+# whose window order they check, so they run one at a time.
+function(suite_screen_test name target)
+  add_test(NAME ${name}
+    COMMAND xvfb-run -a -s "-screen 0 1024x768x24" ${CMAKE_SOURCE_DIR}/scripts/wine-x11-exec
+            $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "BUILD_DIR=${CMAKE_BINARY_DIR};SUITE_STAGED_RUN=1;LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all"
+    RESOURCE_LOCK x11_desktop)
+endfunction()
+
 # GoogleTest from Debian's sources, built with the cross compiler.
 macro(suite_add_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -14,6 +14,7 @@
 #include "base.h"
 #include "spool.h"
 #include "spool_internal.h"
+#include "no_throw.h"
 
 struct SplJob {
   std::string name;
@@ -116,19 +117,17 @@ bool Append(SplJob *job, const void *bytes, size_t length) {
 template <typename F>
 int Guarded(HSPL job, F body) {
   if (!job) return 0;
-  try {
-    return body() ? 1 : 0;
-  } catch (...) {
-    job->alive = false;
-    return 0;
-  }
+  // A job whose call threw delivers nothing more.
+  int result = NoThrow(-1, [&] { return body() ? 1 : 0; });
+  if (result < 0) job->alive = false;
+  return result > 0 ? 1 : 0;
 }
 
 }  // namespace
 
 extern "C" HSPL jSplOpen(const SplOpenRecord *record) {
   if (!record) return NULL;
-  try {
+  return NoThrow((HSPL)NULL, [&]() -> HSPL {
     std::unique_ptr<SplJob> job(new SplJob);
     job->name = Field(record->name, sizeof record->name);
     std::string vrdev = Field(record->vrdev, sizeof record->vrdev);
@@ -153,9 +152,7 @@ extern "C" HSPL jSplOpen(const SplOpenRecord *record) {
       job->deliverAt = record->bsize > 0 && record->bsize <= 1000 ? (size_t)record->bsize << 20 : kPortBuffer;
     job->pending.reserve(kFileBuffer);
     return job.release();
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 extern "C" int jSplGetStatus(HSPL job) { return job && job->alive && !job->ended ? 1 : 0; }
@@ -201,10 +198,7 @@ extern "C" int jSplEnd(HSPL job) { return Guarded(job, [&] { return EndJob(job);
 
 extern "C" int jSplClose(HSPL job) {
   if (!job) return 0;
-  try {
-    EndJob(job);
-  } catch (...) {
-  }
+  NoThrowVoid([&] { EndJob(job); });
   delete job;
   return 1;
 }

@@ -18,6 +18,7 @@
 #define VARNIC_CONTROL_BASE_H
 
 #include "varnic_internal.h"
+#include "no_throw.h"
 
 // ---------------------------------------------------------------------
 // State and creation
@@ -214,13 +215,11 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // exception leaves it.
 template <class State, const ControlClass<State> &kind>
 HWND ControlEntry(const char *systemClass, const ControlCreateArgs &args, HREGS design) {
-  try {
+  static bool registered = false;  // process-wide, user-interface thread only
+  return NoThrow((HWND)NULL, [&] {
     if (!design && systemClass) return ControlCreateSystem(systemClass, args);
-    static bool registered = false;  // process-wide, user-interface thread only
     return ControlCreate(kind, ControlProc<State, kind>, &registered, args, design);
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 #endif

@@ -1,6 +1,7 @@
 // Modal skinned dialogs: jDialogBoxParam runs a skinned modeless dialog in
 // the toolkit's own message loop until jEndDialog destroys it.
 #include "frame_internal.h"
+#include "no_throw.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent,
                                    DLGPROC proc, LPARAM param, DesignStore design) {
   if (!design) return DialogBoxParamA(instance, templateName, parent, proc, param);
-  try {
+  return NoThrow((INT_PTR)0, [&]() -> INT_PTR {
     HWND dialog = jCreateDialogParam(instance, templateName, parent, proc, param, design);
     if (!dialog) return 0;
     SetPropA(dialog, VRC_DIALOG_PROP, (HANDLE)GetWindowLongPtrA(dialog, GWLP_WNDPROC));
@@ -57,9 +58,7 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
       BringWindowToTop(parent);
     }
     return got == 0 ? (INT_PTR)msg.wParam : 0;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 extern "C" BOOL jEndDialog(HWND dialog, INT_PTR result) {

@@ -3,6 +3,7 @@
 // logo, caption, own caption buttons) from \WINDOW_DESIGN, runs the own
 // system menu and keeps the shadow window behind the frame.
 #include "frame_internal.h"
+#include "no_throw.h"
 #include <string.h>
 
 namespace {
@@ -798,23 +799,19 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 extern "C" HWND jCreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x,
                                 int y, int width, int height, HWND parent, HMENU menu,
                                 HINSTANCE instance, LPVOID param, DesignStore design) {
-  try {
+  return NoThrow((HWND)NULL, [&] {
     HWND window = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                   menu, instance, param);
     return SkinCreated(window, design);
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 extern "C" HWND jCreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND parent,
                                    DLGPROC proc, LPARAM param, DesignStore design) {
-  try {
+  return NoThrow((HWND)NULL, [&] {
     HWND dialog = CreateDialogParamA(instance, templateName, parent, proc, param);
     return SkinCreated(dialog, design);
-  } catch (...) {
-    return NULL;
-  }
+  });
 }
 
 extern "C" HWND jSetMenuWindow(HWND frame, HWND menubar) {
