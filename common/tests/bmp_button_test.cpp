@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "bmp_button.h"
@@ -89,6 +90,15 @@ class BmpButton : public ::testing::Test {
     SendMessageA(button, WM_PRINTCLIENT, (WPARAM)canvas.dc(), PRF_CLIENT);
     return canvas.At(x, y);
   }
+  // "x,y widthxheight" of the button in the parent's client area.
+  std::string PlaceInParent(HWND button) const {
+    RECT r;
+    GetWindowRect(button, &r);
+    MapWindowPoints(NULL, parent_, (POINT *)&r, 2);
+    char text[64];
+    wsprintfA(text, "%d,%d %dx%d", (int)r.left, (int)r.top, (int)(r.right - r.left), (int)(r.bottom - r.top));
+    return text;
+  }
   static bool InRegion(HWND button, int x, int y) {
     ScopedGdi<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
     if (GetWindowRgn(button, rgn.get()) == ERROR) return false;
@@ -105,13 +115,7 @@ TEST_F(BmpButton, CreatesWithFourImagesAtItsSize) {
   EXPECT_EQ(parent_, GetParent(button));
   EXPECT_EQ((LONG_PTR)kId, GetWindowLongPtrA(button, GWLP_ID));
   EXPECT_TRUE(IsWindowVisible(button));
-  RECT r;
-  GetWindowRect(button, &r);
-  MapWindowPoints(NULL, parent_, (POINT *)&r, 2);
-  EXPECT_EQ(10, r.left);
-  EXPECT_EQ(20, r.top);
-  EXPECT_EQ(6, r.right - r.left);
-  EXPECT_EQ(4, r.bottom - r.top);
+  EXPECT_EQ("10,20 6x4", PlaceInParent(button));
   const BmpButtonState *s = (const BmpButtonState *)GetPropA(button, BMPBTN_DATA_PROP);
   ASSERT_TRUE(s);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(looks_[i].get(), s->images[i]) << i;
@@ -171,13 +175,7 @@ TEST_F(BmpButton, MaskColourAndNormalImageRemakeTheRegion) {
   MoveWindow(button, 30, 40, 6, 4, TRUE);
   ScopedGdi<HBITMAP> large(Picture(9, 7, kRed));
   EXPECT_EQ(1, BmpButtonSetImage(button, BMPBTN_IMAGE_NORMAL, large.get()));
-  RECT r;
-  GetWindowRect(button, &r);
-  MapWindowPoints(NULL, parent_, (POINT *)&r, 2);
-  EXPECT_EQ(30, r.left);
-  EXPECT_EQ(40, r.top);
-  EXPECT_EQ(9, r.right - r.left);
-  EXPECT_EQ(7, r.bottom - r.top);
+  EXPECT_EQ("30,40 9x7", PlaceInParent(button));
   EXPECT_TRUE(InRegion(button, 8, 6));
   BmpButtonDestroy(button);
 }
@@ -424,14 +422,18 @@ TEST_F(BmpButtonOwned, DestroyFreesTheImagesItLoaded) {
   EXPECT_TRUE(InRegion(button, 1, 0));
   EXPECT_TRUE(InRegion(button, 3, 2));
   EXPECT_EQ(kRed, Drawn(button, 1, 1));
-  if (before) EXPECT_GE(GdiObjects(), before + 4);
+  if (before) {  // 0 where the system does not count
+    EXPECT_GE(GdiObjects(), before + 4);
+  }
   // An image of the caller's set later stays the caller's.
   EXPECT_EQ(1, BmpButtonSetImage(button, BMPBTN_IMAGE_HOVER, looks_[1].get()));
   EXPECT_EQ(1, BmpButtonDestroy(button));
   EXPECT_FALSE(IsWindow(button));
   for (HBITMAP image : images) EXPECT_EQ(0u, GetObjectType(image));
   EXPECT_EQ((DWORD)OBJ_BITMAP, GetObjectType(looks_[1].get()));
-  if (before) EXPECT_EQ(before, GdiObjects());
+  if (before) {  // 0 where the system does not count
+    EXPECT_EQ(before, GdiObjects());
+  }
 }
 
 TEST_F(BmpButtonOwned, ParentTakingItDownFreesThemToo) {
@@ -442,14 +444,18 @@ TEST_F(BmpButtonOwned, ParentTakingItDownFreesThemToo) {
   DestroyWindow(parent_);
   parent_ = NULL;
   for (HBITMAP image : images) EXPECT_EQ(0u, GetObjectType(image));
-  if (before) EXPECT_EQ(before, GdiObjects());
+  if (before) {  // 0 where the system does not count
+    EXPECT_EQ(before, GdiObjects());
+  }
 }
 
 TEST_F(BmpButtonOwned, MissingResourceLeavesNothingBehind) {
   int before = GdiObjects();
   EXPECT_EQ(NULL, MakeFromResources("NO_SUCH_LOOK"));
   EXPECT_EQ(NULL, GetWindow(parent_, GW_CHILD));
-  if (before) EXPECT_EQ(before, GdiObjects());
+  if (before) {  // 0 where the system does not count
+    EXPECT_EQ(before, GdiObjects());
+  }
 }
 
 }  // namespace
