@@ -289,6 +289,11 @@ extern "C" HWND BmpButtonCreate(HWND parent, UINT id, int x, int y, HBITMAP norm
     return NULL;
   }
   BmpButtonState *s = StateOf(button);
+  if (!s) {  // a class of that name that is not this control
+    DestroyWindow(button);
+    freeLoaded();
+    return NULL;
+  }
   if (fromResources) {
     // Owned from here on: freed with the window whatever happens next.
     memcpy(s->owned, loaded, sizeof loaded);
