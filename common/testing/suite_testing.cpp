@@ -173,3 +173,27 @@ bool MemoryCanvas::SameAs(const MemoryCanvas &other) const {
   return width_ == other.width_ && height_ == other.height_ &&
          memcmp(bits_, other.bits_, (size_t)width_ * height_ * 4) == 0;
 }
+
+HWND FindOwnDialog(const char *caption) {
+  struct Search {
+    const char *caption;
+    HWND found;
+  } s = {caption, NULL};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        Search *s = (Search *)p;
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        char text[128] = "", cls[16] = "";
+        GetWindowTextA(w, text, sizeof text);
+        GetClassNameA(w, cls, sizeof cls);
+        if (process == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && strcmp(text, s->caption) == 0 &&
+            IsWindowVisible(w)) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&s);
+  return s.found;
+}

@@ -135,6 +135,11 @@ unsigned long LiveMemBlocks();
 // ---------------------------------------------------------------------
 // Waiting for state
 
+// A dialog of this process with the caption, once it is shown (its
+// initialisation has run); NULL while there is none. Tests of other
+// processes share the desktop, so their dialogs are passed over.
+HWND FindOwnDialog(const char *caption);
+
 // Polls until ready() holds or the time runs out (generously bounded: the
 // machine may be loaded); pumps this thread's messages meanwhile.
 template <class F>

@@ -12,32 +12,6 @@
 
 namespace {
 
-// A dialog of this process with the caption, once it is shown (its
-// initialisation has run); tests of other processes share the desktop.
-HWND FindOwnDialog(const char *caption) {
-  struct Search {
-    const char *caption;
-    HWND found;
-  } s = {caption, NULL};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        Search *s = (Search *)p;
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        char text[128] = "", cls[16] = "";
-        GetWindowTextA(w, text, sizeof text);
-        GetClassNameA(w, cls, sizeof cls);
-        if (process == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && strcmp(text, s->caption) == 0 &&
-            IsWindowVisible(w)) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&s);
-  return s.found;
-}
-
 typedef int32_t (*CallsFunc)(int32_t which);
 
 // One machine of a test plug-in, opened for the test and closed after it.
