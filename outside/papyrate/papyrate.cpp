@@ -16,6 +16,7 @@
 // PostScript could not be made or written.
 #include "no_throw.h"
 #include "unixrun.h"
+#include "folder_tree.h"
 
 #include <stdio.h>
 
@@ -97,7 +98,7 @@ int Convert(const char *document, const char *eps) {
                         "--nolockcheck", "--convert-to", "pdf", "--outdir", unixFolder, input},
                        options);
   bool converted = status == 0 && GetFileAttributesA(folder.File("document.pdf").c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (!converted && !sharedProfile.empty()) RemoveFolderTree(sharedProfile);
+  if (!converted && !sharedProfile.empty()) RemoveFolderTree(sharedProfile.c_str());
   if (status == kCommandNotFound || status < 0) {
     fprintf(stderr, "Papyrate: LibreOffice (soffice) is not installed\n");
     return 4;

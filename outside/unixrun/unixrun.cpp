@@ -2,6 +2,7 @@
 // started through CreateProcess, and a status file the shell writes when the
 // program has ended (Wine hands back no process handle to wait on).
 #include "unixrun.h"
+#include "folder_tree.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -249,25 +250,6 @@ PrivateFolder::PrivateFolder() {
 }
 
 PrivateFolder::~PrivateFolder() {
-  if (Ok()) RemoveFolderTree(path_);
+  if (Ok()) RemoveFolderTree(path_.c_str());
 }
 
-bool RemoveFolderTree(const std::string &folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveFolderTree(path);
-      } else {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  return RemoveDirectoryA(folder.c_str()) != 0;
-}

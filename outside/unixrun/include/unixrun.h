@@ -100,7 +100,5 @@ class PrivateFolder {
   std::string path_;
 };
 
-// Deletes a folder and everything below it; false when something stays.
-bool RemoveFolderTree(const std::string &folder);
 
 #endif  // UNIXRUN_H

@@ -1,0 +1,28 @@
+// Removal of a folder with everything below it.
+#include "folder_tree.h"
+
+#include <windows.h>
+
+#include <string>
+
+extern "C" int RemoveFolderTree(const char *folder) {
+  if (!folder || !*folder) return 0;
+  std::string base = folder;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = base + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolderTree(path.c_str());
+      } else {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryA(folder) ? 1 : 0;
+}

@@ -1,0 +1,17 @@
+// Removal of a folder with everything below it.
+#ifndef SUITE_FOLDER_TREE_H
+#define SUITE_FOLDER_TREE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Deletes the folder, its files (read-only ones too) and its subfolders;
+// 1 when the folder is gone, 0 when something stays.
+int RemoveFolderTree(const char *folder);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
