@@ -12,6 +12,7 @@
 
 // The design store, its colours and image paths (app_design.cpp).
 void AppContextReadDesign(AppContext *context);
+void AppContextForgetLanguage(AppContext *context);
 
 namespace {
 
@@ -65,6 +66,7 @@ AppContext *Create(HINSTANCE instance, const char *title, const char *programPat
   AppContext *c = (AppContext *)jMemAlloc(sizeof(AppContext));
   if (!c) return NULL;
   InitializeCriticalSection(&c->logLock);  // first, so that every partial context can be destroyed
+  InitializeCriticalSection(&c->listLock);
   StrCopyTrunc(c->caption, title, sizeof c->caption);
   c->instance = instance;
   c->currentList = -1;
@@ -140,12 +142,14 @@ extern "C" int AppContextDestroy(AppContext *c) {
   DeleteFont(&c->fontC);
   if (c->icon) DestroyIcon(c->icon);
   UserTableFree(c->users);
+  AppContextForgetLanguage(c);
   if (c->language) jRegsLangRelease(c->language);
   for (int i = 0; i < JOB_LIST_COUNT; ++i) ReleaseJobList(c, c->jobLists[i]);
   if (c->design) jRegsClose(c->design);
   TemplateListClose(c->templates);
   TemplateIdTableFree(c->templateIds);
   if (c->conversionMutex) CloseHandle(c->conversionMutex);
+  DeleteCriticalSection(&c->listLock);
   DeleteCriticalSection(&c->logLock);
   jMemFree(c);
   return 1;

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "app_context.h"
 #include "app_helpers.h"
 #include "lang_module.h"
@@ -124,10 +126,25 @@ void AppContextReadDesign(AppContext *c) {
   jRegsOpenDirectory(c->design, "\\");
 }
 
+namespace {
+// The table of the context set up last; the print server has one context.
+std::atomic<const LangTable *> gLanguage{nullptr};
+}  // namespace
+
+extern "C" const char *AppLangConv(const char *text) { return jRegsLangConv(gLanguage.load(), text); }
+
+// The context's table goes: AppLangConv no longer hands it out.
+void AppContextForgetLanguage(AppContext *c) {
+  const LangTable *table = c->language;
+  gLanguage.compare_exchange_strong(table, nullptr);
+}
+
 extern "C" int AppContextSetupLanguage(AppContext *c) {
   if (!c) return 0;
+  AppContextForgetLanguage(c);
   if (c->language) jRegsLangRelease(c->language);
   c->language = c->instance ? LangLoadModuleTable(c->instance) : NULL;
+  gLanguage.store(c->language);
 
   const char *edition = OemLine(0);
   c->edition = 0;

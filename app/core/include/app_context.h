@@ -47,6 +47,14 @@ typedef ChainelList JobList;
  * code that fills the lists. */
 typedef void (*JobRecordReleaseFunc)(intptr_t job);
 
+/* What the list views do for the job-list operations; each may be NULL
+ * (no views yet). list -1: all three. */
+typedef struct JobViewHooks {
+  void (*syncMarks)(HWND mainWindow, int list);     /* selection into the jobs' marks */
+  void (*refreshList)(HWND mainWindow, int list);
+  void (*repaintPanel)(HWND mainWindow);
+} JobViewHooks;
+
 typedef struct MainWindowParts {
   HWND menuBar;
   HWND tabs;
@@ -82,6 +90,8 @@ typedef struct AppContext {
   HREGS design;
   JobList *jobLists[JOB_LIST_COUNT];
   JobRecordReleaseFunc releaseJob;
+  JobViewHooks views;
+  CRITICAL_SECTION listLock;        /* every list operation and the workers' end-of-run updates */
   ExtElem *runningPrintJob;
   HANDLE printThread;
   DWORD printThreadId;
@@ -136,6 +146,11 @@ HWND AppContextGetListView(HWND window, int index);
 HWND AppContextGetStatusBar(HWND window);
 int AppContextGetCurrentList(HWND window);
 JobList *AppContextGetJobList(HWND window, int index);
+
+/* The text in the language of the running print server: the language table
+ * of the context that AppContextSetupLanguage set up last, or the text
+ * itself while there is none. */
+const char *AppLangConv(const char *text);
 
 /* A DesignColor "r,g,b": 1 and the colour; 0 (colour unchanged) for fewer
  * than three numbers. */
