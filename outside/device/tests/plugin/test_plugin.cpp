@@ -15,6 +15,8 @@ struct Context {
   int32_t copies;
   char media[64];
   char colourName[64];
+  char device[64];
+  char port[64];
 };
 
 Context *Of(MachineEntry *e) { return e ? (Context *)e->driverContext : nullptr; }
@@ -85,6 +87,32 @@ extern "C" int32_t jPrintReceiveParam(MachineEntry *e, HREGS store, int32_t, int
   Context *c = Of(e);
   if (!c || !jPrintGetParam(e, store)) return 0;
   return jRegsOpenDirectory(store, "COLATTR") && jRegsSetKey(store, "NAME", c->colourName);
+}
+
+extern "C" int32_t jPrintGetPort(MachineEntry *e, char *device, char *port) {
+  Context *c = Of(e);
+  if (!c || !device || !port) return 0;
+  strcpy(device, c->device);
+  strcpy(port, c->port);
+  return 1;
+}
+
+extern "C" int32_t jPrintSetPort(MachineEntry *e, const char *device, const char *port) {
+  Context *c = Of(e);
+  if (!c || !device || !port) return 0;
+  lstrcpynA(c->device, device, sizeof c->device);
+  lstrcpynA(c->port, port, sizeof c->port);
+  return 1;
+}
+
+// The set-up text names the media.
+extern "C" int32_t jPrintGetSetupText(MachineEntry *e, char *text) {
+  Context *c = Of(e);
+  if (!c) return 0;
+  char line[96];
+  const int n = snprintf(line, sizeof line, "Media: %s", c->media);
+  if (text) memcpy(text, line, (size_t)n + 1);
+  return n;
 }
 
 extern "C" int32_t jPrintIsManageableMachine(int32_t flag) { return flag ? 1 : 0; }
