@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "bmp_mem.h"
@@ -61,34 +62,61 @@ namespace {
 
 int32_t Stride24(int32_t width) { return ((width * 3 + 3) / 4) * 4; }
 
-// Two converted source rows, each read from the loader host at most once.
-class RowPair {
+// The two samples of each output column (source columns x / s and
+// (x + 0.5) / s) of two source rows, each row read from the loader host at
+// most once: only the sampled pixels are taken from the host's row and
+// converted (PixelRowToDib), so a wide source costs no more than its
+// thumbnail's width.
+class SampledRows {
  public:
-  RowPair(PixorbImage *image, int32_t colorSpace, int32_t width)
-      : image_(image), colorSpace_(colorSpace), width_(width) {
-    for (int i = 0; i < 2; ++i) buffers_[i].resize((size_t)width * 4);
+  SampledRows(PixorbImage *image, int32_t colorSpace, std::vector<int32_t> columns)
+      : image_(image), colorSpace_(colorSpace), bits_(BitsPerPixelOfColorSpace(colorSpace)),
+        columns_(std::move(columns)) {
+    for (int i = 0; i < 2; ++i) samples_[i].resize(columns_.size() * 4);
   }
-  // The converted row; keep: a row that must stay loaded. NULL on failure.
+  // The converted samples of a row; keep: a row that must stay loaded.
+  // NULL on failure.
   const uint8_t *Row(int32_t row, int32_t keep) {
     for (int i = 0; i < 2; ++i)
-      if (rows_[i] == row) return buffers_[i].data();
+      if (rows_[i] == row) return samples_[i].data();
     int victim = rows_[0] == keep ? 1 : 0;
     rows_[victim] = -1;
-    uint8_t *buffer = buffers_[victim].data();
-    if (!jPixorb_ReadImage(image_, row, buffer)) return NULL;
-    int32_t bytes = PixelRowToDib(colorSpace_, buffer, width_);
-    if (bytes == 0 || (bytes_ != 0 && bytes != bytes_)) return NULL;
+    const uint8_t *source = (const uint8_t *)jPixorb_ReadImage(image_, row, NULL);
+    if (!source || bits_ == 0) return NULL;
+    uint8_t *out = samples_[victim].data();
+    const int32_t count = (int32_t)columns_.size();
+    const int32_t *c = columns_.data();
+    if (bits_ == 1) {
+      memset(out, 0, samples_[victim].size());
+      for (int32_t i = 0; i < count; ++i)
+        if ((source[c[i] >> 3] >> (7 - (c[i] & 7))) & 1) out[i >> 3] |= (uint8_t)(0x80 >> (i & 7));
+    } else if (bits_ == 8) {
+      for (int32_t i = 0; i < count; ++i) out[i] = source[c[i]];
+    } else if (bits_ == 24) {
+      for (int32_t i = 0; i < count; ++i, out += 3) {
+        const uint8_t *p = source + (size_t)c[i] * 3;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+      }
+      out = samples_[victim].data();
+    } else {
+      for (int32_t i = 0; i < count; ++i) memcpy(out + (size_t)i * 4, source + (size_t)c[i] * 4, 4);
+    }
+    int32_t bytes = PixelRowToDib(colorSpace_, out, count);
+    if (bytes == 0) return NULL;
     bytes_ = bytes;
     rows_[victim] = row;
-    return buffer;
+    return out;
   }
   int32_t bytes() const { return bytes_; }
 
  private:
   PixorbImage *image_;
-  int32_t colorSpace_, width_;
+  int32_t colorSpace_, bits_;
+  std::vector<int32_t> columns_;
   int32_t bytes_ = 0;
-  std::vector<uint8_t> buffers_[2];
+  std::vector<uint8_t> samples_[2];
   int32_t rows_[2] = {-1, -1};
 };
 
@@ -148,7 +176,7 @@ HBITMAP RenderImage(SourceInfo *info, HREGS store, HDC dc, const char *path, int
     columns[2 * (size_t)x] = SourceIndex(x, s, width);
     columns[2 * (size_t)x + 1] = SourceIndex(x + 0.5, s, width);
   }
-  RowPair rows(instance.image, colorSpace, width);
+  SampledRows rows(instance.image, colorSpace, std::move(columns));
   const int32_t stride = Stride24(outWidth);
   for (int32_t y = 0; y < outHeight; ++y) {
     int32_t a = SourceIndex(y, s, height), b = SourceIndex(y + 0.5, s, height);
@@ -156,21 +184,17 @@ HBITMAP RenderImage(SourceInfo *info, HREGS store, HDC dc, const char *path, int
     const uint8_t *rowB = rowA ? rows.Row(b, a) : NULL;
     if (!rowA || !rowB) return NULL;
     uint8_t *out = bits + (size_t)(outHeight - 1 - y) * stride;
-    const int32_t *c = columns.data();
+    // Samples 2x and 2x + 1 of rows a and b: four a pixel, averaged.
     if (rows.bytes() == 3) {
-      for (int32_t x = 0; x < outWidth; ++x, c += 2, out += 3) {
-        const uint8_t *a0 = rowA + (size_t)c[0] * 3, *a1 = rowA + (size_t)c[1] * 3;
-        const uint8_t *b0 = rowB + (size_t)c[0] * 3, *b1 = rowB + (size_t)c[1] * 3;
-        out[0] = (uint8_t)((a0[0] + b0[0] + a1[0] + b1[0]) / 4);
-        out[1] = (uint8_t)((a0[1] + b0[1] + a1[1] + b1[1]) / 4);
-        out[2] = (uint8_t)((a0[2] + b0[2] + a1[2] + b1[2]) / 4);
+      for (int32_t x = 0; x < outWidth; ++x, rowA += 6, rowB += 6, out += 3) {
+        out[0] = (uint8_t)((rowA[0] + rowB[0] + rowA[3] + rowB[3]) / 4);
+        out[1] = (uint8_t)((rowA[1] + rowB[1] + rowA[4] + rowB[4]) / 4);
+        out[2] = (uint8_t)((rowA[2] + rowB[2] + rowA[5] + rowB[5]) / 4);
       }
     } else {
-      for (int32_t x = 0; x < outWidth; ++x, c += 2, out += 3) {
-        const uint8_t *a0 = rowA + (size_t)c[0] * 4, *a1 = rowA + (size_t)c[1] * 4;
-        const uint8_t *b0 = rowB + (size_t)c[0] * 4, *b1 = rowB + (size_t)c[1] * 4;
-        uint32_t rgb = jColorCMYKtoRGB((a0[0] + b0[0] + a1[0] + b1[0]) / 4, (a0[1] + b0[1] + a1[1] + b1[1]) / 4,
-                                       (a0[2] + b0[2] + a1[2] + b1[2]) / 4, (a0[3] + b0[3] + a1[3] + b1[3]) / 4);
+      for (int32_t x = 0; x < outWidth; ++x, rowA += 8, rowB += 8, out += 3) {
+        uint32_t rgb = jColorCMYKtoRGB((rowA[0] + rowB[0] + rowA[4] + rowB[4]) / 4, (rowA[1] + rowB[1] + rowA[5] + rowB[5]) / 4,
+                                       (rowA[2] + rowB[2] + rowA[6] + rowB[6]) / 4, (rowA[3] + rowB[3] + rowA[7] + rowB[7]) / 4);
         out[0] = (uint8_t)(rgb >> 16);
         out[1] = (uint8_t)(rgb >> 8);
         out[2] = (uint8_t)rgb;

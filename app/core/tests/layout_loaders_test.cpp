@@ -104,13 +104,16 @@ std::vector<std::string> ElementValues(const std::string &file, const char *top,
   return values;
 }
 
-class LayoutLoaderTest : public ::testing::Test {
+class LayoutLoaderTest : public MemLeakCheck {
  protected:
   static void SetUpTestSuite() {
     StageTestExtension();
     jImbrel_ScanFtype();
   }
-  void SetUp() override { ASSERT_TRUE(place.ok()); }
+  void SetUp() override {
+    MemLeakCheck::SetUp();
+    ASSERT_TRUE(place.ok());
+  }
   JobRecord *job() { return place.job(); }
   BmpPicture Thumbnail() { return BmpPicture(place.InJob("sys\\thumbnail.bmp")); }
   JobPlace place;

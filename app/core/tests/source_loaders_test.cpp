@@ -12,6 +12,7 @@
 //                        CMYK, 200 dpi, uncompressed
 //   alpha_rgba.png       64 x 32 blue at alpha 0.5, left 32 x 32 opaque red
 //   dpi_1.png, dpi_6000.png  100 x 10 gray at 1 and 6000 dpi
+//   bilevel_64x32.tif    one bit a pixel, black 21 columns on the left, 72 dpi
 //   label.pdf            gs pdfwrite: 288 x 144 pt, left half red, right blue
 //   pages_rgb.pdf        gs pdfwrite: three pages red, green, blue
 //   letter.doc           soffice --convert-to "doc:MS Word 97" of two lines
@@ -45,13 +46,16 @@ int InkedListPixels(const JobRecord *job) {
   return n;
 }
 
-class SourceLoaderTest : public ::testing::Test {
+class SourceLoaderTest : public MemLeakCheck {
  protected:
   static void SetUpTestSuite() {
     StageTestExtension();
     jImbrel_ScanFtype();
   }
-  void SetUp() override { ASSERT_TRUE(place.ok()); }
+  void SetUp() override {
+    MemLeakCheck::SetUp();
+    ASSERT_TRUE(place.ok());
+  }
   JobRecord *job() { return place.job(); }
   JobPlace place;
 };
@@ -167,6 +171,8 @@ TEST_F(SourceLoaderTest, RasterImagesBecomeJobsWithSampledThumbnails) {
       {"panel_60x40.bmp", 60, 40, 60, 40, 21, 96, {{5, 5, kYellow}, {50, 30, kGreen}, {40, 5, kGreen}}},
       // CMYK through the colour conversion: cyan, and black.
       {"chart_cmyk.tif", 60, 30, 60, 30, 13, 200, {{5, 5, RGB(0, 160, 233)}, {50, 25, RGB(0, 0, 0)}}},
+      // One bit a pixel, ink on the left.
+      {"bilevel_64x32.tif", 64, 32, 64, 32, 1, 72, {{10, 10, RGB(0, 0, 0)}, {40, 10, RGB(255, 255, 255)}}},
       // Alpha over white; no resolution in the file: the job keeps its own.
       {"alpha_rgba.png", 64, 32, 64, 32, 12, 360, {{5, 5, kRed}, {50, 20, RGB(127, 127, 255)}}},
   };
