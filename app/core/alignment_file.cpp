@@ -47,42 +47,36 @@ HBITMAP RenderPlacedImage(JobRecord *job, const char *path, const MafPlacement &
 }
 
 int LoadMultiAlignment(const char *path, JobRecord *job, int move) {
-  char layoutPath[MAX_PATH], folder[MAX_PATH];
-  std::string layoutName;
-  if (!LayoutPathParts(path, ".maf", layoutPath, folder, &layoutName)) return Fail(JOB_LOAD_NOT_A_LAYOUT);
-  ScopedStore store(jRegsOpen(layoutPath));
-  if (!store) return Fail(JOB_LOAD_NOT_A_LAYOUT);
-  int32_t count = 0;
-  int fault = LayoutListElements(store.get(), MAF_DIRECTORY, NULL, 0, &count);
-  if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
-  std::vector<char> names((size_t)count * REGS_NAME_SLOT);
-  LayoutListElements(store.get(), MAF_DIRECTORY, names.data(), count, &count);
+  LayoutSource layout;
+  JobLoadFailure opened = OpenLayoutSource(path, ".maf", MAF_DIRECTORY, &layout);
+  if (opened != JOB_LOAD_OK) return Fail(opened);
+  HREGS store = layout.store.get();
   double paper[4];
-  fault = MafReadPaper(store.get(), paper);
+  int fault = MafReadPaper(store, paper);
   if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
 
   // The key goes from the job copy whether or not its file is used.
   char value[REGS_VALUE_BUFFER], thumbnail[MAX_PATH] = "";
-  jRegsOpenDirectory(store.get(), "\\" MAF_DIRECTORY);
-  if (jRegsGetKey(store.get(), "THUMBNAIL", value)) {
-    if (!UsableThumbnail(value, folder, thumbnail)) thumbnail[0] = '\0';
-    jRegsDeleteKey(store.get(), "THUMBNAIL");
+  jRegsOpenDirectory(store, "\\" MAF_DIRECTORY);
+  if (jRegsGetKey(store, "THUMBNAIL", value)) {
+    if (!UsableThumbnail(value, layout.folder, thumbnail)) thumbnail[0] = '\0';
+    jRegsDeleteKey(store, "THUMBNAIL");
   }
 
-  LayoutElementArray elements(count);
-  SourceImageCache images(count, layoutName.c_str());
+  LayoutElementArray elements(layout.count);
+  SourceImageCache images(layout.count, layout.name.c_str());
   {
     ThumbnailRipSettings keep(job);
     ScreenContexts contexts(2);
     if (!contexts.ok()) return Fail(JOB_LOAD_NOT_RENDERED);
-    for (int32_t i = 0; i < count; ++i) {
-      const char *name = &names[(size_t)i * REGS_NAME_SLOT];
+    for (int32_t i = 0; i < layout.count; ++i) {
+      const char *name = layout.ElementName(i);
       MafPlacement placement;
-      fault = MafReadPlacement(store.get(), name, &placement);
+      fault = MafReadPlacement(store, name, &placement);
       if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
       if (!(placement.keys & MAF_KEY_FILE)) continue;
       char image[MAX_PATH];
-      fault = LayoutImagePath(placement.file, folder, image);
+      fault = LayoutImagePath(placement.file, layout.folder, image);
       if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
       if ((placement.keys & MAF_KEYS_IMPORT) != MAF_KEYS_IMPORT) continue;
 
@@ -104,7 +98,7 @@ int LoadMultiAlignment(const char *path, JobRecord *job, int move) {
       }
       std::string reference = std::string("@") + images.at(element.image).jobName;
       std::string directory = std::string("\\" MAF_DIRECTORY "\\") + name;
-      if (!jRegsOpenDirectory(store.get(), directory.c_str()) || !jRegsSetKey(store.get(), "FILE", reference.c_str()))
+      if (!jRegsOpenDirectory(store, directory.c_str()) || !jRegsSetKey(store, "FILE", reference.c_str()))
         return Fail(JOB_LOAD_BAD_ELEMENT);
       element.corners[0] = {placement.lt[0], placement.lt[1]};
       element.corners[1] = {placement.rt[0], placement.rt[1]};
@@ -119,19 +113,10 @@ int LoadMultiAlignment(const char *path, JobRecord *job, int move) {
                               : DrawLayoutThumbnail(job, paper, 0xFFFFFF, elements, images, contexts.memory(0),
                                                     contexts.memory(1));
     if (!drawn) return Fail(JOB_LOAD_THUMBNAIL_NOT_WRITTEN);
-    JobLoadFailure copied = CopyLayoutImages(job, images);
-    if (copied != JOB_LOAD_OK) return Fail(copied);
-    ApplyColourVote(job, images);
-    if (!SaveLayoutCopy(job, store.get(), layoutPath)) return Fail(JOB_LOAD_COPY_NOT_WRITTEN);
-    char copyPath[MAX_PATH];
-    job->fileSize = JobSourcePath(job, copyPath) ? jFilesGetFileSize(copyPath) : 0;
-    job->realWidth = (float)(paper[2] - paper[0]);
-    job->realHeight = (float)(paper[3] - paper[1]);
-    job->dpiX = job->dpiY = 0;
+    JobLoadFailure finished = FinishLayoutJob(job, layout, images, paper);
+    if (finished != JOB_LOAD_OK) return Fail(finished);
   }
-  store.reset();
-  // The images and the editor's thumbnail were copied: only the layout goes.
-  if (move) DeleteFileA(layoutPath);
+  CloseLayoutSource(&layout, move);
   return 1;
 }
 

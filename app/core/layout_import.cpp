@@ -165,6 +165,8 @@ bool DrawLayoutThumbnail(JobRecord *job, const double *sheet, uint32_t backgroun
   return WriteThumbnailFile(job, dib.get());
 }
 
+namespace {
+
 JobLoadFailure CopyLayoutImages(JobRecord *job, const SourceImageCache &images) {
   for (int32_t i = 0; i < images.count(); ++i) {
     const SourceImage &image = images.at(i);
@@ -179,10 +181,9 @@ JobLoadFailure CopyLayoutImages(JobRecord *job, const SourceImageCache &images) 
   return images.count() > 0 ? JOB_LOAD_OK : JOB_LOAD_NO_ELEMENTS;
 }
 
-bool SaveLayoutCopy(JobRecord *job, HREGS store, const char *layoutPath) {
-  std::string name = FileNameOf(layoutPath);
+bool SaveLayoutCopy(JobRecord *job, HREGS store, const char *name) {
   char target[MAX_PATH];
-  if (!JobSetSourceFile(job, name.c_str()) || !JobFolderFilePath(job, job->sourceFile, target)) return false;
+  if (!JobSetSourceFile(job, name) || !JobFolderFilePath(job, job->sourceFile, target)) return false;
   ScopedStore copy(jRegsOpen(target));
   if (!copy || !jRegsClear(copy.get()) || !jRegsOpenDirectory(store, "\\")) return false;
   return jRegsCopyRegs(copy.get(), store) && jRegsFlush(copy.get());
@@ -196,4 +197,36 @@ void ApplyColourVote(JobRecord *job, const SourceImageCache &images) {
   }
   if (count > 0 && vote == count) job->rip.colorSpace = 0;
   if (count > 0 && vote == -count) job->rip.colorSpace = 1;
+}
+
+}  // namespace
+
+JobLoadFailure OpenLayoutSource(const char *path, const char *extension, const char *top, LayoutSource *layout) {
+  if (!LayoutPathParts(path, extension, layout->path, layout->folder, &layout->name)) return JOB_LOAD_NOT_A_LAYOUT;
+  layout->store.reset(jRegsOpen(layout->path));
+  if (!layout->store) return JOB_LOAD_NOT_A_LAYOUT;
+  int fault = LayoutListElements(layout->store.get(), top, NULL, 0, &layout->count);
+  if (fault != LAYOUT_OK) return FailureOfLayout(fault);
+  layout->names.assign((size_t)layout->count * REGS_NAME_SLOT, '\0');
+  fault = LayoutListElements(layout->store.get(), top, layout->names.data(), layout->count, &layout->count);
+  return FailureOfLayout(fault);
+}
+
+void CloseLayoutSource(LayoutSource *layout, int move) {
+  layout->store.reset();
+  if (move) DeleteFileA(layout->path);
+}
+
+JobLoadFailure FinishLayoutJob(JobRecord *job, const LayoutSource &layout, const SourceImageCache &images,
+                               const double *sheet) {
+  JobLoadFailure copied = CopyLayoutImages(job, images);
+  if (copied != JOB_LOAD_OK) return copied;
+  if (!SaveLayoutCopy(job, layout.store.get(), layout.name.c_str())) return JOB_LOAD_COPY_NOT_WRITTEN;
+  char copy[MAX_PATH];
+  job->fileSize = JobSourcePath(job, copy) ? jFilesGetFileSize(copy) : 0;
+  job->realWidth = (float)(sheet[2] - sheet[0]);
+  job->realHeight = (float)(sheet[3] - sheet[1]);
+  job->dpiX = job->dpiY = 0;
+  ApplyColourVote(job, images);
+  return JOB_LOAD_OK;
 }

@@ -46,53 +46,47 @@ int32_t KindOfName(const char *name) {
 }
 
 int LoadShufflePrint(JobRecord *job, const char *path, int move) {
-  char layoutPath[MAX_PATH], folder[MAX_PATH];
-  std::string layoutName;
-  if (!LayoutPathParts(path, ".shf", layoutPath, folder, &layoutName)) return Fail(JOB_LOAD_NOT_A_LAYOUT);
-  ScopedStore store(jRegsOpen(layoutPath));
-  if (!store) return Fail(JOB_LOAD_NOT_A_LAYOUT);
-  int32_t count = 0;
-  int fault = LayoutListElements(store.get(), SHF_DIRECTORY, NULL, 0, &count);
-  if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
-  std::vector<char> names((size_t)count * REGS_NAME_SLOT);
-  LayoutListElements(store.get(), SHF_DIRECTORY, names.data(), count, &count);
+  LayoutSource layout;
+  JobLoadFailure opened = OpenLayoutSource(path, ".shf", SHF_DIRECTORY, &layout);
+  if (opened != JOB_LOAD_OK) return Fail(opened);
+  HREGS store = layout.store.get();
 
   // The sheet.
   char text[REGS_VALUE_BUFFER];
   double sheet[4];
   uint32_t background = 0xFFFFFF;
-  jRegsOpenDirectory(store.get(), "\\" SHF_DIRECTORY);
-  if (!jRegsGetKey(store.get(), "AREA", text) || LayoutReadNumbers(text, sheet, 4) != 4 ||
+  jRegsOpenDirectory(store, "\\" SHF_DIRECTORY);
+  if (!jRegsGetKey(store, "AREA", text) || LayoutReadNumbers(text, sheet, 4) != 4 ||
       !(sheet[2] - sheet[0] >= 1.1920929e-07) || !(sheet[3] - sheet[1] >= 1.1920929e-07))
     return Fail(JOB_LOAD_BAD_SHEET);
-  if (jRegsGetKey(store.get(), "COLOR", text) && !ReadColour(text, &background)) return Fail(JOB_LOAD_BAD_SHEET);
+  if (jRegsGetKey(store, "COLOR", text) && !ReadColour(text, &background)) return Fail(JOB_LOAD_BAD_SHEET);
 
-  LayoutElementArray elements(count);
-  SourceImageCache images(count, layoutName.c_str());
+  LayoutElementArray elements(layout.count);
+  SourceImageCache images(layout.count, layout.name.c_str());
   {
     ThumbnailRipSettings keep(job);
-    ApplyColorSpaceGuess(job, layoutName.c_str());
+    ApplyColorSpaceGuess(job, layout.name.c_str());
     const int32_t firstPage = 1;
     ScopedStore loaderStore(LoaderParamStoreCreate(job, &firstPage));
     ScreenContexts contexts(2);
     if (!contexts.ok()) return Fail(JOB_LOAD_NOT_RENDERED);
 
-    for (int32_t i = 0; i < count; ++i) {
-      std::string directory = std::string("\\" SHF_DIRECTORY "\\") + &names[(size_t)i * REGS_NAME_SLOT];
-      if (!jRegsOpenDirectory(store.get(), directory.c_str())) return Fail(JOB_LOAD_BAD_ELEMENT_NAME);
+    for (int32_t i = 0; i < layout.count; ++i) {
+      std::string directory = std::string("\\" SHF_DIRECTORY "\\") + layout.ElementName(i);
+      if (!jRegsOpenDirectory(store, directory.c_str())) return Fail(JOB_LOAD_BAD_ELEMENT_NAME);
       char name[REGS_VALUE_BUFFER];
-      if (!jRegsGetKey(store.get(), "NAME", name) || !name[0]) continue;
+      if (!jRegsGetKey(store, "NAME", name) || !name[0]) continue;
       LayoutElement element;
       element.kind = KindOfName(name);
       double area[4] = {0, 0, 0, 0};
-      if (jRegsGetKey(store.get(), "AREA", text)) {
+      if (jRegsGetKey(store, "AREA", text)) {
         if (LayoutReadNumbers(text, area, 4) != 4) return Fail(JOB_LOAD_BAD_ELEMENT);
       } else if (element.kind != kElementRewind) {
         continue;
       }
       if (element.kind == kElementNone) return Fail(JOB_LOAD_BAD_ELEMENT);
       element.colour = background;
-      if (jRegsGetKey(store.get(), "COLOR", text) && !ReadColour(text, &element.colour))
+      if (jRegsGetKey(store, "COLOR", text) && !ReadColour(text, &element.colour))
         return Fail(JOB_LOAD_BAD_ELEMENT);
       element.corners[0] = {(float)area[0], (float)area[3]};
       element.corners[1] = {(float)area[2], (float)area[3]};
@@ -101,7 +95,7 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
 
       if (element.kind == kElementImage) {
         char image[MAX_PATH];
-        fault = LayoutImagePath(name, folder, image);
+        int fault = LayoutImagePath(name, layout.folder, image);
         if (fault != LAYOUT_OK) return Fail(FailureOfLayout(fault));
         element.image = images.Find(image);
         if (element.image < 0) {
@@ -113,7 +107,7 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
           if (element.image < 0) return Fail(JOB_LOAD_UNSAFE_NAME);
         }
         std::string reference = std::string("@") + images.at(element.image).jobName;
-        if (!jRegsSetKey(store.get(), "NAME", reference.c_str())) return Fail(JOB_LOAD_BAD_ELEMENT);
+        if (!jRegsSetKey(store, "NAME", reference.c_str())) return Fail(JOB_LOAD_BAD_ELEMENT);
       }
       if (!elements.Append(element)) return Fail(JOB_LOAD_TOO_MANY_ELEMENTS);
     }
@@ -121,19 +115,10 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
 
     if (!DrawLayoutThumbnail(job, sheet, background, elements, images, contexts.memory(0), contexts.memory(1)))
       return Fail(JOB_LOAD_THUMBNAIL_NOT_WRITTEN);
-    JobLoadFailure copied = CopyLayoutImages(job, images);
-    if (copied != JOB_LOAD_OK) return Fail(copied);
-    if (!SaveLayoutCopy(job, store.get(), layoutPath)) return Fail(JOB_LOAD_COPY_NOT_WRITTEN);
-    char copyPath[MAX_PATH];
-    job->fileSize = JobSourcePath(job, copyPath) ? jFilesGetFileSize(copyPath) : 0;
-    job->realWidth = (float)(sheet[2] - sheet[0]);
-    job->realHeight = (float)(sheet[3] - sheet[1]);
-    job->dpiX = job->dpiY = 0;
-    ApplyColourVote(job, images);
+    JobLoadFailure finished = FinishLayoutJob(job, layout, images, sheet);
+    if (finished != JOB_LOAD_OK) return Fail(finished);
   }
-  store.reset();
-  // The images were copied, not moved: only the layout file goes.
-  if (move) DeleteFileA(layoutPath);
+  CloseLayoutSource(&layout, move);
   return 1;
 }
 

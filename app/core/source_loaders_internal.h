@@ -18,6 +18,7 @@
 #include "no_throw.h"
 #include "scoped_handle.h"
 #include "source_loaders.h"
+#include "store_values.h"
 
 // Sets the calling thread's failure and returns 0, for "return Fail(...)".
 int Fail(JobLoadFailure failure);
@@ -163,18 +164,34 @@ class SourceImageCache {
 bool DrawLayoutThumbnail(JobRecord *job, const double *sheet, uint32_t background, const LayoutElementArray &elements,
                          const SourceImageCache &images, HDC canvasDc, HDC imageDc);
 
-// Every cached image copied into the job folder under its own name, the
-// copy's attributes normal: JOB_LOAD_OK, or the failure of the first copy
-// that failed (or JOB_LOAD_NO_ELEMENTS when there was none).
-JobLoadFailure CopyLayoutImages(JobRecord *job, const SourceImageCache &images);
+// A layout file opened for its import: its full path, folder and file
+// name, its store and the names of its element directories.
+struct LayoutSource {
+  char path[MAX_PATH] = "";
+  char folder[MAX_PATH] = "";
+  std::string name;
+  ScopedStore store;
+  int32_t count = 0;
+  std::vector<char> names;
+  const char *ElementName(int32_t index) const { return &names[(size_t)index * REGS_NAME_SLOT]; }
+};
 
-// The rewritten layout saved as the job's source: the layout's file name,
-// every line of the store from its root.
-bool SaveLayoutCopy(JobRecord *job, HREGS store, const char *layoutPath);
+// The layout at path opened: the extension (compared without case), the
+// kind (the first root directory top) and the element directories checked.
+JobLoadFailure OpenLayoutSource(const char *path, const char *extension, const char *top, LayoutSource *layout);
 
-// COLORSPACE 0 when every image is of colour mode 0, 1 when every one is of
-// colour mode 1; else it stays.
-void ApplyColourVote(JobRecord *job, const SourceImageCache &images);
+// The store closed and, in move mode, the layout file deleted (its images
+// were copied, not moved, and stay where they are).
+void CloseLayoutSource(LayoutSource *layout, int move);
+
+// The end of a layout import, once the thumbnail is there: every image
+// copied into the job folder under its own name (attributes normal), the
+// rewritten layout saved as the job's source (every line from its root,
+// under the layout's file name), the job's file size, real size (the
+// sheet), resolution 0, and the colour vote of the images: COLORSPACE 0
+// when every image is of colour mode 0, 1 when every one is of mode 1.
+JobLoadFailure FinishLayoutJob(JobRecord *job, const LayoutSource &layout, const SourceImageCache &images,
+                               const double *sheet);
 
 // The layout path made full, its folder and its file name; false when the
 // path does not fit or has not the extension (compared without case).

@@ -120,19 +120,8 @@ class SampledRows {
   int32_t rows_[2] = {-1, -1};
 };
 
-struct PixorbInstance {
-  PixorbImage *image = NULL;
-  ~PixorbInstance() {
-    if (image) jPixorb_Close(image);
-  }
-};
-
-struct GdcHolder {
-  HGDC gdc = NULL;
-  ~GdcHolder() {
-    if (gdc) jGdcClose(gdc);
-  }
-};
+using ScopedPixorbImage = ScopedBlock<PixorbImage, jPixorb_Close>;
+using ScopedGdc = ScopedBlock<GdcContext, jGdcClose>;
 
 // Source index of output index i at scale s, inside 0 .. count - 1.
 int32_t SourceIndex(double position, double scale, int32_t count) {
@@ -142,19 +131,18 @@ int32_t SourceIndex(double position, double scale, int32_t count) {
 }
 
 HBITMAP RenderImage(SourceInfo *info, HREGS store, HDC dc, const char *path, int32_t maxWidth, int32_t maxHeight) {
-  PixorbInstance instance;
-  instance.image = jPixorb_CreateInstance(path);
-  if (!instance.image) return NULL;
-  if (store) jPixorb_Setup(instance.image, store);
-  if (!jPixorb_OpenImage(instance.image)) return NULL;
-  int32_t width = jPixorb_GetImageWidth(instance.image), height = jPixorb_GetImageHeight(instance.image);
-  int32_t colorSpace = jPixorb_GetColorSpace(instance.image);
+  ScopedPixorbImage image(jPixorb_CreateInstance(path));
+  if (!image) return NULL;
+  if (store) jPixorb_Setup(image.get(), store);
+  if (!jPixorb_OpenImage(image.get())) return NULL;
+  int32_t width = jPixorb_GetImageWidth(image.get()), height = jPixorb_GetImageHeight(image.get());
+  int32_t colorSpace = jPixorb_GetColorSpace(image.get());
   if (width < 1 || height < 1 || (uint64_t)width * 8 > (uint64_t)PTRDIFF_MAX) return NULL;
   if (info) {
     info->pixelsX = width;
     info->pixelsY = height;
-    info->dpiX = jPixorb_GetXResolution(instance.image);
-    info->dpiY = jPixorb_GetYResolution(instance.image);
+    info->dpiX = jPixorb_GetXResolution(image.get());
+    info->dpiY = jPixorb_GetYResolution(image.get());
     info->colorSpace = colorSpace;
     info->fileSize = jFilesGetFileSize(path);
   }
@@ -176,7 +164,7 @@ HBITMAP RenderImage(SourceInfo *info, HREGS store, HDC dc, const char *path, int
     columns[2 * (size_t)x] = SourceIndex(x, s, width);
     columns[2 * (size_t)x + 1] = SourceIndex(x + 0.5, s, width);
   }
-  SampledRows rows(instance.image, colorSpace, std::move(columns));
+  SampledRows rows(image.get(), colorSpace, std::move(columns));
   const int32_t stride = Stride24(outWidth);
   for (int32_t y = 0; y < outHeight; ++y) {
     int32_t a = SourceIndex(y, s, height), b = SourceIndex(y + 0.5, s, height);
@@ -220,13 +208,12 @@ HBITMAP RenderDrawing(const char *path, SourceInfo *info, HDC dc, int32_t maxWid
   double left = floor(rect[0] * 2 * s), top = floor(rect[3] * 2 * s);
   if (!(fabs(left) < kDeviceLimit) || !(fabs(top) < kDeviceLimit)) return NULL;
 
-  GdcHolder gdc;
-  gdc.gdc = jGdcOpen();
-  if (!gdc.gdc) return NULL;
+  ScopedGdc gdc(jGdcOpen());
+  if (!gdc) return NULL;
   const float identity[6] = {1, 0, 0, 1, 0, 0};
-  if (!jImbrel_GdcRegistImgFile(gdc.gdc, path, NULL, rect[0], rect[1], rect[2], rect[3], identity, 1, 0, NULL))
+  if (!jImbrel_GdcRegistImgFile(gdc.get(), path, NULL, rect[0], rect[1], rect[2], rect[3], identity, 1, 0, NULL))
     return NULL;
-  if (!jGdcSetup(gdc.gdc, 2 * s, 2 * s)) return NULL;
+  if (!jGdcSetup(gdc.get(), 2 * s, 2 * s)) return NULL;
   uint8_t *bits = NULL;
   ScopedGdi<HBITMAP> dib(CreateDib24(dc, outWidth, outHeight, &bits));
   if (!dib) return NULL;
@@ -236,7 +223,7 @@ HBITMAP RenderDrawing(const char *path, SourceInfo *info, HDC dc, int32_t maxWid
   std::vector<GdcPixel> band((size_t)outWidth * 4);
   const int32_t stride = Stride24(outWidth);
   for (int32_t r = 0; r < outHeight; ++r) {
-    if (!jGdcDraw(gdc.gdc, band.data(), px0, py1 - 2 - 2 * r, px1, py1 - 2 * r, 255)) return NULL;
+    if (!jGdcDraw(gdc.get(), band.data(), px0, py1 - 2 - 2 * r, px1, py1 - 2 * r, 255)) return NULL;
     const GdcPixel *upper = band.data(), *lower = band.data() + (size_t)outWidth * 2;
     uint8_t *out = bits + (size_t)(outHeight - 1 - r) * stride;
     for (int32_t x = 0; x < outWidth; ++x, out += 3) {

@@ -10,21 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "pixorb.h"
 #include "source_loaders.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / frequency.QuadPart;
-}
 
 bool SaveImage(const char *path, int width, int height, int space) {
   PixorbSaver *saver = jImgSaver_CreateInstance(path);
@@ -45,7 +35,7 @@ bool SaveImage(const char *path, int width, int height, int space) {
 
 // Every row read once: the reference.
 double ReadWhole(const char *path) {
-  double start = Now();
+  double start = BenchSeconds();
   PixorbImage *image = jPixorb_Open(path);
   if (!image) return -1;
   std::vector<uint8_t> row((size_t)jPixorb_GetImageWidth(image) * 4);
@@ -57,13 +47,13 @@ double ReadWhole(const char *path) {
   jPixorb_Close(image);
   volatile unsigned keep = sum;
   (void)keep;
-  return Now() - start;
+  return BenchSeconds() - start;
 }
 
 double Thumbnail(const char *path, HDC dc, int *width, int *height) {
-  double start = Now();
+  double start = BenchSeconds();
   HBITMAP bitmap = ImageRenderBitmap(NULL, NULL, dc, path, 1000, 1000);
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   if (!bitmap) return -1;
   BITMAP bm;
   GetObjectA(bitmap, sizeof bm, &bm);

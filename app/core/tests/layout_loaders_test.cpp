@@ -104,20 +104,7 @@ std::vector<std::string> ElementValues(const std::string &file, const char *top,
   return values;
 }
 
-class LayoutLoaderTest : public MemLeakCheck {
- protected:
-  static void SetUpTestSuite() {
-    StageTestExtension();
-    jImbrel_ScanFtype();
-  }
-  void SetUp() override {
-    MemLeakCheck::SetUp();
-    ASSERT_TRUE(place.ok());
-  }
-  JobRecord *job() { return place.job(); }
-  BmpPicture Thumbnail() { return BmpPicture(place.InJob("sys\\thumbnail.bmp")); }
-  JobPlace place;
-};
+class LayoutLoaderTest : public LoaderTest {};
 
 TEST_F(LayoutLoaderTest, SheetAreaSetsTheThumbnailScale) {
   SaveSolid(place.InHot("tile.png"), kBlue);
@@ -168,15 +155,9 @@ TEST_F(LayoutLoaderTest, RectanglesMasksAndImagesAreDrawnInOrder) {
   BmpPicture t = Thumbnail();
   ASSERT_EQ(t.width, 1000);
   ASSERT_EQ(t.height, 500);
-  struct Probe {
-    int x, y;
-    COLORREF colour;
-  } probes[] = {
-      {100, 100, RGB(0, 128, 0)}, {100, 400, kRed},   {350, 250, RGB(0, 128, 0)}, {500, 250, kBlue},
-      {650, 250, RGB(0, 128, 0)}, {900, 250, kRed},  {750, 250, RGB(0, 128, 0)},
-  };
-  for (const Probe &p : probes)
-    EXPECT_TRUE(Near(t.At(p.x, p.y), p.colour)) << p.x << "," << p.y << " " << std::hex << t.At(p.x, p.y);
+  const COLORREF sheet = RGB(0, 128, 0);
+  ExpectProbes(t, {{100, 100, sheet}, {100, 400, kRed}, {350, 250, sheet}, {500, 250, kBlue}, {650, 250, sheet},
+                   {900, 250, kRed}, {750, 250, sheet}});
   EXPECT_EQ(FolderNames(place.folder()), (std::vector<std::string>{"blue.png", "pieces.shf", "red.png", "sys"}));
 }
 
@@ -562,19 +543,16 @@ TEST_F(LayoutLoaderTest, SavedProjectGetsAThumbnailDrawnHere) {
   BmpPicture t = Thumbnail();
   ASSERT_EQ(t.width, 1000);
   ASSERT_EQ(t.height, 1000);
-  struct Probe {
-    int x, y;
-    COLORREF colour;
-  } probes[] = {
-      {200, 800, kRed},     // a
-      {200, 300, kWhite},   // the skipped element
-      {950, 100, kBlue},    // b's top-left quarter, turned to the top right
-      {650, 100, kGreen},
-      {950, 600, kGreen},
-      {500, 500, kWhite},
-  };
-  for (const Probe &p : probes)
-    EXPECT_TRUE(Near(t.At(p.x, p.y), p.colour, 40)) << p.x << "," << p.y << " " << std::hex << t.At(p.x, p.y);
+  ExpectProbes(t,
+               {
+                   {200, 800, kRed},     // a
+                   {200, 300, kWhite},   // the skipped element
+                   {950, 100, kBlue},    // b's top-left quarter, turned to the top right
+                   {650, 100, kGreen},
+                   {950, 600, kGreen},
+                   {500, 500, kWhite},
+               },
+               40);
   EXPECT_EQ(FolderNames(place.folder()), (std::vector<std::string>{"a.png", "b.png", "project.maf", "sys"}));
 }
 

@@ -98,6 +98,36 @@ inline bool Near(COLORREF a, COLORREF b, int tolerance = 12) {
          abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+// A pixel expected at (x, y) of a thumbnail, y from the top.
+struct Probe {
+  int x, y;
+  COLORREF colour;
+};
+
+inline void ExpectProbes(const BmpPicture &picture, const std::vector<Probe> &probes, int tolerance = 12) {
+  for (const Probe &p : probes) {
+    COLORREF seen = picture.At(p.x, p.y);
+    EXPECT_TRUE(Near(seen, p.colour, tolerance)) << "pixel " << p.x << ", " << p.y << ": " << std::hex << seen;
+  }
+}
+
+// A job place for each test, the test image extension staged, and the
+// suite allocator's blocks checked at the end.
+class LoaderTest : public MemLeakCheck {
+ protected:
+  static void SetUpTestSuite() {
+    StageTestExtension();
+    jImbrel_ScanFtype();
+  }
+  void SetUp() override {
+    MemLeakCheck::SetUp();
+    ASSERT_TRUE(place.ok());
+  }
+  JobRecord *job() { return place.job(); }
+  BmpPicture Thumbnail() { return BmpPicture(place.InJob("sys\\thumbnail.bmp")); }
+  JobPlace place;
+};
+
 // Every file under a folder with its bytes, by path relative to it;
 // folders as "<dir>". The folder `skip` (a full path) is left out.
 inline void SnapshotInto(const std::string &folder, const std::string &relative, const std::string &skip,

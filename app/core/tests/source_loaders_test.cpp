@@ -46,19 +46,7 @@ int InkedListPixels(const JobRecord *job) {
   return n;
 }
 
-class SourceLoaderTest : public MemLeakCheck {
- protected:
-  static void SetUpTestSuite() {
-    StageTestExtension();
-    jImbrel_ScanFtype();
-  }
-  void SetUp() override {
-    MemLeakCheck::SetUp();
-    ASSERT_TRUE(place.ok());
-  }
-  JobRecord *job() { return place.job(); }
-  JobPlace place;
-};
+class SourceLoaderTest : public LoaderTest {};
 
 // ---------------------------------------------------------------------
 // Row conversion and BMP file image
@@ -154,10 +142,6 @@ TEST_F(SourceLoaderTest, LoaderParamStoreHoldsTheJobsRipKeys) {
 // Raster images
 
 TEST_F(SourceLoaderTest, RasterImagesBecomeJobsWithSampledThumbnails) {
-  struct Probe {
-    int x, y;
-    COLORREF colour;
-  };
   struct Case {
     const char *data;
     int32_t width, height;            // of the thumbnail
@@ -199,10 +183,7 @@ TEST_F(SourceLoaderTest, RasterImagesBecomeJobsWithSampledThumbnails) {
     ASSERT_TRUE(thumbnail.ok());
     EXPECT_EQ(thumbnail.width, c.width);
     EXPECT_EQ(thumbnail.height, c.height);
-    for (const Probe &p : c.probes) {
-      SCOPED_TRACE(testing::Message() << "pixel " << p.x << ", " << p.y);
-      EXPECT_TRUE(Near(thumbnail.At(p.x, p.y), p.colour, 40)) << std::hex << thumbnail.At(p.x, p.y);
-    }
+    ExpectProbes(thumbnail, c.probes, 40);
     EXPECT_GT(InkedListPixels(j), 1000);
     // The thumbnail's settings are put back and the guess is spent.
     EXPECT_EQ(j->rip.dpiX, 360);
@@ -341,9 +322,7 @@ TEST_F(SourceLoaderTest, DrawingIsEnlargedToFillTheBox) {
   ASSERT_TRUE(thumbnail.ok());
   EXPECT_EQ(thumbnail.width, 1000);
   EXPECT_EQ(thumbnail.height, 400);
-  EXPECT_TRUE(Near(thumbnail.At(100, 100), kBlue)) << std::hex << thumbnail.At(100, 100);
-  EXPECT_TRUE(Near(thumbnail.At(800, 300), RGB(255, 128, 0))) << std::hex << thumbnail.At(800, 300);
-  EXPECT_TRUE(Near(thumbnail.At(300, 300), RGB(255, 128, 0)));
+  ExpectProbes(thumbnail, {{100, 100, kBlue}, {800, 300, RGB(255, 128, 0)}, {300, 300, RGB(255, 128, 0)}});
 }
 
 // ---------------------------------------------------------------------
