@@ -30,7 +30,8 @@ const char kLabelPostScript[] =
     "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 288 144\n<< /PageSize [288 144] >> setpagedevice\n"
     "1 0 0 setrgbcolor 0 0 144 144 rectfill\n0 0 1 setrgbcolor 144 0 144 144 rectfill\nshowpage\n";
 
-const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0);
+const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0),
+               kWhite = RGB(255, 255, 255);
 
 bool HaveLibreOffice() {
   PrivateFolder folder;
@@ -309,20 +310,31 @@ TEST_F(SourceLoaderTest, WordDocumentIsDrawnThroughTheConverter) {
 // Drawings
 
 TEST_F(SourceLoaderTest, DrawingIsEnlargedToFillTheBox) {
-  // 50 x 20 mm in orange; the test extension paints the top-left quarter blue.
-  std::string source = place.Write("sign.zmr", "ZMR 50 20\nFF8000\n");
-  ASSERT_EQ(JobLoadSource(job(), source.c_str(), 0), 1) << JobLoadLastFailure();
-  EXPECT_FLOAT_EQ(job()->realWidth, 50);
-  EXPECT_FLOAT_EQ(job()->realHeight, 20);
-  EXPECT_EQ(job()->colorSpace, IMGCS_BGR);
-  EXPECT_EQ(job()->dpiX, 0);
-  EXPECT_EQ(job()->fileSize, (uint32_t)strlen("ZMR 50 20\nFF8000\n"));
-  EXPECT_STREQ(job()->extension, ".zmr");
-  BmpPicture thumbnail(place.InJob("sys\\thumbnail.bmp"));
-  ASSERT_TRUE(thumbnail.ok());
-  EXPECT_EQ(thumbnail.width, 1000);
-  EXPECT_EQ(thumbnail.height, 400);
-  ExpectProbes(thumbnail, {{100, 100, kBlue}, {800, 300, RGB(255, 128, 0)}, {300, 300, RGB(255, 128, 0)}});
+  // 50 x 20 mm; the test extension paints the top-left quarter blue over
+  // the page's colour (none above FFFFFF: those device pixels stay empty).
+  struct Case {
+    const char *text;
+    COLORREF page;
+  } cases[] = {{"ZMR 50 20\nFF8000\n", RGB(255, 128, 0)}, {"ZMR 50 20\n1000000\n", kWhite}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    JobPlace fresh;
+    ASSERT_TRUE(fresh.ok());
+    JobRecord *j = fresh.job();
+    std::string source = fresh.Write("sign.zmr", c.text);
+    ASSERT_EQ(JobLoadSource(j, source.c_str(), 0), 1) << JobLoadLastFailure();
+    EXPECT_FLOAT_EQ(j->realWidth, 50);
+    EXPECT_FLOAT_EQ(j->realHeight, 20);
+    EXPECT_EQ(j->colorSpace, IMGCS_BGR);
+    EXPECT_EQ(j->dpiX, 0);
+    EXPECT_EQ(j->fileSize, (uint32_t)strlen(c.text));
+    EXPECT_STREQ(j->extension, ".zmr");
+    BmpPicture thumbnail(fresh.InJob("sys\\thumbnail.bmp"));
+    ASSERT_TRUE(thumbnail.ok());
+    EXPECT_EQ(thumbnail.width, 1000);
+    EXPECT_EQ(thumbnail.height, 400);
+    ExpectProbes(thumbnail, {{100, 100, kBlue}, {800, 300, c.page}, {300, 300, c.page}});
+  }
 }
 
 // ---------------------------------------------------------------------
