@@ -25,22 +25,11 @@ namespace {
 
 void SetText(HREGS store, const char *key, const char *text) { jRegsSetKey(store, key, text); }
 
-void SetReal(HREGS store, const char *key, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%f", (double)value);
-  jRegsSetKey(store, key, text);
-}
-
 bool GetText(HREGS store, const char *key, char *field, int size) {
   char text[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, key, text)) return false;
   StrCopyTrunc(field, text, size);
   return true;
-}
-
-void GetReal(HREGS store, const char *key, float *value) {
-  char text[REGS_VALUE_BUFFER];
-  if (jRegsGetKey(store, key, text)) *value = (float)atof(text);
 }
 
 bool FileExists(const char *path) {
@@ -136,13 +125,13 @@ extern "C" int JobKeysWrite(HREGS store, const JobRecord *job) {
     SetText(store, "JOBFILE", job->sourceFile);
     SetText(store, "GROUP", job->group);
     if (job->dpiX >= 1 && job->dpiY >= 1) {
-      SetReal(store, "DPI_X", job->dpiX);
-      SetReal(store, "DPI_Y", job->dpiY);
+      StoreSetReal(store, "DPI_X", job->dpiX);
+      StoreSetReal(store, "DPI_Y", job->dpiY);
       StoreSetNumber(store, "PIXELS_X", job->pixelsX);
       StoreSetNumber(store, "PIXELS_Y", job->pixelsY);
     } else {
-      SetReal(store, "REALSIZE_X", job->realWidth);
-      SetReal(store, "REALSIZE_Y", job->realHeight);
+      StoreSetReal(store, "REALSIZE_X", job->realWidth);
+      StoreSetReal(store, "REALSIZE_Y", job->realHeight);
     }
     StoreSetNumber(store, "FILE_SIZE", (int32_t)job->fileSize);
     SetText(store, "IMPORT_TIME", job->importTime);
@@ -171,16 +160,16 @@ extern "C" int JobKeysRead(HREGS store, JobRecord *job) {
     char text[REGS_VALUE_BUFFER];
     if (jRegsGetKey(store, "JOBFILE", text)) JobSetSourceFile(job, text);
     GetText(store, "GROUP", job->group, sizeof job->group);
-    GetReal(store, "DPI_X", &job->dpiX);
-    GetReal(store, "DPI_Y", &job->dpiY);
+    StoreGetReal(store, "DPI_X", &job->dpiX);
+    StoreGetReal(store, "DPI_Y", &job->dpiY);
     StoreGetNumber(store, "PIXELS_X", &job->pixelsX);
     StoreGetNumber(store, "PIXELS_Y", &job->pixelsY);
     if (job->dpiX >= 1 && job->dpiY >= 1) {
       job->realWidth = (float)(job->pixelsX * 25.4 / job->dpiX);
       job->realHeight = (float)(job->pixelsY * 25.4 / job->dpiY);
     } else {
-      GetReal(store, "REALSIZE_X", &job->realWidth);
-      GetReal(store, "REALSIZE_Y", &job->realHeight);
+      StoreGetReal(store, "REALSIZE_X", &job->realWidth);
+      StoreGetReal(store, "REALSIZE_Y", &job->realHeight);
     }
     int32_t size;
     if (StoreGetNumber(store, "FILE_SIZE", &size)) job->fileSize = (uint32_t)size;

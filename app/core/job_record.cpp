@@ -23,19 +23,6 @@ void PaintWhite(JobRecord *job) {
   for (uint32_t &p : job->thumbnail) p = kWhite;
 }
 
-void StoreSetReal(HREGS store, const char *key, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%f", (double)value);
-  jRegsSetKey(store, key, text);
-}
-
-bool StoreGetReal(HREGS store, const char *key, float *value) {
-  char text[REGS_VALUE_BUFFER];
-  if (!jRegsGetKey(store, key, text)) return false;
-  *value = (float)atof(text);
-  return true;
-}
-
 }  // namespace
 
 extern "C" int PreRipParamInit(PreRipParam *p) {

@@ -11,27 +11,20 @@
 #include <vector>
 
 #include "app_context.h"
+#include "bench_clock.h"
 #include "bmp_mem.h"
 #include "job_folder.h"
 #include "job_list.h"
 
 namespace {
 
-double Now() {
-  static LARGE_INTEGER frequency = {};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)frequency.QuadPart;
-}
-
 template <class F>
 double MedianMs(F step) {
   std::vector<double> times;
   for (int i = 0; i < 5; ++i) {
-    double start = Now();
+    double start = BenchSeconds();
     step();
-    times.push_back((Now() - start) * 1000);
+    times.push_back((BenchSeconds() - start) * 1000);
   }
   std::sort(times.begin(), times.end());
   return times[2];
@@ -135,9 +128,9 @@ int main() {
   for (int i = 0; i < 5; ++i) {
     if (loaded) AppContextDestroy(loaded);
     loaded = NewContext(top);
-    const double start = Now();
+    const double start = BenchSeconds();
     JobListsLoadContext(loaded);
-    loads.push_back((Now() - start) * 1000);
+    loads.push_back((BenchSeconds() - start) * 1000);
   }
   std::sort(loads.begin(), loads.end());
   const double load = loads[2];
