@@ -2,12 +2,14 @@
 // checks that leave a broken job out, and saving the three lists.
 #include "job_list.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,33 @@ void ReadSetupText(JobRecord *job) {
   job->setupText = text;
   job->setupTextLength = size;
 }
+
+// What list.rgs holds of a job: the record up to its print layout, and the
+// RIP and pre-RIP settings and colour space after it.
+struct JobKeys {
+  char head[offsetof(JobRecord, layout)];
+  RipParam rip;
+  PreRipParam preRip;
+  int32_t colorSpace;
+
+  static JobKeys Of(const JobRecord &job) {
+    JobKeys k;
+    memcpy(k.head, &job, sizeof k.head);
+    k.rip = job.rip;
+    k.preRip = job.preRip;
+    k.colorSpace = job.colorSpace;
+    return k;
+  }
+  void Into(JobRecord *job) const {
+    memcpy((void *)job, head, sizeof head);
+    job->rip = rip;
+    job->preRip = preRip;
+    job->colorSpace = colorSpace;
+  }
+};
+static_assert(offsetof(JobRecord, rip) > offsetof(JobRecord, layout) &&
+                  offsetof(JobRecord, setupText) > offsetof(JobRecord, colorSpace),
+              "the keys lie around the layout, before the setup text");
 
 // What the folder of a job read from the list says: JOB_LOAD_KEPT, or the
 // reason it is left out. Reads the job's print settings and setup text.
@@ -202,25 +231,34 @@ int JobListLoadSectionReport(const char *section, const char *parent, HREGS stor
     const int count = jRegsEnumDirectory(store, NULL);
     std::vector<char> slots((size_t)(count > 0 ? count : 0) * REGS_NAME_SLOT + 1);
     jRegsEnumDirectory(store, slots.data());
-    // The keys first, in file order; then the folders, side by side; then
-    // the list, in file order again.
-    std::vector<JobRecord *> jobs;
+    // The keys first, in file order, into one scratch record; then, side
+    // by side, each job's own record (a fresh 230 KB each) and its folder;
+    // then the list, in file order again.
+    std::unique_ptr<JobRecord, void (*)(JobRecord *)> scratch(JobRecordCreate(), JobRecordDestroy);
+    if (!scratch) return 0;
+    std::vector<JobKeys> keyed;
     for (int i = 0; i < count; ++i) {
       const char *n = slots.data() + (size_t)i * REGS_NAME_SLOT;
       if (!jRegsOpenDirectory(store, section) || !jRegsOpenDirectory(store, n)) continue;
-      JobRecord *job = JobRecordCreate();
-      if (!job) continue;
-      if (!JobKeysRead(store, job)) {
+      JobRecordReset(scratch.get());
+      if (!JobKeysRead(store, scratch.get())) {
         if (report) report->Add(n, JOB_LOAD_NO_KEYS);
-        JobRecordDestroy(job);
         continue;
       }
-      jobs.push_back(job);
+      keyed.push_back(JobKeys::Of(*scratch));
     }
-    std::vector<int> outcome(jobs.size());
-    ForEachJob(jobs.size(), [&](size_t i) { outcome[i] = CheckFolder(jobs[i], parent); });
+    std::vector<JobRecord *> jobs(keyed.size());
+    std::vector<int> outcome(keyed.size());
+    ForEachJob(keyed.size(), [&](size_t i) {
+      jobs[i] = JobRecordCreate();
+      if (jobs[i]) {
+        keyed[i].Into(jobs[i]);
+        outcome[i] = CheckFolder(jobs[i], parent);
+      }
+    });
     for (size_t i = 0; i < jobs.size(); ++i) {
       JobRecord *job = jobs[i];
+      if (!job) continue;
       if (outcome[i] != JOB_LOAD_KEPT) {
         if (report) report->Add(job->id, outcome[i]);
         JobRecordDestroy(job);
