@@ -1,5 +1,6 @@
 // A printer-driver plug-in for Device's tests: one model whose settings are
-// COPIES and MEDIA, and its colour attributes' NAME in COLATTR. Built twice:
+// COPIES and MEDIA, and its colour attributes' NAME in COLATTR, with a
+// device and port name. Built twice:
 // with WITH_DIALOGS it has set-up and preset dialogs of its own, which only
 // count their calls.
 #include <windows.h>
@@ -15,6 +16,8 @@ struct Context {
   int32_t copies;
   char media[64];
   char colourName[64];
+  char device[64];
+  char port[64];
 };
 
 Context *Of(MachineEntry *e) { return e ? (Context *)e->driverContext : nullptr; }
@@ -85,6 +88,22 @@ extern "C" int32_t jPrintReceiveParam(MachineEntry *e, HREGS store, int32_t, int
   Context *c = Of(e);
   if (!c || !jPrintGetParam(e, store)) return 0;
   return jRegsOpenDirectory(store, "COLATTR") && jRegsSetKey(store, "NAME", c->colourName);
+}
+
+extern "C" int32_t jPrintGetPort(MachineEntry *e, char *device, char *port) {
+  Context *c = Of(e);
+  if (!c || !device || !port) return 0;
+  strcpy(device, c->device);
+  strcpy(port, c->port);
+  return 1;
+}
+
+extern "C" int32_t jPrintSetPort(MachineEntry *e, const char *device, const char *port) {
+  Context *c = Of(e);
+  if (!c || !device || !port) return 0;
+  lstrcpynA(c->device, device, sizeof c->device);
+  lstrcpynA(c->port, port, sizeof c->port);
+  return 1;
 }
 
 extern "C" int32_t jPrintIsManageableMachine(int32_t flag) { return flag ? 1 : 0; }
