@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "app_helpers.h"
+#include "job_record.h"
 #include "no_throw.h"
 #include "spool.h"
 
@@ -48,6 +49,8 @@ void CreateFonts(AppContext *c) {
     c->fontDIsStock = 1;
   }
 }
+
+void ReleaseJobRecord(intptr_t job) { JobRecordDestroy((JobRecord *)job); }
 
 void DeleteFont(HFONT *font) {
   if (*font) DeleteObject(*font);
@@ -91,6 +94,7 @@ AppContext *Create(HINSTANCE instance, const char *title, const char *programPat
   CreateFonts(c);
 
   for (int i = 0; i < JOB_LIST_COUNT; ++i) c->jobLists[i] = jChainelOpen();
+  c->releaseJob = ReleaseJobRecord;
   c->users = UserTableCreate(100);
   if (!c->users || !c->jobLists[0] || !c->jobLists[1] || !c->jobLists[2]) {
     AppContextDestroy(c);

@@ -176,7 +176,10 @@ int32_t WithPlugin(MachineEntry *entry, F call) {
 
 }  // namespace
 
-extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries) {
+namespace {
+
+// capacity < 0: the count last reported by a counting call.
+int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacity) {
   if (!folder) return -1;
   return NoThrow(-1, [&]() -> int32_t {
     std::lock_guard<std::mutex> lock(gHostLock);
@@ -203,10 +206,22 @@ extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entri
       gLastCount = count;
       return count;
     }
-    int32_t n = count < gLastCount ? count : gLastCount;
+    const int32_t room = capacity < 0 ? gLastCount : capacity;
+    int32_t n = count < room ? count : room;
     for (int32_t i = 0; i < n; ++i) entries[i] = found[(size_t)i];
     return n;
   });
+}
+
+}  // namespace
+
+extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries) {
+  return GetDirMachine(folder, entries, -1);
+}
+
+extern "C" int32_t jPdeviceGetDirMachineEx(const char *folder, MachineEntry *entries, int32_t capacity) {
+  if (entries && capacity < 0) return -1;
+  return GetDirMachine(folder, entries, capacity);
 }
 
 extern "C" int jPdeviceOpenMachine(MachineEntry *entry) {

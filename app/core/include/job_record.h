@@ -51,6 +51,13 @@ typedef enum JobState {
 #define JOB_TITLE_SIZE 32
 #define JOB_THUMBNAIL_SIZE 80
 
+/* What the list thumbnail shows. A loaded list leaves the thumbnails
+ * pending: each is read from sys\thumbnail.bmp when it is first drawn. */
+#define JOB_THUMBNAIL_BLANK 0     /* white; nothing loaded */
+#define JOB_THUMBNAIL_LOADED 1
+#define JOB_THUMBNAIL_PENDING 2   /* the file is there, not read yet */
+#define JOB_THUMBNAIL_MISSING 3   /* no file, or one that cannot be read: white */
+
 /* The pre-RIP result and the settings it was made with (section PRERIP). */
 typedef struct PreRipParam {
   int32_t present;            /* PRERIPFLG */
@@ -87,6 +94,7 @@ typedef struct JobRecord {
   int32_t colorSpace;                    /* COLORSPACE: ImageColorSpace code, 0 unknown */
   uint32_t setupTextLength;
   char *setupText;                       /* jMemAlloc'ed, zero-terminated; NULL when none */
+  int32_t thumbnailState;                /* JOB_THUMBNAIL_* */
   /* The list thumbnail: 80 x 80 pixels of 0x00RRGGBB, top row first. */
   uint32_t thumbnail[JOB_THUMBNAIL_SIZE * JOB_THUMBNAIL_SIZE];
 } JobRecord;
@@ -112,12 +120,14 @@ int PreRipParamRead(HREGS store, PreRipParam *preRip);
 /* The defaults of a new job's print layout (the title through AppLangConv). */
 int PrintLayoutParamInit(PrintLayoutParam *layout);
 
-/* The thumbnail stretched into (x, y, width, height) of a device context;
- * 1 when drawn. */
-int JobThumbnailDraw(const JobRecord *job, HDC dc, int x, int y, int width, int height);
+/* Reads a pending thumbnail; 1 when the thumbnail is loaded. */
+int JobThumbnailEnsure(JobRecord *job);
+/* The thumbnail (read first when pending) stretched into (x, y, width,
+ * height) of a device context; 1 when drawn. */
+int JobThumbnailDraw(JobRecord *job, HDC dc, int x, int y, int width, int height);
 /* A new 80 x 80 DIB section holding the thumbnail (the caller deletes it),
  * or NULL. */
-HBITMAP JobThumbnailBitmap(const JobRecord *job);
+HBITMAP JobThumbnailBitmap(JobRecord *job);
 
 #ifdef __cplusplus
 }

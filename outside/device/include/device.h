@@ -162,6 +162,9 @@ int jPdeviceWriteMachineParam(HREGS store, const MachineEntry *entry);
 /* Every model of every printer-driver plug-in in the folder: the count,
  * and with entries (room for the count last reported) the entries. */
 int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries);
+/* The same filling at most capacity entries, whatever another thread
+ * counted since. */
+int32_t jPdeviceGetDirMachineEx(const char *folder, MachineEntry *entries, int32_t capacity);
 int jPdeviceOpenMachine(MachineEntry *entry);
 int jPdeviceLoadMachine(MachineEntry *entry);
 int jPdeviceCloseMachine(MachineEntry *entry);

@@ -1,6 +1,5 @@
 // A printer-driver plug-in for Device's tests: one model whose settings are
-// COPIES and MEDIA, and its colour attributes' NAME in COLATTR, with a
-// device and port name. Built twice:
+// COPIES and MEDIA, and its colour attributes' NAME in COLATTR. Built twice:
 // with WITH_DIALOGS it has set-up and preset dialogs of its own, which only
 // count their calls.
 #include <windows.h>
@@ -104,6 +103,16 @@ extern "C" int32_t jPrintSetPort(MachineEntry *e, const char *device, const char
   lstrcpynA(c->device, device, sizeof c->device);
   lstrcpynA(c->port, port, sizeof c->port);
   return 1;
+}
+
+// The set-up text names the media.
+extern "C" int32_t jPrintGetSetupText(MachineEntry *e, char *text) {
+  Context *c = Of(e);
+  if (!c) return 0;
+  char line[96];
+  const int n = snprintf(line, sizeof line, "Media: %s", c->media);
+  if (text) memcpy(text, line, (size_t)n + 1);
+  return n;
 }
 
 extern "C" int32_t jPrintIsManageableMachine(int32_t flag) { return flag ? 1 : 0; }

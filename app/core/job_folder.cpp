@@ -1,0 +1,397 @@
+// The job's folder: its paths and name, creation, deletion, move and copy,
+// the print settings file, the exchange with an output machine and the
+// list thumbnail.
+#include "job_folder.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_helpers.h"
+#include "dib_section.h"
+#include "no_throw.h"
+#include "output_machines.h"
+#include "scoped_handle.h"
+#include "settings_file.h"
+#include "store_values.h"
+#include "text_field.h"
+
+namespace {
+
+const char kLayoutSection[] = "\\DORVASK\\DLG_PARAM";
+const char kDeviceSection[] = "\\DORVASK\\PRINT_PARAM";
+
+bool IsFolder(const char *path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const char *path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EndsWithSeparator(const char *text) {
+  const char *last = NULL;
+  for (const char *p = text; *p; p = CharNextA(p)) last = p;
+  return last && *last == '\\';
+}
+
+// parent + "\" (unless it ends in one) + name into a JOB_PATH_SIZE buffer;
+// false when it would not fit.
+bool JoinPath(char *out, const char *parent, const char *name) {
+  std::string s = parent;
+  if (!EndsWithSeparator(parent)) s += '\\';
+  s += name;
+  if (s.size() >= JOB_PATH_SIZE) return false;
+  memcpy(out, s.c_str(), s.size() + 1);
+  return true;
+}
+
+int FolderPath(const JobRecord *job, char *path, const char *inside) {
+  if (!job || !path || !job->folder[0]) return 0;
+  return JoinPath(path, job->folder, inside) ? 1 : 0;
+}
+
+bool MakeFolder(const char *path) { return IsFolder(path) || CreateDirectoryA(path, NULL); }
+
+int NewFolderName(const char *parent, const char *pattern, char *name) {
+  if (!parent || !name || !*parent || !IsFolder(parent)) return 0;
+  for (int i = 0; i < JOB_FOLDER_NAMES; ++i) {
+    char candidate[JOB_ID_SIZE], path[JOB_PATH_SIZE];
+    snprintf(candidate, sizeof candidate, pattern, i);
+    if (!JoinPath(path, parent, candidate)) return 0;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+      strcpy(name, candidate);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// A new memory store (never written) for copies between stores.
+HREGS ScratchStore() {
+  HREGS s = jRegsOpen("@tmp");
+  if (s) jRegsClear(s);
+  return s;
+}
+
+}  // namespace
+
+extern "C" int JobSysFolderPath(const JobRecord *job, char *path) { return FolderPath(job, path, "sys"); }
+extern "C" int JobTempFolderPath(const JobRecord *job, char *path) { return FolderPath(job, path, "temp"); }
+extern "C" int JobColAttrFolderPath(const JobRecord *job, char *path) {
+  return FolderPath(job, path, "sys\\colattr");
+}
+extern "C" int JobSettingsPath(const JobRecord *job, char *path) {
+  return FolderPath(job, path, "sys\\" JOB_SETTINGS_FILE);
+}
+extern "C" int JobDriverDataPath(const JobRecord *job, char *path) {
+  return FolderPath(job, path, "sys\\prtdrv.dev");
+}
+extern "C" int JobSetupTextPath(const JobRecord *job, char *path) {
+  return FolderPath(job, path, "sys\\auxinfo.txt");
+}
+extern "C" int JobThumbnailPath(const JobRecord *job, char *path) {
+  return FolderPath(job, path, "sys\\thumbnail.bmp");
+}
+// The source and the pre-RIP file are names inside the folder, never paths.
+extern "C" int JobSourcePath(const JobRecord *job, char *path) {
+  if (!job || !IsPlainFileName(job->sourceFile)) return 0;
+  return FolderPath(job, path, job->sourceFile);
+}
+extern "C" int JobPreRipFolderPath(const JobRecord *job, char *path) { return FolderPath(job, path, "prerip"); }
+extern "C" int JobPreRipFilePath(const JobRecord *job, char *path) {
+  if (!job || !IsPlainFileName(job->preRip.file)) return 0;
+  std::string inside = std::string("prerip\\") + job->preRip.file;
+  return FolderPath(job, path, inside.c_str());
+}
+
+extern "C" int NewJobFolderName(const char *parent, char *name) { return NewFolderName(parent, "JOB_%04d", name); }
+extern "C" int NewStorageFolderName(const char *parent, char *name) {
+  return NewFolderName(parent, "STRG_%04d", name);
+}
+
+extern "C" int JobSetFolderName(JobRecord *job, const char *name) {
+  if (!job || !name || strlen(name) >= JOB_ID_SIZE || !StrIsIdent(name)) return 0;
+  const size_t oldId = strlen(job->id), path = strlen(job->folder);
+  if (oldId > 0 && path > oldId) {
+    std::string folder(job->folder, path - oldId);
+    folder += name;
+    if (folder.size() >= JOB_PATH_SIZE) return 0;
+    memcpy(job->folder, folder.c_str(), folder.size() + 1);
+  }
+  strcpy(job->id, name);
+  return 1;
+}
+
+extern "C" int JobSetFolderPath(JobRecord *job, const char *parent) {
+  if (!job || !parent || !*parent || !job->id[0]) return 0;
+  return JoinPath(job->folder, parent, job->id) ? 1 : 0;
+}
+
+extern "C" int JobFolderCreate(JobRecord *job, const char *parent, const char *name) {
+  if (!job || !parent || !name || !IsFolder(parent) || !StrIsIdent(name)) return 0;
+  char folder[JOB_PATH_SIZE];
+  if (!JoinPath(folder, parent, name) || !MakeFolder(folder)) return 0;
+  if (!JobSetFolderName(job, name) || !JobSetFolderPath(job, parent)) return 0;
+  char sys[JOB_PATH_SIZE], colattr[JOB_PATH_SIZE];
+  if (!JobSysFolderPath(job, sys) || !MakeFolder(sys)) return 0;
+  if (!JobColAttrFolderPath(job, colattr) || !MakeFolder(colattr)) return 0;
+  return 1;
+}
+
+extern "C" int JobFolderDelete(JobRecord *job, int removeFolder) {
+  if (!job || !job->folder[0] || !IsFolder(job->folder)) return 0;
+  if (!FolderDeleteContents(job->folder)) return 0;
+  if (removeFolder && !RemoveDirectoryA(job->folder)) return 0;
+  return 1;
+}
+
+extern "C" int JobFolderMove(JobRecord *job, const char *parent, const char *name) {
+  if (!job || !job->folder[0] || !parent || !name || !IsFolder(parent) || !StrIsIdent(name)) return 0;
+  if (strlen(name) >= JOB_ID_SIZE) return 0;
+  char target[JOB_PATH_SIZE];
+  if (!JoinPath(target, parent, name) || lstrcmpiA(target, job->folder) == 0) return 0;
+  if (!MakeFolder(target)) return 0;
+  FolderDeleteContents(target);
+  if (FolderMove(target, job->folder)) {
+    FolderDeleteContents(job->folder);
+    RemoveDirectoryA(job->folder);
+    strcpy(job->id, name);
+    strcpy(job->folder, target);
+    return 1;
+  }
+  // Whatever arrived goes back; the job stays where it was.
+  FolderMove(job->folder, target);
+  FolderDeleteContents(target);
+  RemoveDirectoryA(target);
+  return 0;
+}
+
+extern "C" int JobPreRipDiscard(JobRecord *job) {
+  if (!job) return 0;
+  char folder[JOB_PATH_SIZE];
+  int emptied = JobPreRipFolderPath(job, folder) && IsFolder(folder) && FolderDeleteContents(folder) ? 1 : 0;
+  job->preRip.present = 0;
+  if (job->state == JOB_STATE_PRERIP_DONE) job->state = JOB_STATE_IDLE;
+  return emptied;
+}
+
+extern "C" int JobCopy(JobRecord *n, JobRecord *o, int withPreRip) {
+  if (!n || !o || !n->folder[0] || !o->folder[0]) return 0;
+  if (lstrcmpiA(n->folder, o->folder) == 0 || !IsFolder(n->folder) || !IsFolder(o->folder)) return 0;
+  FolderDeleteContents(n->folder);
+  if (!FolderCopy(n->folder, o->folder, withPreRip ? NULL : "prerip")) {
+    FolderDeleteContents(n->folder);
+    return 0;
+  }
+  memcpy(n->title, o->title, sizeof n->title);
+  memcpy(n->sourceFile, o->sourceFile, sizeof n->sourceFile);
+  memcpy(n->extension, o->extension, sizeof n->extension);
+  memcpy(n->group, o->group, sizeof n->group);
+  memcpy(n->importTime, o->importTime, sizeof n->importTime);
+  n->fileSize = o->fileSize;
+  n->pixelsX = o->pixelsX;
+  n->pixelsY = o->pixelsY;
+  n->realWidth = o->realWidth;
+  n->realHeight = o->realHeight;
+  n->dpiX = o->dpiX;
+  n->dpiY = o->dpiY;
+  n->copies = o->copies;
+  n->state = o->state;
+  n->selected = o->selected;
+  memcpy(n->machine, o->machine, sizeof n->machine);
+  memcpy(n->port, o->port, sizeof n->port);
+  memcpy(n->device, o->device, sizeof n->device);
+  n->layout = o->layout;
+  n->rip = o->rip;
+  n->preRip = o->preRip;
+  n->colorSpace = o->colorSpace;
+  if (!withPreRip) JobPreRipDiscard(n);
+  JobLoadThumbnail(n);
+  return 1;
+}
+
+extern "C" HREGS JobOpenDeviceSection(JobRecord *job, int deleteFirst) {
+  char path[JOB_PATH_SIZE];
+  if (!JobSettingsPath(job, path)) return NULL;
+  HREGS store = jRegsOpen(path);
+  if (!store) return NULL;
+  if (deleteFirst) jRegsDeleteDirectory(store, kDeviceSection);
+  if (!jRegsOpenDirectory(store, kDeviceSection)) {
+    jRegsClose(store);
+    return NULL;
+  }
+  return store;
+}
+
+// The file is built whole in memory (the new layout and the machine's
+// parameters it held) and written once through a replace, so neither a
+// crash nor a reader ever meets it half written.
+extern "C" int JobSavePrintSettings(JobRecord *job) {
+  char path[JOB_PATH_SIZE];
+  if (!JobSettingsPath(job, path)) return 0;
+  return NoThrow(0, [&] {
+    // A file that is not a settings store is kept aside, not written over.
+    char keptAside[MAX_PATH];
+    if (SettingsFileCheck(path) == SETTINGS_FILE_DAMAGED) SettingsFileKeepAside(path, keptAside, sizeof keptAside);
+    ScopedStore store(jRegsOpen(path));
+    ScopedStore kept(ScratchStore());
+    if (!store || !kept) return 0;
+    if (!jRegsOpenDirectory(store.get(), kDeviceSection) || !jRegsCopyRegs(kept.get(), store.get())) return 0;
+    jRegsClear(store.get());
+    if (!jDorvaskSaveParam(&job->layout, store.get())) return 0;
+    if (!jRegsOpenDirectory(store.get(), kDeviceSection) || !jRegsCopyRegs(store.get(), kept.get())) return 0;
+    return jRegsFlush(store.get());
+  });
+}
+
+extern "C" int JobLoadPrintSettings(JobRecord *job) {
+  char path[JOB_PATH_SIZE];
+  if (!JobSettingsPath(job, path) || !IsFile(path)) return 0;
+  // A damaged file is left as it is: the job is not read from it.
+  if (SettingsFileCheck(path) != SETTINGS_FILE_WHOLE) return 0;
+  return NoThrow(0, [&] {
+    ScopedStore store(jRegsOpen(path));
+    if (!store) return 0;
+    // Read into a copy: a refused layout leaves the job's as it was.
+    std::unique_ptr<PrintLayoutParam> layout(new PrintLayoutParam(job->layout));
+    if (!jDorvaskLoadParam(layout.get(), store.get())) return 0;
+    job->layout = *layout;
+    return 1;
+  });
+}
+
+extern "C" int JobFindMachine(const JobRecord *job, const char *printerFolder, MachineEntry *machine) {
+  if (!job || !printerFolder || !machine) return 0;
+  MachineList *list = MachineListLoad(printerFolder);
+  int found = MachineListFind(list, job->machine, machine);
+  MachineListFree(list);
+  return found;
+}
+
+extern "C" int JobSendToMachine(JobRecord *job, MachineEntry *machine) {
+  if (!job || !machine || strcmp(job->machine, machine->machineName) != 0) return 0;
+  return NoThrow(0, [&] {
+    jPdeviceSetPort(machine, job->device, job->port);
+    HREGS store = JobOpenDeviceSection(job, 0);
+    if (!store) return 0;
+    char sys[JOB_PATH_SIZE];
+    int sent = JobSysFolderPath(job, sys) && IsFolder(sys) && jPdeviceNotifyParam(machine, store, sys) ? 1 : 0;
+    jRegsClose(store);
+    if (!sent) return 0;
+    char dataPath[JOB_PATH_SIZE];
+    if (JobDriverDataPath(job, dataPath) && IsFile(dataPath)) {
+      const int32_t wanted = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
+      const DWORD size = FileReadAll(NULL, 0, dataPath);
+      if (size >= JOB_DRIVER_DATA_MIN && wanted > 0 && size == (DWORD)wanted) {
+        std::vector<char> data(size);
+        if (FileReadAll(data.data(), size, dataPath) == size) jPdeviceNotifyParam(machine, data.data(), NULL);
+      }
+    }
+    return 1;
+  });
+}
+
+extern "C" int JobReceiveFromMachine(JobRecord *job, MachineEntry *machine) {
+  if (!job || !machine) return 0;
+  return NoThrow(0, [&] {
+    char device[REGS_VALUE_BUFFER] = "", port[REGS_VALUE_BUFFER] = "";
+    jPdeviceGetPort(machine, device, port);
+    char temp[JOB_PATH_SIZE], tempColAttr[JOB_PATH_SIZE], colattr[JOB_PATH_SIZE];
+    if (!JobTempFolderPath(job, temp) || !JoinPath(tempColAttr, temp, "colattr")) return 0;
+    if (!JobColAttrFolderPath(job, colattr)) return 0;
+    auto dropTemp = [&] {
+      FolderDeleteContents(temp);
+      RemoveDirectoryA(temp);
+    };
+    if (!MakeFolder(temp) || !MakeFolder(tempColAttr)) {
+      dropTemp();
+      return 0;
+    }
+    int written = 0;
+    if (IsFolder(colattr)) {
+      if (HREGS store = JobOpenDeviceSection(job, 1)) {
+        if (jPdeviceReceiveParam(machine, store, temp, "colattr") > 0) written = jRegsFlush(store);
+        jRegsClose(store);
+      }
+    }
+    if (written) {
+      FolderDeleteContents(colattr);
+      FolderMove(colattr, tempColAttr);
+      StrCopyN(job->device, sizeof job->device, device);
+      StrCopyN(job->port, sizeof job->port, port);
+      StrCopyN(job->machine, sizeof job->machine, machine->machineName);
+
+      const int32_t length = jPdeviceGetSetupText(machine, NULL);
+      if (length >= 0) {
+        char *text = (char *)jMemAlloc((DWORD)length + 1);
+        if (text) {
+          jPdeviceGetSetupText(machine, text);
+          text[length] = '\0';
+          if (job->setupText) jMemFree(job->setupText);
+          job->setupText = text;
+          job->setupTextLength = (uint32_t)length;
+          char textPath[JOB_PATH_SIZE];
+          if (JobSetupTextPath(job, textPath)) FileWriteAll(text, (DWORD)length, textPath);
+        }
+      }
+      const int32_t size = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
+      if (size >= JOB_DRIVER_DATA_MIN) {
+        std::vector<char> data((size_t)size);
+        const int32_t fetched = jPdeviceReceiveParam(machine, data.data(), NULL, NULL);
+        char dataPath[JOB_PATH_SIZE];
+        if (fetched >= JOB_DRIVER_DATA_MIN && fetched <= size && JobDriverDataPath(job, dataPath))
+          FileWriteAll(data.data(), (DWORD)fetched, dataPath);
+      }
+    }
+    dropTemp();
+    return written;
+  });
+}
+
+// The thumbnail file stretched (half-tone) into the job's 80 x 80 pixels,
+// centred, with the source's pixel aspect.
+extern "C" int JobLoadThumbnail(JobRecord *job) {
+  char path[JOB_PATH_SIZE];
+  if (!job || !JobThumbnailPath(job, path)) return 0;
+  int loaded = NoThrow(0, [&] {
+    ScopedGdi<HBITMAP> source((HBITMAP)LoadImageA(NULL, path, IMAGE_BITMAP, 0, 0,
+                                                  LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!source) return 0;
+    BITMAP info;
+    if (!GetObjectA(source.get(), sizeof info, &info) || info.bmWidth < 1 || info.bmHeight < 1) return 0;
+    const double aspect = job->dpiX >= 1 && job->dpiY >= 1 ? (double)job->dpiX / job->dpiY : 1.0;
+    const int width = info.bmWidth;
+    const int height = (int)(info.bmHeight * aspect + 0.5);
+    if (height < 1) return 0;
+    const double scale = std::min(80.0 / width, 80.0 / height);
+    const int drawnW = (int)(width * scale), drawnH = (int)(height * scale);
+
+    ScopedMemoryDC sourceDc(CreateCompatibleDC(NULL)), targetDc(CreateCompatibleDC(NULL));
+    uint32_t *bits = NULL;
+    ScopedGdi<HBITMAP> target(CreateDib32(NULL, JOB_THUMBNAIL_SIZE, JOB_THUMBNAIL_SIZE, &bits));
+    if (!sourceDc || !targetDc || !target) return 0;
+    memcpy(bits, job->thumbnail, sizeof job->thumbnail);
+    ScopedSelect selectSource(sourceDc.get(), source.get());
+    ScopedSelect selectTarget(targetDc.get(), target.get());
+    SetStretchBltMode(targetDc.get(), HALFTONE);
+    SetBrushOrgEx(targetDc.get(), 0, 0, NULL);
+    if (!StretchBlt(targetDc.get(), (80 - drawnW) / 2, (80 - drawnH) / 2, drawnW, drawnH, sourceDc.get(), 0, 0,
+                    width, info.bmHeight, SRCCOPY))
+      return 0;
+    GdiFlush();
+    for (int i = 0; i < JOB_THUMBNAIL_SIZE * JOB_THUMBNAIL_SIZE; ++i) job->thumbnail[i] = bits[i] & 0x00FFFFFFu;
+    return 1;
+  });
+  if (loaded)
+    job->thumbnailState = JOB_THUMBNAIL_LOADED;
+  else if (job->thumbnailState == JOB_THUMBNAIL_PENDING)
+    job->thumbnailState = JOB_THUMBNAIL_MISSING;
+  return loaded;
+}

@@ -1,0 +1,328 @@
+// The job lists in list.rgs: the job keys, loading a section with the
+// checks that leave a broken job out, and saving the three lists.
+#include "job_list.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "app_helpers.h"
+#include "job_folder.h"
+#include "job_list_internal.h"
+#include "message_log.h"
+#include "no_throw.h"
+#include "settings_file.h"
+#include "store_values.h"
+#include "text_field.h"
+
+namespace {
+
+void SetText(HREGS store, const char *key, const char *text) { jRegsSetKey(store, key, text); }
+
+void SetReal(HREGS store, const char *key, float value) {
+  char text[64];
+  snprintf(text, sizeof text, "%f", (double)value);
+  jRegsSetKey(store, key, text);
+}
+
+bool GetText(HREGS store, const char *key, char *field, int size) {
+  char text[REGS_VALUE_BUFFER];
+  if (!jRegsGetKey(store, key, text)) return false;
+  StrCopyTrunc(field, text, size);
+  return true;
+}
+
+void GetReal(HREGS store, const char *key, float *value) {
+  char text[REGS_VALUE_BUFFER];
+  if (jRegsGetKey(store, key, text)) *value = (float)atof(text);
+}
+
+bool FileExists(const char *path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The setup text of sys\auxinfo.txt, when there is one.
+void ReadSetupText(JobRecord *job) {
+  char path[JOB_PATH_SIZE];
+  if (!JobSetupTextPath(job, path)) return;
+  DWORD size = FileReadAll(NULL, 0, path);
+  if (size == 0 || size == (DWORD)-1 || size > (64u << 20)) return;
+  char *text = (char *)jMemAlloc(size + 1);
+  if (!text) return;
+  if (FileReadAll(text, size, path) != size) {
+    jMemFree(text);
+    return;
+  }
+  text[size] = '\0';
+  if (job->setupText) jMemFree(job->setupText);
+  job->setupText = text;
+  job->setupTextLength = size;
+}
+
+// One job of a section: built, checked against its folder, or left out
+// with the reason.
+JobRecord *LoadJob(HREGS store, const char *parent, JobLoadReport *report) {
+  JobRecord *job = JobRecordCreate();
+  if (!job) return NULL;
+  auto drop = [&](int reason) -> JobRecord * {
+    if (report) report->Add(job->id, reason);
+    JobRecordDestroy(job);
+    return NULL;
+  };
+  if (!JobKeysRead(store, job)) return drop(JOB_LOAD_NO_KEYS);
+  // The ID becomes a folder name and the source file a name inside it: a
+  // hand-edited list never leads a job outside its folder.
+  if (!StrIsIdent(job->id)) return drop(JOB_LOAD_BAD_NAME);
+  if (job->sourceFile[0] && !IsPlainFileName(job->sourceFile)) return drop(JOB_LOAD_BAD_NAME);
+  if (!JobSetFolderPath(job, parent)) return drop(JOB_LOAD_NO_FOLDER);
+  char path[JOB_PATH_SIZE];
+  if (!JobSettingsPath(job, path) || !FileExists(path)) return drop(JOB_LOAD_NO_SETTINGS);
+  if (!JobLoadPrintSettings(job)) return drop(JOB_LOAD_BAD_SETTINGS);
+  if (!JobSourcePath(job, path) || !FileExists(path)) return drop(JOB_LOAD_NO_SOURCE);
+  job->preRip.present = JobHasPreRip(job);
+  job->state = job->preRip.present ? JOB_STATE_PRERIP_DONE : JOB_STATE_IDLE;
+  // The thumbnail is read when first drawn; a missing one leaves the job
+  // in its list with a blank thumbnail.
+  if (JobThumbnailPath(job, path) && FileExists(path)) {
+    job->thumbnailState = JOB_THUMBNAIL_PENDING;
+  } else {
+    job->thumbnailState = JOB_THUMBNAIL_MISSING;
+    if (report) report->Add(job->id, JOB_LOAD_NO_THUMBNAIL);
+  }
+  ReadSetupText(job);
+  return job;
+}
+
+}  // namespace
+
+void JobLoadReport::Add(const char *id, int reason) { entries.push_back({id ? id : "", reason}); }
+
+extern "C" JobRecord *JobOfElem(ExtElem *elem) { return (JobRecord *)jExtElemGetData(elem); }
+
+extern "C" int JobListAppend(JobList *list, JobRecord *job) {
+  if (!list || !job) return 0;
+  ExtElem *elem = jExtElemCreate();
+  if (!elem) return 0;
+  jExtElemSetData(elem, (intptr_t)job);
+  if (jChainelAppendElem(list, elem) < 1) {
+    jExtElemDestroy(elem);
+    return 0;
+  }
+  return 1;
+}
+
+extern "C" int JobKeysWrite(HREGS store, const JobRecord *job) {
+  if (!store || !job) return 0;
+  return NoThrow(0, [&] {
+    SetText(store, "DIR", job->id);
+    SetText(store, "JOBFILE", job->sourceFile);
+    SetText(store, "GROUP", job->group);
+    if (job->dpiX >= 1 && job->dpiY >= 1) {
+      SetReal(store, "DPI_X", job->dpiX);
+      SetReal(store, "DPI_Y", job->dpiY);
+      StoreSetNumber(store, "PIXELS_X", job->pixelsX);
+      StoreSetNumber(store, "PIXELS_Y", job->pixelsY);
+    } else {
+      SetReal(store, "REALSIZE_X", job->realWidth);
+      SetReal(store, "REALSIZE_Y", job->realHeight);
+    }
+    StoreSetNumber(store, "FILE_SIZE", (int32_t)job->fileSize);
+    SetText(store, "IMPORT_TIME", job->importTime);
+    StoreSetNumber(store, "COLORSPACE", job->colorSpace);
+    SetText(store, "MCN", job->machine);
+    SetText(store, "DEVICE", job->device);
+    SetText(store, "PORT", job->port);
+    SetText(store, "TITLE", job->title);
+    StoreSetNumber(store, "REPEAT", job->copies);
+    if (jRegsOpenDirectory(store, "PRERIP")) {
+      PreRipParamWrite(store, &job->preRip);
+      jRegsOpenDirectory(store, "..");
+    }
+    if (jRegsOpenDirectory(store, "RIP")) {
+      RipParamWrite(store, &job->rip, NULL);
+      jRegsOpenDirectory(store, "..");
+    }
+    return 1;
+  });
+}
+
+extern "C" int JobKeysRead(HREGS store, JobRecord *job) {
+  if (!store || !job) return 0;
+  return NoThrow(0, [&] {
+    GetText(store, "DIR", job->id, sizeof job->id);
+    char text[REGS_VALUE_BUFFER];
+    if (jRegsGetKey(store, "JOBFILE", text)) JobSetSourceFile(job, text);
+    GetText(store, "GROUP", job->group, sizeof job->group);
+    GetReal(store, "DPI_X", &job->dpiX);
+    GetReal(store, "DPI_Y", &job->dpiY);
+    StoreGetNumber(store, "PIXELS_X", &job->pixelsX);
+    StoreGetNumber(store, "PIXELS_Y", &job->pixelsY);
+    if (job->dpiX >= 1 && job->dpiY >= 1) {
+      job->realWidth = (float)(job->pixelsX * 25.4 / job->dpiX);
+      job->realHeight = (float)(job->pixelsY * 25.4 / job->dpiY);
+    } else {
+      GetReal(store, "REALSIZE_X", &job->realWidth);
+      GetReal(store, "REALSIZE_Y", &job->realHeight);
+    }
+    int32_t size;
+    if (StoreGetNumber(store, "FILE_SIZE", &size)) job->fileSize = (uint32_t)size;
+    GetText(store, "IMPORT_TIME", job->importTime, sizeof job->importTime);
+    StoreGetNumber(store, "COLORSPACE", &job->colorSpace);
+    GetText(store, "MCN", job->machine, sizeof job->machine);
+    GetText(store, "DEVICE", job->device, sizeof job->device);
+    GetText(store, "PORT", job->port, sizeof job->port);
+    GetText(store, "TITLE", job->title, sizeof job->title);
+    StoreGetNumber(store, "REPEAT", &job->copies);
+    if (jRegsGetDirectoryIndex(store, "PRERIP") >= 0 && jRegsOpenDirectory(store, "PRERIP")) {
+      PreRipParamRead(store, &job->preRip);
+      jRegsOpenDirectory(store, "..");
+    }
+    if (jRegsGetDirectoryIndex(store, "RIP") >= 0 && jRegsOpenDirectory(store, "RIP")) {
+      RipParamRead(store, &job->rip, NULL);
+      jRegsOpenDirectory(store, "..");
+    }
+    return 1;
+  });
+}
+
+int JobListLoadSectionReport(const char *section, const char *parent, HREGS store, JobList *list,
+                             JobLoadReport *report) {
+  if (!section || !*section || !parent || !store || !list) return 0;
+  DWORD a = GetFileAttributesA(parent);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return NoThrow(0, [&] {
+    if (!jRegsOpenDirectory(store, section)) return 1;
+    const int count = jRegsEnumDirectory(store, NULL);
+    std::vector<char> slots((size_t)(count > 0 ? count : 0) * REGS_NAME_SLOT + 1);
+    jRegsEnumDirectory(store, slots.data());
+    for (int i = 0; i < count; ++i) {
+      const char *n = slots.data() + (size_t)i * REGS_NAME_SLOT;
+      if (!jRegsOpenDirectory(store, section) || !jRegsOpenDirectory(store, n)) continue;
+      JobRecord *job = LoadJob(store, parent, report);
+      if (job && !JobListAppend(list, job)) JobRecordDestroy(job);
+    }
+    return 1;
+  });
+}
+
+extern "C" int JobListLoadSection(const char *section, const char *parent, HREGS store, JobList *list) {
+  return JobListLoadSectionReport(section, parent, store, list, NULL);
+}
+
+extern "C" int JobListSaveSection(JobList *list, const char *section, HREGS store) {
+  if (!list || !section || !*section || !store) return 0;
+  return NoThrow(0, [&] {
+    for (ExtElem *e = jChainelGetFirst(list); e; e = jExtElemGetNext(e)) {
+      JobRecord *job = JobOfElem(e);
+      if (!job) continue;
+      if (!jRegsOpenDirectory(store, section) || !jRegsOpenDirectory(store, job->id)) continue;
+      JobKeysWrite(store, job);
+      JobSavePrintSettings(job);
+    }
+    return 1;
+  });
+}
+
+namespace {
+
+const char *ReasonText(int reason) {
+  switch (reason) {
+    case JOB_LOAD_BAD_NAME:
+      return "ジョブのフォルダ名またはファイル名が正しくありません。一覧から外しました。";
+    case JOB_LOAD_NO_FOLDER:
+    case JOB_LOAD_NO_SETTINGS:
+      return "ジョブのフォルダまたは設定ファイルがありません。一覧から外しました。";
+    case JOB_LOAD_BAD_SETTINGS:
+      return "ジョブの設定ファイルを読めません(分割数の超過など)。一覧から外しました。";
+    case JOB_LOAD_NO_SOURCE:
+      return "ジョブのファイルがありません。一覧から外しました。";
+    case JOB_LOAD_NO_THUMBNAIL:
+      return "ジョブのサムネイルがありません。空白で表示します。";
+    default:
+      return "ジョブの情報を読めません。一覧から外しました。";
+  }
+}
+
+void LogReport(AppContext *c, const JobLoadReport &report) {
+  for (const JobLoadReport::Entry &e : report.entries) {
+    const char *text = AppLangConv(ReasonText(e.reason));
+    const int level = e.reason == JOB_LOAD_NO_THUMBNAIL ? LOG_WARN : LOG_ERROR;
+    if (c->messageLog) MessageLogAdd(c->messageLog, e.id.c_str(), text);
+    UnivLogAdd(&c->univLog, level, e.id.c_str(), text);
+  }
+}
+
+// A list file, unless it is damaged: that one is moved aside (and logged)
+// so the next save does not write over what it held.
+HREGS OpenListFile(AppContext *c, const char *folder, bool forLoad) {
+  char path[MAX_PATH];
+  if (snprintf(path, sizeof path, "%s\\%s", folder, JOB_LIST_FILE) >= (int)sizeof path) return NULL;
+  if (forLoad && SettingsFileCheck(path) == SETTINGS_FILE_DAMAGED) {
+    char kept[MAX_PATH] = "";
+    SettingsFileKeepAside(path, kept, sizeof kept);
+    char text[MAX_PATH * 2];
+    snprintf(text, sizeof text, "%s %s", AppLangConv("ジョブ一覧のファイルが壊れています。別名で残しました:"), kept);
+    if (c->messageLog) MessageLogAdd(c->messageLog, JOB_LIST_FILE, text);
+    UnivLogAdd(&c->univLog, LOG_ERROR, JOB_LIST_FILE, text);
+    return NULL;
+  }
+  return jRegsOpen(path);
+}
+
+bool IsFolderPath(const char *path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+extern "C" int JobListsLoadContext(AppContext *c) {
+  if (!c) return 0;
+  return NoThrow(0, [&] {
+    JobListLock lock(c);
+    JobLoadReport report;
+    if (IsFolderPath(c->jobFolder)) {
+      if (HREGS store = OpenListFile(c, c->jobFolder, true)) {
+        JobListLoadSectionReport("\\READY", c->jobFolder, store, c->jobLists[JOB_LIST_READY], &report);
+        JobListLoadSectionReport("\\FINISH", c->jobFolder, store, c->jobLists[JOB_LIST_FINISH], &report);
+        jRegsClose(store);
+      }
+    }
+    if (IsFolderPath(c->storageFolder)) {
+      if (HREGS store = OpenListFile(c, c->storageFolder, true)) {
+        JobListLoadSectionReport("\\STORAGE", c->storageFolder, store, c->jobLists[JOB_LIST_STORAGE], &report);
+        jRegsClose(store);
+      }
+    }
+    LogReport(c, report);
+    return 1;
+  });
+}
+
+extern "C" int JobListsSaveContext(AppContext *c) {
+  if (!c) return 0;
+  return NoThrow(0, [&] {
+    JobListLock lock(c);
+    if (HREGS store = OpenListFile(c, c->jobFolder, false)) {
+      jRegsClear(store);
+      JobListSaveSection(c->jobLists[JOB_LIST_READY], "\\READY", store);
+      JobListSaveSection(c->jobLists[JOB_LIST_FINISH], "\\FINISH", store);
+      jRegsFlush(store);
+      jRegsClose(store);
+    }
+    if (HREGS store = OpenListFile(c, c->storageFolder, false)) {
+      jRegsClear(store);
+      JobListSaveSection(c->jobLists[JOB_LIST_STORAGE], "\\STORAGE", store);
+      jRegsFlush(store);
+      jRegsClose(store);
+    }
+    return 1;
+  });
+}
+
+extern "C" int JobListsLoad(HWND mainWindow) { return JobListsLoadContext(AppContextGet(mainWindow)); }
+extern "C" int JobListsSave(HWND mainWindow) { return JobListsSaveContext(AppContextGet(mainWindow)); }
