@@ -23,6 +23,11 @@ void DialogPlaceRemember(HWND dialog, DialogPlace *place) {
   place->known = true;
 }
 
+void DialogClose(HWND dialog, DialogPlace *place, INT_PTR result) {
+  DialogPlaceRemember(dialog, place);
+  EndDialog(dialog, result);
+}
+
 int Notice(HWND owner, const char *text, const char *caption, UINT type) {
   return MessageBoxA(owner, AppLangConv(text), AppLangConv(caption), type);
 }

@@ -27,6 +27,17 @@ struct DialogPlace {
 void DialogPlaceApply(HWND dialog, DialogPlace *place);
 void DialogPlaceRemember(HWND dialog, DialogPlace *place);
 
+// The dialog's state record: the WM_INITDIALOG parameter, kept in
+// DWLP_USER.
+template <class S>
+S *DialogStateOf(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  return (S *)GetWindowLongPtrA(dialog, DWLP_USER);
+}
+
+// Ends the dialog with result where it stands now, remembered for the run.
+void DialogClose(HWND dialog, DialogPlace *place, INT_PTR result);
+
 // A message box whose text and caption pass through the language table.
 int Notice(HWND owner, const char *text, const char *caption, UINT type);
 

@@ -42,11 +42,9 @@ void TryLogin(HWND dialog, LoginState *s) {
 }
 
 INT_PTR CALLBACK LoginProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  LoginState *s = (LoginState *)GetWindowLongPtrA(dialog, DWLP_USER);
+  LoginState *s = DialogStateOf<LoginState>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG:
-      s = (LoginState *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetDlgItemTextA(dialog, IDC_USER_NAME, s->record->name);
       SetDlgItemTextA(dialog, IDC_USER_ID, s->record->id);
       SendDlgItemMessageA(dialog, IDC_USER_ID, EM_LIMITTEXT, USER_ID_SIZE - 1, 0);
@@ -109,16 +107,13 @@ void TryRegist(HWND dialog, LoginState *s) {
   StrCopyN(entered.name, sizeof entered.name, name.c_str());
   *s->record = entered;
   SecureZeroMemory(&entered, sizeof entered);
-  DialogPlaceRemember(dialog, &gRegistPlace);
-  EndDialog(dialog, 1);
+  DialogClose(dialog, &gRegistPlace, 1);
 }
 
 INT_PTR CALLBACK RegistProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  LoginState *s = (LoginState *)GetWindowLongPtrA(dialog, DWLP_USER);
+  LoginState *s = DialogStateOf<LoginState>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG:
-      s = (LoginState *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetDlgItemTextA(dialog, IDC_USER_ID, s->record->id);
       SetDlgItemTextA(dialog, IDC_USER_NAME, s->record->name);
       SendDlgItemMessageA(dialog, IDC_USER_ID, EM_LIMITTEXT, USER_ID_SIZE - 1, 0);
@@ -132,8 +127,7 @@ INT_PTR CALLBACK RegistProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           NoThrowVoid([&] { TryRegist(dialog, s); });
           return TRUE;
         case IDCANCEL:
-          DialogPlaceRemember(dialog, &gRegistPlace);
-          EndDialog(dialog, 0);
+          DialogClose(dialog, &gRegistPlace, 0);
           return TRUE;
       }
       break;

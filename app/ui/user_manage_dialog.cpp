@@ -64,8 +64,11 @@ void TrySetup(HWND dialog, SetupState *s) {
   if (!problem) {
     PasswordText password(dialog, IDC_USER_PASSWORD);
     // An existing user keeps the password unless a new one is typed; a
-    // new user without one gets the stored form of the empty password.
-    if ((!password.empty() || s->editorLevel != -1) && !UserPasswordSet(&entered, password.get()))
+    // new user without one gets the stored form of the empty password,
+    // unless the password typed before the ID was refused is kept from
+    // that run.
+    bool keep = s->editorLevel == -1 || UserPasswordIsStored(entered.pwd);
+    if ((!password.empty() || !keep) && !UserPasswordSet(&entered, password.get()))
       problem = "パスワードを保存できません。";
   }
   if (problem) {
@@ -77,16 +80,13 @@ void TrySetup(HWND dialog, SetupState *s) {
   entered.level = (int32_t)SendDlgItemMessageA(dialog, IDC_USER_LEVEL, CB_GETITEMDATA, (WPARAM)selected, 0);
   *s->record = entered;
   SecureZeroMemory(&entered, sizeof entered);
-  DialogPlaceRemember(dialog, &gSetupPlace);
-  EndDialog(dialog, 1);
+  DialogClose(dialog, &gSetupPlace, 1);
 }
 
 INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  SetupState *s = (SetupState *)GetWindowLongPtrA(dialog, DWLP_USER);
+  SetupState *s = DialogStateOf<SetupState>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG: {
-      s = (SetupState *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetDlgItemTextA(dialog, IDC_USER_ID, s->record->id);
       SetDlgItemTextA(dialog, IDC_USER_NAME, s->record->name);
       SendDlgItemMessageA(dialog, IDC_USER_ID, EM_LIMITTEXT, USER_ID_SIZE - 1, 0);
@@ -109,8 +109,7 @@ INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           NoThrowVoid([&] { TrySetup(dialog, s); });
           return TRUE;
         case IDCANCEL:
-          DialogPlaceRemember(dialog, &gSetupPlace);
-          EndDialog(dialog, 0);
+          DialogClose(dialog, &gSetupPlace, 0);
           return TRUE;
       }
       break;
@@ -281,11 +280,9 @@ void SetupList(HWND dialog) {
 }
 
 INT_PTR CALLBACK ManageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ManageState *s = (ManageState *)GetWindowLongPtrA(dialog, DWLP_USER);
+  ManageState *s = DialogStateOf<ManageState>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG:
-      s = (ManageState *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetupList(dialog);
       DialogPlaceApply(dialog, &gManagePlace);
       Fill(dialog, s);
@@ -302,8 +299,7 @@ INT_PTR CALLBACK ManageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           NoThrowVoid([&] { Delete(dialog, s); });
           return TRUE;
         case IDCANCEL:
-          DialogPlaceRemember(dialog, &gManagePlace);
-          EndDialog(dialog, 1);
+          DialogClose(dialog, &gManagePlace, 1);
           return TRUE;
       }
       break;
