@@ -307,14 +307,15 @@ INT_PTR CALLBACK ManageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   return FALSE;
 }
 
+// The list is as wide as its three columns (300 pixels) and a scroll bar.
 DialogTemplate ManageTemplate() {
-  DialogTemplate t(AppLangConv(kManageCaption), 280, 176);
+  DialogTemplate t(AppLangConv(kManageCaption), 210, 176);
   t.Item(IDC_USER_LIST, WC_LISTVIEWA, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7,
-         7, 266, 140, "");
-  t.Item(IDC_USER_ADD, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 7, 155, 50, 14, AppLangConv("追加"));
-  t.Item(IDC_USER_CHANGE, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 61, 155, 50, 14, AppLangConv("変更"));
-  t.Item(IDC_USER_DELETE, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 115, 155, 50, 14, AppLangConv("削除"));
-  t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 223, 155, 50, 14, AppLangConv("閉じる"));
+         7, 196, 140, "");
+  t.Item(IDC_USER_ADD, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 7, 155, 44, 14, AppLangConv("追加"));
+  t.Item(IDC_USER_CHANGE, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 55, 155, 44, 14, AppLangConv("変更"));
+  t.Item(IDC_USER_DELETE, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 103, 155, 44, 14, AppLangConv("削除"));
+  t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 159, 155, 44, 14, AppLangConv("閉じる"));
   return t;
 }
 

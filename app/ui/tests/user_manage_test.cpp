@@ -187,6 +187,7 @@ TEST_F(UserManageTest, AddingChecksTheEntriesAndLogsTheNewUser) {
   EXPECT_EQ(1, UserPasswordVerify(&added, "new-secret"));
   ASSERT_EQ(1u, log.lines.size());
   EXPECT_EQ("ユーザーを追加 <NAME: Taro, LEVEL: 利用者>", log.lines[0]);
+  EXPECT_EQ(std::string::npos, AllFiles().find("new-secret"));
 }
 
 TEST_F(UserManageTest, ANewUserWithoutPasswordTakesTheEmptyOne) {
