@@ -11,6 +11,7 @@
 #include "import_template.h"
 #include "no_throw.h"
 #include "settings_file.h"
+#include "store_dirs.h"
 #include "store_values.h"
 #include "template_internal.h"
 
@@ -81,19 +82,11 @@ int Load(TemplateList *list, const char *path, const char *folder, LogHandlerFun
   }
   ScopedStore store(jRegsOpen(path));
   if (!store) return -1;
-  if (!jRegsOpenDirectory(store.get(), "\\") || jRegsGetDirectoryIndex(store.get(), kTableDirectory + 1) < 0)
-    return 0;
-  jRegsOpenDirectory(store.get(), kTableDirectory);
-  int names = jRegsEnumDirectory(store.get(), NULL);
-  if (names <= 0) return 0;
-  std::vector<char> slots((size_t)names * REGS_NAME_SLOT + 1, '\0');
-  names = jRegsEnumDirectory(store.get(), slots.data());
+  std::vector<std::string> names;
+  StoreSubdirectories(store.get(), kTableDirectory, &names);
   int added = 0;
-  for (int i = 0; i < names; ++i) {
-    char sub[REGS_NAME_SLOT + 1] = "";
-    StrCopyN(sub, sizeof sub, &slots[(size_t)i * REGS_NAME_SLOT]);
-    std::string directory = std::string(kTableDirectory) + "\\" + sub;
-    if (!sub[0] || !jRegsOpenDirectory(store.get(), directory.c_str())) continue;
+  for (const std::string &name : names) {
+    if (!jRegsOpenDirectory(store.get(), (kTableDirectory + ("\\" + name)).c_str())) continue;
     // The ID names the template's folder: only a plain identifier, read
     // whole (a cut one would name another folder).
     char id[REGS_VALUE_BUFFER] = "";

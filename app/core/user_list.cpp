@@ -9,6 +9,7 @@
 
 #include "app_helpers.h"
 #include "no_throw.h"
+#include "store_dirs.h"
 #include "store_values.h"
 #include "user_internal.h"
 #include "user_table.h"
@@ -54,20 +55,13 @@ int32_t Load(const char *path, UserTable *t, UserLoadReport *report) {
   }
   // Every save writes the directory, also for no users: a file without it
   // is not a user list (a truncated or foreign file).
-  if (!jRegsOpenDirectory(store.get(), "\\") || jRegsGetDirectoryIndex(store.get(), kListDirectory + 1) < 0) {
+  std::vector<std::string> names;
+  if (!StoreSubdirectories(store.get(), kListDirectory, &names)) {
     report->fileState = SETTINGS_FILE_DAMAGED;
     return 0;
   }
-  jRegsOpenDirectory(store.get(), kListDirectory);
-  int names = jRegsEnumDirectory(store.get(), NULL);
-  if (names <= 0) return 0;
-  std::vector<char> slots((size_t)names * REGS_NAME_SLOT + 1, '\0');
-  names = jRegsEnumDirectory(store.get(), slots.data());
-  for (int i = 0; i < names; ++i) {
-    char name[REGS_NAME_SLOT + 1] = "";
-    StrCopyN(name, sizeof name, &slots[(size_t)i * REGS_NAME_SLOT]);
-    std::string directory = std::string(kListDirectory) + "\\" + name;
-    if (!name[0] || !jRegsOpenDirectory(store.get(), directory.c_str())) continue;
+  for (const std::string &name : names) {
+    if (!jRegsOpenDirectory(store.get(), (kListDirectory + ("\\" + name)).c_str())) continue;
     UserRecord r;
     Empty(&r);
     ReadText(store.get(), "ID", r.id, sizeof r.id);
