@@ -75,12 +75,6 @@ int32_t NumberField(const EnvSettings *s, const EnvKey &k) {
   return *reinterpret_cast<const int32_t *>(TextField(s, k));
 }
 
-void SetFloat(HREGS store, const char *key, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%.2f", (double)value);
-  jRegsSetKey(store, key, text);
-}
-
 // Reads \ENV (store current there); true when HOTDIR was present.
 bool ReadEnv(HREGS store, EnvSettings *s) {
   bool hotKey = false;
@@ -288,9 +282,9 @@ extern "C" int PaperSizeRead(HREGS store, PaperSize *paper) {
 extern "C" int PaperSizeWrite(HREGS store, const PaperSize *paper) {
   if (!store || !paper) return 0;
   StoreSetNumber(store, "USE_WPARA", paper->useWidth);
-  SetFloat(store, "WPARA", paper->width);
+  StoreSetReal(store, "WPARA", paper->width, "%.2f");
   StoreSetNumber(store, "USE_HPARA", paper->useHeight);
-  SetFloat(store, "HPARA", paper->height);
+  StoreSetReal(store, "HPARA", paper->height, "%.2f");
   return 1;
 }
 

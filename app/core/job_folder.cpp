@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,14 +73,8 @@ int NewFolderName(const char *parent, const char *pattern, char *name) {
   return 0;
 }
 
-// A new memory store (never written) for copies between stores.
-HREGS ScratchStore() {
-  HREGS s = jRegsOpen("@tmp");
-  if (s) jRegsClear(s);
-  return s;
-}
-
 }  // namespace
+
 
 extern "C" int JobSysFolderPath(const JobRecord *job, char *path) { return FolderPath(job, path, "sys"); }
 extern "C" int JobTempFolderPath(const JobRecord *job, char *path) { return FolderPath(job, path, "temp"); }
@@ -231,23 +224,56 @@ extern "C" HREGS JobOpenDeviceSection(JobRecord *job, int deleteFirst) {
   return store;
 }
 
-// The file is built whole in memory (the new layout and the machine's
+namespace {
+
+// True when the store holds \DORVASK\DLG_PARAM (a file this code wrote),
+// looked up without creating anything.
+bool HasLayoutSection(HREGS store) {
+  return jRegsOpenDirectory(store, "\\") && jRegsGetDirectoryIndex(store, "DORVASK") >= 0 &&
+         jRegsOpenDirectory(store, "\\DORVASK") && jRegsGetDirectoryIndex(store, "DLG_PARAM") >= 0;
+}
+
+// Deletes every key and directory of the current directory but one.
+void ClearAllBut(HREGS store, const char *directory, const char *kept) {
+  std::vector<char> slots((size_t)(jRegsEnumKey(store, NULL) + 1) * REGS_NAME_SLOT);
+  const int keys = jRegsEnumKey(store, slots.data());
+  for (int i = 0; i < keys; ++i) jRegsSetKey(store, &slots[(size_t)i * REGS_NAME_SLOT], NULL);
+  slots.assign((size_t)(jRegsEnumDirectory(store, NULL) + 1) * REGS_NAME_SLOT, '\0');
+  const int directories = jRegsEnumDirectory(store, slots.data());
+  for (int i = 0; i < directories; ++i) {
+    const std::string name = &slots[(size_t)i * REGS_NAME_SLOT];
+    if (name != kept) jRegsDeleteDirectory(store, (std::string(directory) + "\\" + name).c_str());
+  }
+}
+
+}  // namespace
+
+// The file is rebuilt whole in memory (the new layout before the machine's
 // parameters it held) and written once through a replace, so neither a
-// crash nor a reader ever meets it half written.
+// crash nor a reader ever meets it half written; an unchanged file is not
+// rewritten.
 extern "C" int JobSavePrintSettings(JobRecord *job) {
   char path[JOB_PATH_SIZE];
   if (!JobSettingsPath(job, path)) return 0;
   return NoThrow(0, [&] {
-    // A file that is not a settings store is kept aside, not written over.
-    char keptAside[MAX_PATH];
-    if (SettingsFileCheck(path) == SETTINGS_FILE_DAMAGED) SettingsFileKeepAside(path, keptAside, sizeof keptAside);
     ScopedStore store(jRegsOpen(path));
-    ScopedStore kept(ScratchStore());
-    if (!store || !kept) return 0;
-    if (!jRegsOpenDirectory(store.get(), kDeviceSection) || !jRegsCopyRegs(kept.get(), store.get())) return 0;
-    jRegsClear(store.get());
+    if (!store) return 0;
+    // A file of another shape is checked; a damaged one is kept aside, not
+    // written over.
+    if (IsFile(path) && !HasLayoutSection(store.get()) && SettingsFileCheck(path) == SETTINGS_FILE_DAMAGED) {
+      char keptAside[MAX_PATH];
+      if (!SettingsFileKeepAside(path, keptAside, sizeof keptAside)) return 0;
+      store.reset(jRegsOpen(path));
+      if (!store) return 0;
+    }
+    if (!jRegsOpenDirectory(store.get(), "\\")) return 0;
+    ClearAllBut(store.get(), "", "DORVASK");
+    if (!jRegsOpenDirectory(store.get(), "\\DORVASK")) return 0;
+    ClearAllBut(store.get(), "\\DORVASK", "PRINT_PARAM");
     if (!jDorvaskSaveParam(&job->layout, store.get())) return 0;
-    if (!jRegsOpenDirectory(store.get(), kDeviceSection) || !jRegsCopyRegs(store.get(), kept.get())) return 0;
+    if (!jRegsOpenDirectory(store.get(), "\\DORVASK") || !jRegsSetDirectoryIndex(store.get(), "DLG_PARAM", 0))
+      return 0;
+    if (!jRegsOpenDirectory(store.get(), kDeviceSection)) return 0;
     return jRegsFlush(store.get());
   });
 }
@@ -255,16 +281,14 @@ extern "C" int JobSavePrintSettings(JobRecord *job) {
 extern "C" int JobLoadPrintSettings(JobRecord *job) {
   char path[JOB_PATH_SIZE];
   if (!JobSettingsPath(job, path) || !IsFile(path)) return 0;
-  // A damaged file is left as it is: the job is not read from it.
-  if (SettingsFileCheck(path) != SETTINGS_FILE_WHOLE) return 0;
   return NoThrow(0, [&] {
     ScopedStore store(jRegsOpen(path));
     if (!store) return 0;
-    // Read into a copy: a refused layout leaves the job's as it was.
-    std::unique_ptr<PrintLayoutParam> layout(new PrintLayoutParam(job->layout));
-    if (!jDorvaskLoadParam(layout.get(), store.get())) return 0;
-    job->layout = *layout;
-    return 1;
+    // A file of another shape is checked: a damaged one is left as it is
+    // and the job is not read from it.
+    if (!HasLayoutSection(store.get()) && SettingsFileCheck(path) != SETTINGS_FILE_WHOLE) return 0;
+    // A refused layout (too many parts) leaves the job's as it was.
+    return jDorvaskLoadParam(&job->layout, store.get());
   });
 }
 

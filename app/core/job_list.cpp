@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_helpers.h"
@@ -22,22 +25,11 @@ namespace {
 
 void SetText(HREGS store, const char *key, const char *text) { jRegsSetKey(store, key, text); }
 
-void SetReal(HREGS store, const char *key, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%f", (double)value);
-  jRegsSetKey(store, key, text);
-}
-
 bool GetText(HREGS store, const char *key, char *field, int size) {
   char text[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, key, text)) return false;
   StrCopyTrunc(field, text, size);
   return true;
-}
-
-void GetReal(HREGS store, const char *key, float *value) {
-  char text[REGS_VALUE_BUFFER];
-  if (jRegsGetKey(store, key, text)) *value = (float)atof(text);
 }
 
 bool FileExists(const char *path) {
@@ -63,38 +55,49 @@ void ReadSetupText(JobRecord *job) {
   job->setupTextLength = size;
 }
 
-// One job of a section: built, checked against its folder, or left out
-// with the reason.
-JobRecord *LoadJob(HREGS store, const char *parent, JobLoadReport *report) {
-  JobRecord *job = JobRecordCreate();
-  if (!job) return NULL;
-  auto drop = [&](int reason) -> JobRecord * {
-    if (report) report->Add(job->id, reason);
-    JobRecordDestroy(job);
-    return NULL;
-  };
-  if (!JobKeysRead(store, job)) return drop(JOB_LOAD_NO_KEYS);
+// What the folder of a job read from the list says: JOB_LOAD_KEPT, or the
+// reason it is left out. Reads the job's print settings and setup text.
+const int JOB_LOAD_KEPT = -1;
+
+int CheckFolder(JobRecord *job, const char *parent) {
   // The ID becomes a folder name and the source file a name inside it: a
   // hand-edited list never leads a job outside its folder.
-  if (!StrIsIdent(job->id)) return drop(JOB_LOAD_BAD_NAME);
-  if (job->sourceFile[0] && !IsPlainFileName(job->sourceFile)) return drop(JOB_LOAD_BAD_NAME);
-  if (!JobSetFolderPath(job, parent)) return drop(JOB_LOAD_NO_FOLDER);
+  if (!StrIsIdent(job->id)) return JOB_LOAD_BAD_NAME;
+  if (job->sourceFile[0] && !IsPlainFileName(job->sourceFile)) return JOB_LOAD_BAD_NAME;
+  if (!JobSetFolderPath(job, parent)) return JOB_LOAD_NO_FOLDER;
   char path[JOB_PATH_SIZE];
-  if (!JobSettingsPath(job, path) || !FileExists(path)) return drop(JOB_LOAD_NO_SETTINGS);
-  if (!JobLoadPrintSettings(job)) return drop(JOB_LOAD_BAD_SETTINGS);
-  if (!JobSourcePath(job, path) || !FileExists(path)) return drop(JOB_LOAD_NO_SOURCE);
+  if (!JobSettingsPath(job, path) || !FileExists(path)) return JOB_LOAD_NO_SETTINGS;
+  if (!JobLoadPrintSettings(job)) return JOB_LOAD_BAD_SETTINGS;
+  if (!JobSourcePath(job, path) || !FileExists(path)) return JOB_LOAD_NO_SOURCE;
   job->preRip.present = JobHasPreRip(job);
   job->state = job->preRip.present ? JOB_STATE_PRERIP_DONE : JOB_STATE_IDLE;
   // The thumbnail is read when first drawn; a missing one leaves the job
   // in its list with a blank thumbnail.
-  if (JobThumbnailPath(job, path) && FileExists(path)) {
-    job->thumbnailState = JOB_THUMBNAIL_PENDING;
-  } else {
-    job->thumbnailState = JOB_THUMBNAIL_MISSING;
-    if (report) report->Add(job->id, JOB_LOAD_NO_THUMBNAIL);
-  }
+  job->thumbnailState =
+      JobThumbnailPath(job, path) && FileExists(path) ? JOB_THUMBNAIL_PENDING : JOB_THUMBNAIL_MISSING;
   ReadSetupText(job);
-  return job;
+  return JOB_LOAD_KEPT;
+}
+
+// Calls work(i) for i in 0..count-1 on a few threads: the jobs' folders
+// are independent, and much of the time goes to waiting on the file system.
+template <class F>
+void ForEachJob(size_t count, F work) {
+  const size_t threads = std::min<size_t>(count / 16 + 1, 4);
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(run);
+    } catch (...) {
+      break;  // fewer threads: the caller's does the rest
+    }
+  }
+  run();
+  for (std::thread &t : pool) t.join();
 }
 
 }  // namespace
@@ -122,13 +125,13 @@ extern "C" int JobKeysWrite(HREGS store, const JobRecord *job) {
     SetText(store, "JOBFILE", job->sourceFile);
     SetText(store, "GROUP", job->group);
     if (job->dpiX >= 1 && job->dpiY >= 1) {
-      SetReal(store, "DPI_X", job->dpiX);
-      SetReal(store, "DPI_Y", job->dpiY);
+      StoreSetReal(store, "DPI_X", job->dpiX);
+      StoreSetReal(store, "DPI_Y", job->dpiY);
       StoreSetNumber(store, "PIXELS_X", job->pixelsX);
       StoreSetNumber(store, "PIXELS_Y", job->pixelsY);
     } else {
-      SetReal(store, "REALSIZE_X", job->realWidth);
-      SetReal(store, "REALSIZE_Y", job->realHeight);
+      StoreSetReal(store, "REALSIZE_X", job->realWidth);
+      StoreSetReal(store, "REALSIZE_Y", job->realHeight);
     }
     StoreSetNumber(store, "FILE_SIZE", (int32_t)job->fileSize);
     SetText(store, "IMPORT_TIME", job->importTime);
@@ -157,16 +160,16 @@ extern "C" int JobKeysRead(HREGS store, JobRecord *job) {
     char text[REGS_VALUE_BUFFER];
     if (jRegsGetKey(store, "JOBFILE", text)) JobSetSourceFile(job, text);
     GetText(store, "GROUP", job->group, sizeof job->group);
-    GetReal(store, "DPI_X", &job->dpiX);
-    GetReal(store, "DPI_Y", &job->dpiY);
+    StoreGetReal(store, "DPI_X", &job->dpiX);
+    StoreGetReal(store, "DPI_Y", &job->dpiY);
     StoreGetNumber(store, "PIXELS_X", &job->pixelsX);
     StoreGetNumber(store, "PIXELS_Y", &job->pixelsY);
     if (job->dpiX >= 1 && job->dpiY >= 1) {
       job->realWidth = (float)(job->pixelsX * 25.4 / job->dpiX);
       job->realHeight = (float)(job->pixelsY * 25.4 / job->dpiY);
     } else {
-      GetReal(store, "REALSIZE_X", &job->realWidth);
-      GetReal(store, "REALSIZE_Y", &job->realHeight);
+      StoreGetReal(store, "REALSIZE_X", &job->realWidth);
+      StoreGetReal(store, "REALSIZE_Y", &job->realHeight);
     }
     int32_t size;
     if (StoreGetNumber(store, "FILE_SIZE", &size)) job->fileSize = (uint32_t)size;
@@ -199,11 +202,32 @@ int JobListLoadSectionReport(const char *section, const char *parent, HREGS stor
     const int count = jRegsEnumDirectory(store, NULL);
     std::vector<char> slots((size_t)(count > 0 ? count : 0) * REGS_NAME_SLOT + 1);
     jRegsEnumDirectory(store, slots.data());
+    // The keys first, in file order; then the folders, side by side; then
+    // the list, in file order again.
+    std::vector<JobRecord *> jobs;
     for (int i = 0; i < count; ++i) {
       const char *n = slots.data() + (size_t)i * REGS_NAME_SLOT;
       if (!jRegsOpenDirectory(store, section) || !jRegsOpenDirectory(store, n)) continue;
-      JobRecord *job = LoadJob(store, parent, report);
-      if (job && !JobListAppend(list, job)) JobRecordDestroy(job);
+      JobRecord *job = JobRecordCreate();
+      if (!job) continue;
+      if (!JobKeysRead(store, job)) {
+        if (report) report->Add(n, JOB_LOAD_NO_KEYS);
+        JobRecordDestroy(job);
+        continue;
+      }
+      jobs.push_back(job);
+    }
+    std::vector<int> outcome(jobs.size());
+    ForEachJob(jobs.size(), [&](size_t i) { outcome[i] = CheckFolder(jobs[i], parent); });
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      JobRecord *job = jobs[i];
+      if (outcome[i] != JOB_LOAD_KEPT) {
+        if (report) report->Add(job->id, outcome[i]);
+        JobRecordDestroy(job);
+        continue;
+      }
+      if (report && job->thumbnailState == JOB_THUMBNAIL_MISSING) report->Add(job->id, JOB_LOAD_NO_THUMBNAIL);
+      if (!JobListAppend(list, job)) JobRecordDestroy(job);
     }
     return 1;
   });
@@ -216,13 +240,15 @@ extern "C" int JobListLoadSection(const char *section, const char *parent, HREGS
 extern "C" int JobListSaveSection(JobList *list, const char *section, HREGS store) {
   if (!list || !section || !*section || !store) return 0;
   return NoThrow(0, [&] {
+    std::vector<JobRecord *> jobs;
     for (ExtElem *e = jChainelGetFirst(list); e; e = jExtElemGetNext(e)) {
       JobRecord *job = JobOfElem(e);
       if (!job) continue;
       if (!jRegsOpenDirectory(store, section) || !jRegsOpenDirectory(store, job->id)) continue;
       JobKeysWrite(store, job);
-      JobSavePrintSettings(job);
+      jobs.push_back(job);
     }
+    ForEachJob(jobs.size(), [&](size_t i) { JobSavePrintSettings(jobs[i]); });
     return 1;
   });
 }

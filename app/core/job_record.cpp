@@ -23,19 +23,6 @@ void PaintWhite(JobRecord *job) {
   for (uint32_t &p : job->thumbnail) p = kWhite;
 }
 
-void StoreSetReal(HREGS store, const char *key, float value) {
-  char text[64];
-  snprintf(text, sizeof text, "%f", (double)value);
-  jRegsSetKey(store, key, text);
-}
-
-bool StoreGetReal(HREGS store, const char *key, float *value) {
-  char text[REGS_VALUE_BUFFER];
-  if (!jRegsGetKey(store, key, text)) return false;
-  *value = (float)atof(text);
-  return true;
-}
-
 }  // namespace
 
 extern "C" int PreRipParamInit(PreRipParam *p) {
@@ -77,9 +64,10 @@ extern "C" int PreRipParamRead(HREGS store, PreRipParam *p) {
   return present;
 }
 
-extern "C" int PrintLayoutParamInit(PrintLayoutParam *l) {
-  if (!l) return 0;
-  memset(l, 0, sizeof *l);
+namespace {
+
+// The fields of a new job's layout that are not 0, on a zeroed layout.
+void LayoutDefaults(PrintLayoutParam *l) {
   StrCopyN(l->TITLE, sizeof l->TITLE, AppLangConv("[無題]"));
   l->SCALE = 100;
   l->XNUM = l->YNUM = l->SELNUM = l->DIV_NUM = 1;
@@ -91,6 +79,23 @@ extern "C" int PrintLayoutParamInit(PrintLayoutParam *l) {
   l->STRIPE_W = 3.0f;
   l->STRIPE_DIS = 10.0f;
   l->STRIPE_DEN = 100;
+}
+
+// The defaults on a record whose fields (all but the thumbnail) are zero.
+int ZeroedRecordDefaults(JobRecord *job) {
+  PaintWhite(job);
+  job->state = JOB_STATE_IDLE;
+  job->copies = 1;
+  LayoutDefaults(&job->layout);
+  return RipParamInit(&job->rip) & PreRipParamInit(&job->preRip);
+}
+
+}  // namespace
+
+extern "C" int PrintLayoutParamInit(PrintLayoutParam *l) {
+  if (!l) return 0;
+  memset(l, 0, sizeof *l);
+  LayoutDefaults(l);
   return 1;
 }
 
@@ -100,10 +105,7 @@ extern "C" int JobRecordReset(JobRecord *job) {
   uint32_t setupLength = job->setupTextLength;
   // The thumbnail is the tail of the record: kept apart from the zeroing.
   memset(job, 0, offsetof(JobRecord, thumbnail));
-  PaintWhite(job);
-  job->state = JOB_STATE_IDLE;
-  job->copies = 1;
-  int ok = PrintLayoutParamInit(&job->layout) & RipParamInit(&job->rip) & PreRipParamInit(&job->preRip);
+  int ok = ZeroedRecordDefaults(job);
   job->setupText = setupText;
   job->setupTextLength = setupLength;
   return ok;
@@ -111,8 +113,8 @@ extern "C" int JobRecordReset(JobRecord *job) {
 
 extern "C" JobRecord *JobRecordCreate(void) {
   return NoThrow((JobRecord *)NULL, [] {
-    JobRecord *job = (JobRecord *)jMemAlloc(sizeof(JobRecord));
-    if (job) JobRecordReset(job);
+    JobRecord *job = (JobRecord *)jMemAlloc(sizeof(JobRecord));  // zero-filled
+    if (job) ZeroedRecordDefaults(job);
     return job;
   });
 }

@@ -1,4 +1,4 @@
-// Numbers in a settings store's current directory, written as "%d" and
+// Numbers in a settings store's current directory, integers written as "%d",
 // read as decimal text (text that is not a number reads as 0).
 #ifndef STORE_VALUES_H
 #define STORE_VALUES_H
@@ -20,6 +20,21 @@ inline bool StoreGetNumber(HREGS store, const char *key, int32_t *value) {
   char text[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, key, text)) return false;
   *value = (int32_t)atoi(text);
+  return true;
+}
+
+// Reals, written with the format ("%f" unless told) and read as decimal
+// text; false (value unchanged) when the key is missing.
+inline void StoreSetReal(HREGS store, const char *key, float value, const char *format = "%f") {
+  char text[64];
+  snprintf(text, sizeof text, format, (double)value);
+  jRegsSetKey(store, key, text);
+}
+
+inline bool StoreGetReal(HREGS store, const char *key, float *value) {
+  char text[REGS_VALUE_BUFFER];
+  if (!jRegsGetKey(store, key, text)) return false;
+  *value = (float)atof(text);
   return true;
 }
 

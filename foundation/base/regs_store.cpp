@@ -298,7 +298,8 @@ extern "C" HREGS jRegsOpen(const char *name) {
     jRegsClose(s);
     return NULL;
   }
-  s->mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, REGISTRY_MUTEX_NAME);
+  // The module's own handle of the mutex: no open and close per store.
+  s->mutex = gRegistryMutex;
 
   // A missing file is an empty store; a file that cannot be read whole
   // fails the open, so that a write-back never replaces it with less.
@@ -331,18 +332,47 @@ extern "C" int jRegsClear(HREGS store) {
 
 namespace {
 
+// True when the file holds exactly the bytes a write-back would give it,
+// so that rewriting it would change nothing.
+bool FileHoldsLines(RegsStore *s, bool obscured) {
+  uint64_t total = 0;
+  for (int32_t i = 0; i < s->lineCount; ++i) total += strlen(s->lines[i]) + 2;
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(s->filePath, GetFileExInfoStandard, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  if ((((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow) != total) return false;
+  ScopedFile file(CreateFileA(s->filePath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL));
+  FileBytes bytes;
+  if (!file || !ReadWholeFile(file.get(), &bytes)) return false;
+  bool same = bytes.size == total;
+  size_t at = 0;
+  auto match = [&](const char *text, size_t n) {
+    for (size_t k = 0; same && k < n; ++k, ++at)
+      same = (unsigned char)bytes.data[at] == (obscured ? Swap((unsigned char)text[k]) : (unsigned char)text[k]);
+  };
+  for (int32_t i = 0; same && i < s->lineCount; ++i) {
+    match(s->lines[i], strlen(s->lines[i]));
+    match("\r\n", 2);
+  }
+  if (bytes.data) RegsGiveBlock(bytes.data, bytes.block);
+  return same;
+}
+
 // Writes the lines, each followed by CR LF (in the obscured form every
 // byte's halves exchanged), through one large buffer to a temporary file
 // beside the store's file, every write checked, then moves it over the old
-// file, all under the lock. On any failure the old file stays as it was and
-// 0 is returned.
+// file, all under the lock. A file that already holds those bytes is left
+// alone (a list save rewrites a thousand unchanged files). On any failure
+// the old file stays as it was and 0 is returned.
 int WriteBack(RegsStore *s, bool obscured) {
+  RegistryLock lock(s->mutex);
+  if (FileHoldsLines(s, obscured)) return 1;
   size_t granted = 0;
   char *buffer = (char *)RegsTakeBlock(1 << 20, &granted);
   if (!buffer) return 0;
   bool ok;
   {
-    RegistryLock lock(s->mutex);
     ReplacingFile file;
     ok = file.Open(s->filePath);
     size_t used = 0;
@@ -390,7 +420,6 @@ extern "C" int jRegsClose(HREGS store) {
     FreeLines(s);
     RegsGiveBlock(s->lines, s->linesBlockSize);
   }
-  if (s->mutex) CloseHandle(s->mutex);
   jMemFree(s);
   return 0;
 }

@@ -155,6 +155,7 @@ TEST(RegsStore, WriteBackRemovesTemporariesOfKilledWrites) {
   for (int form : {REGS_FORM_PLAIN, REGS_FORM_OBSCURED}) {
     SCOPED_TRACE(form);
     HREGS s = jRegsOpen(path.c_str());
+    jRegsSetKey(s, "ROUND", form == REGS_FORM_PLAIN ? "plain" : "obscured");  // a real write
     ASSERT_EQ(jRegsFlushEx(s, form), 1);
     jRegsClose(s);
     std::vector<std::string> expected = kept;
@@ -162,6 +163,31 @@ TEST(RegsStore, WriteBackRemovesTemporariesOfKilledWrites) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderNames(dir.path()), expected);
     for (const std::string &name : stale) WriteBytes(dir / name, "half a store");
+  }
+}
+
+// A file that already holds what a write-back would write is not touched:
+// with another process holding it against writes, the unchanged write-back
+// still succeeds and a changed one fails, leaving the file as it was.
+TEST(RegsStore, WriteBackLeavesAnUnchangedFileAlone) {
+  TempDir dir;
+  std::string path = dir / "s.rgs";
+  for (int form : {REGS_FORM_PLAIN, REGS_FORM_OBSCURED}) {
+    SCOPED_TRACE(form);
+    HREGS s = jRegsOpen(path.c_str());
+    jRegsSetKey(s, "KEY", "value");
+    ASSERT_EQ(jRegsFlushEx(s, form), 1);
+    const std::string written = ReadBytes(path);
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(jRegsFlushEx(s, form), 1);
+    EXPECT_EQ(jRegsFlushEx(s, 1 - form), 0);  // the other form changes every byte
+    jRegsSetKey(s, "KEY", "other");
+    EXPECT_EQ(jRegsFlushEx(s, form), 0);
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(path), written);
+    jRegsClose(s);
+    DeleteFileA(path.c_str());
   }
 }
 
