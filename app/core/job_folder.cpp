@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_helpers.h"
+#include "machine_exchange.h"
 #include "dib_section.h"
 #include "no_throw.h"
 #include "output_machines.h"
@@ -302,80 +303,43 @@ extern "C" int JobFindMachine(const JobRecord *job, const char *printerFolder, M
 extern "C" int JobSendToMachine(JobRecord *job, MachineEntry *machine) {
   if (!job || !machine || strcmp(job->machine, machine->machineName) != 0) return 0;
   return NoThrow(0, [&] {
-    jPdeviceSetPort(machine, job->device, job->port);
     HREGS store = JobOpenDeviceSection(job, 0);
-    if (!store) return 0;
-    char sys[JOB_PATH_SIZE];
-    int sent = JobSysFolderPath(job, sys) && IsFolder(sys) && jPdeviceNotifyParam(machine, store, sys) ? 1 : 0;
-    jRegsClose(store);
-    if (!sent) return 0;
-    char dataPath[JOB_PATH_SIZE];
-    if (JobDriverDataPath(job, dataPath) && IsFile(dataPath)) {
-      const int32_t wanted = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
-      const DWORD size = FileReadAll(NULL, 0, dataPath);
-      if (size >= JOB_DRIVER_DATA_MIN && wanted > 0 && size == (DWORD)wanted) {
-        std::vector<char> data(size);
-        if (FileReadAll(data.data(), size, dataPath) == size) jPdeviceNotifyParam(machine, data.data(), NULL);
-      }
-    }
-    return 1;
+    char sys[JOB_PATH_SIZE] = "", dataPath[JOB_PATH_SIZE] = "";
+    JobSysFolderPath(job, sys);
+    JobDriverDataPath(job, dataPath);
+    int sent = MachineSendSettings(machine, job->device, job->port, store, sys, dataPath);
+    if (store) jRegsClose(store);
+    return sent;
   });
 }
 
 extern "C" int JobReceiveFromMachine(JobRecord *job, MachineEntry *machine) {
   if (!job || !machine) return 0;
   return NoThrow(0, [&] {
-    char device[REGS_VALUE_BUFFER] = "", port[REGS_VALUE_BUFFER] = "";
-    jPdeviceGetPort(machine, device, port);
-    char temp[JOB_PATH_SIZE], tempColAttr[JOB_PATH_SIZE], colattr[JOB_PATH_SIZE];
-    if (!JobTempFolderPath(job, temp) || !JoinPath(tempColAttr, temp, "colattr")) return 0;
-    if (!JobColAttrFolderPath(job, colattr)) return 0;
-    auto dropTemp = [&] {
-      FolderDeleteContents(temp);
-      RemoveDirectoryA(temp);
-    };
-    if (!MakeFolder(temp) || !MakeFolder(tempColAttr)) {
-      dropTemp();
+    char temp[JOB_PATH_SIZE], colattr[JOB_PATH_SIZE], dataPath[JOB_PATH_SIZE];
+    if (!JobTempFolderPath(job, temp) || !JobColAttrFolderPath(job, colattr) || !JobDriverDataPath(job, dataPath))
       return 0;
-    }
-    int written = 0;
-    if (IsFolder(colattr)) {
-      if (HREGS store = JobOpenDeviceSection(job, 1)) {
-        if (jPdeviceReceiveParam(machine, store, temp, "colattr") > 0) written = jRegsFlush(store);
-        jRegsClose(store);
+    std::string device, port;
+    if (!MachineCaptureSettings(machine, [&] { return JobOpenDeviceSection(job, 1); }, temp, colattr, dataPath,
+                                &device, &port))
+      return 0;
+    StrCopyN(job->device, sizeof job->device, device.c_str());
+    StrCopyN(job->port, sizeof job->port, port.c_str());
+    StrCopyN(job->machine, sizeof job->machine, machine->machineName);
+    const int32_t length = jPdeviceGetSetupText(machine, NULL);
+    if (length >= 0) {
+      char *text = (char *)jMemAlloc((DWORD)length + 1);
+      if (text) {
+        jPdeviceGetSetupText(machine, text);
+        text[length] = '\0';
+        if (job->setupText) jMemFree(job->setupText);
+        job->setupText = text;
+        job->setupTextLength = (uint32_t)length;
+        char textPath[JOB_PATH_SIZE];
+        if (JobSetupTextPath(job, textPath)) FileWriteAll(text, (DWORD)length, textPath);
       }
     }
-    if (written) {
-      FolderDeleteContents(colattr);
-      FolderMove(colattr, tempColAttr);
-      StrCopyN(job->device, sizeof job->device, device);
-      StrCopyN(job->port, sizeof job->port, port);
-      StrCopyN(job->machine, sizeof job->machine, machine->machineName);
-
-      const int32_t length = jPdeviceGetSetupText(machine, NULL);
-      if (length >= 0) {
-        char *text = (char *)jMemAlloc((DWORD)length + 1);
-        if (text) {
-          jPdeviceGetSetupText(machine, text);
-          text[length] = '\0';
-          if (job->setupText) jMemFree(job->setupText);
-          job->setupText = text;
-          job->setupTextLength = (uint32_t)length;
-          char textPath[JOB_PATH_SIZE];
-          if (JobSetupTextPath(job, textPath)) FileWriteAll(text, (DWORD)length, textPath);
-        }
-      }
-      const int32_t size = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
-      if (size >= JOB_DRIVER_DATA_MIN) {
-        std::vector<char> data((size_t)size);
-        const int32_t fetched = jPdeviceReceiveParam(machine, data.data(), NULL, NULL);
-        char dataPath[JOB_PATH_SIZE];
-        if (fetched >= JOB_DRIVER_DATA_MIN && fetched <= size && JobDriverDataPath(job, dataPath))
-          FileWriteAll(data.data(), (DWORD)fetched, dataPath);
-      }
-    }
-    dropTemp();
-    return written;
+    return 1;
   });
 }
 

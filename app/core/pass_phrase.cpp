@@ -6,13 +6,13 @@
 // reads as empty.
 #include <windows.h>
 #include <wincrypt.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "env_settings.h"
+#include "hex_text.h"
 #include "no_throw.h"
 
 namespace {
@@ -40,13 +40,6 @@ struct SystemBlob {
   }
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 int Protect(const char *phrase, char *text, int size) {
   text[0] = '\0';
   size_t length = strlen(phrase);
@@ -55,10 +48,9 @@ int Protect(const char *phrase, char *text, int size) {
   SystemBlob out;
   if (!CryptProtectData(&in, L"FTP_PHRASE", &entropy, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out.blob))
     return 0;
-  size_t need = sizeof kPrefix - 1 + (size_t)out.blob.cbData * 2 + 1;
-  if (need > (size_t)size) return 0;
-  char *p = text + sprintf(text, "%s", kPrefix);
-  for (DWORD i = 0; i < out.blob.cbData; ++i) p += sprintf(p, "%02X", out.blob.pbData[i]);
+  std::string stored = kPrefix + HexEncode(out.blob.pbData, out.blob.cbData);
+  if (stored.size() + 1 > (size_t)size) return 0;
+  memcpy(text, stored.c_str(), stored.size() + 1);
   return 1;
 }
 
@@ -68,14 +60,8 @@ int Unprotect(const char *text, char *phrase, int size) {
   if (length == 0) return 1;  // an empty pass phrase
   if (strncmp(text, kPrefix, sizeof kPrefix - 1) != 0) return 0;
   const char *hex = text + sizeof kPrefix - 1;
-  size_t hexLength = strlen(hex);
-  if (hexLength == 0 || hexLength % 2) return 0;
-  std::vector<BYTE> bytes(hexLength / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return 0;
-    bytes[i] = (BYTE)(hi << 4 | lo);
-  }
+  std::vector<uint8_t> bytes;
+  if (!HexDecode(hex, strlen(hex), &bytes) || bytes.empty()) return 0;
   DATA_BLOB in = Blob(bytes.data(), bytes.size()), entropy = Blob(kEntropy, sizeof kEntropy - 1);
   SystemBlob out;
   if (!CryptUnprotectData(&in, NULL, &entropy, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return 0;

@@ -76,10 +76,7 @@ extern "C" TemplateList *TemplateListOpen(void) { return jChainelOpen(); }
 
 extern "C" void TemplateListClose(TemplateList *list) {
   if (!list) return;
-  while (ExtElem *elem = jChainelRemoveElem(list, 0)) {
-    if (void *data = (void *)jExtElemGetData(elem)) jMemFree(data);
-    jExtElemDestroy(elem);
-  }
+  TemplateListClear(list);
   jChainelClose(list);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device_internal.h"
+#include "dialog_template.h"
 
 namespace {
 
@@ -75,58 +76,6 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return FALSE;
 }
 
-// An in-memory dialog template: the list, a label, the value field, OK and
-// Cancel. Items are DWORD-aligned; texts are UTF-16.
-class TemplateWriter {
- public:
-  void Dialog(const char *title, short items, short cx, short cy) {
-    Align();
-    DLGTEMPLATE t = {};
-    t.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cdit = items;
-    t.cx = cx;
-    t.cy = cy;
-    Put(&t, sizeof t);
-    Word(0);  // no menu
-    Word(0);  // standard class
-    Text(title);
-    Word(9);
-    Text("MS UI Gothic");
-  }
-  void Item(WORD id, WORD atom, DWORD style, short x, short y, short cx, short cy, const char *text) {
-    Align();
-    DLGITEMTEMPLATE t = {};
-    t.style = style | WS_CHILD | WS_VISIBLE;
-    t.x = x;
-    t.y = y;
-    t.cx = cx;
-    t.cy = cy;
-    t.id = id;
-    Put(&t, sizeof t);
-    Word(0xFFFF);
-    Word(atom);
-    Text(text);
-    Word(0);  // no creation data
-  }
-  const DLGTEMPLATE *Get() const { return (const DLGTEMPLATE *)bytes_.data(); }
-
- private:
-  void Put(const void *p, size_t n) { bytes_.insert(bytes_.end(), (const uint8_t *)p, (const uint8_t *)p + n); }
-  void Word(WORD w) { Put(&w, sizeof w); }
-  void Align() {
-    while (bytes_.size() % 4) bytes_.push_back(0);
-  }
-  void Text(const char *text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
-    std::vector<WCHAR> wide((size_t)(n > 0 ? n : 1), 0);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    Put(wide.data(), wide.size() * sizeof(WCHAR));
-  }
-  std::vector<uint8_t> bytes_;
-};
-
-const WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083;
-
 }  // namespace
 
 int DeviceSettingsDialog(HWND owner, const char *caption, HREGS store) {
@@ -142,13 +91,12 @@ int DeviceSettingsDialog(HWND owner, const char *caption, HREGS store) {
         if (key[0] && jRegsGetKey(store, key, value)) state.settings.push_back({key, value});
       }
     }
-    TemplateWriter t;
-    t.Dialog(caption, 5, 260, 200);
-    t.Item(kList, kListBox, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 7, 246, 140, "");
-    t.Item(kLabel, kStatic, SS_LEFT, 7, 154, 40, 10, "値：");
-    t.Item(kValue, kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 152, 203, 13, "");
-    t.Item(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 146, 178, 50, 14, "OK");
-    t.Item(IDCANCEL, kButton, BS_PUSHBUTTON | WS_TABSTOP, 203, 178, 50, 14, "キャンセル");
+    DialogTemplate t(caption, 260, 200, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    t.Item(kList, DIALOG_LISTBOX, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 7, 246, 140, "");
+    t.Item(kLabel, DIALOG_STATIC, SS_LEFT, 7, 154, 40, 10, "値：");
+    t.Item(kValue, DIALOG_EDIT, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 152, 203, 13, "");
+    t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 146, 178, 50, 14, "OK");
+    t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 203, 178, 50, 14, "キャンセル");
     INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, SettingsProc, (LPARAM)&state);
     if (result != IDOK) return 0;
     for (const Setting &s : state.settings)

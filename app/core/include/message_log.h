@@ -70,6 +70,9 @@ typedef struct LogHandlerContext {
 } LogHandlerContext;
 
 int UnivLogAdd(const UnivLogCode *code, int level, const char *tag, const char *text);
+/* What takes log lines where a caller chooses the log: LogHandler with a
+ * LogHandlerContext pointer, or a test's own. */
+typedef int (*LogHandlerFunc)(intptr_t context, int32_t level, const char *text);
 /* context is a LogHandlerContext pointer; 1 when every log written succeeded. */
 int LogHandler(intptr_t context, int32_t level, const char *text);
 int LogHandlerWithFile(intptr_t context, int32_t level, const char *text);
