@@ -187,14 +187,40 @@ TEST_F(PrintDialogTest, RefusesMissingArgumentsAndTouchesNothing) {
   }
 }
 
+// Refuses the creation of every dialog window of this thread while it lives.
+class DialogRefusal {
+ public:
+  DialogRefusal() { hook_ = SetWindowsHookExA(WH_CBT, Refuse, NULL, GetCurrentThreadId()); }
+  ~DialogRefusal() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+  }
+  bool active() const { return hook_ != NULL; }
+
+ private:
+  static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && dialog_driver::ClassOf((HWND)wParam) == "#32770") return 1;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+  }
+  HHOOK hook_;
+};
+
 TEST_F(PrintDialogTest, DialogThatCannotBeCreatedConfirmsNothing) {
-  // An owner window that no longer exists: the dialog cannot be created.
+  Layout before = NewLayout();
+  MachineEntry machineBefore = current_;
+  {
+    DialogRefusal refusal;
+    ASSERT_TRUE(refusal.active());
+    EXPECT_EQ(0, jDorvask(NULL, thumbnail_.c_str(), 17, 2, machines_, &current_, layout_.get()));
+  }
+  // An owner window that no longer exists.
   HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
   ASSERT_TRUE(gone != NULL);
   DestroyWindow(gone);
-  Layout before = NewLayout();
   EXPECT_EQ(0, jDorvask(gone, thumbnail_.c_str(), 17, 2, machines_, &current_, layout_.get()));
   EXPECT_EQ(0, memcmp(before.get(), layout_.get(), sizeof(PrintLayoutParam)));
+  EXPECT_EQ(0, memcmp(&machineBefore, &current_, sizeof current_));
+  // The next dialog opens as usual.
+  EXPECT_EQ(0, Run([](HWND dialog) { Press(dialog, IDCANCEL); }));
 }
 
 TEST_F(PrintDialogTest, CancelGivesNothingBack) {
