@@ -165,6 +165,18 @@ void Zoom(PrintDialogState *state, View v, float factor, float lower, float uppe
   ApplyView(state, v);
 }
 
+// One scroll bar over a domain of `extent` mm at `scale` pixels per mm,
+// `offset` mm of it left of (or above) the view; values truncated.
+SCROLLINFO BarInfo(float extent, float scale, int margin, int page, float offset) {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = (int)(extent * scale + 2 * margin - 1);
+  info.nPage = (UINT)page;
+  info.nPos = (int)(offset * scale + margin);
+  return info;
+}
+
 void UpdateScrollBars(PrintDialogState *state) {
   View v;
   if (!GetView(state, &v)) return;
@@ -172,20 +184,8 @@ void UpdateScrollBars(PrintDialogState *state) {
   if (!jPreviewGetPointByScope(state->preview, v.r.left, v.r.top, &tx, &ty)) return;
   const float *d = state->domain;
   int m = state->margin;
-  SCROLLINFO h = {};
-  h.cbSize = sizeof h;
-  h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  h.nMin = 0;
-  h.nMax = (int)((d[2] - d[0]) * v.scx + 2 * m - 1);
-  h.nPage = (UINT)(v.r.right - v.r.left);
-  h.nPos = (int)((tx - d[0]) * v.scx + m);
-  SCROLLINFO vv = {};
-  vv.cbSize = sizeof vv;
-  vv.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  vv.nMin = 0;
-  vv.nMax = (int)((d[3] - d[1]) * v.scy + 2 * m - 1);
-  vv.nPage = (UINT)(v.r.bottom - v.r.top);
-  vv.nPos = (int)((d[3] - ty) * v.scy + m);
+  SCROLLINFO h = BarInfo(d[2] - d[0], v.scx, m, v.r.right - v.r.left, tx - d[0]);
+  SCROLLINFO vv = BarInfo(d[3] - d[1], v.scy, m, v.r.bottom - v.r.top, d[3] - ty);
   state->hScroll = h;
   state->vScroll = vv;
   HWND hb = GetDlgItem(state->dialog, IDC_PD_HSCROLL), vb = GetDlgItem(state->dialog, IDC_PD_VSCROLL);
