@@ -160,6 +160,29 @@ int jDorvaskSaveParam(const PrintLayoutParam *param, HREGS store);
  * \DORVASK\DLG_PARAM\DIV_PARAM current. */
 int jDorvaskLoadParam(PrintLayoutParam *param, HREGS store);
 
+/* ---------------------------------------------------------------------
+ * The print dialog
+ * ------------------------------------------------------------------- */
+
+/* The output machine record of the device layer (device.h). */
+struct MachineEntry;
+
+/* Shows the modal print dialog owned by parent, in which the operator
+ * edits the layout and chooses the machine among the machineCount entries
+ * of machines (read only). thumbnail names the job's thumbnail bitmap file
+ * shown in the preview (NULL or "" for none); mode offers printers (bit
+ * value 1) or cutters (bit value 2).
+ *
+ * The dialog works on copies: 1 when it ended with OK, layout and current
+ * then holding the operator's choices; 0 on Cancel, when machines, current
+ * or layout is missing, when another print dialog is open or when the
+ * dialog cannot be created, layout and current then left exactly as they
+ * were. A layout holding values outside the ranges the dialog enforces is
+ * shown limited to them, with a note; only OK gives the limited values
+ * back. */
+int jDorvask(HWND parent, const char *thumbnail, int mode, int machineCount, const struct MachineEntry *machines,
+             struct MachineEntry *current, PrintLayoutParam *layout);
+
 #ifdef __cplusplus
 }
 #endif
