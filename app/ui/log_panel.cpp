@@ -193,7 +193,9 @@ extern "C" int LogPanelGetText(HWND panel, char *buffer) {
 extern "C" MessageLog *LogPanelOpenLog(HWND panel, const char *path, CRITICAL_SECTION *lock) {
   LogPanelState *s = StateOf(panel);
   if (!s || !path || !lock || s->feed) return NULL;
-  LogPanelFeed *feed = LogPanelFeedCreate(panel, kFeedMessage, LOGPANEL_MAX_LINES);
+  // The edit counts the empty line after the last CR LF: it holds one
+  // text line less than its count, and so does the feed.
+  LogPanelFeed *feed = LogPanelFeedCreate(panel, kFeedMessage, LOGPANEL_MAX_LINES - 1);
   if (!feed) return NULL;
   MessageLog *log = MessageLogCreate(path, feed, LogPanelFeedAddLine, LogPanelFeedGetText, lock);
   if (!log) {
