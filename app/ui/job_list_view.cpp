@@ -86,16 +86,26 @@ const ColumnSpec kColumns[] = {
 
 int ListIndexOf(DWORD style) { return (int)(style & LRS_LIST_MASK); }
 
-// The columns the style makes, left to right.
-std::vector<Column> ColumnsOf(DWORD style) {
+// The columns the style makes, left to right (a plain array: made for
+// every row and cell, never allocated).
+struct ColumnSet {
+  Column kind[16];
+  int count = 0;
+  void Add(Column c) { kind[count++] = c; }
+  size_t size() const { return (size_t)count; }
+  Column operator[](size_t i) const { return kind[i]; }
+};
+
+ColumnSet ColumnsOf(DWORD style) {
   const int list = ListIndexOf(style);
-  std::vector<Column> c = {COL_EMPTY};
-  if (style & LRS_THUMBNAIL) c.push_back(COL_THUMBNAIL);
-  c.push_back(COL_COLORSPACE);
-  if (list == JOB_LIST_STORAGE) c.push_back(COL_GROUP);
-  c.insert(c.end(), {COL_FILE, COL_TITLE, COL_ID});
-  if (list == JOB_LIST_READY) c.push_back(COL_STATUS);
-  c.insert(c.end(), {COL_REALSIZE, COL_DATASIZE, COL_COPIES, COL_PRINTER, COL_DEVICE, COL_PORT, COL_IMPORTTIME});
+  ColumnSet c;
+  c.Add(COL_EMPTY);
+  if (style & LRS_THUMBNAIL) c.Add(COL_THUMBNAIL);
+  c.Add(COL_COLORSPACE);
+  if (list == JOB_LIST_STORAGE) c.Add(COL_GROUP);
+  for (Column k : {COL_FILE, COL_TITLE, COL_ID}) c.Add(k);
+  if (list == JOB_LIST_READY) c.Add(COL_STATUS);
+  for (Column k : {COL_REALSIZE, COL_DATASIZE, COL_COPIES, COL_PRINTER, COL_DEVICE, COL_PORT, COL_IMPORTTIME}) c.Add(k);
   return c;
 }
 
@@ -172,8 +182,9 @@ bool OnViewThread(HWND view) { return view && GetWindowThreadProcessId(view, NUL
 // Callbacks
 
 int SetupColumns(HWND list, DWORD style, intptr_t) {
-  int index = 0;
-  for (Column c : ColumnsOf(style)) {
+  const ColumnSet columns = ColumnsOf(style);
+  for (int index = 0; index < columns.count; ++index) {
+    const Column c = columns[index];
     LVCOLUMNA column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = kColumns[c].format;
@@ -181,7 +192,6 @@ int SetupColumns(HWND list, DWORD style, intptr_t) {
     column.pszText = (char *)AppLangConv(kColumns[c].header);
     column.iSubItem = index;
     SendMessageA(list, LVM_INSERTCOLUMNA, index, (LPARAM)&column);
-    ++index;
   }
   return 1;
 }
@@ -203,7 +213,7 @@ int SetItem(HWND list, DWORD style, int row, int insert, intptr_t element, intpt
   } else {
     SendMessageA(list, LVM_SETITEMA, 0, (LPARAM)&item);
   }
-  const std::vector<Column> columns = ColumnsOf(style);
+  const ColumnSet columns = ColumnsOf(style);
   char text[JOB_PATH_SIZE + 16];
   for (size_t i = 1; i < columns.size(); ++i) {
     CellText(columns[i], job, text, sizeof text);
@@ -225,9 +235,11 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
              intptr_t user) {
   JobRecord *job = JobOfElem((ExtElem *)element);
   if (row < 0 || column < 0 || !job) return 0;
-  const std::vector<Column> columns = ColumnsOf(style);
+  const ColumnSet columns = ColumnsOf(style);
   if ((size_t)column >= columns.size()) return 0;
   JobListViewData *data = (JobListViewData *)user;
+  const bool icon = columns[column] == COL_COLORSPACE && (style & LRS_CLRSP_ICON) && data;
+  if (columns[column] != COL_THUMBNAIL && !icon) return 0;  // the text, drawn by the list
   const int saved = SaveDC(dc);
   if (columns[column] == COL_THUMBNAIL) {
     RECT r = {};
@@ -245,7 +257,7 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
     RestoreDC(dc, saved);
     return 1;
   }
-  if (columns[column] == COL_COLORSPACE && (style & LRS_CLRSP_ICON) && data) {
+  {
     IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     FillWindow(dc, cell);
     const int mode = JobGetColorMode(job);
@@ -255,8 +267,6 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
     RestoreDC(dc, saved);
     return 1;
   }
-  RestoreDC(dc, saved);
-  return 0;
 }
 
 void Drop(HWND control, DWORD, int, int below, intptr_t element, intptr_t) {
@@ -283,7 +293,7 @@ void CloseCopiesEditor(JobListViewData *data) {
 void DblClick(HWND control, const NMITEMACTIVATE *click, DWORD style, intptr_t element, intptr_t user) {
   if (!element || click->iItem < 0) return;
   const int column = click->iSubItem;
-  const std::vector<Column> columns = ColumnsOf(style);
+  const ColumnSet columns = ColumnsOf(style);
   const Column kind = column >= 0 && (size_t)column < columns.size() ? columns[column] : COL_EMPTY;
   HWND main = GetParent(control);
   JobListViewData *data = (JobListViewData *)user;
@@ -743,7 +753,7 @@ extern "C" int JobListViewEditCopies(HWND view, int row) {
   if (!data || !list || !job) return 0;
   return NoThrow(0, [&] {
     const DWORD style = ListReportGetStyle(view);
-    const std::vector<Column> columns = ColumnsOf(style);
+    const ColumnSet columns = ColumnsOf(style);
     int column = 0;
     while ((size_t)column < columns.size() && columns[column] != COL_COPIES) ++column;
     CloseCopiesEditor(data);

@@ -191,6 +191,9 @@ void PaintTo(HWND panel, JobPanelState *s, HDC dc) {
   FrameRect(dc, &frame, brush);
   DeleteObject(brush);
 
+  brush = CreateSolidBrush(s->panel);
+  FillRect(dc, &title, brush);  // under the image, or alone without one
+  DeleteObject(brush);
   const int saved = SaveDC(dc);
   if (s->titleImage) BitmapTile(dc, s->titleImage, &title, FALSE);
   RestoreDC(dc, saved);

@@ -1,5 +1,7 @@
 // The job panel, the log panel and the toggle areas with their panel bars,
 // on a plain window carrying the context.
+#include <stdlib.h>
+
 #include <functional>
 #include <thread>
 
@@ -440,6 +442,76 @@ TEST_F(ToggleAreaTest, ClosedPanelStartsNoDrag) {
   SendMessageA(jobArea, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 10));
   SendMessageA(jobArea, WM_LBUTTONUP, 0, MAKELPARAM(3, 10));
   EXPECT_EQ(250, context->env.jobPanelWidth);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------
+// A picture of the views and panels on a screen, for a person to look at:
+// run under Xvfb with SUITE_SCREENSHOTS naming a folder. Skipped otherwise.
+
+namespace {
+
+class ViewsLook : public ViewsFixture {};
+
+TEST_F(ViewsLook, MainWindowWithJobs) {
+  const char *folder = getenv("SUITE_SCREENSHOTS");
+  if (!folder) GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
+  const char *titles[] = {"ポスター", "チラシ", "名刺", "看板", "ステッカー", "のぼり"};
+  const COLORREF colours[] = {RGB(220, 60, 60), RGB(60, 160, 60), RGB(60, 60, 220),
+                              RGB(230, 180, 30), RGB(150, 60, 180), RGB(30, 170, 190)};
+  for (int i = 0; i < 6; ++i) {
+    ExtElem *e = AddJob(JOB_LIST_READY, titles[i], i % 3 == 2 ? 13 : 11, colours[i]);
+    Job(e)->copies = i + 1;
+    Job(e)->state = i == 0 ? JOB_STATE_PRINTING : i == 1 ? JOB_STATE_PRINT_QUEUED : JOB_STATE_IDLE;
+    Job(e)->setupText = NULL;
+    Job(e)->layout.REPEAT = i + 1;
+  }
+  context->currentList = JOB_LIST_READY;
+  HWND view = View(JOB_LIST_READY, 1, 40, 1);
+  SetWindowPos(main, NULL, 0, 0, 1000, 700, SWP_NOZORDER);
+  RECT client;
+  GetClientRect(main, &client);
+  JobPanelParam jp = {};
+  jp.background = RGB(200, 210, 230);
+  jp.panel = RGB(245, 245, 245);
+  jp.bodyText = RGB(30, 30, 30);
+  jp.frame = RGB(47, 72, 125);
+  jp.titleText = RGB(30, 30, 30);
+  jp.thumbnail = RGB(255, 255, 255);
+  jp.bodyFont = jp.titleFont = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  jp.selected = CurrentJobListGetFirstSelected;
+  HWND panel = JobPanelCreate(main, 400, &jp);
+  context->parts.jobPanel = panel;
+  LogPanelParam lp = {};
+  lp.background = RGB(200, 210, 230);
+  lp.frame = RGB(47, 72, 125);
+  lp.editFont = lp.titleFont = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  HWND log = LogPanelCreate(main, 402, &lp);
+  context->parts.logPanel = log;
+  const int width = client.right, height = client.bottom;
+  SetWindowPos(view, NULL, 0, 0, width - 260, height - 150, SWP_NOZORDER);
+  SetWindowPos(panel, NULL, width - 250, 0, 250, height - 150, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetWindowPos(log, NULL, 0, height - 150, width, 150, SWP_NOZORDER | SWP_SHOWWINDOW);
+  MessageLog *messages = LogPanelOpenLog(log, (dir / "message.log").c_str(), &context->logLock);
+  MessageLogAdd(messages, "operator", "ジョブを取り込みました <FILE: ポスター.jpg, ID: 20260101_0001>");
+  MessageLogAdd(messages, "operator", "印刷を開始しました <FILE: ポスター.jpg, ID: 20260101_0001>");
+  ShowWindow(main, SW_SHOW);
+  SelectRows(view, {0, 2});
+  JobListRefreshView(main, JOB_LIST_READY, 0);
+  WaitFor([] { return false; }, 1500);
+  RedrawWindow(main, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  WaitFor([] { return false; }, 1000);
+  RECT r;
+  GetWindowRect(main, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  MemoryCanvas canvas(w, h);
+  HDC screen = GetDC(NULL);
+  BitBlt(canvas.dc(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(NULL, screen);
+  // BmpMemSetPixel counts rows from the bottom.
+  WriteBmp(std::string(folder) + "\\views.bmp", w, h, [&](int x, int y) { return canvas.At(x, h - 1 - y); });
+  LogPanelCloseLog(log, messages);
 }
 
 }  // namespace
