@@ -56,17 +56,7 @@ RECT ThumbRect(const RECT &c) {
 void Append(char *text, int size, const char *piece) { StrCatN(text, size, piece); }
 void Label(char *text, int size, const char *label) { StrCatN(text, size, AppLangConv(label)); }
 
-void AppendF(char *text, int size, const char *format, double a, double b) {
-  char piece[128];
-  snprintf(piece, sizeof piece, format, a, b);
-  StrCatN(text, size, piece);
-}
 
-void AppendInt(char *text, int size, const char *format, int value) {
-  char piece[64];
-  snprintf(piece, sizeof piece, format, value);
-  StrCatN(text, size, piece);
-}
 
 void CreateState(HWND panel, JobPanelState *s, const JobPanelParam *p) {
   HDC dc = GetDC(panel);
@@ -295,73 +285,51 @@ extern "C" HWND JobPanelButton(HWND panel) {
 extern "C" int JobLayoutText(const PrintLayoutParam *p, char *text, int size) {
   if (!p || !text || size < 1) return 0;
   text[0] = '\0';
-  if (p->REV) {
-    Label(text, size, "反転あり");
-    Append(text, size, ", ");
-  }
-  if (p->ROTATE) {
-    Label(text, size, "回転あり");
-    Append(text, size, ", ");
-  }
-  Label(text, size, "出力部数: ");
-  AppendInt(text, size, "%d", p->REPEAT);
-  Append(text, size, "\n");
+  // One part: its label, its value (already formatted), and ", " after it
+  // unless it ends the line.
+  auto part = [&](const char *label, const char *value, bool more = true) {
+    if (label) Label(text, size, label);
+    if (value) Append(text, size, value);
+    if (more) Append(text, size, ", ");
+  };
+  char value[160];
+  auto pair = [&](const char *format, double a, double b) {
+    snprintf(value, sizeof value, format, a, b);
+    return value;
+  };
+  if (p->REV) part("反転あり", NULL);
+  if (p->ROTATE) part("回転あり", NULL);
+  snprintf(value, sizeof value, "%d\n", p->REPEAT);
+  part("出力部数: ", value, false);
   switch (p->TYPE) {
     case 0:
-      Label(text, size, "出力タイプ: ");
-      Label(text, size, "シングル印刷");
-      Append(text, size, ", ");
-      Label(text, size, "シートサイズ: ");
-      AppendF(text, size, "W=%.2fmm H=%.2fmm", p->PW, p->PH);
-      Append(text, size, ", ");
+      part("出力タイプ: ", AppLangConv("シングル印刷"));
+      part("シートサイズ: ", pair("W=%.2fmm H=%.2fmm", p->PW, p->PH));
       if (p->SCFLG) {
-        Label(text, size, "拡大率: ");
-        AppendInt(text, size, "%d%%", p->SCALE);
-        Append(text, size, ", ");
+        snprintf(value, sizeof value, "%d%%", p->SCALE);
+        part("拡大率: ", value);
       }
-      Label(text, size, "移動量: ");
-      AppendF(text, size, "X=%.2fmm Y=%.2fmm", p->OFSX, p->OFSY);
+      part("移動量: ", pair("X=%.2fmm Y=%.2fmm", p->OFSX, p->OFSY), false);
       break;
     case 1:
-      Label(text, size, "出力タイプ: ");
-      Label(text, size, p->STEPREP ? "ステップ＆リピート" : "面付け印刷");
-      Append(text, size, ", ");
-      Label(text, size, "シートサイズ: ");
-      AppendF(text, size, "W=%.2fmm H=%.2fmm", p->SW, p->SH);
-      Append(text, size, ", ");
+      part("出力タイプ: ", AppLangConv(p->STEPREP ? "ステップ＆リピート" : "面付け印刷"));
+      part("シートサイズ: ", pair("W=%.2fmm H=%.2fmm", p->SW, p->SH));
       if (p->STEPREP) {
-        Label(text, size, "オーバーラップ: ");
-        AppendF(text, size, "X=%.2fmm Y=%.2fmm", p->LAPX, p->LAPY);
-        Append(text, size, ", ");
-        if (p->INVERT) {
-          Label(text, size, "オートリバースあり");
-          Append(text, size, ", ");
-        }
+        part("オーバーラップ: ", pair("X=%.2fmm Y=%.2fmm", p->LAPX, p->LAPY));
+        if (p->INVERT) part("オートリバースあり", NULL);
       } else {
-        Label(text, size, "面付け間隔: ");
-        AppendF(text, size, "X=%.2fmm Y=%.2fmm", p->DISX, p->DISY);
-        Append(text, size, ", ");
-        Label(text, size, "面付け枚数: ");
-        AppendInt(text, size, "%d", p->NUM);
-        Append(text, size, ", ");
+        part("面付け間隔: ", pair("X=%.2fmm Y=%.2fmm", p->DISX, p->DISY));
+        snprintf(value, sizeof value, "%d", p->NUM);
+        part("面付け枚数: ", value);
       }
-      Label(text, size, "余白: ");
-      {
-        char piece[160];
-        snprintf(piece, sizeof piece, "L=%.2fmm R=%.2fmm T=%.2fmm B=%.2fmm", p->OFS_LEFT, p->OFS_RIGHT, p->OFS_TOP,
-                 p->OFS_BOTTOM);
-        Append(text, size, piece);
-      }
+      snprintf(value, sizeof value, "L=%.2fmm R=%.2fmm T=%.2fmm B=%.2fmm", p->OFS_LEFT, p->OFS_RIGHT, p->OFS_TOP,
+               p->OFS_BOTTOM);
+      part("余白: ", value, false);
       break;
     case 2:
-      Label(text, size, "出力タイプ: ");
-      Label(text, size, "分割印刷");
-      Append(text, size, ", ");
-      Label(text, size, "分割サイズ: ");
-      AppendF(text, size, "W=%.2fmm H=%.2fmm", p->W, p->H);
-      Append(text, size, ", ");
-      Label(text, size, "重ねしろ: ");
-      AppendF(text, size, "%.2fmm", p->OVERLAP, 0);
+      part("出力タイプ: ", AppLangConv("分割印刷"));
+      part("分割サイズ: ", pair("W=%.2fmm H=%.2fmm", p->W, p->H));
+      part("重ねしろ: ", pair("%.2fmm", p->OVERLAP, 0), false);
       break;
     default:
       break;

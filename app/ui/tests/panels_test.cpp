@@ -10,6 +10,7 @@
 #include "job_panel.h"
 #include "log_panel.h"
 #include "toggle_area.h"
+#include "screen_picture.h"
 #include "views_fixture.h"
 
 namespace {
@@ -500,17 +501,7 @@ TEST_F(ViewsLook, MainWindowWithJobs) {
   SelectRows(view, {0, 2});
   JobListRefreshView(main, JOB_LIST_READY, 0);
   WaitFor([] { return false; }, 1500);
-  RedrawWindow(main, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  WaitFor([] { return false; }, 1000);
-  RECT r;
-  GetWindowRect(main, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  MemoryCanvas canvas(w, h);
-  HDC screen = GetDC(NULL);
-  BitBlt(canvas.dc(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(NULL, screen);
-  // BmpMemSetPixel counts rows from the bottom.
-  WriteBmp(std::string(folder) + "\\views.bmp", w, h, [&](int x, int y) { return canvas.At(x, h - 1 - y); });
+  SavePicture(main, std::string(folder) + "\\views.bmp");
   LogPanelCloseLog(log, messages);
 }
 
