@@ -5,6 +5,7 @@
 
 #include "bmp_mem.h"
 #include "varnic.h"
+#include "screen_picture.h"
 #include "user_fixture.h"
 
 namespace {
@@ -27,32 +28,6 @@ HREGS SampleDesign() {
   return design;
 }
 
-// The dialog's screen pixels as a 24-bit BMP file.
-void SavePicture(HWND dialog, const std::string &path) {
-  RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  WaitFor([] { return false; }, 500);  // let the X server draw it
-  RECT r;
-  GetWindowRect(dialog, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  MemoryCanvas canvas(w, h);
-  HDC screen = GetDC(NULL);
-  BitBlt(canvas.dc(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(NULL, screen);
-  uint32_t size = 0;
-  void *file = BmpMemCreate(w, h, 24, &size);
-  BmpMemDescription d;
-  ASSERT_TRUE(file && BmpMemDescribe(file, &d));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      COLORREF c = canvas.At(x, y);
-      uint8_t *p = d.bits + (size_t)(h - 1 - y) * d.stride + (size_t)x * 3;
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  WriteBytes(path, std::string((const char *)file, size));
-  BmpMemFree(file);
-}
 
 class DialogLooks : public UserFixture {
  protected:
