@@ -35,6 +35,12 @@ struct RegsStore {
   size_t linesBlockSize;      // bytes of the line array's block
   char *fileLines;            // the lines read at open, or NULL
   size_t fileLinesSize;       // bytes of that block
+  // The file as this store last read or wrote it: its size, last write
+  // time and the hash of its bytes; known is 0 until then.
+  int32_t fileKnown;
+  uint64_t fileSize;
+  FILETIME fileWrite;
+  uint64_t fileHash;
 };
 
 // Event log store of Base (opened by the load routine); may be NULL.

@@ -18,6 +18,14 @@ RegsStore *gEventLogStore = NULL;
 
 namespace {
 
+const uint64_t kFnvStart = 0xCBF29CE484222325ull;
+const uint64_t kFnvPrime = 0x100000001B3ull;
+
+uint64_t Fnv1a(uint64_t h, const char *bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ (unsigned char)bytes[i]) * kFnvPrime;
+  return h;
+}
+
 inline unsigned char Swap(unsigned char b) { return (unsigned char)((b << 4) | (b >> 4)); }
 
 // Takes "MUTEX_REGISTRY" through the store's handle, when it has one.
@@ -311,6 +319,11 @@ extern "C" HREGS jRegsOpen(const char *name) {
     if (file) {
       FileBytes bytes;
       ok = ReadWholeFile(file.get(), &bytes) ? 1 : 0;
+      if (ok) {
+        s->fileKnown = GetFileTime(file.get(), NULL, NULL, &s->fileWrite) ? 1 : 0;
+        s->fileSize = bytes.size;
+        s->fileHash = Fnv1a(kFnvStart, bytes.data, bytes.size);
+      }
       if (ok && bytes.data) ok = LoadLines(s, bytes);
     }
   }
@@ -332,15 +345,38 @@ extern "C" int jRegsClear(HREGS store) {
 
 namespace {
 
+// The size and hash of the bytes a write-back would write.
+void OutputHash(RegsStore *s, bool obscured, uint64_t *total, uint64_t *hash) {
+  uint64_t n = 0, h = kFnvStart;
+  auto add = [&](const char *text, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+      const unsigned char c = obscured ? Swap((unsigned char)text[k]) : (unsigned char)text[k];
+      h = (h ^ c) * kFnvPrime;
+    }
+    n += length;
+  };
+  for (int32_t i = 0; i < s->lineCount; ++i) {
+    add(s->lines[i], strlen(s->lines[i]));
+    add("\r\n", 2);
+  }
+  *total = n;
+  *hash = h;
+}
+
 // True when the file holds exactly the bytes a write-back would give it,
-// so that rewriting it would change nothing.
+// so that rewriting it would change nothing: the file as this store last
+// saw it (same size and write time) with the same hash, or, when that
+// cannot tell, the file's bytes compared.
 bool FileHoldsLines(RegsStore *s, bool obscured) {
-  uint64_t total = 0;
-  for (int32_t i = 0; i < s->lineCount; ++i) total += strlen(s->lines[i]) + 2;
+  uint64_t total = 0, hash = 0;
+  OutputHash(s, obscured, &total, &hash);
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (!GetFileAttributesExA(s->filePath, GetFileExInfoStandard, &info)) return false;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  if ((((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow) != total) return false;
+  const uint64_t size = ((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+  if (size != total) return false;
+  if (s->fileKnown && size == s->fileSize && CompareFileTime(&info.ftLastWriteTime, &s->fileWrite) == 0)
+    return hash == s->fileHash;
   ScopedFile file(CreateFileA(s->filePath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL));
   FileBytes bytes;
@@ -396,6 +432,12 @@ int WriteBack(RegsStore *s, bool obscured) {
       put("\r\n", 2);
     }
     ok = ok && (used == 0 || file.Write(buffer, used)) && file.Commit();
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    s->fileKnown = ok && GetFileAttributesExA(s->filePath, GetFileExInfoStandard, &info) ? 1 : 0;
+    if (s->fileKnown) {
+      s->fileWrite = info.ftLastWriteTime;
+      OutputHash(s, obscured, &s->fileSize, &s->fileHash);
+    }
   }
   RegsGiveBlock(buffer, granted);
   return ok ? 1 : 0;

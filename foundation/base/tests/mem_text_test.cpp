@@ -1,6 +1,10 @@
 // Memory counters, double-byte text routines, local time and bounding boxes.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <time.h>
+
+#include <vector>
+
 #include "base.h"
 
 TEST(Memory, CountersFollowAllocations) {
@@ -14,6 +18,33 @@ TEST(Memory, CountersFollowAllocations) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(((unsigned char *)b)[i], 0) << "zero-filled";
   EXPECT_EQ(jMemFree(a), 1);
   EXPECT_EQ(jMemFree(b), 1);
+  EXPECT_EQ(jMemGetMemorySize(1), blocks);
+  EXPECT_EQ(jMemGetMemorySize(0), bytes);
+}
+
+// Blocks of every size, the large ones too, are zero-filled, counted and
+// given back, including heap blocks that happen to lie where a large
+// block's header would.
+TEST(Memory, LargeBlocksAreZeroFilledAndCounted) {
+  DWORD blocks = jMemGetMemorySize(1), bytes = jMemGetMemorySize(0);
+  const DWORD sizes[] = {128 * 1024 - 1, 128 * 1024, 230 * 1024, 4u << 20};
+  std::vector<void *> held;
+  DWORD large = 0;
+  for (DWORD size : sizes) {
+    unsigned char *p = (unsigned char *)jMemAlloc(size);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[size / 2], 0);
+    EXPECT_EQ(p[size - 1], 0);
+    EXPECT_EQ((uintptr_t)p % 16, 0u);
+    memset(p, 0xA5, size);
+    if (size >= 128 * 1024) large += size;
+    held.push_back(p);
+  }
+  EXPECT_EQ(jMemGetMemorySize(1), blocks + 4);
+  EXPECT_GE(jMemGetMemorySize(0), bytes + large);
+  for (int i = 0; i < 2000; ++i) held.push_back(jMemAlloc((DWORD)(16 + i % 200)));
+  for (void *p : held) EXPECT_EQ(jMemFree(p), 1);
   EXPECT_EQ(jMemGetMemorySize(1), blocks);
   EXPECT_EQ(jMemGetMemorySize(0), bytes);
 }

@@ -191,6 +191,21 @@ TEST(RegsStore, WriteBackLeavesAnUnchangedFileAlone) {
   }
 }
 
+// A file another writer changed after the store read it is written back,
+// even when the change kept its size.
+TEST(RegsStore, WriteBackRewritesAFileChangedBehindTheStore) {
+  TempDir dir;
+  std::string path = dir / "s.rgs";
+  WriteBytes(path, "KEY = aaaa\r\n");
+  HREGS s = jRegsOpen(path.c_str());
+  ASSERT_NE(s, nullptr);
+  Sleep(20);
+  WriteBytes(path, "KEY = bbbb\r\n");
+  EXPECT_EQ(jRegsFlush(s), 1);
+  EXPECT_EQ(ReadBytes(path), "KEY = aaaa\r\n");
+  jRegsClose(s);
+}
+
 TEST(RegsStore, MissingFileGivesEmptyStoreAndWriteBackCreatesIt) {
   TempDir dir;
   std::string path = dir / "new.rgs";
