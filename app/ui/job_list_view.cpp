@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "app_helpers.h"
@@ -12,6 +13,7 @@
 #include "job_list_view.h"
 #include "no_throw.h"
 #include "report_list.h"
+#include "thumbnail_cache_internal.h"
 
 namespace {
 
@@ -19,7 +21,11 @@ namespace {
 // job (lParam: a global atom holding the job's element id).
 const UINT kRefreshMessage = WM_APP + 0x141;
 const UINT kJobChangedMessage = WM_APP + 0x142;
-const char kViewProcProp[] = "ZQ_JOBLIST_VIEW_PROC";
+// The report-list control's window procedure under the views' own, the
+// same for every view (user-interface thread): kept here rather than on a
+// window property, which would cost a window-server round trip a message.
+WNDPROC gReportProc = NULL;
+LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct CopiesEditorRecord {
   HWND view;
@@ -40,6 +46,7 @@ struct JobListViewData {
   char group[JOBLIST_GROUP_SIZE];
   CopiesEditorRecord copies;
   JobPreviewFunc preview;
+  ThumbnailCache *thumbnails;  // NULL: drawn straight from the job
 };
 
 enum Column {
@@ -249,11 +256,11 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     FillWindow(dc, r);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (h < JOB_THUMBNAIL_SIZE)
-      JobThumbnailDraw(job, dc, r.left + (w - h) / 2, r.top, h, h);
-    else
-      JobThumbnailDraw(job, dc, r.left + (w - JOB_THUMBNAIL_SIZE) / 2, r.top + (h - JOB_THUMBNAIL_SIZE) / 2,
-                       JOB_THUMBNAIL_SIZE, JOB_THUMBNAIL_SIZE);
+    const int side = h < JOB_THUMBNAIL_SIZE ? h : JOB_THUMBNAIL_SIZE;
+    const int x = r.left + (w - side) / 2, y = h < JOB_THUMBNAIL_SIZE ? r.top : r.top + (h - side) / 2;
+    if (!data || !data->thumbnails ||
+        !NoThrow(0, [&] { return data->thumbnails->Draw(((ExtElem *)element)->id, job, dc, x, y, side, side); }))
+      JobThumbnailDraw(job, dc, x, y, side, side);
     RestoreDC(dc, saved);
     return 1;
   }
@@ -324,9 +331,10 @@ void Free(HWND control, intptr_t user) {
   if (!data) return;
   CloseCopiesEditor(data);
   if (data->icons) ImageList_Destroy(data->icons);
+  delete data->thumbnails;
   jMemFree(data);
-  WNDPROC previous = (WNDPROC)RemovePropA(control, kViewProcProp);
-  if (previous) SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)previous);
+  if ((WNDPROC)GetWindowLongPtrA(control, GWLP_WNDPROC) == ViewProc)
+    SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)gReportProc);
 }
 
 // ---------------------------------------------------------------------
@@ -417,7 +425,6 @@ void OnRefresh(HWND view, int rebuild) {
 }
 
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetPropA(view, kViewProcProp);
   if (message == kRefreshMessage) {
     NoThrowVoid([&] { OnRefresh(view, wParam ? 1 : 0); });
     return 0;
@@ -430,8 +437,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
     NoThrowVoid([&] { OnJobChanged(view, id); });
     return 0;
   }
-  return previous ? CallWindowProcA(previous, view, message, wParam, lParam)
-                  : DefWindowProcA(view, message, wParam, lParam);
+  return CallWindowProcA(gReportProc, view, message, wParam, lParam);
 }
 
 // The views of the window's context asked by list (-1: all three).
@@ -632,16 +638,19 @@ extern "C" HWND JobListViewCreate(HWND parent, int id, HINSTANCE instance, int l
     StrCopyN(data->group, sizeof data->group, group ? group : "");
     data->icons = MakeIcons();
     data->copies.list = -1;
+    data->thumbnails = new (std::nothrow) ThumbnailCache;
     ListReportCallbacks cb = {SetupColumns, SetItem, DrawCell, Drop, SelChange,
                               RClick,       DblClick, KeyDown, Scroll, Free};
     HWND view = ListReportCreate(0, parent, id, instance, style, 0, background, (intptr_t)data, &cb);
     if (!view) {
       if (data->icons) ImageList_Destroy(data->icons);
+      delete data->thumbnails;
       jMemFree(data);
       return NULL;
     }
-    SetPropA(view, kViewProcProp, (HANDLE)GetWindowLongPtrA(view, GWLP_WNDPROC));
-    SetWindowLongPtrA(view, GWLP_WNDPROC, (LONG_PTR)ViewProc);
+    const WNDPROC own = (WNDPROC)GetWindowLongPtrA(view, GWLP_WNDPROC);
+    if (!gReportProc) gReportProc = own;
+    if (own == gReportProc) SetWindowLongPtrA(view, GWLP_WNDPROC, (LONG_PTR)ViewProc);
     const int height = RowHeightFor(thumbnails, thumbnailSize);
     const int margins[4] = {7, 7, 0, 0};
     ListReportSetLayout(view, &height, margins);
@@ -656,6 +665,8 @@ extern "C" int JobListViewSetThumbnail(HWND view, int on, int size) {
   if (style == (DWORD)-1) return 0;
   ListReportSetStyle(view, on ? style | LRS_THUMBNAIL : style & ~LRS_THUMBNAIL);
   const int height = RowHeightFor(on, size);
+  JobListViewData *data = DataOf(view);
+  if (data && data->thumbnails) data->thumbnails->Clear();  // made at the old size
   return ListReportSetLayout(view, &height, NULL);
 }
 

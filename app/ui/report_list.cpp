@@ -11,12 +11,22 @@
 
 namespace {
 
-const char kInnerProcProp[] = "ZQ_LISTREPORT_INNER";
 const int kMarkerWidth = 5;
-ATOM gClass = 0;  // user-interface thread only
+// User-interface thread only: the control's class (1: registered by an
+// earlier instance of this code) and the list view's own window procedure,
+// the same for every inner list.
+ATOM gClass = 0;
+WNDPROC gListProc = NULL;
 
+// The state is on the window property and, for the control's own messages
+// and operations, in the window's extra bytes too: a property lookup costs
+// a round trip to the window server, and a paint or a fill asks thousands
+// of times.
 ListReportState *StateOf(HWND control) {
-  return control && IsWindow(control) ? (ListReportState *)GetPropA(control, LISTREPORT_PROP) : NULL;
+  if (!control) return NULL;
+  if (gClass > 1 && (ATOM)GetClassLongPtrA(control, GCW_ATOM) == gClass)
+    return (ListReportState *)GetWindowLongPtrA(control, 0);
+  return IsWindow(control) ? (ListReportState *)GetPropA(control, LISTREPORT_PROP) : NULL;
 }
 
 ListReportState *ListOf(HWND control) {
@@ -43,14 +53,9 @@ intptr_t RowElement(HWND list, int row) {
 int RowCount(HWND list) { return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
 
 LRESULT CALLBACK InnerProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetPropA(list, kInnerProcProp);
   if (message == WM_HSCROLL || message == WM_VSCROLL) SendMessageA(GetParent(list), message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    RemovePropA(list, kInnerProcProp);
-    if (previous) SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)previous);
-  }
-  return previous ? CallWindowProcA(previous, list, message, wParam, lParam)
-                  : DefWindowProcA(list, message, wParam, lParam);
+  if (message == WM_NCDESTROY) SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)gListProc);
+  return CallWindowProcA(gListProc, list, message, wParam, lParam);
 }
 
 HWND CreateInner(HWND control, ListReportState *s) {
@@ -62,8 +67,9 @@ HWND CreateInner(HWND control, ListReportState *s) {
   if (!list) return NULL;
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  SetPropA(list, kInnerProcProp, (HANDLE)GetWindowLongPtrA(list, GWLP_WNDPROC));
-  SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)InnerProc);
+  const WNDPROC own = (WNDPROC)GetWindowLongPtrA(list, GWLP_WNDPROC);
+  if (!gListProc) gListProc = own;
+  if (own == gListProc) SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)InnerProc);
   return list;
 }
 
@@ -138,13 +144,35 @@ void DragDrop(HWND control, ListReportState *s) {
   }
 }
 
+// The owner's cells of one row, drawn over the list's own drawing of the
+// row: one notification a row instead of one a cell (the list's per-cell
+// notifications cost more than its drawing). The owner fills each cell it
+// draws, so what the list drew there first does not show.
+void DrawOwnerCells(ListReportState *s, NMLVCUSTOMDRAW *cd) {
+  const int row = (int)cd->nmcd.dwItemSpec;
+  const intptr_t element = RowElement(s->list, row);
+  HWND header = (HWND)SendMessageA(s->list, LVM_GETHEADER, 0, 0);
+  const int columns = header ? (int)SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+  for (int column = 0; column < columns; ++column) {
+    RECT cell = {};
+    cell.top = column;
+    cell.left = LVIR_BOUNDS;
+    if (!SendMessageA(s->list, LVM_GETSUBITEMRECT, row, (LPARAM)&cell)) continue;
+    s->callbacks.draw(s->list, s->style, row, column, cd->nmcd.hdc, cell, 0, element, s->user);
+  }
+}
+
 LRESULT CustomDraw(ListReportState *s, NMLVCUSTOMDRAW *cd) {
   switch (cd->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-      return s->ownerDraw ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+      return s->ownerDraw || !s->callbacks.draw ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-      return CDRF_NOTIFYSUBITEMDRAW;
+      return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT:
+      if (s->callbacks.draw) DrawOwnerCells(s, cd);
+      return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      // A cell asked for by itself: the owner draws it instead of the list.
       if (!s->callbacks.draw) return CDRF_DODEFAULT;
       const int row = (int)cd->nmcd.dwItemSpec;
       return s->callbacks.draw(s->list, s->style, row, cd->iSubItem, cd->nmcd.hdc, cd->nmcd.rc, 0,
@@ -218,6 +246,7 @@ void PaintFrame(HWND control, ListReportState *s) {
 
 void Destroy(HWND control, ListReportState *s) {
   RemovePropA(control, LISTREPORT_PROP);
+  if (gClass > 1) SetWindowLongPtrA(control, 0, 0);
   if (s->rowHeightImages) ImageList_Destroy(s->rowHeightImages);
   if (s->callbacks.free) s->callbacks.free(control, s->user);
   if (s->background) DeleteObject(s->background);
@@ -314,6 +343,7 @@ extern "C" HWND ListReportCreate(DWORD exStyle, HWND parent, int id, HINSTANCE i
       InitCommonControlsEx(&icc);
       WNDCLASSA wc = {};
       wc.lpfnWndProc = ListReportWndProc;
+      wc.cbWndExtra = sizeof(LONG_PTR);  // the state, as on the property
       wc.hInstance = instance;
       wc.hCursor = LoadCursor(NULL, IDC_ARROW);
       wc.lpszClassName = LISTREPORT_CLASS;
@@ -341,6 +371,7 @@ extern "C" HWND ListReportCreate(DWORD exStyle, HWND parent, int id, HINSTANCE i
       return NULL;
     }
     SetPropA(control, LISTREPORT_PROP, s);
+    if (gClass > 1) SetWindowLongPtrA(control, 0, (LONG_PTR)s);
     return control;
   });
 }

@@ -31,7 +31,11 @@ extern "C" {
  * changes on a rebuild with recreate); style and user are the owner's. */
 typedef int (*ListReportColumnsProc)(HWND list, DWORD style, intptr_t user);
 typedef int (*ListReportItemProc)(HWND list, DWORD style, int row, int insert, intptr_t element, intptr_t user);
-/* column -1: the whole row (owner-drawn); nonzero = drawn, no default. */
+/* column -1: the whole row (owner-drawn); nonzero = drawn, no default.
+ * In a painted report view the owner is asked for every cell of a row
+ * after the list has drawn the row: a cell the owner draws, it fills. A
+ * single cell's notification (CDDS_ITEMPREPAINT | CDDS_SUBITEM) sent to
+ * the control still asks for that cell alone, before the default. */
 typedef int (*ListReportDrawProc)(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UINT itemState,
                                   intptr_t element, intptr_t user);
 typedef void (*ListReportDropProc)(HWND control, DWORD style, int target, int below, intptr_t element,

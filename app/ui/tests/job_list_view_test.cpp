@@ -159,6 +159,67 @@ TEST_F(Views, ColourSpaceIconsOnlyForRgbAndCmyk) {
   EXPECT_FALSE(DrawSubItem(view, 1, canvas).drawn);  // the text is drawn
 }
 
+// A changed thumbnail shows at the next paint: the scaled copy kept for
+// the job is made anew.
+TEST_F(Views, ChangedThumbnailIsDrawnAnew) {
+  ExtElem *a = AddJob(JOB_LIST_READY, "a", 11, RGB(255, 0, 0));
+  HWND view = View(JOB_LIST_READY, 1, 40);
+  MemoryCanvas canvas(300, 300, RGB(0, 255, 0));
+  DrawnCell d = DrawSubItem(view, 1, canvas);
+  ASSERT_TRUE(d.drawn);
+  const int cx = (d.cell.left + d.cell.right) / 2, cy = (d.cell.top + d.cell.bottom) / 2;
+  EXPECT_EQ(RGB(255, 0, 0), canvas.At(cx, cy));
+  struct Case {
+    uint32_t pixel;
+    int32_t state;
+    COLORREF shown;
+  } cases[] = {{0x0000FF, JOB_THUMBNAIL_LOADED, RGB(0, 0, 255)}, {0x00FF00, JOB_THUMBNAIL_LOADED, RGB(0, 255, 0)},
+               {0xFFFFFF, JOB_THUMBNAIL_MISSING, RGB(255, 255, 255)}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pixel);
+    for (uint32_t &p : Job(a)->thumbnail) p = c.pixel;
+    Job(a)->thumbnailState = c.state;
+    canvas.Fill(RGB(0, 0, 0));
+    ASSERT_TRUE(DrawSubItem(view, 1, canvas).drawn);
+    EXPECT_EQ(c.shown, canvas.At(cx, cy));
+  }
+}
+
+// The list's own paint: the thumbnails and colour-space icons of every row
+// over the texts the list draws, a selected row's thumbnail cell filled
+// with the window colour.
+TEST_F(Views, PaintShowsEachRowsThumbnailAndIcon) {
+  AddJob(JOB_LIST_READY, "a", 11, RGB(255, 0, 0));
+  AddJob(JOB_LIST_READY, "b", 13, RGB(0, 0, 255));
+  ExtElem *c = AddJob(JOB_LIST_READY, "c", 99, RGB(255, 0, 0));
+  Job(c)->selected = 1;
+  HWND view = View(JOB_LIST_READY, 1, 40, 1);
+  HWND list = ListReportGetList(view);
+  for (int pass = 0; pass < 2; ++pass) {  // the second from the kept copies
+    SCOPED_TRACE(pass);
+    MemoryCanvas canvas(1000, 700, RGB(0, 255, 0));
+    SendMessageA(list, WM_PRINTCLIENT, (WPARAM)canvas.dc(), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF expected[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 0, 0)};
+    for (int row = 0; row < 3; ++row) {
+      SCOPED_TRACE(row);
+      RECT t = {}, cs = {};
+      t.top = 1;
+      t.left = cs.left = LVIR_BOUNDS;
+      cs.top = 2;
+      ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, row, (LPARAM)&t));
+      ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, row, (LPARAM)&cs));
+      const int cy = (t.top + t.bottom) / 2;
+      EXPECT_EQ(expected[row], canvas.At((t.left + t.right) / 2, cy));
+      EXPECT_EQ(GetSysColor(COLOR_WINDOW), canvas.At(t.left + 3, cy));  // beside the thumbnail
+      const COLORREF centre = canvas.At((cs.left + cs.right) / 2, (cs.top + cs.bottom) / 2);
+      if (row < 2)
+        EXPECT_NE(GetSysColor(COLOR_WINDOW), centre);  // part of the icon
+      else
+        EXPECT_EQ(GetSysColor(COLOR_WINDOW), centre);  // no icon, no text
+    }
+  }
+}
+
 TEST_F(Views, RefillKeepsFocusedRowScrollAndFocusAndReportsNoSelection) {
   for (int i = 0; i < 60; ++i) AddJob(JOB_LIST_READY, ("j" + std::to_string(i)).c_str());
   HWND view = View(JOB_LIST_READY);
