@@ -27,16 +27,15 @@ struct Watch {
   HWND window = NULL;
   uint32_t id = 0;
   char folder[MAX_PATH] = "";
+  volatile LONG outstanding = 0;   // one notice in the window's queue at a time
 };
 
 std::mutex gWatchLock;     // guards gWatch and gNextId
 Watch *gWatch = nullptr;
 uint32_t gNextId = 0;
-volatile LONG gNoticeOutstanding = 0;   // one notice in the window's queue at a time
-
-void PostNotice(HWND window, uint32_t id, LPARAM event) {
-  if (InterlockedExchange(&gNoticeOutstanding, 1) == 0 && !PostMessageA(window, WM_HOTFOLDER_NOTIFY, id, event))
-    InterlockedExchange(&gNoticeOutstanding, 0);
+void PostNotice(Watch *w, LPARAM event) {
+  if (InterlockedExchange(&w->outstanding, 1) == 0 && !PostMessageA(w->window, WM_HOTFOLDER_NOTIFY, w->id, event))
+    InterlockedExchange(&w->outstanding, 0);
 }
 
 DWORD WINAPI WatchThread(LPVOID parameter) {
@@ -46,10 +45,10 @@ DWORD WINAPI WatchThread(LPVOID parameter) {
     const DWORD timeout = JobImportFolderPending() ? kRelookMs : INFINITE;
     const DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeout);
     if (r == WAIT_OBJECT_0 + 1) {
-      PostNotice(w->window, w->id, HOTFOLDER_EVENT_UPDATEDIR);
+      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
       if (!FindNextChangeNotification(w->change)) break;
     } else if (r == WAIT_TIMEOUT) {
-      PostNotice(w->window, w->id, HOTFOLDER_EVENT_UPDATEDIR);
+      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
     } else {
       break;
     }
@@ -143,7 +142,6 @@ extern "C" int HotFolderWatch(const char *path, HWND mainWindow) {
 }
 
 extern "C" LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam) {
-  InterlockedExchange(&gNoticeOutstanding, 0);
   AppContext *c = RoadContext(mainWindow);
   if (!c) return 0;
   if (lParam != HOTFOLDER_EVENT_CREATE && lParam != HOTFOLDER_EVENT_UPDATEDIR && lParam != HOTFOLDER_EVENT_UPDATEITEM)
@@ -152,6 +150,7 @@ extern "C" LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam
   {
     std::lock_guard<std::mutex> hold(gWatchLock);
     if (!gWatch || gWatch->id != (uint32_t)wParam) return 0;
+    InterlockedExchange(&gWatch->outstanding, 0);
     changed = FolderKey(gWatch->folder);
   }
   const std::string hot = FolderKey(c->env.hotFolder);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,29 @@ struct LogLines {
     int n = 0;
     for (const std::string &line : lines) n += line.find(piece) != std::string::npos;
     return n;
+  }
+};
+
+// The conversion mutex held by another thread, as a worker holds it.
+struct MutexHolder {
+  HANDLE taken = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  std::thread thread;
+  MutexHolder() {
+    thread = std::thread([this] {
+      HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, APP_CONVERSION_MUTEX);
+      WaitForSingleObject(m, INFINITE);
+      SetEvent(taken);
+      WaitForSingleObject(release, INFINITE);
+      ReleaseMutex(m);
+      CloseHandle(m);
+    });
+    WaitForSingleObject(taken, 60000);
+  }
+  ~MutexHolder() {
+    SetEvent(release);
+    thread.join();
+    CloseHandle(taken);
+    CloseHandle(release);
   }
 };
 

@@ -2,8 +2,6 @@
 // while the interpreter is busy, files that are still being written,
 // sources that cannot be imported, the parked files' return and the
 // watch's registration.
-#include <thread>
-
 #include "road_fixture.h"
 
 namespace {
@@ -47,29 +45,6 @@ TEST(NewJobLayout, SheetWidthTurnsAndCentres) {
 }
 
 using ImportTest = RoadTest;
-
-// The conversion mutex held by another thread, as a worker holds it.
-struct MutexHolder {
-  HANDLE taken = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
-  std::thread thread;
-  MutexHolder() {
-    thread = std::thread([this] {
-      HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, APP_CONVERSION_MUTEX);
-      WaitForSingleObject(m, INFINITE);
-      SetEvent(taken);
-      WaitForSingleObject(release, INFINITE);
-      ReleaseMutex(m);
-      CloseHandle(m);
-    });
-    WaitForSingleObject(taken, 60000);
-  }
-  ~MutexHolder() {
-    SetEvent(release);
-    thread.join();
-    CloseHandle(taken);
-    CloseHandle(release);
-  }
-};
 
 TEST_F(ImportTest, InterpreterKindsAreParkedWhileTheMutexIsHeld) {
   const std::string pdf = dir / "Label.PDF", png = dir / "photo.png";

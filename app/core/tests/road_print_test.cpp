@@ -200,26 +200,4 @@ TEST_F(PrintRoadTest, PreRipThenPrintFromItsData) {
   ExpectHalves(Printed(job), kRed, kBlue);
 }
 
-// Files parked while the interpreter is held return after the next pass
-// that held it, a pre-RIP pass too, and are imported then.
-TEST_F(PrintRoadTest, ParkedFilesReturnAfterAPassThatHeldTheMutex) {
-  StartRoad();
-  {
-    HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, APP_CONVERSION_MUTEX);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m, INFINITE));
-    ASSERT_TRUE(WriteBytes(Hot("late.pdf"), PdfPage(100, 50, kRed, kBlue)));
-    EXPECT_TRUE(Until([&] { return Exists(Wait("late.pdf")); }));
-    ReleaseMutex(m);
-    CloseHandle(m);
-  }
-  EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
-  ASSERT_TRUE(WriteBytes(dir / "label.pdf", PdfPage(100, 50, kRed, kBlue)));
-  JobRecord *job = JobOfElem(JobImportFile(window, (dir / "label.pdf").c_str(), 1));
-  ASSERT_TRUE(job);
-  job->selected = 1;
-  EXPECT_EQ(1, JobQueuePreRipSelected(window));
-  EXPECT_TRUE(Until([&] { return Idle() && Find(JOB_LIST_READY, "late.pdf"); }));
-  EXPECT_FALSE(Exists(Wait("late.pdf")));
-}
-
 }  // namespace
