@@ -50,5 +50,7 @@ bool MoveToFreeName(const char *source, const char *folder, const char *name, st
 // The workers' progress window over the status bar's fifth part, with the
 // language-converted text; peek lets pending messages through once.
 void WorkerProgressStart(HWND mainWindow, const char *text, bool peek);
+// JobRasterize with the status bar as owner and the progress callbacks.
+int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job);
 // The pre-RIP pass; *heldMutex tells whether it held the conversion mutex.
 int JobPreRipPass(HWND mainWindow, bool *heldMutex);

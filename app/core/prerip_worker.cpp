@@ -155,6 +155,17 @@ extern "C" int JobRasterize(RasterRequest *request) {
   });
 }
 
+int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job) {
+  int result = 0;
+  if (RasterRequest *request = RasterRequestCreate(job)) {
+    if (RasterRequestSetProgress(request, AppContextGetStatusBar(mainWindow), jPgs_DevStart, jPgs_DevEnd,
+                                 jPgs_DevGetStatus, jPgs_DevSet, jPgs_DevPeek))
+      result = JobRasterize(request);
+    RasterRequestFree(request);
+  }
+  return result;
+}
+
 void WorkerProgressStart(HWND mainWindow, const char *text, bool peek) {
   HWND statusBar = AppContextGetStatusBar(mainWindow);
   if (!statusBar) return;
@@ -188,13 +199,7 @@ int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
       *heldMutex = mutex != NULL;
     }
     JobEventLog(c, LOG_INFO, "プレRIP処理を開始します", job);
-    int result = 0;
-    if (RasterRequest *request = RasterRequestCreate(job)) {
-      if (RasterRequestSetProgress(request, AppContextGetStatusBar(mainWindow), jPgs_DevStart, jPgs_DevEnd,
-                                   jPgs_DevGetStatus, jPgs_DevSet, jPgs_DevPeek))
-        result = JobRasterize(request);
-      RasterRequestFree(request);
-    }
+    const int result = JobRasterizeWithProgress(mainWindow, job);
     if (result)
       JobEventLog(c, LOG_INFO, "プレRIP処理が完了しました", job);
     else if (jPgs_GetStatus() == 0)

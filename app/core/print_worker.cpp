@@ -157,13 +157,7 @@ extern "C" int JobPrint(HWND mainWindow) {
     bool ready = true;
     if (!JobHasPreRip(job)) {
       JobStepLog(&log, LOG_INFO, "ラスタライズ開始");
-      int rasterised = 0;
-      if (RasterRequest *request = RasterRequestCreate(job)) {
-        if (RasterRequestSetProgress(request, AppContextGetStatusBar(mainWindow), jPgs_DevStart, jPgs_DevEnd,
-                                     jPgs_DevGetStatus, jPgs_DevSet, jPgs_DevPeek))
-          rasterised = JobRasterize(request);
-        RasterRequestFree(request);
-      }
+      const int rasterised = JobRasterizeWithProgress(mainWindow, job);
       if (rasterised)
         JobStepLog(&log, LOG_INFO, "ラスタライズ完了");
       else if (jPgs_GetStatus() == 0)

@@ -113,6 +113,14 @@ void RoadTest::StartRoad() {
   SetTimer(window, TIMER_AUTORUN, 200, NULL);
 }
 
+JobRecord *RoadTest::ImportedPng(const std::string &name) {
+  const std::string path = dir / name;
+  if (!SavePng(path, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255))) return nullptr;
+  JobRecord *job = JobOfElem(JobImportFile(window, path.c_str(), 1));
+  if (job) job->selected = 1;
+  return job;
+}
+
 std::vector<JobRecord *> RoadTest::Jobs(int list) const {
   std::vector<JobRecord *> jobs;
   EnterCriticalSection(&context->listLock);

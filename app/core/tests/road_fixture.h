@@ -99,6 +99,9 @@ class RoadTest : public ::testing::Test {
   // Waits (pumping the window's messages) until ready() holds.
   bool Until(const std::function<bool()> &ready, DWORD ms = 120000) { return WaitFor(ready, ms); }
   bool Idle() const { return !context->runningPrintJob && !context->runningPreRipJob; }
+  // A 40 x 20 red and blue PNG made in the test folder, imported as a
+  // copy and selected; its job.
+  JobRecord *ImportedPng(const std::string &name);
   // Watches the hot folder and ticks the queue's timer.
   void StartRoad();
 

@@ -10,11 +10,8 @@ const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 using PreRipTest = RoadTest;
 
 TEST_F(PreRipTest, ImageIsRasterisedIntoItsPreRipFolder) {
-  const std::string png = dir / "photo.png";
-  ASSERT_TRUE(SavePng(png, 40, 20, 72, kRed, kBlue));
-  JobRecord *job = JobOfElem(JobImportFile(window, png.c_str(), 1));
+  JobRecord *job = ImportedPng("photo.png");
   ASSERT_TRUE(job);
-  job->selected = 1;
   EXPECT_EQ(1, JobQueuePreRipSelected(window));
   ASSERT_TRUE(Until([&] { return Idle() && job->state == JOB_STATE_PRERIP_DONE; }));
   EXPECT_STREQ("photo.kxb", job->preRip.file);
@@ -33,9 +30,7 @@ TEST_F(PreRipTest, ImageIsRasterisedIntoItsPreRipFolder) {
 }
 
 TEST_F(PreRipTest, MissingSourceEndsInError) {
-  const std::string png = dir / "photo.png";
-  ASSERT_TRUE(SavePng(png, 40, 20, 72, kRed, kBlue));
-  JobRecord *job = JobOfElem(JobImportFile(window, png.c_str(), 1));
+  JobRecord *job = ImportedPng("photo.png");
   ASSERT_TRUE(job);
   DeleteFileA((std::string(job->folder) + "\\photo.png").c_str());
   job->selected = 1;

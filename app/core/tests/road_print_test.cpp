@@ -152,11 +152,8 @@ TEST_F(PrintRoadTest, CancelInThePageReturnsTheJobToIdle) {
 // A cancel that comes once every page was accepted: the job is printed,
 // not printed again later.
 TEST_F(PrintRoadTest, CancelAfterTheLastPageKeepsTheJobPrinted) {
-  const std::string a = dir / "a.png";
-  ASSERT_TRUE(SavePng(a, 40, 20, 72, kRed, kBlue));
-  JobRecord *job = JobOfElem(JobImportFile(window, a.c_str(), 1));
+  JobRecord *job = ImportedPng("a.png");
   ASSERT_TRUE(job);
-  job->selected = 1;
   log.onLine = [](const std::string &line) {
     if (line.find("1枚目の印刷データを送信完了") != std::string::npos) jPgs_Abort();
   };
@@ -167,9 +164,7 @@ TEST_F(PrintRoadTest, CancelAfterTheLastPageKeepsTheJobPrinted) {
 }
 
 TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {
-  const std::string a = dir / "a.png";
-  ASSERT_TRUE(SavePng(a, 40, 20, 72, kRed, kBlue));
-  JobRecord *job = JobOfElem(JobImportFile(window, a.c_str(), 1));
+  JobRecord *job = ImportedPng("a.png");
   ASSERT_TRUE(job);
   strcpy(job->machine, "Removed Machine");
   job->selected = 1;
