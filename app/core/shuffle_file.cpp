@@ -23,10 +23,8 @@
 #include "source_loaders_internal.h"
 #include "store_values.h"
 
-namespace {
-
 // "r,g,b", each taken modulo 256: red in the low byte.
-bool ReadColour(const char *text, uint32_t *colour) {
+bool ShfReadColour(const char *text, uint32_t *colour) {
   double v[3];
   if (LayoutReadNumbers(text, v, 3) != 3) return false;
   uint32_t c = 0;
@@ -38,12 +36,14 @@ bool ReadColour(const char *text, uint32_t *colour) {
   return true;
 }
 
-int32_t KindOfName(const char *name) {
+int32_t ShfElementKind(const char *name) {
   if (strcmp(name, "(Rect)") == 0) return kElementRect;
   if (strcmp(name, "(Mask)") == 0) return kElementMask;
   if (strcmp(name, "(RewindMask)") == 0) return kElementRewind;
   return name[0] == '(' ? kElementNone : kElementImage;
 }
+
+namespace {
 
 int LoadShufflePrint(JobRecord *job, const char *path, int move) {
   LayoutSource layout;
@@ -59,7 +59,7 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
   if (!jRegsGetKey(store, "AREA", text) || LayoutReadNumbers(text, sheet, 4) != 4 ||
       !(sheet[2] - sheet[0] >= 1.1920929e-07) || !(sheet[3] - sheet[1] >= 1.1920929e-07))
     return Fail(JOB_LOAD_BAD_SHEET);
-  if (jRegsGetKey(store, "COLOR", text) && !ReadColour(text, &background)) return Fail(JOB_LOAD_BAD_SHEET);
+  if (jRegsGetKey(store, "COLOR", text) && !ShfReadColour(text, &background)) return Fail(JOB_LOAD_BAD_SHEET);
 
   LayoutElementArray elements(layout.count);
   SourceImageCache images(layout.count, layout.name.c_str());
@@ -77,7 +77,7 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
       char name[REGS_VALUE_BUFFER];
       if (!jRegsGetKey(store, "NAME", name) || !name[0]) continue;
       LayoutElement element;
-      element.kind = KindOfName(name);
+      element.kind = ShfElementKind(name);
       double area[4] = {0, 0, 0, 0};
       if (jRegsGetKey(store, "AREA", text)) {
         if (LayoutReadNumbers(text, area, 4) != 4) return Fail(JOB_LOAD_BAD_ELEMENT);
@@ -86,7 +86,7 @@ int LoadShufflePrint(JobRecord *job, const char *path, int move) {
       }
       if (element.kind == kElementNone) return Fail(JOB_LOAD_BAD_ELEMENT);
       element.colour = background;
-      if (jRegsGetKey(store, "COLOR", text) && !ReadColour(text, &element.colour))
+      if (jRegsGetKey(store, "COLOR", text) && !ShfReadColour(text, &element.colour))
         return Fail(JOB_LOAD_BAD_ELEMENT);
       element.corners[0] = {(float)area[0], (float)area[3]};
       element.corners[1] = {(float)area[2], (float)area[3]};

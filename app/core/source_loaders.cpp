@@ -17,12 +17,12 @@ namespace {
 // The last failure of each thread; written and read by that thread only.
 thread_local JobLoadFailure tFailure = JOB_LOAD_OK;
 
+}  // namespace
+
 bool HasExtension(const char *path, const char *extension) {
   size_t n = strlen(path), m = strlen(extension);
   return n >= m && _stricmp(path + n - m, extension) == 0;
 }
-
-}  // namespace
 
 int Fail(JobLoadFailure failure) {
   tFailure = failure;

@@ -90,6 +90,9 @@ int32_t ScaledSide(double side, double scale, int32_t maximum);
 // A 24-bit DIB section written as the job's sys\thumbnail.bmp.
 bool WriteThumbnailFile(JobRecord *job, HBITMAP dib);
 
+// The path ends in the extension (compared without case).
+bool HasExtension(const char *path, const char *extension);
+
 // The file name part of a path (after the last "\", "/" or drive colon).
 std::string FileNameOf(const char *path);
 
@@ -112,6 +115,15 @@ struct LayoutElement {
   uint32_t colour = 0xFFFFFF;  // red in the low byte
   FloatPoint corners[4];       // left-top, right-top, left-bottom, right-bottom
 };
+
+// The kind a shuffle print NAME gives: kElementRect, kElementMask,
+// kElementRewind for the three kind words (exact case), kElementImage for
+// a name not beginning with "(", kElementNone for any other "(" word.
+int32_t ShfElementKind(const char *name);
+
+// A COLOR value "r,g,b", each taken modulo 256, red in the low byte; false
+// for fewer than three numbers.
+bool ShfReadColour(const char *text, uint32_t *colour);
 
 // A fixed-capacity array of placed elements: appending fails when full.
 class LayoutElementArray {

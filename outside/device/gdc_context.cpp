@@ -240,7 +240,9 @@ extern "C" int jGdcEndPath(HGDC handle, int32_t flags) {
     if ((flags & ~(GDC_PATH_STROKE | GDC_PATH_MASK | GDC_PATH_WINDING | GDC_PATH_ALTERNATE)) ||
         fillRule == (GDC_PATH_WINDING | GDC_PATH_ALTERNATE) || flags == 0)
       return 0;
-    if ((flags & GDC_PATH_MASK) && !fillRule) return 0;
+    // A mask alone clips by the winding rule.
+    if (flags == GDC_PATH_MASK) flags |= GDC_PATH_WINDING;
+    if ((flags & GDC_PATH_MASK) && !(flags & (GDC_PATH_WINDING | GDC_PATH_ALTERNATE))) return 0;
     path->flags = flags;
     path->pen = gdc->pen;
     path->fill = gdc->fill;

@@ -14,30 +14,6 @@ namespace {
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kWhite = RGB(255, 255, 255);
 
-// A PNG of width x height in one colour with its top-left quarter in another.
-void SavePicture(const std::string &path, int width, int height, COLORREF rest, COLORREF quarter) {
-  PixorbSaver *saver = jImgSaver_CreateInstance(path.c_str());
-  ASSERT_TRUE(saver) << path;
-  jImgSaver_SetImageWidth(saver, width);
-  jImgSaver_SetImageHeight(saver, height);
-  jImgSaver_SetColorSpace(saver, IMGCS_RGB);
-  jImgSaver_SetResolution(saver, 72, 72);
-  ASSERT_TRUE(jImgSaver_OpenImage(saver));
-  std::vector<uint8_t> row((size_t)width * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      COLORREF c = x < width / 2 && y < height / 2 ? quarter : rest;
-      row[3 * x] = GetRValue(c);
-      row[3 * x + 1] = GetGValue(c);
-      row[3 * x + 2] = GetBValue(c);
-    }
-    ASSERT_TRUE(jImgSaver_WriteImage(saver, y, row.data()));
-  }
-  ASSERT_TRUE(jImgSaver_Close(saver));
-}
-
-void SaveSolid(const std::string &path, COLORREF colour) { SavePicture(path, 40, 20, colour, colour); }
-
 // A BMP file of one colour, as the nesting editor's thumbnail.
 void SaveBmp(const std::string &path, int width, int height, COLORREF colour) {
   uint32_t size = 0;
@@ -58,29 +34,6 @@ void SaveBmp(const std::string &path, int width, int height, COLORREF colour) {
 
 // ---------------------------------------------------------------------
 // Shuffle print files
-
-struct ShfElement {
-  std::string name;     // NAME, "" for none
-  std::string area;     // AREA, "" for none
-  std::string colour;   // COLOR, "" for none
-};
-
-std::string Shf(const std::string &area, const std::string &colour, const std::vector<ShfElement> &elements) {
-  std::vector<std::string> lines = {"<SHUFFLE_PRINT>", "    AREA = " + area};
-  if (!colour.empty()) lines.push_back("    COLOR = " + colour);
-  int n = 0;
-  for (const ShfElement &e : elements) {
-    std::string dir = "PIECE_" + std::to_string(n++);
-    lines.push_back("    <" + dir + ">");
-    if (!e.name.empty()) lines.push_back("        NAME = " + e.name);
-    if (!e.area.empty()) lines.push_back("        AREA = " + e.area);
-    if (!e.colour.empty()) lines.push_back("        COLOR = " + e.colour);
-    lines.push_back("        LAYER = 0");
-    lines.push_back("    </" + dir + ">");
-  }
-  lines.push_back("</SHUFFLE_PRINT>");
-  return StoreText(lines);
-}
 
 // The NAME (or FILE) values of a layout file's elements, in order.
 std::vector<std::string> ElementValues(const std::string &file, const char *top, const char *key) {
@@ -431,20 +384,6 @@ TEST_F(HostileLayoutTest, ElementDirectoriesThatCannotBeReachedByName) {
 
 // ---------------------------------------------------------------------
 // Multi-alignment files
-
-// A placement of the image file at x0..x1, y0..y1 (mm), upright.
-MafPlacement Upright(const std::string &file, float x0, float y0, float x1, float y1, int32_t page = 1,
-                     int32_t cs = -1) {
-  MafPlacement p = {};
-  snprintf(p.file, sizeof p.file, "%s", file.c_str());
-  p.lt[0] = x0, p.lt[1] = y1;
-  p.rt[0] = x1, p.rt[1] = y1;
-  p.lb[0] = x0, p.lb[1] = y0;
-  p.rb[0] = x1, p.rb[1] = y0;
-  p.page = page;
-  p.cs = cs;
-  return p;
-}
 
 TEST_F(LayoutLoaderTest, EditorWritesTheLayoutFormat) {
   const float paper[4] = {0, 0, 420.5f, 297};

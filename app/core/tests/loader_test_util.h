@@ -5,6 +5,7 @@
 #ifndef LOADER_TEST_UTIL_H
 #define LOADER_TEST_UTIL_H
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +19,8 @@
 #include "imbrel_testing.h"
 #include "job_folder.h"
 #include "job_record.h"
+#include "layout_files.h"
+#include "pixorb.h"
 #include "source_loaders.h"
 #include "suite_testing.h"
 
@@ -172,6 +175,68 @@ inline bool StoreValue(const std::string &file, const std::string &directory, co
   if (store) jRegsClose(store);
   if (value) *value = text;
   return found;
+}
+
+// A PNG of width x height in one colour with its top-left quarter in another.
+inline void SavePicture(const std::string &path, int width, int height, COLORREF rest, COLORREF quarter) {
+  PixorbSaver *saver = jImgSaver_CreateInstance(path.c_str());
+  ASSERT_TRUE(saver) << path;
+  jImgSaver_SetImageWidth(saver, width);
+  jImgSaver_SetImageHeight(saver, height);
+  jImgSaver_SetColorSpace(saver, IMGCS_RGB);
+  jImgSaver_SetResolution(saver, 72, 72);
+  ASSERT_TRUE(jImgSaver_OpenImage(saver));
+  std::vector<uint8_t> row((size_t)width * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      COLORREF c = x < width / 2 && y < height / 2 ? quarter : rest;
+      row[3 * x] = GetRValue(c);
+      row[3 * x + 1] = GetGValue(c);
+      row[3 * x + 2] = GetBValue(c);
+    }
+    ASSERT_TRUE(jImgSaver_WriteImage(saver, y, row.data()));
+  }
+  ASSERT_TRUE(jImgSaver_Close(saver));
+}
+
+inline void SaveSolid(const std::string &path, COLORREF colour) { SavePicture(path, 40, 20, colour, colour); }
+
+// A shuffle print element as the tests write it.
+struct ShfElement {
+  std::string name;     // NAME, "" for none
+  std::string area;     // AREA, "" for none
+  std::string colour;   // COLOR, "" for none
+};
+
+inline std::string Shf(const std::string &area, const std::string &colour, const std::vector<ShfElement> &elements) {
+  std::vector<std::string> lines = {"<SHUFFLE_PRINT>", "    AREA = " + area};
+  if (!colour.empty()) lines.push_back("    COLOR = " + colour);
+  int n = 0;
+  for (const ShfElement &e : elements) {
+    std::string dir = "PIECE_" + std::to_string(n++);
+    lines.push_back("    <" + dir + ">");
+    if (!e.name.empty()) lines.push_back("        NAME = " + e.name);
+    if (!e.area.empty()) lines.push_back("        AREA = " + e.area);
+    if (!e.colour.empty()) lines.push_back("        COLOR = " + e.colour);
+    lines.push_back("        LAYER = 0");
+    lines.push_back("    </" + dir + ">");
+  }
+  lines.push_back("</SHUFFLE_PRINT>");
+  return StoreText(lines);
+}
+
+// A placement of the image file at x0..x1, y0..y1 (mm), upright.
+inline MafPlacement Upright(const std::string &file, float x0, float y0, float x1, float y1, int32_t page = 1,
+                            int32_t cs = -1) {
+  MafPlacement p = {};
+  snprintf(p.file, sizeof p.file, "%s", file.c_str());
+  p.lt[0] = x0, p.lt[1] = y1;
+  p.rt[0] = x1, p.rt[1] = y1;
+  p.lb[0] = x0, p.lb[1] = y0;
+  p.rb[0] = x1, p.rb[1] = y0;
+  p.page = page;
+  p.cs = cs;
+  return p;
 }
 
 #endif

@@ -1,8 +1,8 @@
-// The printer stream's raster read back: the rows between the compression
-// command and the end of the raster, each as its four output planes. For
-// the tests of the driver and of whatever prints through it.
-#ifndef HV527KZ_PCL_RASTER_H
-#define HV527KZ_PCL_RASTER_H
+// The raster of a printer stream of the driver read back, for the tests of
+// the driver and of its callers: the rows between the start of the raster
+// and its end, each row as four decoded planes.
+#ifndef PCL_RASTER_H
+#define PCL_RASTER_H
 
 #include <ctype.h>
 #include <stdint.h>

@@ -263,7 +263,9 @@ typedef struct GdcPoint {
   float y;
 } GdcPoint;
 
-/* Path-end flags; a fill flag plus GDC_PATH_MASK makes a clip mask. */
+/* Path-end flags; a fill flag plus GDC_PATH_MASK makes a clip mask (the
+ * fill rule chooses its inside; nothing is painted), GDC_PATH_MASK alone a
+ * clip mask by the winding rule. */
 #define GDC_PATH_STROKE 1
 #define GDC_PATH_MASK 2
 #define GDC_PATH_WINDING 16

@@ -225,6 +225,24 @@ TEST(GdcTest, MasksClipUntilRewound) {
   EXPECT_EQ(8, extent.top);
 }
 
+// The page composition's mask: GDC_PATH_MASK alone clips by the winding
+// rule and paints nothing; a stroke cannot be a mask.
+TEST(GdcTest, MaskAloneClipsWithoutPainting) {
+  Gdc g;
+  jGdcSetFillColor(g.gdc, kBlue);
+  g.Rect(0, 0, 4, 8, GDC_PATH_MASK);
+  jGdcSetFillColor(g.gdc, kRed);
+  g.Rect(0, 0, 8, 8, GDC_PATH_WINDING);
+  jGdcRewindMask(g.gdc);
+  auto band = g.Draw(8, 8);
+  EXPECT_TRUE(IsRgb(At(band, 8, 8, 1, 1), 255, 0, 0));
+  EXPECT_TRUE(IsEmpty(At(band, 8, 8, 6, 1)));
+  jGdcBeginPath(g.gdc, -1);
+  jGdcMoveTo(g.gdc, 0, 0);
+  jGdcLineTo(g.gdc, 1, 1);
+  EXPECT_EQ(0, jGdcEndPath(g.gdc, GDC_PATH_MASK | GDC_PATH_STROKE));
+}
+
 TEST(GdcTest, StrokesFollowPenWidthAndDash) {
   Gdc g;
   jGdcSetPenColor(g.gdc, kRed);
