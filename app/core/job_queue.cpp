@@ -20,8 +20,6 @@ namespace {
 // User-interface thread only.
 int gQueueRunFlag = 0;
 int gTimerBusy = 0;
-// Set by a worker that posted an abort; nothing starts until it is handled.
-volatile LONG gAbortPending = 0;
 
 bool SameElem(const ExtElem *a, const ExtElem *b) { return a && b && jExtElemIsEqual(a->id, b->id); }
 
@@ -69,7 +67,8 @@ extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
   AppContext *c = RoadContext(mainWindow);
   if (!c) return 0;
   NoThrowVoid([&] {
-    if (InterlockedCompareExchange(&gAbortPending, 0, 0)) return;
+    // A worker posted an abort: nothing starts until it is handled.
+    if (InterlockedCompareExchange(&c->queueAbortPending, 0, 0)) return;
     JobListLock lock(c);
     if (c->runningPrintJob || c->runningPreRipJob) return;
     if (!force && !gQueueRunFlag) return;
@@ -156,9 +155,9 @@ extern "C" void JobQueueAbort(HWND mainWindow) {
     // Off the window's thread (a worker's cancel) the abort is handed over:
     // the setting, the button and the views belong to that thread.
     if (IsWindow(mainWindow) && GetWindowThreadProcessId(mainWindow, NULL) != GetCurrentThreadId()) {
-      InterlockedExchange(&gAbortPending, 1);
+      InterlockedExchange(&c->queueAbortPending, 1);
       if (PostMessageA(mainWindow, WM_JOB_QUEUE_ABORT, 0, 0)) return;
-      InterlockedExchange(&gAbortPending, 0);
+      InterlockedExchange(&c->queueAbortPending, 0);
     }
     AbortNow(c);
   });
@@ -185,7 +184,7 @@ extern "C" int JobRoadMessage(HWND mainWindow, UINT message, WPARAM wParam, LPAR
       break;
     case WM_JOB_QUEUE_ABORT:
       AbortNow(RoadContext(mainWindow));
-      InterlockedExchange(&gAbortPending, 0);
+      InterlockedExchange(&c->queueAbortPending, 0);
       break;
     case WM_TIMER:
       if (wParam != TIMER_AUTORUN) return 0;

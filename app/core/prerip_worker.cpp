@@ -243,10 +243,11 @@ extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
     }
     JobViewsPost(c, JOB_VIEW_REDRAW_READY);
     JobListsSaveContext(c);
-    c->runningPreRipJob = NULL;
     if (c->preRipThread) CloseHandle(c->preRipThread);
     c->preRipThread = NULL;
     c->preRipThreadId = 0;
+    // Last: a free slot tells that the worker is done with the context.
+    c->runningPreRipJob = NULL;
   });
   return 1;
 }

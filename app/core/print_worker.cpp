@@ -235,10 +235,11 @@ extern "C" DWORD WINAPI PrintThreadProc(LPVOID parameter) {
       }
       JobViewsPost(c, JOB_VIEW_REDRAW_READY | JOB_VIEW_PANEL);
     }
-    c->runningPrintJob = NULL;
     if (c->printThread) CloseHandle(c->printThread);
     c->printThread = NULL;
     c->printThreadId = 0;
+    // Last: a free slot tells that the worker is done with the context.
+    c->runningPrintJob = NULL;
   });
   return 1;
 }

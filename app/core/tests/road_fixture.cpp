@@ -45,9 +45,10 @@ void RoadTest::SetUpTestSuite() {
   MachineEntry entry;
   ASSERT_EQ(1, MachineListFind(list, kMachine, &entry));
   MachineListFree(list);
-  ASSERT_EQ(1, jPdeviceOpenMachine(&entry));
+  // The driver takes its output mode from the entry when the machine opens.
   entry.outputMode = 1;
   strcpy(entry.outputFile, outputFile.c_str());
+  ASSERT_EQ(1, jPdeviceOpenMachine(&entry));
   HREGS store = jRegsOpen((*suiteDir / "machine.rgs").c_str());
   ASSERT_TRUE(store);
   ColourAttributes colour;
@@ -97,6 +98,11 @@ void RoadTest::TearDown() {
   if (id) ShellNotifySet(window, 0, &id, NULL);
   if (window) KillTimer(window, TIMER_AUTORUN);
   EXPECT_TRUE(Until([&] { return Idle(); }));
+  // The road's own account of a failed test.
+  if (HasFailure()) {
+    std::lock_guard<std::mutex> hold(log.lock);
+    for (const std::string &line : log.lines) printf("  log: %s\n", line.c_str());
+  }
   if (window) {
     AppContextDetach(window);
     DestroyWindow(window);

@@ -168,6 +168,17 @@ TEST_F(ImportTest, WatchRegistration) {
   EXPECT_TRUE(Exists(Wait("waiting.png")));
 }
 
+// A file renamed into the watched folder makes one change only: its
+// second look must come without a further change.
+TEST_F(ImportTest, FileMovedInWithOneChangeIsImported) {
+  StartRoad();
+  const std::string png = dir / "moved.png";
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(MoveFileA(png.c_str(), Hot("moved.png").c_str()));
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "moved.png") != nullptr; }));
+  EXPECT_FALSE(Exists(Hot("moved.png")));
+}
+
 // An abort asked for on a worker's thread is carried out on the window's.
 TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   const std::string png = dir / "photo.png";
