@@ -142,6 +142,7 @@ JobRecord *RoadTest::Find(int list, const std::string &source) const {
 }
 
 #include "pcl_raster.h"
+#include "pdf_page.h"
 #include "pixorb.h"
 
 bool SavePng(const std::string &path, int width, int height, int dpi, COLORREF left, COLORREF right) {
@@ -172,29 +173,7 @@ std::string PdfPage(int width, int height, COLORREF left, COLORREF right) {
   char content[256];
   snprintf(content, sizeof content, "%s 0 0 %d %d re f %s %d 0 %d %d re f\n", rgb(left).c_str(), width / 2, height,
            rgb(right).c_str(), width / 2, width - width / 2, height);
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
-          "] /Contents 4 0 R /Resources << >> >>",
-      "<< /Length " + std::to_string(strlen(content)) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010u 00000 n \n", (unsigned)o);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return OnePagePdf(width, height, content);
 }
 
 PrintedPage ReadPrinted(const std::string &stream, int widthDots) {
