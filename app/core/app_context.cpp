@@ -153,6 +153,9 @@ extern "C" int AppContextDestroy(AppContext *c) {
   TemplateListClose(c->templates);
   TemplateIdTableFree(c->templateIds);
   if (c->conversionMutex) CloseHandle(c->conversionMutex);
+  // A worker that has just freed its slot may still be leaving the lock.
+  EnterCriticalSection(&c->listLock);
+  LeaveCriticalSection(&c->listLock);
   DeleteCriticalSection(&c->listLock);
   DeleteCriticalSection(&c->logLock);
   jMemFree(c);

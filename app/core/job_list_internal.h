@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "job_list.h"
+#include "job_list_lock.h"
 
 enum JobLoadReason {
   JOB_LOAD_NO_KEYS,
@@ -24,19 +25,6 @@ struct JobLoadReport {
   };
   std::vector<Entry> entries;
   void Add(const char *id, int reason);
-};
-
-// The context's list lock for a scope (re-entrant: the operations save the
-// lists while they hold it).
-class JobListLock {
- public:
-  explicit JobListLock(AppContext *c) : lock_(&c->listLock) { EnterCriticalSection(lock_); }
-  ~JobListLock() { LeaveCriticalSection(lock_); }
-  JobListLock(const JobListLock &) = delete;
-  JobListLock &operator=(const JobListLock &) = delete;
-
- private:
-  CRITICAL_SECTION *lock_;
 };
 
 int JobListLoadSectionReport(const char *section, const char *parent, HREGS store, JobList *list,

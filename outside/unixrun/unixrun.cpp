@@ -109,8 +109,13 @@ bool StartShell(const std::string &script) {
                       &startup, &process)) {
     return false;
   }
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
+  // Wine starts a Unix program without a process handle and leaves a
+  // stray value in hThread; closing that would close another handle of
+  // this process (the low two bits of a handle are ignored).
+  if (process.hProcess) {
+    if (process.hThread) CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   return true;
 }
 

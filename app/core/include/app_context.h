@@ -98,6 +98,7 @@ typedef struct AppContext {
   ExtElem *runningPreRipJob;
   HANDLE preRipThread;
   DWORD preRipThreadId;
+  volatile LONG queueAbortPending;  /* a worker's queue abort posted to the window, not yet run */
   HANDLE conversionMutex;
   COLORREF windowBackground;        /* \WINDOW_DESIGN\BACKGROUND CM_COLOR */
   COLORREF jobPanelText;            /* \JOBPANEL_DESIGN TEXT_COLOR */

@@ -1,0 +1,274 @@
+// Print road benchmark: 20 one-page A4 PDFs dropped into the hot folder at
+// once (auto-output on, one machine of the built-in laser driver at 600 dpi
+// whose port is a file), from the moment the files are in the hot folder to
+// the moment the last job reached the printed list. Prints jobs per minute
+// and where the time went, from the times at which the road's own log
+// lines arrived: the import (to the last job imported), the rasterisation
+// (start to end lines of each pass) and the sending of the pages (colour,
+// screening, compression and spooling in the driver, one figure: the driver
+// logs no stage of its own). The reference, run in the same process on the
+// same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi) plus
+// the page printed through Device and the driver to a file, as the driver
+// benchmark prints it.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "bench_clock.h"
+#include "job_import.h"
+#include "job_list.h"
+#include "job_queue.h"
+#include "output_machines.h"
+#include "pdf_page.h"
+#include "rasterize.h"
+
+namespace {
+
+const char *const kMachine = "Morlake Laser V527";
+const int kPages = 20;
+const int kA4Width = 595, kA4Height = 842;   // points
+
+struct Line {
+  double at;
+  std::string text;
+};
+
+std::mutex gLinesLock;
+std::vector<Line> gLines;
+
+int AddLine(void *, const char *text) {
+  std::lock_guard<std::mutex> hold(gLinesLock);
+  gLines.push_back({BenchSeconds(), text ? text : ""});
+  return 1;
+}
+int NoText(void *, char *buffer) {
+  if (buffer) buffer[0] = '\0';
+  return 0;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (JobRoadMessage(window, message, wParam, lParam, &result)) return result;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof path);
+  std::string s = path;
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+bool WriteFile(const std::string &path, const std::string &bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = ::WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, NULL);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+// A one-page A4 PDF: four colour bands and a line of text.
+std::string A4Pdf(int n) {
+  char content[512];
+  snprintf(content, sizeof content,
+           "1 0 0 rg 0 0 595 210 re f 0 0.6 1 rg 0 210 595 210 re f 0.2 0.8 0.2 rg 0 420 595 210 re f "
+           "0.1 0.1 0.1 rg 0 630 595 212 re f BT /F1 36 Tf 1 1 1 rg 72 700 Td (Page %d) Tj ET\n",
+           n);
+  return OnePagePdf(kA4Width, kA4Height, content, "<< /Font << /F1 5 0 R >> >>",
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+}
+
+// The machine with its file port and plain colour, saved so that every
+// load finds it so.
+bool SetUpMachine(const std::string &printerFolder, const std::string &port, const std::string &work,
+                  MachineEntry *out) {
+  MachineList *list = MachineListLoad(printerFolder.c_str());
+  if (!list) return false;
+  MachineEntry entry;
+  const int found = MachineListFind(list, kMachine, &entry);
+  MachineListFree(list);
+  if (!found) return false;
+  entry.outputMode = 1;
+  strcpy(entry.outputFile, port.c_str());
+  if (jPdeviceOpenMachine(&entry) != 1) return false;
+  HREGS store = jRegsOpen((work + "\\machine.rgs").c_str());
+  bool ok = store != NULL;
+  if (ok) {
+    ColourAttributes colour;
+    jColAttrInit(&colour);
+    strcpy(colour.name, "Plain");
+    strcpy(colour.printerProfile, "*");
+    ok = jRegsOpenDirectory(store, "\\P\\COLATTR") && jColAttrWriteParam(store, &colour, 0, 0, 1) &&
+         jRegsOpenDirectory(store, "\\P") && jPdeviceNotifyParam(&entry, store, "") == 1;
+    jRegsClose(store);
+  }
+  ok = ok && jPdeviceSaveMachine(&entry) == 1;
+  jPdeviceCloseMachine(&entry);
+  *out = entry;
+  return ok;
+}
+
+// The reference: one page rasterised at 600 dpi, then printed through
+// Device and the driver; the seconds of each part.
+bool Reference(const std::string &pdf, const std::string &work, MachineEntry entry, double *rip, double *print) {
+  const std::string kxb = work + "\\reference.kxb";
+  const float w = kA4Width * 25.4f / 72, h = kA4Height * 25.4f / 72;
+  double start = BenchSeconds();
+  if (!jRasterizeCreateBitmap(pdf.c_str(), kxb.c_str(), w, h, 600, 600, 0, NULL, 0, 0, 1, NULL)) {
+    printf("the reference page could not be rasterised\n");
+    return false;
+  }
+  *rip = BenchSeconds() - start;
+  start = BenchSeconds();
+  bool ok = jPdeviceLoadMachine(&entry) == 1 && jPdeviceSetRendColSpaceEx(&entry, RENDCOL_RGB);
+  PrintDeviceRecord *d = ok ? jPdeviceOpen(&entry, NULL, "reference") : NULL;
+  if (d) {
+    // The rasteriser's page is an image of the loader host, drawn as the
+    // print worker draws it.
+    ok = jGdcDrawImageFileEx(d->drawingContext, kxb.c_str(), NULL, 0, -h, w, 0) != 0;
+    DeviceRect page{0, -h, w, 0};
+    ok = ok && jPdeviceSetup(d) && jPdeviceStartDoc(d);
+    if (ok) {
+      ok = jPdeviceStartPage(d, &page) && jPdeviceDrawPage(d, &page);
+      jPdeviceEndPage(d, ok ? 0 : 1);
+      jPdeviceEndDoc(d);
+    }
+    jPdeviceClose(d);
+  } else {
+    ok = false;
+  }
+  jPdeviceCloseMachine(&entry);
+  *print = BenchSeconds() - start;
+  DeleteFileA(kxb.c_str());
+  return ok;
+}
+
+int FinishedJobs(AppContext *c) {
+  int n = 0;
+  EnterCriticalSection(&c->listLock);
+  for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_FINISH]); e; e = jExtElemGetNext(e)) ++n;
+  LeaveCriticalSection(&c->listLock);
+  return n;
+}
+
+bool Has(const std::string &line, const char *piece) { return line.find(piece) != std::string::npos; }
+
+}  // namespace
+
+int main() {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string work = std::string(temp) + "road_bench";
+  const std::string printerFolder = work + "\\Printer", hot = work + "\\hot", drop = work + "\\drop";
+  const std::string port = work + "\\port.prn";
+  for (const std::string &f : {work, printerFolder, hot, drop, work + "\\Job", work + "\\Storage"})
+    CreateDirectoryA(f.c_str(), NULL);
+  if (!CopyFileA((ProgramFolder() + "\\HV527KZ.dll").c_str(), (printerFolder + "\\HV527KZ.dll").c_str(), FALSE)) {
+    printf("the driver could not be copied\n");
+    return 1;
+  }
+  MachineEntry entry;
+  if (!SetUpMachine(printerFolder, port, work, &entry)) {
+    printf("the machine could not be set up\n");
+    return 1;
+  }
+  std::vector<std::string> dropped;
+  for (int i = 0; i < kPages; ++i) {
+    const std::string name = "page" + std::to_string(i + 1) + ".pdf";
+    if (!WriteFile(drop + "\\" + name, A4Pdf(i + 1))) return 1;
+    dropped.push_back(name);
+  }
+
+  double refRip = 0, refPrint = 0;
+  if (!Reference(drop + "\\" + dropped[0], work, entry, &refRip, &refPrint)) {
+    printf("the reference page could not be printed\n");
+    return 1;
+  }
+
+  CRITICAL_SECTION logLock;
+  InitializeCriticalSection(&logLock);
+  AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (work + "\\Trnw6.exe").c_str());
+  if (!c) return 1;
+  strcpy(c->printerFolder, printerFolder.c_str());
+  strcpy(c->env.hotFolder, hot.c_str());
+  strcpy(c->env.machine, kMachine);
+  strcpy(c->env.loginUser.name, "bench");
+  c->env.resolutionX = c->env.resolutionY = 600;
+  c->env.autoOutput = 1;
+  static int panel;
+  c->messageLog = MessageLogCreate((work + "\\message.log").c_str(), &panel, AddLine, NoText, &logLock);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "RoadBenchWindow";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowA("RoadBenchWindow", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+  AppContextAttach(window, c);
+  c->mainWindow = window;
+  c->parts.statusBar = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 270, 400, 30, window, NULL, NULL, NULL);
+  if (!HotFolderStart(window)) {
+    printf("the hot folder could not be watched\n");
+    return 1;
+  }
+  SetTimer(window, TIMER_AUTORUN, 200, NULL);
+
+  // Dropped at once: each a rename into the hot folder.
+  const double start = BenchSeconds();
+  for (const std::string &name : dropped) MoveFileA((drop + "\\" + name).c_str(), (hot + "\\" + name).c_str());
+  const double limit = 1800;
+  bool done = false;
+  while (!done && BenchSeconds() - start < limit) {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    done = FinishedJobs(c) == kPages && !c->runningPrintJob;
+    if (!done) MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+  }
+  const double total = BenchSeconds() - start;
+  KillTimer(window, TIMER_AUTORUN);
+  uint32_t id = HotFolderWatchId();
+  if (id) ShellNotifySet(window, 0, &id, NULL);
+
+  // Where the time went, from the log lines' arrival.
+  double lastImport = start, rip = 0, send = 0, ripAt = 0, sendAt = 0;
+  int printed = 0;
+  {
+    std::lock_guard<std::mutex> hold(gLinesLock);
+    for (const Line &l : gLines) {
+      if (Has(l.text, AppLangConv("画像・図面の取り込みが完了しました"))) lastImport = l.at;
+      if (Has(l.text, AppLangConv("ラスタライズ開始"))) ripAt = l.at;
+      if (Has(l.text, AppLangConv("ラスタライズ完了")) && ripAt > 0) rip += l.at - ripAt;
+      if (Has(l.text, AppLangConv("枚目の印刷データを送信開始"))) sendAt = l.at;
+      if (Has(l.text, AppLangConv("枚目の印刷データを送信完了")) && sendAt > 0) send += l.at - sendAt;
+      if (Has(l.text, AppLangConv("印刷処理が完了しました"))) ++printed;
+    }
+  }
+  const double other = total - rip - send;
+  printf("print road: %d of %d A4 PDF pages at 600 dpi printed in %.2f s: %.1f jobs per minute\n", printed, kPages,
+         total, printed * 60.0 / total);
+  printf("  import: last job imported %.2f s after the drop (overlaps the printing)\n", lastImport - start);
+  printf("  RIP %.2f s (%.0f%%), colour + screening + spooling %.2f s (%.0f%%), the rest %.2f s (%.0f%%)\n", rip,
+         100 * rip / total, send, 100 * send / total, other, 100 * other / total);
+  const double perPage = total / (printed ? printed : 1), reference = refRip + refPrint;
+  printf("  per page %.3f s; reference (rasteriser %.3f s + driver page %.3f s) %.3f s; ratio %.2f\n", perPage,
+         refRip, refPrint, reference, perPage / reference);
+
+  AppContextDetach(window);
+  DestroyWindow(window);
+  MessageLog *messages = c->messageLog;
+  c->messageLog = NULL;
+  AppContextDestroy(c);
+  MessageLogFree(messages);
+  DeleteCriticalSection(&logLock);
+  return done ? 0 : 1;
+}

@@ -1,0 +1,198 @@
+// The hot folder watch and the parked files' return. The folder is watched
+// with a folder-change notification (file names, sizes and write times of
+// the hot folder itself) on a thread of its own, which posts
+// WM_HOTFOLDER_NOTIFY to the main window; the window imports the folder.
+// While the last scan left files for a later look (still being written),
+// the thread posts a notice again after kRelookMs.
+#include <stdio.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app_helpers.h"
+#include "job_import.h"
+#include "job_road_internal.h"
+#include "no_throw.h"
+
+namespace {
+
+const DWORD kRelookMs = 1000;
+
+struct Watch {
+  HANDLE change = INVALID_HANDLE_VALUE;
+  HANDLE stop = NULL;
+  HANDLE thread = NULL;
+  HWND window = NULL;
+  uint32_t id = 0;
+  char folder[MAX_PATH] = "";
+  volatile LONG outstanding = 0;   // one notice in the window's queue at a time
+};
+
+std::mutex gWatchLock;     // guards gWatch and gNextId
+Watch *gWatch = nullptr;
+uint32_t gNextId = 0;
+void PostNotice(Watch *w, LPARAM event) {
+  if (InterlockedExchange(&w->outstanding, 1) == 0 && !PostMessageA(w->window, WM_HOTFOLDER_NOTIFY, w->id, event))
+    InterlockedExchange(&w->outstanding, 0);
+}
+
+DWORD WINAPI WatchThread(LPVOID parameter) {
+  Watch *w = (Watch *)parameter;
+  HANDLE handles[2] = {w->stop, w->change};
+  for (;;) {
+    const DWORD timeout = JobImportFolderPending() ? kRelookMs : INFINITE;
+    const DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeout);
+    if (r == WAIT_OBJECT_0 + 1) {
+      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
+      if (!FindNextChangeNotification(w->change)) break;
+    } else if (r == WAIT_TIMEOUT) {
+      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
+    } else {
+      break;
+    }
+  }
+  return 0;
+}
+
+void WatchEnd(Watch *w) {
+  if (!w) return;
+  if (w->stop) SetEvent(w->stop);
+  if (w->thread) {
+    WaitForSingleObject(w->thread, INFINITE);
+    CloseHandle(w->thread);
+  }
+  if (w->change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(w->change);
+  if (w->stop) CloseHandle(w->stop);
+  delete w;
+}
+
+Watch *WatchBegin(HWND window, const char *path) {
+  Watch *w = new (std::nothrow) Watch;
+  if (!w) return nullptr;
+  w->window = window;
+  StrCopyN(w->folder, (int)sizeof w->folder, path);
+  w->change = FindFirstChangeNotificationA(
+      path, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  w->stop = CreateEventA(NULL, TRUE, FALSE, NULL);
+  if (w->change == INVALID_HANDLE_VALUE || !w->stop) {
+    WatchEnd(w);
+    return nullptr;
+  }
+  w->id = ++gNextId ? gNextId : ++gNextId;
+  w->thread = CreateThread(NULL, 0, WatchThread, w, 0, NULL);
+  if (!w->thread) {
+    WatchEnd(w);
+    return nullptr;
+  }
+  return w;
+}
+
+// Without the trailing backslash, for comparing folders.
+std::string FolderKey(const char *path) {
+  std::string s = path ? path : "";
+  if (!s.empty()) {
+    const char *last = CharPrevA(s.c_str(), s.c_str() + s.size());
+    if (*last == '\\' && last + 1 == s.c_str() + s.size()) s.pop_back();
+  }
+  return s;
+}
+
+}  // namespace
+
+extern "C" int ShellNotifySet(HWND mainWindow, int flag, uint32_t *id, const char *path) {
+  if (!id) return 0;
+  return NoThrow(0, [&] {
+    std::lock_guard<std::mutex> hold(gWatchLock);
+    if (flag == 0) {
+      if (*id == 0 || !gWatch || gWatch->id != *id) return 0;
+      WatchEnd(gWatch);
+      gWatch = nullptr;
+      *id = 0;
+      return 1;
+    }
+    if (flag != 1 || !path || !mainWindow) return 0;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+    Watch *w = WatchBegin(mainWindow, path);
+    if (!w) {
+      *id = 0;
+      char text[MAX_PATH + 128];
+      snprintf(text, sizeof text, "%s <%s>", AppLangConv("ホットフォルダーの監視を登録できませんでした"), path);
+      RoadLog(AppContextGet(mainWindow), LOG_ERROR, "HOTFOLDER", text);
+      return 0;
+    }
+    if (gWatch) WatchEnd(gWatch);
+    gWatch = w;
+    *id = w->id;
+    return 1;
+  });
+}
+
+extern "C" uint32_t HotFolderWatchId(void) {
+  std::lock_guard<std::mutex> hold(gWatchLock);
+  return gWatch ? gWatch->id : 0;
+}
+
+extern "C" int HotFolderWatch(const char *path, HWND mainWindow) {
+  if (!path || !mainWindow) return 0;
+  uint32_t id = HotFolderWatchId();
+  if (id > 0) ShellNotifySet(mainWindow, 0, &id, NULL);
+  return ShellNotifySet(mainWindow, 1, &id, path);
+}
+
+extern "C" LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam) {
+  AppContext *c = RoadContext(mainWindow);
+  if (!c) return 0;
+  if (lParam != HOTFOLDER_EVENT_CREATE && lParam != HOTFOLDER_EVENT_UPDATEDIR && lParam != HOTFOLDER_EVENT_UPDATEITEM)
+    return 0;
+  std::string changed;
+  {
+    std::lock_guard<std::mutex> hold(gWatchLock);
+    if (!gWatch || gWatch->id != (uint32_t)wParam) return 0;
+    InterlockedExchange(&gWatch->outstanding, 0);
+    changed = FolderKey(gWatch->folder);
+  }
+  const std::string hot = FolderKey(c->env.hotFolder);
+  if (!hot.empty() && lstrcmpiA(changed.c_str(), hot.c_str()) == 0) JobImportFolder(mainWindow, c->env.hotFolder);
+  return 0;
+}
+
+extern "C" int HotFolderStart(HWND mainWindow) {
+  AppContext *c = RoadContext(mainWindow);
+  if (!c) return 0;
+  WaitFolderReturn(mainWindow);
+  if (!HotFolderWatch(c->env.hotFolder, mainWindow)) return 0;
+  JobImportFolder(mainWindow, c->env.hotFolder);
+  return 1;
+}
+
+extern "C" int WaitFolderReturn(HWND mainWindow) {
+  AppContext *c = AppContextGet(mainWindow);
+  if (!c) return 0;
+  return NoThrow(1, [&] {
+    char wait[MAX_PATH], hot[MAX_PATH];
+    if (!HotFolderSub(c, HOTFOLDER_WAIT, wait) || !HotFolderSub(c, "", hot)) return 1;
+    const std::string hotFolder = FolderKey(hot);
+    std::vector<std::string> names;  // taken first: the moves change the folder
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((std::string(wait) + "\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 1;
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    for (const std::string &name : names) {
+      const std::string source = std::string(wait) + "\\" + name;
+      std::string used;
+      if (!MoveToFreeName(source.c_str(), hotFolder.c_str(), name.c_str(), &used)) continue;
+      if (used != name) {
+        char text[1024];
+        snprintf(text, sizeof text, "%s <FILE: %s, %s>", AppLangConv("待機中のファイルを別名で戻しました"),
+                 name.c_str(), used.c_str());
+        RoadLog(c, LOG_INFO, c->env.loginUser.name, text);
+      }
+    }
+    return 1;
+  });
+}

@@ -1,0 +1,198 @@
+// Job import and the hot folder: the print layout of a new job, parking
+// while the interpreter is busy, files that are still being written,
+// sources that cannot be imported, the parked files' return and the
+// watch's registration.
+#include "road_fixture.h"
+
+namespace {
+
+TEST(NewJobLayout, SheetWidthTurnsAndCentres) {
+  struct Case {
+    float w, h;
+    int useWidth, rotate, centre;
+    int32_t rotated;
+    float dw, dh, ofsx;
+  } cases[] = {
+      {300, 500, 1, 1, 0, 1, 500, 300, 0},   // portrait, fits across once turned
+      {300, 700, 1, 1, 0, 0, 300, 700, 0},   // too high to fit across
+      {800, 500, 1, 1, 0, 1, 500, 800, 0},   // landscape wider than the sheet
+      {800, 700, 1, 1, 0, 0, 800, 700, 0},
+      {400, 400, 1, 1, 0, 0, 400, 400, 0},   // square: never turned
+      {300, 500, 0, 1, 1, 0, 300, 500, 0},   // no fixed width: nothing
+      {200, 100, 1, 0, 1, 0, 200, 100, 200}, // centred across the width only
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    JobRecord *job = JobRecordCreate();
+    ASSERT_TRUE(job);
+    job->realWidth = c.w;
+    job->realHeight = c.h;
+    EnvSettings env = {};
+    env.paper.useWidth = c.useWidth;
+    env.paper.width = 600;
+    env.sheetAutoRotate = c.rotate;
+    env.sheetAutoCentre = c.centre;
+    ASSERT_EQ(1, JobImportLayoutInit(job, &env));
+    EXPECT_EQ(c.rotated, job->layout.ROTATE);
+    EXPECT_FLOAT_EQ(c.dw, job->layout.DW);
+    EXPECT_FLOAT_EQ(c.dh, job->layout.DH);
+    EXPECT_FLOAT_EQ(c.ofsx, job->layout.OFSX);
+    EXPECT_FLOAT_EQ(c.w, job->layout.JW);
+    EXPECT_FLOAT_EQ(c.dw, job->layout.FRAME[0][2]);
+    EXPECT_EQ(1, job->layout.SELECT[0]);
+    JobRecordDestroy(job);
+  }
+}
+
+using ImportTest = RoadTest;
+
+TEST_F(ImportTest, InterpreterKindsAreParkedWhileTheMutexIsHeld) {
+  const std::string pdf = dir / "Label.PDF", png = dir / "photo.png";
+  ASSERT_TRUE(WriteBytes(pdf, PdfPage(100, 50, RGB(255, 0, 0), RGB(0, 0, 255))));
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  {
+    MutexHolder busy;
+    int32_t outcome = 0;
+    EXPECT_EQ(nullptr, JobImportFileEx(window, pdf.c_str(), 1, &outcome));
+    EXPECT_EQ(JOB_IMPORT_PARKED, outcome);
+    EXPECT_TRUE(Exists(Wait("Label.PDF")));
+    EXPECT_TRUE(Exists(pdf));   // copy mode keeps it
+    EXPECT_EQ(nullptr, JobImportFileEx(window, pdf.c_str(), 0, &outcome));
+    EXPECT_EQ(JOB_IMPORT_NOT_PARKED, outcome);
+    EXPECT_TRUE(Exists(pdf));   // the name is parked already: it stays
+    // A raster image does not wait for the interpreter.
+    EXPECT_NE(nullptr, JobImportFileEx(window, png.c_str(), 1, &outcome));
+    EXPECT_EQ(JOB_IMPORT_DONE, outcome);
+  }
+  EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+}
+
+TEST_F(ImportTest, NewJobTakesTheMachineAndItsResolution) {
+  const std::string png = dir / "photo.png";
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ExtElem *e = JobImportFile(window, png.c_str(), 1);
+  JobRecord *job = JobOfElem(e);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(JOB_STATE_IDLE, job->state);
+  EXPECT_STREQ(kMachine, job->machine);
+  EXPECT_FLOAT_EQ(600, job->preRip.dpiX);
+  EXPECT_EQ(0, job->preRip.colorSpace);
+  EXPECT_EQ(16u, strlen(job->importTime));
+  EXPECT_TRUE(Exists(png));
+  EXPECT_TRUE(Exists(std::string(job->folder) + "\\photo.png"));
+}
+
+// A file is imported only after it kept its size and time between two
+// looks, and only when nobody else holds it open.
+TEST_F(ImportTest, FileStillBeingWrittenIsLeftForALaterLook) {
+  const std::string whole = dir / "photo.png";
+  ASSERT_TRUE(SavePng(whole, 400, 200, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  const std::string bytes = ReadBytes(whole);
+  const std::string target = Hot("photo.png");
+
+  ASSERT_TRUE(WriteBytes(target, bytes.substr(0, bytes.size() / 2)));   // a first piece, closed
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_EQ(1, JobImportFolderPending());
+  HANDLE h = CreateFileA(target.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  DWORD written = 0;
+  WriteFile(h, bytes.data() + bytes.size() / 2, (DWORD)(bytes.size() - bytes.size() / 2), &written, NULL);
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));   // it grew
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));   // steady, but still open
+  EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+  EXPECT_TRUE(Exists(target));
+  CloseHandle(h);
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  ASSERT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  EXPECT_EQ(400, Jobs(JOB_LIST_READY)[0]->pixelsX);
+  EXPECT_FALSE(Exists(target));   // moved in
+  EXPECT_EQ(0, JobImportFolderPending());
+  EXPECT_TRUE(log.Has("画像・図面の取り込みが完了しました <FILE: photo.png, ID: JOB_0000>"));
+}
+
+// Without an output machine nothing is imported; the hot folder's file is
+// kept in ERROR and logged, never lost and never tried again.
+TEST_F(ImportTest, FileThatCannotBeImportedIsKeptAside) {
+  context->env.machine[0] = '\0';
+  ASSERT_TRUE(SavePng(Hot("photo.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(WriteBytes(Hot("notes.txt"), "not a picture"));
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+  EXPECT_TRUE(FolderNames(context->jobFolder).empty());
+  EXPECT_TRUE(Exists(Hot("ERROR\\photo.png")));
+  EXPECT_TRUE(Exists(Hot("ERROR\\notes.txt")));
+  EXPECT_FALSE(Exists(Hot("photo.png")));
+  EXPECT_TRUE(log.Has("取り込めないファイルを移しました <FILE: photo.png, ERROR\\photo.png>"));
+  // The same name again goes beside it.
+  ASSERT_TRUE(WriteBytes(Hot("notes.txt"), "again"));
+  for (int look = 0; look < 2; ++look) JobImportFolder(window, hotFolder.c_str());
+  EXPECT_TRUE(Exists(Hot("ERROR\\notes_1.txt")));
+}
+
+TEST_F(ImportTest, ParkedFileComesBackUnderAFreeName) {
+  CreateDirectoryA(Hot("WAIT").c_str(), NULL);
+  ASSERT_TRUE(WriteBytes(Hot("a.pdf"), "in the hot folder"));
+  ASSERT_TRUE(WriteBytes(Wait("a.pdf"), "parked"));
+  ASSERT_TRUE(WriteBytes(Wait("b.pdf"), "parked too"));
+  EXPECT_EQ(1, WaitFolderReturn(window));
+  EXPECT_EQ("in the hot folder", ReadBytes(Hot("a.pdf")));
+  EXPECT_EQ("parked", ReadBytes(Hot("a_1.pdf")));
+  EXPECT_EQ("parked too", ReadBytes(Hot("b.pdf")));
+  EXPECT_TRUE(FolderNames(Hot("WAIT")).empty());
+  EXPECT_TRUE(log.Has("待機中のファイルを別名で戻しました <FILE: a.pdf, a_1.pdf>"));
+  EXPECT_EQ(0, WaitFolderReturn(NULL));
+}
+
+TEST_F(ImportTest, WatchRegistration) {
+  uint32_t id = 0;
+  ASSERT_TRUE(WriteBytes(dir / "plain.txt", "a file, not a folder"));
+  EXPECT_EQ(0, ShellNotifySet(window, 1, &id, (dir / "plain.txt").c_str()));
+  EXPECT_EQ(0u, id);
+  EXPECT_TRUE(log.Has("ホットフォルダーの監視を登録できませんでした"));
+  EXPECT_EQ(0, HotFolderWatch((dir / "absent").c_str(), window));
+  EXPECT_EQ(0, ShellNotifySet(window, 2, &id, hotFolder.c_str()));
+
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  const uint32_t first = HotFolderWatchId();
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  EXPECT_NE(first, HotFolderWatchId());   // replaced: one registration
+  uint32_t old = first;
+  EXPECT_EQ(0, ShellNotifySet(window, 0, &old, NULL));
+
+  // A file in WAIT is not imported; a file in the hot folder is.
+  CreateDirectoryA(Hot("WAIT").c_str(), NULL);
+  ASSERT_TRUE(SavePng(Wait("waiting.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(SavePng(Hot("dropped.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "dropped.png") != nullptr; }));
+  EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  EXPECT_TRUE(Exists(Wait("waiting.png")));
+}
+
+// A file renamed into the watched folder makes one change only: its
+// second look must come without a further change.
+TEST_F(ImportTest, FileMovedInWithOneChangeIsImported) {
+  StartRoad();
+  const std::string png = dir / "moved.png";
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(MoveFileA(png.c_str(), Hot("moved.png").c_str()));
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "moved.png") != nullptr; }));
+  EXPECT_FALSE(Exists(Hot("moved.png")));
+}
+
+// An abort asked for on a worker's thread is carried out on the window's.
+TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
+  const std::string png = dir / "photo.png";
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  JobRecord *job = JobOfElem(JobImportFile(window, png.c_str(), 1));
+  ASSERT_TRUE(job);
+  job->state = JOB_STATE_PRINT_QUEUED;
+  context->env.autoOutput = 1;
+  std::thread([&] { JobQueueAbort(window); }).join();
+  EXPECT_EQ(1, context->env.autoOutput);
+  EXPECT_EQ(JOB_STATE_PRINT_QUEUED, job->state);
+  EXPECT_EQ(0, JobQueueStartNext(window, 1));   // nothing starts meanwhile
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Until([&] { return context->env.autoOutput == 0 && job->state == JOB_STATE_IDLE; }));
+}
+
+}  // namespace
