@@ -3,6 +3,7 @@
 // list thumbnail.
 #include "job_folder.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -184,28 +185,14 @@ extern "C" int JobCopy(JobRecord *n, JobRecord *o, int withPreRip) {
     FolderDeleteContents(n->folder);
     return 0;
   }
-  memcpy(n->title, o->title, sizeof n->title);
-  memcpy(n->sourceFile, o->sourceFile, sizeof n->sourceFile);
-  memcpy(n->extension, o->extension, sizeof n->extension);
-  memcpy(n->group, o->group, sizeof n->group);
-  memcpy(n->importTime, o->importTime, sizeof n->importTime);
-  n->fileSize = o->fileSize;
-  n->pixelsX = o->pixelsX;
-  n->pixelsY = o->pixelsY;
-  n->realWidth = o->realWidth;
-  n->realHeight = o->realHeight;
-  n->dpiX = o->dpiX;
-  n->dpiY = o->dpiY;
-  n->copies = o->copies;
-  n->state = o->state;
-  n->selected = o->selected;
-  memcpy(n->machine, o->machine, sizeof n->machine);
-  memcpy(n->port, o->port, sizeof n->port);
-  memcpy(n->device, o->device, sizeof n->device);
-  n->layout = o->layout;
-  n->rip = o->rip;
-  n->preRip = o->preRip;
-  n->colorSpace = o->colorSpace;
+  // Everything but the setup text and the thumbnail, and the new job keeps
+  // its own ID and folder (the copied sys\auxinfo.txt holds the text).
+  char id[JOB_ID_SIZE], folder[JOB_PATH_SIZE];
+  memcpy(id, n->id, sizeof id);
+  memcpy(folder, n->folder, sizeof folder);
+  memcpy((void *)n, o, offsetof(JobRecord, setupTextLength));
+  memcpy(n->id, id, sizeof id);
+  memcpy(n->folder, folder, sizeof folder);
   if (!withPreRip) JobPreRipDiscard(n);
   JobLoadThumbnail(n);
   return 1;
