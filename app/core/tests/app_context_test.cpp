@@ -113,8 +113,14 @@ TEST_F(AppContextTest, ConversionMutexIsOneObject) {
   ASSERT_TRUE(c->conversionMutex);
   HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, APP_CONVERSION_MUTEX);
   ASSERT_TRUE(other);
-  // Held here, the same object is not free to a second thread.
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(c->conversionMutex, 0));
+  // Held here, the same object is not free to a second thread. Other test
+  // programs running beside this one may hold it for a moment.
+  if (WaitForSingleObject(c->conversionMutex, 120000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "conversion mutex never came free";
+    CloseHandle(other);
+    AppContextDestroy(c);
+    return;
+  }
   DWORD seen = 0;
   HANDLE t = CreateThread(
       NULL, 0,

@@ -103,13 +103,13 @@ TEST_F(LibraryTest, LanguageTableByOemLanguage) {
   EXPECT_EQ(TintraLoadLangTable(GetModuleHandleA(NULL), "english"), nullptr);
 }
 
-// What another thread gets when it tries the lock without waiting.
-DWORD TryFromAnotherThread() {
+// What another thread gets when it tries the lock, waiting at most `wait` ms.
+DWORD TryFromAnotherThread(DWORD wait = 0) {
   DWORD result = WAIT_FAILED;
   std::thread other([&] {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "_TINTRA_MUTEX");
     if (!mutex) return;
-    result = WaitForSingleObject(mutex, 0);
+    result = WaitForSingleObject(mutex, wait);
     if (result == WAIT_OBJECT_0) ReleaseMutex(mutex);
     CloseHandle(mutex);
   });
@@ -118,13 +118,14 @@ DWORD TryFromAnotherThread() {
 }
 
 TEST(LibraryStartUp, FileLockHoldsTheLibraryMutex) {
-  EXPECT_EQ(TryFromAnotherThread(), (DWORD)WAIT_OBJECT_0);
+  // Test programs running beside this one may hold it for a moment.
+  EXPECT_EQ(TryFromAnotherThread(60000), (DWORD)WAIT_OBJECT_0);
   {
     TintraFileLock outer;
     TintraFileLock inner;  // the same thread may take it again
     EXPECT_EQ(TryFromAnotherThread(), (DWORD)WAIT_TIMEOUT);
   }
-  EXPECT_EQ(TryFromAnotherThread(), (DWORD)WAIT_OBJECT_0);
+  EXPECT_EQ(TryFromAnotherThread(60000), (DWORD)WAIT_OBJECT_0);
 }
 
 }  // namespace
