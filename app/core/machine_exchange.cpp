@@ -21,17 +21,18 @@ bool MakeFolder(const std::string &path) { return IsFolder(path.c_str()) || Crea
 void SendDriverData(MachineEntry *machine, const char *path) {
   if (!path || !*path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
   DWORD fileSize = FileReadAll(NULL, 0, path);
-  int32_t size = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
+  int32_t size = jPdeviceReceiveParamData(machine, NULL, 0);
   if (size < kMinimum || fileSize != (DWORD)size || (uint32_t)size > DEVICE_PRIVATE_MAX) return;
   std::vector<char> data((size_t)size);
-  if (FileReadAll(data.data(), (DWORD)size, path) == (DWORD)size) jPdeviceNotifyParam(machine, data.data(), NULL);
+  if (FileReadAll(data.data(), (DWORD)size, path) == (DWORD)size)
+    jPdeviceNotifyParamData(machine, data.data(), (uint32_t)size);
 }
 
 void ReceiveDriverData(MachineEntry *machine, const char *path) {
-  int32_t size = jPdeviceReceiveParam(machine, NULL, NULL, NULL);
+  int32_t size = jPdeviceReceiveParamData(machine, NULL, 0);
   if (!path || !*path || size < kMinimum || (uint32_t)size > DEVICE_PRIVATE_MAX) return;
   std::vector<char> data((size_t)size);
-  int32_t got = jPdeviceReceiveParam(machine, data.data(), NULL, NULL);
+  int32_t got = jPdeviceReceiveParamData(machine, data.data(), (uint32_t)size);
   if (got >= kMinimum && got <= size) FileWriteAll(data.data(), (DWORD)got, path);
 }
 

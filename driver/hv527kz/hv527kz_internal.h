@@ -150,6 +150,7 @@ void ModuleEnd(void);
 
 // The model of an index, or NULL outside the table.
 const DriverModel *ModelAt(int32_t index);
+DriverModel *ModelAtMutable(int32_t index);
 // The entry's open context, or NULL.
 DriverContext *ContextOf(const MachineEntry *entry);
 
@@ -162,6 +163,18 @@ const char *Tr(const char *japanese);  // language-converted text
 void PresetSetDefaults(SeparationPreset *preset);
 // Reads the preset store; the number read (0 when it cannot be opened).
 int32_t PresetStoreRead(const char *path, const char *suffix, SeparationPreset *presets, int32_t maximum);
+// Replaces the presets of the store by these; the flush result (0 when the
+// file cannot be opened).
+int32_t PresetStoreWrite(const char *path, const char *suffix, const SeparationPreset *presets, int32_t count);
+// The model's own store: written with its presets.
+int32_t PresetStoreSave(const DriverModel *model);
+// The separation fields of a context as a preset (name empty, not locked),
+// and a preset's fields into a context.
+void PresetFromContext(const DriverContext *context, SeparationPreset *preset);
+void PresetToContext(const SeparationPreset *preset, DriverContext *context);
+// Removes preset index of the model (later ones move up, the freed last
+// slot takes the defaults); false outside the list.
+bool PresetRemove(DriverModel *model, int32_t index);
 void *PrintConditionInit(void *condition);
 int32_t PrintConditionRead(HREGS store, void *condition);
 int32_t PrintConditionWrite(HREGS store, void *condition);
@@ -258,5 +271,30 @@ int32_t WhiteExtract(const PrintJob *job, const DriverContext *context, uint8_t 
 // without memory.
 int32_t WhiteOffset(const PrintJob *job, const DriverContext *context, uint8_t *mask, int32_t width,
                     int32_t rows);
+
+// ---------------------------------------------------------------------
+// Setup dialogs (modal; 1 for OK, 0 for Cancel)
+// ---------------------------------------------------------------------
+
+// The dialog of a template name (language-converted), placed where the
+// same kind last closed.
+INT_PTR DriverDialogBox(const char *templateName, HWND owner, DLGPROC proc, LPARAM param);
+// Ends a dialog, remembering its place for the next one of its kind.
+void DriverDialogEnd(HWND dialog, INT_PTR result);
+// Reads a numeric field, clamps it to the range and writes it back.
+int32_t FieldInt(HWND dialog, int id, int32_t low, int32_t high);
+double FieldReal(HWND dialog, int id, double low, double high, const char *format);
+void FieldSetInt(HWND dialog, int id, int32_t value);
+void FieldSetReal(HWND dialog, int id, double value, const char *format);
+void ComboFill(HWND combo, const char *const *items, int count, int selected);
+
+int PrinterDetailDialog(HWND owner, const DriverModel *model, PrintCondition *condition);
+int DitherDialog(HWND owner, DriverContext *context);
+int InkDialog(HWND owner, DriverContext *context);
+int DeviceSetupDialog(HWND owner, MachineEntry *entry);
+int SpotSetupDialog(HWND owner, DriverContext *context);
+// name: 64 bytes, in (the proposal) and out.
+int PresetNameDialog(HWND owner, char *name);
+int PrinterSetupDialog(HWND owner, MachineEntry *copy);
 
 #endif

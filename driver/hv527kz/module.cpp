@@ -113,6 +113,10 @@ const DriverModel *ModelAt(int32_t index) {
   return gModels && index >= 0 && index < MODEL_COUNT ? &gModels[index] : NULL;
 }
 
+DriverModel *ModelAtMutable(int32_t index) {
+  return gModels && index >= 0 && index < MODEL_COUNT ? &gModels[index] : NULL;
+}
+
 const char *Tr(const char *japanese) { return jRegsLangConv(gLang, japanese); }
 
 extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {

@@ -44,6 +44,38 @@ void ReadPreset(HREGS store, SeparationPreset *p) {
   GetFloat(store, "WHITE_OFFSET_VALUE", &p->whiteOffsetValue);
 }
 
+bool SetInt(HREGS store, const char *key, int32_t value) {
+  char v[16];
+  snprintf(v, sizeof v, "%d", value);
+  return jRegsSetKey(store, key, v) != 0;
+}
+
+bool SetReal(HREGS store, const char *key, float value, const char *format) {
+  char v[64];
+  snprintf(v, sizeof v, format, (double)value);
+  return jRegsSetKey(store, key, v) != 0;
+}
+
+bool WritePreset(HREGS store, const SeparationPreset *p) {
+  char key[40], name[sizeof p->name];
+  CopyTextField(name, sizeof name, p->name);
+  bool ok = jRegsSetKey(store, "NAME", name) && SetInt(store, "LOCK", p->lock);
+  for (int i = 0; i < 4; ++i) KeyName(key, sizeof key, "TYPE", i), ok = ok && SetInt(store, key, p->screeningType[i]);
+  for (int i = 0; i < 4; ++i)
+    KeyName(key, sizeof key, "DITHER", i), ok = ok && SetInt(store, key, p->screeningDither[i]);
+  for (int i = 0; i < 4; ++i)
+    KeyName(key, sizeof key, "LPI", i), ok = ok && SetReal(store, key, p->screeningLpi[i], "%.1f");
+  for (int i = 0; i < 4; ++i)
+    KeyName(key, sizeof key, "ANGLE", i), ok = ok && SetReal(store, key, p->screeningAngle[i], "%.1f");
+  ok = ok && SetInt(store, "REMOVAL_FILTER", p->removalFilter) &&
+       SetReal(store, "REMOVAL_TOLERANCE_VALUE", p->removalTolerance, "%.1f") &&
+       SetInt(store, "MONOTONE", p->monotone) && SetInt(store, "MONOTONE_INK", p->monotoneInk) &&
+       SetInt(store, "WHITE_SAMPLING", p->whiteSampling) && SetInt(store, "WHITE_COVERAGE", p->whiteCoverage) &&
+       SetInt(store, "WHITE_USE_OFFSET", p->whiteUseOffset) &&
+       SetReal(store, "WHITE_OFFSET_VALUE", p->whiteOffsetValue, "%.2f");
+  return ok;
+}
+
 }  // namespace
 
 void PresetSetDefaults(SeparationPreset *p) {
@@ -87,6 +119,76 @@ int32_t PresetStoreRead(const char *path, const char *suffix, SeparationPreset *
   }
   jRegsClose(store);
   return count;
+}
+
+int32_t PresetStoreWrite(const char *path, const char *suffix, const SeparationPreset *presets, int32_t count) {
+  if (!path || (!presets && count > 0) || count < 0) return 0;
+  char root[96];
+  snprintf(root, sizeof root, "\\IMGSEPARATE%s", suffix ? suffix : "");
+  HREGS store = jRegsOpen(path);
+  if (!store) return 0;
+  // The whole directory goes (a missing one too); the presets are written
+  // anew in list order.
+  jRegsDeleteDirectory(store, root);
+  bool ok = true;
+  for (int32_t i = 0; ok && i < count; ++i) {
+    char dir[128];
+    snprintf(dir, sizeof dir, "%s\\PRESET_%04d", root, (int)i);
+    ok = jRegsOpenDirectory(store, dir) && WritePreset(store, &presets[i]);
+  }
+  int32_t result = ok ? jRegsFlush(store) : 0;
+  jRegsClose(store);
+  return result;
+}
+
+int32_t PresetStoreSave(const DriverModel *model) {
+  if (!model) return 0;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s\\%s", gDriverFolder, model->presetFile);
+  return PresetStoreWrite(path, NULL, model->presets, model->presetCount);
+}
+
+void PresetFromContext(const DriverContext *c, SeparationPreset *p) {
+  PresetSetDefaults(p);
+  for (int i = 0; i < 4; ++i) {
+    p->screeningType[i] = c->screeningType[i];
+    p->screeningDither[i] = c->screeningDither[i];
+    p->screeningLpi[i] = c->screeningLpi[i];
+    p->screeningAngle[i] = c->screeningAngle[i];
+  }
+  p->removalFilter = c->removalFilter;
+  p->removalTolerance = c->removalTolerance;
+  p->monotone = c->monotone;
+  p->monotoneInk = c->monotoneInk;
+  p->whiteSampling = c->whiteSampling;
+  p->whiteCoverage = c->whiteCoverage;
+  p->whiteUseOffset = c->whiteUseOffset;
+  p->whiteOffsetValue = c->whiteOffsetValue;
+}
+
+void PresetToContext(const SeparationPreset *p, DriverContext *c) {
+  for (int i = 0; i < 4; ++i) {
+    c->screeningType[i] = p->screeningType[i];
+    c->screeningDither[i] = p->screeningDither[i];
+    c->screeningLpi[i] = p->screeningLpi[i];
+    c->screeningAngle[i] = p->screeningAngle[i];
+  }
+  c->removalFilter = p->removalFilter;
+  c->removalTolerance = p->removalTolerance;
+  c->monotone = p->monotone;
+  c->monotoneInk = p->monotoneInk;
+  c->whiteSampling = p->whiteSampling;
+  c->whiteCoverage = p->whiteCoverage;
+  c->whiteUseOffset = p->whiteUseOffset;
+  c->whiteOffsetValue = p->whiteOffsetValue;
+}
+
+bool PresetRemove(DriverModel *model, int32_t index) {
+  if (!model || index < 0 || index >= model->presetCount) return false;
+  for (int32_t i = index; i + 1 < PRESET_MAX; ++i) model->presets[i] = model->presets[i + 1];
+  PresetSetDefaults(&model->presets[PRESET_MAX - 1]);
+  --model->presetCount;
+  return true;
 }
 
 void *PrintConditionInit(void *condition) {

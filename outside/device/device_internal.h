@@ -29,13 +29,22 @@ struct ScratchRegs {
 
 // The private-data block of the directory \PRIVATE of the store (empty on
 // failure), and the block's settings back in a scratch store at \PRIVATE
-// (false for a damaged block).
+// (false for a damaged block or one whose size is not size).
 std::string PrivateDataMake(HREGS store);
-bool PrivateDataRead(const void *data, ScratchRegs *scratch);
+bool PrivateDataRead(const void *data, size_t size, ScratchRegs *scratch);
 
 // The settings dialog of a machine without one of its own: the keys of the
 // store's current directory listed and edited; on OK the edited values are
 // written back into the store. 1 for OK, 0 for Cancel or a failure.
 int DeviceSettingsDialog(HWND owner, const char *caption, HREGS store);
+
+// Helpers of the list-management dialog: a copy of a list (its owner and
+// callbacks shared), the entries of one list taken by another, two entries
+// swapped, an entry's private data in place, a profile list's name.
+HPRESETLIST PresetListClone(HPRESETLIST list);
+bool PresetListTake(HPRESETLIST to, HPRESETLIST from);
+bool PresetListMove(HPRESETLIST list, int32_t index, int32_t to);
+void *PresetListData(HPRESETLIST list, int32_t index);
+std::string ProfileListName(HPFLIST list, int32_t index);
 
 #endif

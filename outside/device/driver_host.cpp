@@ -268,29 +268,22 @@ extern "C" int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space) {
   });
 }
 
+namespace {
+
 // The size of the private data this thread was last told, for the fill
-// that follows: a buffer of that size is all the caller has.
+// of the form without a capacity: a buffer of that size is all the caller
+// has.
 thread_local size_t tPrivateSizeTold = 0;
 
-extern "C" int jPdeviceSetupParamData(MachineEntry *entry, const void *data) {
-  if (!data) return 0;
-  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    ScratchRegs scratch;
-    if (!p.setupParam || !PrivateDataRead(data, &scratch)) return 0;
-    return p.setupParam(entry, scratch.store) ? 1 : 0;
-  });
+// The size a block's own header claims (0 for no block), for the forms that
+// are given no size: their block comes from a fill of this layer.
+uint32_t ClaimedSize(const void *data) {
+  DevicePrivateHeader header;
+  memcpy(&header, data, sizeof header);
+  return memcmp(header.magic, DEVICE_PRIVATE_MAGIC, 4) == 0 ? header.size : 0;
 }
 
-extern "C" int jPdeviceNotifyParamData(MachineEntry *entry, const void *data) {
-  if (!data) return 0;
-  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    ScratchRegs scratch;
-    if (!p.notifyParam || !PrivateDataRead(data, &scratch)) return 0;
-    return p.notifyParam(entry, scratch.store, 0) ? 1 : 0;
-  });
-}
-
-extern "C" int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer) {
+int32_t ReceiveData(MachineEntry *entry, void *buffer, size_t capacity) {
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
     ScratchRegs scratch;
     if (!p.receiveParam || !scratch.store || !p.receiveParam(entry, scratch.store, 0, 0)) return 0;
@@ -300,22 +293,46 @@ extern "C" int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer) {
       tPrivateSizeTold = block.size();
       return (int32_t)block.size();
     }
-    if (block.size() > tPrivateSizeTold) return 0;  // grown since the caller asked
+    if (block.size() > capacity) return 0;  // grown since the caller asked
     memcpy(buffer, block.data(), block.size());
     return (int32_t)block.size();
   });
 }
 
+}  // namespace
+
+extern "C" int jPdeviceSetupParamData(MachineEntry *entry, const void *data, uint32_t size) {
+  if (!data) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    ScratchRegs scratch;
+    if (!p.setupParam || !PrivateDataRead(data, size, &scratch)) return 0;
+    return p.setupParam(entry, scratch.store) ? 1 : 0;
+  });
+}
+
+extern "C" int jPdeviceNotifyParamData(MachineEntry *entry, const void *data, uint32_t size) {
+  if (!data) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    ScratchRegs scratch;
+    if (!p.notifyParam || !PrivateDataRead(data, size, &scratch)) return 0;
+    return p.notifyParam(entry, scratch.store, 0) ? 1 : 0;
+  });
+}
+
+extern "C" int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer, uint32_t capacity) {
+  return ReceiveData(entry, buffer, capacity);
+}
+
 extern "C" int jPdeviceSetupParam(MachineEntry *entry, const void *storeOrData) {
   if (!storeOrData) return 0;
-  if (!IsSettingsStoreHandle(storeOrData)) return jPdeviceSetupParamData(entry, storeOrData);
+  if (!IsSettingsStoreHandle(storeOrData)) return jPdeviceSetupParamData(entry, storeOrData, ClaimedSize(storeOrData));
   HREGS store = (HREGS)storeOrData;
   return WithPlugin(entry, [&](const DriverPlugin &p) { return p.setupParam ? p.setupParam(entry, store) : 0; });
 }
 
 extern "C" int jPdeviceNotifyParam(MachineEntry *entry, const void *storeOrData, const char *folder) {
   if (!storeOrData) return 0;
-  if (!folder) return jPdeviceNotifyParamData(entry, storeOrData);
+  if (!folder) return jPdeviceNotifyParamData(entry, storeOrData, ClaimedSize(storeOrData));
   if (!IsSettingsStoreHandle(storeOrData)) return 0;
   HREGS store = (HREGS)storeOrData;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
@@ -326,8 +343,8 @@ extern "C" int jPdeviceNotifyParam(MachineEntry *entry, const void *storeOrData,
 extern "C" int32_t jPdeviceReceiveParam(MachineEntry *entry, void *storeOrBuffer, const char *folder,
                                         const char *name) {
   // Without folder and name the buffer is the caller's memory, never
-  // looked at before it is filled.
-  if (!folder && !name) return jPdeviceReceiveParamData(entry, storeOrBuffer);
+  // looked at before it is filled; it holds the size this thread was told.
+  if (!folder && !name) return ReceiveData(entry, storeOrBuffer, tPrivateSizeTold);
   if (!IsSettingsStoreHandle(storeOrBuffer)) return 0;
   HREGS store = (HREGS)storeOrBuffer;
   return WithPlugin(entry, [&](const DriverPlugin &p) {
@@ -338,7 +355,13 @@ extern "C" int32_t jPdeviceReceiveParam(MachineEntry *entry, void *storeOrBuffer
 extern "C" int jPdeviceSetupMachine(MachineEntry *entry, HWND owner) {
   if (!entry || !entry->driverContext) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    if (p.setupMachine) return p.setupMachine(entry, owner) ? 1 : 0;
+    // A confirmed dialog is kept: the machine's settings file is written
+    // at once (a caller closes the machine right after).
+    if (p.setupMachine) {
+      if (!p.setupMachine(entry, owner)) return 0;
+      if (p.saveMachine) p.saveMachine(entry);
+      return 1;
+    }
     ScratchRegs scratch;
     if (!p.getParam || !p.setupParam || !scratch.store || !p.getParam(entry, scratch.store)) return 0;
     char caption[DEVICE_NAME_SIZE];
@@ -358,5 +381,72 @@ extern "C" int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t ad
   if (!entry || !entry->driverContext) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
     return p.manageMachine ? p.manageMachine(entry, owner, administrator) : 0;
+  });
+}
+
+// ---------------------------------------------------------------------
+// Calibration: a machine whose plug-in prints CMYK bands can be
+// calibrated; its four channels are reported, and the curve file handed
+// over is checked and kept as "calib\_<machine>.clb" beside the plug-in.
+// ---------------------------------------------------------------------
+
+namespace {
+
+const int32_t kCalibChannels = 4;
+
+// "<plug-in folder>\calib\_<machine>.clb"; empty when the name is no plain
+// file name.
+std::string CalibPath(const MachineEntry *entry) {
+  char name[DEVICE_NAME_SIZE], plugin[DEVICE_PATH_SIZE];
+  CopyTextField(name, sizeof name, entry->machineName);
+  CopyTextField(plugin, sizeof plugin, entry->driverPath);
+  if (!IsPlainFileName(name)) return std::string();
+  const char *last = NULL;
+  for (const char *p = plugin; *p; p = CharNextA(p))
+    if (*p == '\\' || *p == '/') last = p;
+  if (!last) return std::string();
+  return std::string(plugin, (size_t)(last - plugin)) + "\\calib\\_" + name + ".clb";
+}
+
+// A curve file: \CALIB with CHANNEL 1 ... 16 and a CURVE_nn directory per
+// channel holding at least one TONE_nnn point.
+bool IsCurveFile(const char *path) {
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+  HREGS store = jRegsOpen(path);
+  if (!store) return false;
+  int32_t channels = 0;
+  bool ok = jRegsOpenDirectory(store, "\\CALIB") && DeviceGetInt(store, "CHANNEL", &channels) && channels >= 1 &&
+            channels <= 16;
+  for (int32_t c = 0; ok && c < channels; ++c) {
+    char dir[32], value[REGS_VALUE_BUFFER];
+    snprintf(dir, sizeof dir, "\\CALIB\\CURVE_%02d", (int)c);
+    ok = jRegsOpenDirectory(store, dir) && jRegsGetKey(store, "TONE_000", value);
+  }
+  jRegsClose(store);
+  return ok;
+}
+
+}  // namespace
+
+extern "C" int jPdeviceIsCalibratableMachine(MachineEntry *entry) {
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t { return p.setRendColSpace ? 1 : 0; });
+}
+
+extern "C" int jPdeviceCalibLoadMachine(MachineEntry *entry, HREGS store) {
+  if (store && !IsSettingsStoreHandle(store)) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    if (!p.setRendColSpace) return 0;
+    if (!store) return entry->driverContext ? 1 : 0;  // the chart prints without curves
+    return jRegsOpenDirectory(store, "\\RESPONSE") && DeviceSetInt(store, "CHANNEL_NUM", kCalibChannels) ? 1 : 0;
+  });
+}
+
+extern "C" int jPdeviceCalibSetParam(MachineEntry *entry, const char *path) {
+  if (!path) return 0;
+  return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
+    const std::string target = CalibPath(entry);
+    if (!p.setRendColSpace || target.empty() || !IsCurveFile(path)) return 0;
+    CreateDirectoryA(target.substr(0, target.rfind('\\')).c_str(), NULL);
+    return CopyFileA(path, target.c_str(), FALSE) ? 1 : 0;
   });
 }

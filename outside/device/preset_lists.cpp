@@ -143,6 +143,48 @@ extern "C" int32_t jPresetListAddItem(HPRESETLIST list, const char *name, const 
   });
 }
 
+extern "C" int jPresetListSetName(HPRESETLIST list, int32_t index, const char *name) {
+  if (!list || !name || index < 0 || index >= (int32_t)list->items.size()) return 0;
+  CopyTextField(list->items[(size_t)index].name, DEVICE_NAME_SIZE, name);
+  return 1;
+}
+
+extern "C" int jPresetListDelete(HPRESETLIST list, int32_t index) {
+  if (!list || index < 0 || index >= (int32_t)list->items.size()) return 0;
+  return NoThrow(0, [&] {
+    list->items.erase(list->items.begin() + index);
+    return 1;
+  });
+}
+
+HPRESETLIST PresetListClone(HPRESETLIST list) {
+  if (!list) return NULL;
+  return NoThrow<HPRESETLIST>(NULL, [&] { return new PresetList(*list); });
+}
+
+bool PresetListTake(HPRESETLIST to, HPRESETLIST from) {
+  if (!to || !from || to->dataSize != from->dataSize) return false;
+  to->items.swap(from->items);
+  return true;
+}
+
+bool PresetListMove(HPRESETLIST list, int32_t index, int32_t to) {
+  const int32_t n = list ? (int32_t)list->items.size() : 0;
+  if (index < 0 || index >= n || to < 0 || to >= n) return false;
+  std::swap(list->items[(size_t)index], list->items[(size_t)to]);
+  return true;
+}
+
+void *PresetListData(HPRESETLIST list, int32_t index) {
+  if (!list || index < 0 || index >= (int32_t)list->items.size()) return NULL;
+  return list->items[(size_t)index].data.data();
+}
+
+std::string ProfileListName(HPFLIST list, int32_t index) {
+  if (!list || index < 0 || index >= (int32_t)list->names.size()) return std::string();
+  return list->names[(size_t)index];
+}
+
 extern "C" HPFLIST jPFListOpen(int32_t capacity) {
   if (capacity < 1) return NULL;
   return NoThrow<HPFLIST>(NULL, [&] { return new ProfileList{capacity, {}}; });

@@ -48,12 +48,14 @@ std::string PrivateDataMake(HREGS store) {
   return block;
 }
 
-bool PrivateDataRead(const void *data, ScratchRegs *scratch) {
-  if (!data || !scratch->store) return false;
+bool PrivateDataRead(const void *data, size_t size, ScratchRegs *scratch) {
+  // The caller's size bounds every read: a block shorter than its header, or
+  // whose header claims another size, is refused before its payload is read.
+  if (!data || !scratch->store || size < sizeof(DevicePrivateHeader)) return false;
   DevicePrivateHeader header;
   memcpy(&header, data, sizeof header);
-  if (memcmp(header.magic, DEVICE_PRIVATE_MAGIC, 4) != 0 || header.size <= DEVICE_PRIVATE_HEADER + 1 ||
-      header.size > DEVICE_PRIVATE_MAX)
+  if (memcmp(header.magic, DEVICE_PRIVATE_MAGIC, 4) != 0 || header.size != size ||
+      header.size <= DEVICE_PRIVATE_HEADER + 1 || header.size > DEVICE_PRIVATE_MAX)
     return false;
   const uint8_t *payload = (const uint8_t *)data + DEVICE_PRIVATE_HEADER;
   const size_t length = header.size - DEVICE_PRIVATE_HEADER;

@@ -35,5 +35,7 @@ uint32_t PigmaraPackKey(const uint8_t *key, int32_t components);
 // does not describe one.
 bool PigmaraParse(const PigmaraMap &shape, const char *text, size_t length, std::vector<PigmaraEntry> *entries);
 std::string PigmaraFormat(const PigmaraMap &map);
+// Exactly count comma-separated decimal numbers, each in 0 ... limit.
+bool PigmaraParseNumbers(const std::string &text, int32_t count, int32_t limit, int32_t *out);
 
 #endif

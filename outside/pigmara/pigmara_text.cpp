@@ -50,6 +50,10 @@ std::vector<std::string> Lines(const char *text, size_t length) {
 
 }  // namespace
 
+bool PigmaraParseNumbers(const std::string &text, int32_t count, int32_t limit, int32_t *out) {
+  return ParseNumbers(text, count, limit, out);
+}
+
 bool PigmaraParse(const PigmaraMap &shape, const char *text, size_t length, std::vector<PigmaraEntry> *entries) {
   std::vector<std::string> lines = Lines(text, length);
   if (lines.empty() || lines.front() != "<PIGMARA>" || lines.back() != "</PIGMARA>") return false;

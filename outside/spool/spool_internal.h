@@ -23,5 +23,12 @@ bool SplIsTcpPort(const char *port);
 std::unique_ptr<SplOutput> SplOpenTcpOutput(const char *port);
 std::unique_ptr<SplOutput> SplOpenQueueOutput(const char *queue, const char *jobName);
 void SplReleaseNetwork();
+// A port naming a file: a path with a folder part ("C:\\out\\job.prn").
+bool SplIsFilePort(const char *port);
+// Makes vrdev and port the current port and writes them into file (the
+// port-settings file last given to jSplSaveDevicePort when file is NULL;
+// nothing is written without one). False when a value is too long or the
+// file cannot be written (the current port is then unchanged).
+bool SplSetCurrentPort(const char *vrdev, const char *port, const char *file);
 
 #endif

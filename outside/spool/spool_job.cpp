@@ -136,6 +136,9 @@ extern "C" HSPL jSplOpen(const SplOpenRecord *record) {
     if (SplIsTcpPort(port.c_str())) {
       job->port = SplOpenTcpOutput(port.c_str());
       if (!job->port) return NULL;
+    } else if (SplIsFilePort(port.c_str())) {
+      job->port = SplOpenFileOutput(port.c_str());
+      if (!job->port) return NULL;
     } else if (!vrdev.empty()) {
       job->port = SplOpenQueueOutput(vrdev.c_str(), job->name.c_str());
       if (!job->port) return NULL;
@@ -237,6 +240,23 @@ extern "C" int jSplSaveDevicePort(const char *path) {
   jRegsClose(store);
   if (ok) memcpy(gPortFile, path, strlen(path) + 1);
   return ok ? 1 : 0;
+}
+
+bool SplSetCurrentPort(const char *vrdev, const char *port, const char *file) {
+  if (!vrdev || !port || strlen(vrdev) >= SPL_PATH_SIZE || strlen(port) >= SPL_PATH_SIZE) return false;
+  PortLocked lock;
+  const char *target = file && *file ? file : gPortFile;
+  if (*target) {
+    HREGS store = jRegsOpen(target);
+    if (!store) return false;
+    bool ok = jRegsOpenDirectory(store, "\\DEVICE_PORT") && jRegsSetKey(store, "VRDEV", vrdev) &&
+              jRegsSetKey(store, "PORT", port) && jRegsFlush(store);
+    jRegsClose(store);
+    if (!ok) return false;
+  }
+  TakeField(gVrdev, vrdev);
+  TakeField(gPort, port);
+  return true;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

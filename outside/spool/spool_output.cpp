@@ -167,6 +167,11 @@ std::unique_ptr<SplOutput> SplOpenQueueOutput(const char *queue, const char *job
   return std::unique_ptr<SplOutput>(new QueueOutput(printer));
 }
 
+bool SplIsFilePort(const char *port) {
+  if (!port || !*port || SplIsTcpPort(port)) return false;
+  return strchr(port, '\\') != NULL || strchr(port, '/') != NULL;
+}
+
 void SplReleaseNetwork() {
   if (gWinsockReady) WSACleanup();
   gWinsockReady = false;

@@ -40,6 +40,14 @@ int32_t jPrintSaveMachine(MachineEntry *entry);
 int32_t jPrintLoadMachine(MachineEntry *entry);
 int32_t jPrintGetSetupText(MachineEntry *entry, char *text);   /* length; text may be NULL */
 
+/* The printer setup dialog (modal) on a copy of the open machine, which
+ * takes the copy on OK (1); Cancel (0) leaves it untouched. */
+int32_t jPrintSetupMachine(MachineEntry *entry, HWND parent);
+/* Device's list-management dialog on the model's paper-profile list; the
+ * lists are saved when it ends with OK. The dialog result, 0 when the
+ * machine is not open. */
+int32_t jPrintManageMachine(MachineEntry *entry, HWND parent, int32_t option);
+
 /* Colour links of the print job. Without a printer profile the user is
  * asked whether to go on ("*" then) or not (failure). */
 LinkProfile *jPrintCmsSetup(ColourAttributes *attributes, int32_t space);

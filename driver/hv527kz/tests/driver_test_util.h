@@ -31,6 +31,9 @@ inline GdcPixel Cmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
   return GdcPixel{{k, c, m, y}, {0, 0, 0}, RENDCOL_CMYK};
 }
 
+// The plug-in's file in the program folder.
+inline std::string PluginPath() { return ProgramFolder() + "\\HV527KZ.dll"; }
+
 // The plug-in's models as Device lists them from the program folder.
 inline std::vector<MachineEntry> Models() {
   std::string folder = ProgramFolder();

@@ -38,7 +38,6 @@ std::vector<std::string> KeyLines(HREGS store) {
   return lines;
 }
 
-std::string PluginPath() { return ProgramFolder() + "\\HV527KZ.dll"; }
 
 TEST(DriverHost, ListsTheThreeModels) {
   std::vector<MachineEntry> models = Models();
@@ -359,9 +358,10 @@ std::string PluginResource(const char *name) {
   return bytes ? std::string(bytes, SizeofResource(plugin, info)) : std::string();
 }
 
-// The plug-in's language tables pair every Japanese text of the setup
-// summary with its English text, trailing blanks included.
-TEST(DriverText, EnglishTableCoversTheSummaryTexts) {
+// The plug-in's English table holds exactly the dialog names, the help file
+// and the progress texts of a job; every other text (the setup summary among
+// them) stays Japanese.
+TEST(DriverText, EnglishTableHoldsExactlyTheListedEntries) {
   ASSERT_EQ(3u, Models().size());  // the plug-in is loaded
   std::string japanese = PluginResource("TEXT_JAPANESE"), english = PluginResource("TEXT_ENGLISH");
   ASSERT_FALSE(japanese.empty());
@@ -369,12 +369,31 @@ TEST(DriverText, EnglishTableCoversTheSummaryTexts) {
   LangTable *table = jRegsLangLoad(japanese.c_str(), english.c_str());
   ASSERT_NE(nullptr, table);
   const char *pairs[][2] = {
-      {"用紙プロファイル: %s, ", "Paper profile: %s, "},
-      {"4色(CMY+K) ", "4 colours (CMY+K) "},
-      {"; オフセット=%.2fmm", "; Offset=%.2fmm"},
-      {"全塗り", "Full fill"},
+      {"PRINTERSETUPDLG", "PRINTERSETUPDLG_ENG"},
+      {"PRINTERDETAILDLG", "PRINTERDETAILDLG_ENG"},
+      {"INKDLG", "INKDLG_ENG"},
+      {"DEVICESETUPDLG", "DEVICESETUPDLG_ENG"},
+      {"SPSETUPDLG", "SPSETUPDLG_ENG"},
+      {"%s\\help\\help.htm", "%s\\help\\help_eng.htm"},
+      {"印刷中...", "Printing..."},
+      {"印刷中  [ %d %% - %d/%d ]", "Printing  [ %d %% - %d/%d ]"},
+      {"ｼﾞｮﾌﾞを中止しています。", "Job is ending."},
+      {"ｼﾞｮﾌﾞを終了しています。", "Job is finishing."},
   };
-  for (auto &p : pairs) EXPECT_STREQ(p[1], jRegsLangConv(table, p[0]));
+  for (auto &p : pairs) {
+    SCOPED_TRACE(p[0]);
+    EXPECT_STREQ(p[1], jRegsLangConv(table, p[0]));
+  }
+  const char *kept[] = {"用紙プロファイル: %s, ", "4色(CMY+K) ", "4色(CMY+W) ", "; オフセット=%.2fmm", "全塗り",
+                        "DITHERDLG", "PRESETDLG", "PRINTERSUB1DLG", "プリンタ設定"};
+  for (const char *k : kept) {
+    SCOPED_TRACE(k);
+    EXPECT_STREQ(k, jRegsLangConv(table, k));
+  }
+  // Exactly the listed entries: one line per pair between the language tags.
+  size_t lines = 0;
+  for (size_t at = english.find(" = "); at != std::string::npos; at = english.find(" = ", at + 3)) ++lines;
+  EXPECT_EQ(sizeof pairs / sizeof pairs[0], lines);
   jRegsLangRelease(table);
 }
 

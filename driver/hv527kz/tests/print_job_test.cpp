@@ -9,42 +9,11 @@
 
 #include "driver_test_util.h"
 #include "pixorb.h"
+#include "print_page.h"
 
 namespace {
 
 const char *const kOutput = "hv527kz_print_job.prn";
-const int kC = 0, kM = 1, kY = 2, kK = 3;
-
-// Output planes 1 ... 4 carry K, C, M, Y with the default toner slots.
-const int kStreamPlaneOf[4] = {1, 2, 3, 0};
-
-struct Page {
-  std::string stream;
-  DecodedRaster raster;
-  int drawResult = -1;
-  double dotsPerMm = 600 / 25.4;
-  int width = 0, height = 0;  // page in dots
-
-  bool Dot(int colour, int x, int row) const {
-    if (row < 0 || row >= (int)raster.rows.size()) return false;
-    const std::vector<uint8_t> &plane = raster.rows[(size_t)row][(size_t)kStreamPlaneOf[colour]];
-    size_t byte = (size_t)x / 8;
-    return byte < plane.size() && (plane[byte] & (0x80 >> (x % 8)));
-  }
-  // Share of set dots of a plane in a rectangle of dots (y upward).
-  double DensityDots(int colour, int left, int bottom, int right, int top) const {
-    long set = 0, all = 0;
-    for (int y = bottom; y < top; ++y)
-      for (int x = left; x < right; ++x) set += Dot(colour, x, height - 1 - y), ++all;
-    return all ? (double)set / all : 0;
-  }
-  // The same in millimetres, the rectangle's outer millimetre left out.
-  double Density(int colour, float x0, float y0, float x1, float y1) const {
-    return DensityDots(colour, (int)((x0 + 1) * dotsPerMm), (int)((y0 + 1) * dotsPerMm), (int)((x1 - 1) * dotsPerMm),
-                       (int)((y1 - 1) * dotsPerMm));
-  }
-};
-
 struct Progress {
   int opened = 0, closed = 0, polls = 0;
   int cancelAfter = -1;  // polls answered 1 before the cancel
@@ -133,26 +102,6 @@ class PrintJobTest : public ::testing::Test {
   MachineEntry entry = {};
   Progress progress;
 };
-
-void Rect(HGDC gdc, float x0, float y0, float x1, float y1) {
-  jGdcBeginPath(gdc, 5);
-  jGdcMoveTo(gdc, x0, y0);
-  jGdcLineTo(gdc, x1, y0);
-  jGdcLineTo(gdc, x1, y1);
-  jGdcLineTo(gdc, x0, y1);
-  jGdcClosePath(gdc);
-  jGdcEndPath(gdc, GDC_PATH_WINDING);
-}
-
-void FillRgb(HGDC gdc, uint32_t r, uint32_t g, uint32_t b, float x0, float y0, float x1, float y1) {
-  jGdcSetFillColorEx(gdc, RENDCOL_RGB, r | g << 8 | b << 16, 0);
-  Rect(gdc, x0, y0, x1, y1);
-}
-
-void FillCmyk(HGDC gdc, uint32_t c, uint32_t m, uint32_t y, uint32_t k, float x0, float y0, float x1, float y1) {
-  jGdcSetFillColorEx(gdc, RENDCOL_CMYK, c << 24 | m << 16 | y << 8 | k, 0);
-  Rect(gdc, x0, y0, x1, y1);
-}
 
 // The 12-bit values a process colour should print with: the same link the
 // job makes, then removal and ink balancing at 157 %.

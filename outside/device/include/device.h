@@ -115,13 +115,21 @@ int jColAttrReleaseLink(LinkProfile *link);
 /* The profile record after its defaults are set (the driver's jPrintGetCpf). */
 void *jColorProfileInit(void *profile);
 
+typedef struct ProfileList *HPFLIST;
+/* Modal dialogs on a copy of the attributes, written back on OK (1);
+ * Cancel (0) leaves them. The user dialog sets the printer and source
+ * profiles (offered from the two profile lists, may be NULL), the intent
+ * and the colour balance; the emphasis dialog the four densities, the
+ * total ink limit and pure black. */
+int jColAttrUserDlg(HWND owner, ColourAttributes *attributes, HPFLIST first, HPFLIST second);
+int jColAttrEmphasisDlg(HWND owner, ColourAttributes *attributes);
+
 /* ---------------------------------------------------------------------
  * Preset lists (named colour attributes with the driver's private data)
  * and profile lists (names of profile files)
  * ------------------------------------------------------------------- */
 
 typedef struct PresetList *HPRESETLIST;
-typedef struct ProfileList *HPFLIST;
 
 typedef void *(*PresetInitFunc)(void *data);
 typedef int32_t (*PresetReadFunc)(HREGS store, void *data);
@@ -142,6 +150,22 @@ int jPresetListGetItem(HPRESETLIST list, int32_t index, ColourAttributes *attrib
 /* Adds an entry at the end; -1 when the list is full. */
 int32_t jPresetListAddItem(HPRESETLIST list, const char *name, const ColourAttributes *attributes,
                            const void *data);
+
+/* Management dialog of a preset list (modal): entries listed with the
+ * text of their data (text(data, out of 256 bytes)), renamed, deleted,
+ * moved, and their data edited through detail(owner, data, entry); the
+ * folders of the two profile lists come from folder(first, second, 1).
+ * The list changes only on OK (1); Cancel (0) leaves it. option and
+ * count: 0 / 4; log may be NULL. */
+typedef int32_t (*PresetFolderFunc)(char *first, char *second, int32_t flag);
+typedef int32_t (*PresetTextFunc)(const void *data, char *out);
+typedef int32_t (*PresetDetailFunc)(HWND owner, void *data, void *entry);
+int jPresetListManageDlg(HWND owner, HPRESETLIST list, int32_t option, HPFLIST first, HPFLIST second,
+                         int32_t count, void *entry, PresetFolderFunc folder, void *reserved, PresetTextFunc text,
+                         PresetDetailFunc detail, DeviceLogHandler log, intptr_t logContext);
+/* Renames or removes entry index (helpers of the management dialog). */
+int jPresetListSetName(HPRESETLIST list, int32_t index, const char *name);
+int jPresetListDelete(HPRESETLIST list, int32_t index);
 
 HPFLIST jPFListOpen(int32_t capacity);
 int jPFListClose(HPFLIST list);
@@ -174,8 +198,9 @@ int jPdeviceSetPort(MachineEntry *entry, const char *device, const char *port);
 int32_t jPdeviceGetSetupText(MachineEntry *entry, char *text);
 int jPdeviceSetLogHandler(MachineEntry *entry, DeviceLogHandler handler, intptr_t context);
 int jPdeviceSetRendColSpaceEx(MachineEntry *entry, int32_t space);
-/* The machine's modal set-up dialog: the plug-in's own (jPrintSetupMachine)
- * when it has one, else a dialog that lists the settings the plug-in
+/* The machine's modal set-up dialog: the plug-in's own (jPrintSetupMachine,
+ * the machine's settings file saved when it is confirmed) when it has one,
+ * else a dialog that lists the settings the plug-in
  * exposes (jPrintGetParam) and hands the edited ones back
  * (jPrintSetupParam). The machine must be open. Non-zero when confirmed. */
 int jPdeviceSetupMachine(MachineEntry *entry, HWND owner);
@@ -184,6 +209,14 @@ int jPdeviceSetupMachine(MachineEntry *entry, HWND owner);
  * flags. Manage runs the plug-in's preset dialog on the open machine. */
 int jPdeviceIsManageableMachine(MachineEntry *entry);
 int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t administrator);
+/* Calibration: a machine whose plug-in prints CMYK bands is calibratable.
+ * Load with a store writes \RESPONSE CHANNEL_NUM (its channel count); with
+ * NULL it readies the open machine for the chart. SetParam checks the
+ * curve file (\CALIB, CHANNEL, one CURVE_nn per channel) and keeps a copy
+ * as "calib\_<machine>.clb" beside the plug-in. */
+int jPdeviceIsCalibratableMachine(MachineEntry *entry);
+int jPdeviceCalibLoadMachine(MachineEntry *entry, HREGS store);
+int jPdeviceCalibSetParam(MachineEntry *entry, const char *path);
 
 /* ---------------------------------------------------------------------
  * Parameter exchange. Store forms: the machine's parameters in the store's
@@ -199,13 +232,17 @@ int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t administrator
  *          8  uint32 checksum (FNV-1a) of the bytes from 12 to size
  *         12  settings-store directory text, zero-terminated
  *
- * A block that is damaged (magic, size or checksum) is refused. The block
- * carries its size: whoever reads one from a file checks the file's size
- * against the header before handing it over.
+ * A block that is damaged (magic, size or checksum) is refused.
  *
+ * The ...Data exports are the sized forms, the ones to use: the caller
+ * gives the size of its block (or the capacity of its buffer), and a block
+ * shorter than its header or whose header claims another size is refused
+ * before anything past its first bytes is read. The forms named
  * jPdeviceSetupParam, jPdeviceNotifyParam and jPdeviceReceiveParam take
- * either form and tell them apart by the store's leading "REGS"; the
- * ...Data exports take the block form only.
+ * either a store or a block and tell them apart by the store's leading
+ * "REGS"; a block given to them is trusted to be as long as its header
+ * says (a block this layer filled), so a caller holding bytes read from a
+ * file uses the sized forms.
  * ------------------------------------------------------------------- */
 
 #define DEVICE_PRIVATE_MAGIC "PDRV"
@@ -228,9 +265,12 @@ int jPdeviceNotifyParam(MachineEntry *entry, const void *storeOrData, const char
  * (entry, buffer, NULL, NULL): fills the buffer, which must hold the size
  * this thread was last told (0 when the data has grown since). */
 int32_t jPdeviceReceiveParam(MachineEntry *entry, void *storeOrBuffer, const char *folder, const char *name);
-int jPdeviceSetupParamData(MachineEntry *entry, const void *data);
-int jPdeviceNotifyParamData(MachineEntry *entry, const void *data);
-int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer);
+/* Sized forms: size is the block's length in bytes. Receive with a NULL
+ * buffer gives the size needed; with a buffer it fills at most capacity
+ * bytes (0 when the data does not fit) and gives the length filled. */
+int jPdeviceSetupParamData(MachineEntry *entry, const void *data, uint32_t size);
+int jPdeviceNotifyParamData(MachineEntry *entry, const void *data, uint32_t size);
+int32_t jPdeviceReceiveParamData(MachineEntry *entry, void *buffer, uint32_t capacity);
 
 
 /* ---------------------------------------------------------------------

@@ -201,6 +201,49 @@ TEST(DeviceMachines, DamagedPrivateDataIsRefused) {
   EXPECT_EQ(0, jPdeviceReceiveParam(nullptr, nullptr, nullptr, nullptr));
 }
 
+// The sized forms read no further than the size given: a block handed with
+// any other size than its own is refused, whatever its header says.
+TEST(DeviceMachines, SizedPrivateDataFormsCheckTheSize) {
+  TestMachine a("TestPlugin.dll"), b("TestPlugin.dll");
+  ScratchStore s("machine_calls_sized.rgs");
+  jRegsSetKey(s.store, "COPIES", "7");
+  ASSERT_EQ(1, jPdeviceSetupParam(&a.entry, s.store));
+  const int32_t size = jPdeviceReceiveParamData(&a.entry, nullptr, 0);
+  ASSERT_GT(size, DEVICE_PRIVATE_HEADER);
+  std::vector<char> room((size_t)size + 16, '\0');
+  char *block = room.data();
+  struct Fill {
+    uint32_t capacity;
+    int32_t expected;
+  };
+  const Fill fills[] = {{(uint32_t)size - 1, 0}, {0, 0}, {(uint32_t)size, size}};
+  for (const Fill &f : fills) {
+    SCOPED_TRACE(f.capacity);
+    EXPECT_EQ(f.expected, jPdeviceReceiveParamData(&a.entry, block, f.capacity));
+  }
+  struct Case {
+    const char *what;
+    uint32_t size;
+    int expected;
+  };
+  const Case cases[] = {
+      {"empty", 0, 0},
+      {"shorter than the header", 5, 0},
+      {"the header only", DEVICE_PRIVATE_HEADER, 0},
+      {"one byte short", (uint32_t)size - 1, 0},
+      {"one byte more than the block", (uint32_t)size + 1, 0},
+      {"exact", (uint32_t)size, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, jPdeviceNotifyParamData(&b.entry, block, c.size));
+    EXPECT_EQ(c.expected, jPdeviceSetupParamData(&b.entry, block, c.size));
+  }
+  EXPECT_EQ("7", b.Key("COPIES"));
+  EXPECT_EQ(0, jPdeviceNotifyParamData(&b.entry, nullptr, (uint32_t)size));
+  EXPECT_EQ(0, jPdeviceSetupParamData(nullptr, block, (uint32_t)size));
+}
+
 // A fill after the settings grew would overrun the buffer sized before.
 TEST(DeviceMachines, PrivateDataThatGrewIsNotFilled) {
   TestMachine a("TestPlugin.dll");

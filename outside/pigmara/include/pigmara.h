@@ -24,6 +24,7 @@
 #ifndef PIGMARA_H
 #define PIGMARA_H
 
+#include <windows.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -53,6 +54,19 @@ int32_t jPigmaraSearch(HPIGMARA map, const uint8_t *key);
 /* The four output values of entry index on the prepared scale (missing
  * outputs 0). */
 int jPigmaraTransfer(HPIGMARA map, int32_t index, int16_t *values);
+
+/* The display colour (R | G << 8 | B << 16) of an entry's count output
+ * values on 0 ... maximum. */
+typedef uint32_t (*PigmaraPreviewFunc)(const int16_t *values, int32_t count, int32_t maximum);
+
+/* An editor of the map as a child window of parent, filling its client
+ * area (move it with MoveWindow): the entries listed with their names,
+ * inputs, outputs and preview colours; name, input and output fields;
+ * buttons to add, change and delete an entry and to load and save the map
+ * as a file (filter: "text|pattern|" pairs for the file dialogs, may be
+ * NULL). The map is changed in place; the window lives until its parent
+ * destroys it. NULL on failure. preview may be NULL (grey swatches). */
+HWND jPigmaraEditWindow(HWND parent, HPIGMARA map, PigmaraPreviewFunc preview, const char *filter);
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,7 @@
 #ifndef SPOOL_H
 #define SPOOL_H
 
+#include <windows.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -66,6 +67,23 @@ int jSplGetPort(char *vrdev, char *port);
  * one is given the current port. 1 on success, 0 for a missing path or a
  * file that cannot be read or written. */
 int jSplSaveDevicePort(const char *path);
+
+/* Port dialogs (modal): the virtual device and the port, 260 bytes each,
+ * in and out. A typed port is checked before it is taken: "host:port"
+ * (port 1 ... 65535, the host resolvable), an existing printer queue with
+ * no port, or a file path whose folder exists (the job's bytes are written
+ * to that file). A bad one gets a message and the dialog stays open; the
+ * old port is kept until OK with a good one. OK makes the port the current
+ * one and writes it into the port-settings file last given to
+ * jSplSaveDevicePort (the network form: into deviceFile). 1 for OK, 0 for
+ * Cancel or a failure (nothing changed). */
+int jSplGetDevicePortDlg(HWND owner, char *vrdev, char *port);
+int jSplGetDevicePortNetworkDlg(HWND owner, char *vrdev, char *port, const char *deviceFile);
+
+/* The check of the dialogs: 1 for a port a job can be sent to; else 0 with
+ * the reason (in the spooler's language) in message (256 bytes, may be
+ * NULL). */
+int jSplCheckPort(const char *vrdev, const char *port, char *message);
 
 #ifdef __cplusplus
 }
