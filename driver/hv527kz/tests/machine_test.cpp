@@ -398,3 +398,64 @@ TEST(DriverText, EnglishTableHoldsExactlyTheListedEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes a curve file with the given channel count and channels with points.
+void WriteCurves(const std::string &path, const char *channels, int withPoints) {
+  HREGS store = jRegsOpen(path.c_str());
+  ASSERT_NE(nullptr, store);
+  jRegsClear(store);
+  jRegsOpenDirectory(store, "\\CALIB");
+  jRegsSetKey(store, "CHANNEL", channels);
+  for (int c = 0; c < withPoints; ++c) {
+    char dir[32];
+    snprintf(dir, sizeof dir, "\\CALIB\\CURVE_%02d", c);
+    jRegsOpenDirectory(store, dir);
+    jRegsSetKey(store, "TONE_000", "0,0");
+  }
+  jRegsFlush(store);
+  jRegsClose(store);
+}
+
+// The plug-in's machines can be calibrated: four channels are reported and
+// a sound curve file is kept beside the plug-in; a broken one is refused.
+TEST(DeviceCalibration, ChannelsAndCurveFiles) {
+  HostMachine m(0, "Calib A");
+  ASSERT_EQ(1, jPdeviceIsCalibratableMachine(&m.entry));
+  EXPECT_EQ(0, jPdeviceCalibLoadMachine(&m.entry, NULL));  // not open yet
+  ASSERT_TRUE(m.Open());
+  EXPECT_EQ(1, jPdeviceCalibLoadMachine(&m.entry, NULL));
+  ScratchStore s("hv527kz_calib_response.rgs");
+  ASSERT_EQ(1, jPdeviceCalibLoadMachine(&m.entry, s.store));
+  ASSERT_EQ(1, jRegsOpenDirectory(s.store, "\\RESPONSE"));
+  EXPECT_EQ("4", m.Key(s.store, "CHANNEL_NUM"));
+
+  TempDir dir;
+  const std::string kept = ProgramFolder() + "\\calib\\_Calib A.clb";
+  struct Case {
+    const char *what, *channels;
+    int withPoints, ok;
+  };
+  const Case cases[] = {
+      {"no channels", "0", 0, 0},
+      {"a channel without points", "4", 3, 0},
+      {"too many channels", "17", 17, 0},
+      {"four channels", "4", 4, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "temp.clb";
+    WriteCurves(path, c.channels, c.withPoints);
+    EXPECT_EQ(c.ok, jPdeviceCalibSetParam(&m.entry, path.c_str()));
+    EXPECT_EQ(c.ok == 1, Exists(kept));
+  }
+  EXPECT_EQ(0, jPdeviceCalibSetParam(&m.entry, (dir / "missing.clb").c_str()));
+  EXPECT_EQ(0, jPdeviceCalibSetParam(&m.entry, NULL));
+  char notAStore[8] = "SGER";
+  EXPECT_EQ(0, jPdeviceCalibLoadMachine(&m.entry, (HREGS)(void *)notAStore));
+  EXPECT_EQ(0, jPdeviceIsCalibratableMachine(NULL));
+  DeleteFileA(kept.c_str());
+}
+
+}  // namespace

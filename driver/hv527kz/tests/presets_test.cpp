@@ -33,6 +33,63 @@ TEST(PresetStore, ReadsPresetsInFileOrderWithDefaultsForMissingKeys) {
   EXPECT_EQ(0, PresetStoreRead("hv527kz_no_presets.isp", NULL, &one, 1));
 }
 
+// Writing replaces the whole directory: after deleting the first of three
+// presets the two left are PRESET_0000 and PRESET_0001, with every key in
+// its form, and they read back as written.
+TEST(PresetStore, WriteReplacesThePresetsInListOrder) {
+  ScratchStore s("hv527kz_presets_write.isp");
+  jRegsClose(s.store);
+  s.store = NULL;
+  DriverModel model;
+  memset(&model, 0, sizeof model);
+  const char *names[3] = {"One", "Two", "Three"};
+  for (int i = 0; i < 3; ++i) {
+    PresetSetDefaults(&model.presets[i]);
+    strcpy(model.presets[i].name, names[i]);
+  }
+  model.presets[2].screeningLpi[1] = 120.0f;
+  model.presets[2].whiteOffsetValue = -1.5f;
+  model.presets[1].lock = 1;
+  model.presetCount = 3;
+  ASSERT_EQ(1, PresetStoreWrite(s.path.c_str(), NULL, model.presets, 3));
+  ASSERT_TRUE(PresetRemove(&model, 0));
+  EXPECT_EQ(2, model.presetCount);
+  EXPECT_STREQ("", model.presets[PRESET_MAX - 1].name);  // the freed slot has the defaults
+  EXPECT_FALSE(PresetRemove(&model, 2));
+  ASSERT_EQ(1, PresetStoreWrite(s.path.c_str(), NULL, model.presets, model.presetCount));
+
+  HREGS store = jRegsOpen(s.path.c_str());
+  ASSERT_NE(nullptr, store);
+  ASSERT_EQ(1, jRegsOpenDirectory(store, "\\IMGSEPARATE"));
+  EXPECT_EQ(2, jRegsEnumDirectory(store, NULL));
+  struct Key {
+    const char *directory, *key, *value;
+  };
+  const Key keys[] = {
+      {"\\IMGSEPARATE\\PRESET_0000", "NAME", "Two"},
+      {"\\IMGSEPARATE\\PRESET_0000", "LOCK", "1"},
+      {"\\IMGSEPARATE\\PRESET_0001", "NAME", "Three"},
+      {"\\IMGSEPARATE\\PRESET_0001", "SCREENING_M_LPI", "120.0"},
+      {"\\IMGSEPARATE\\PRESET_0001", "SCREENING_K_ANGLE", "-45.0"},
+      {"\\IMGSEPARATE\\PRESET_0001", "REMOVAL_TOLERANCE_VALUE", "1.0"},
+      {"\\IMGSEPARATE\\PRESET_0001", "WHITE_OFFSET_VALUE", "-1.50"},
+      {"\\IMGSEPARATE\\PRESET_0001", "WHITE_COVERAGE", "150"},
+  };
+  for (const Key &k : keys) {
+    SCOPED_TRACE(k.key);
+    char value[REGS_VALUE_BUFFER] = "<missing>";
+    ASSERT_EQ(1, jRegsOpenDirectory(store, k.directory));
+    jRegsGetKey(store, k.key, value);
+    EXPECT_STREQ(k.value, value);
+  }
+  jRegsClose(store);
+  SeparationPreset back[3];
+  ASSERT_EQ(2, PresetStoreRead(s.path.c_str(), NULL, back, 3));
+  EXPECT_STREQ("Three", back[1].name);
+  EXPECT_FLOAT_EQ(-1.5f, back[1].whiteOffsetValue);
+  EXPECT_EQ(0, PresetStoreWrite(NULL, NULL, model.presets, 1));
+}
+
 TEST(PrintCondition, CallbacksAndText) {
   PrintCondition c = {0, 0, 7};
   PrintConditionInit(&c);
