@@ -55,22 +55,11 @@ extern "C" int32_t jPrintOpenMachine(MachineEntry *entry) {
   c->copies = 1;
   SeparationPreset preset;
   PresetSetDefaults(&preset);
+  PresetToContext(&preset, c);
   for (int i = 0; i < 4; ++i) {
-    c->screeningType[i] = preset.screeningType[i];
-    c->screeningDither[i] = preset.screeningDither[i];
-    c->screeningLpi[i] = preset.screeningLpi[i];
-    c->screeningAngle[i] = preset.screeningAngle[i];
     c->corrMultiplicate[i] = 100;
     CopyTextField(c->inkSlot[i], INKSLOT_SIZE, kTonerNames[i]);
   }
-  c->removalFilter = preset.removalFilter;
-  c->removalTolerance = preset.removalTolerance;
-  c->monotone = preset.monotone;
-  c->monotoneInk = preset.monotoneInk;
-  c->whiteSampling = preset.whiteSampling;
-  c->whiteCoverage = preset.whiteCoverage;
-  c->whiteUseOffset = preset.whiteUseOffset;
-  c->whiteOffsetValue = preset.whiteOffsetValue;
   c->cellSize = SCREEN_CELL_SIZE;
   c->mode = entry->outputMode;
   CopyTextField(c->driverFolder, sizeof c->driverFolder, gDriverFolder);

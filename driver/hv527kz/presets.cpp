@@ -148,40 +148,35 @@ int32_t PresetStoreSave(const DriverModel *model) {
   return PresetStoreWrite(path, NULL, model->presets, model->presetCount);
 }
 
-void PresetFromContext(const DriverContext *c, SeparationPreset *p) {
-  PresetSetDefaults(p);
+namespace {
+
+// The separation fields, named alike in a preset and a context.
+template <typename From, typename To>
+void CopySeparation(const From &f, To &t) {
   for (int i = 0; i < 4; ++i) {
-    p->screeningType[i] = c->screeningType[i];
-    p->screeningDither[i] = c->screeningDither[i];
-    p->screeningLpi[i] = c->screeningLpi[i];
-    p->screeningAngle[i] = c->screeningAngle[i];
+    t.screeningType[i] = f.screeningType[i];
+    t.screeningDither[i] = f.screeningDither[i];
+    t.screeningLpi[i] = f.screeningLpi[i];
+    t.screeningAngle[i] = f.screeningAngle[i];
   }
-  p->removalFilter = c->removalFilter;
-  p->removalTolerance = c->removalTolerance;
-  p->monotone = c->monotone;
-  p->monotoneInk = c->monotoneInk;
-  p->whiteSampling = c->whiteSampling;
-  p->whiteCoverage = c->whiteCoverage;
-  p->whiteUseOffset = c->whiteUseOffset;
-  p->whiteOffsetValue = c->whiteOffsetValue;
+  t.removalFilter = f.removalFilter;
+  t.removalTolerance = f.removalTolerance;
+  t.monotone = f.monotone;
+  t.monotoneInk = f.monotoneInk;
+  t.whiteSampling = f.whiteSampling;
+  t.whiteCoverage = f.whiteCoverage;
+  t.whiteUseOffset = f.whiteUseOffset;
+  t.whiteOffsetValue = f.whiteOffsetValue;
 }
 
-void PresetToContext(const SeparationPreset *p, DriverContext *c) {
-  for (int i = 0; i < 4; ++i) {
-    c->screeningType[i] = p->screeningType[i];
-    c->screeningDither[i] = p->screeningDither[i];
-    c->screeningLpi[i] = p->screeningLpi[i];
-    c->screeningAngle[i] = p->screeningAngle[i];
-  }
-  c->removalFilter = p->removalFilter;
-  c->removalTolerance = p->removalTolerance;
-  c->monotone = p->monotone;
-  c->monotoneInk = p->monotoneInk;
-  c->whiteSampling = p->whiteSampling;
-  c->whiteCoverage = p->whiteCoverage;
-  c->whiteUseOffset = p->whiteUseOffset;
-  c->whiteOffsetValue = p->whiteOffsetValue;
+}  // namespace
+
+void PresetFromContext(const DriverContext *c, SeparationPreset *p) {
+  PresetSetDefaults(p);
+  CopySeparation(*c, *p);
 }
+
+void PresetToContext(const SeparationPreset *p, DriverContext *c) { CopySeparation(*p, *c); }
 
 bool PresetRemove(DriverModel *model, int32_t index) {
   if (!model || index < 0 || index >= model->presetCount) return false;

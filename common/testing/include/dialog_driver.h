@@ -88,6 +88,25 @@ inline std::wstring WideText(HWND w) {
   return text;
 }
 
+// A control anywhere below root (child dialogs and pages included) by its
+// id; NULL when there is none.
+inline HWND Descendant(HWND root, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } s = {id, NULL};
+  EnumChildWindows(
+      root,
+      [](HWND w, LPARAM data) -> BOOL {
+        Search *s = (Search *)data;
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      (LPARAM)&s);
+  return s.found;
+}
+
 // Lets the messages waiting for this thread through.
 inline void Pump() {
   MSG msg;

@@ -21,23 +21,7 @@ namespace {
 using dialog_driver::Press;
 using dialog_driver::Text;
 
-// A control anywhere below the dialog (pages, editors).
-HWND Descendant(HWND root, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } s = {id, NULL};
-  EnumChildWindows(
-      root,
-      [](HWND w, LPARAM data) -> BOOL {
-        Search *s = (Search *)data;
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      (LPARAM)&s);
-  return s.found;
-}
+using dialog_driver::Descendant;
 
 std::string TextOf(HWND dialog, int id) { return Text(Descendant(dialog, id)); }
 

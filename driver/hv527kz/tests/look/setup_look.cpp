@@ -65,22 +65,7 @@ void Capture(HWND w, const char *name) {
   ReleaseDC(NULL, screen);
 }
 
-HWND Descendant(HWND root, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } s = {id, NULL};
-  EnumChildWindows(
-      root,
-      [](HWND w, LPARAM data) -> BOOL {
-        Search *s = (Search *)data;
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      (LPARAM)&s);
-  return s.found;
-}
+using dialog_driver::Descendant;
 
 void Nested(HWND dialog, int id, const char *name, std::function<void(HWND)> more = nullptr) {
   dialog_driver::Run(
