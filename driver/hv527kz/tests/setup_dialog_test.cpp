@@ -288,6 +288,46 @@ TEST(SetupDialog, NumericFieldsAreClampedWhenLeft) {
   });
 }
 
+// The print-condition dialog offers the model's resolution pairs; the one
+// chosen becomes DPI_X, DPI_Y and the machine's resolution on OK.
+TEST(SetupDialog, PrintConditionOffersTheModelsResolutions) {
+  struct Case {
+    int model;
+    std::vector<std::string> items;
+    int choose;
+    const char *dpi;
+  };
+  const Case cases[] = {
+      {0, {"600 x 600"}, 0, "600"},
+      {1, {"600 x 600", "1200 x 1200"}, 1, "1200"},
+      {2, {"600 x 600"}, 0, "600"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.model);
+    DialogMachine m(c.model, "Condition M");
+    ASSERT_TRUE(m.Open());
+    std::vector<std::string> items;
+    ASSERT_EQ(1, m.Setup([&](HWND d) {
+      Nested(d, IDC_SETUP_CONDITION_BTN, [&](HWND t) {
+        HWND combo = GetDlgItem(t, IDC_DETAIL_RESOLUTION);
+        for (int i = 0; i < (int)SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+          char text[64] = "";
+          SendMessageA(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+          items.push_back(text);
+        }
+        SendMessageA(combo, CB_SETCURSEL, (WPARAM)c.choose, 0);
+        Press(t, IDOK);
+      });
+      EXPECT_EQ(0u, TextOf(d, IDC_SETUP_CONDITION).find(std::string(" ") + c.dpi + " x " + c.dpi + " dpi - "));
+      Press(d, IDOK);
+    }));
+    EXPECT_EQ(c.items, items);
+    EXPECT_EQ(c.dpi, m.Key("DPI_X"));
+    EXPECT_EQ(c.dpi, m.Key("DPI_Y"));
+    EXPECT_EQ(atoi(c.dpi), m.entry.resolutionX);
+  }
+}
+
 // The white-toner controls follow the toner set and the extraction range.
 TEST(SetupDialog, WhiteControlsFollowTheTonerSetAndRange) {
   DialogMachine m(0, "White M0");
