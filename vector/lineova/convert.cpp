@@ -80,6 +80,7 @@ extern "C" int jVectMakeReverseLoop(VectPath *path) {
     VectPath *src = holder.copy;
     if (!src) return 0;
     jVectClear(path);
+    ReserveOutput(path, 2 * (int64_t)src->count);
     VectPoint *c = src->points;
     for (int s = 0; s < src->count;) {
       int e = SubpathEnd(src, s);
@@ -120,6 +121,7 @@ extern "C" int jVectBezToSvt(VectPath *path, int flags) {
     VectPath *src = holder.copy;
     if (!src) return 0;
     ClearInUse(path);
+    ReserveOutput(path, FlattenedBound(src, flags));
     int steps = CurrentResolution().steps;
     const VectPoint *c = src->points;
     WalkPieces(src, 0, src->count - 1, [&](int i, int mode, const float *pts, int count, const float *controls) {
@@ -170,6 +172,7 @@ extern "C" int jVectArcToBez(VectPath *path) {
     VectPath *src = holder.copy;
     if (!src) return 0;
     ClearInUse(path);
+    ReserveOutput(path, 5 * (int64_t)src->count);
     const VectPoint *c = src->points;
     float prevX = 0, prevY = 0;
     int through = -1;

@@ -106,11 +106,13 @@ extern "C" int jVectDash(VectPath *path, int kind, const float *pattern) {
       if (!(pattern[k] > 0) || !isfinite(pattern[k])) solid = true;
       cycle += pattern[k];
     }
-    if (!solid && PathLength(path) / cycle * m > kMaxCuts) solid = true;
+    double cuts = solid ? 0 : PathLength(path) / cycle * m;
+    if (!(cuts <= kMaxCuts)) solid = true;
     if (solid) return jVectBezToSvt(path, VECT_SVT_CURVES) ? 1 : 0;
     VectPath *src = jVectDuplicate(path);
     if (!src) return 0;
     ClearInUse(path);
+    ReserveOutput(path, FlattenedBound(src, VECT_SVT_CURVES) + 2 * (int64_t)cuts + 16);
     Dasher dasher(path, pattern, m);
     bool first = true;
     WalkPieces(src, 0, src->count - 1, [&](int i, int mode, const float *pts, int count, const float *) {

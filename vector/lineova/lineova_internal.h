@@ -31,6 +31,12 @@ bool Append(VectPath *path, int mode, float x, float y, uint32_t tag);
 bool Reserve(VectPath *path, int64_t capacity);
 // Empties the points in use (slots zeroed), count 0.
 void ClearInUse(VectPath *path);
+// A rewrite that knows a bound of its output grows the path once to it
+// (appending in steps of VECT_GROWTH would make a large block per step).
+// Failure is left to the appends that follow.
+void ReserveOutput(VectPath *path, int64_t bound);
+// Points that flattening (flags of jVectBezToSvt) can make of a path, at most.
+int64_t FlattenedBound(const VectPath *path, int flags);
 
 // Start and end index of the subpath holding i (start -1 when none).
 int SubpathStart(const VectPath *path, int i);

@@ -179,8 +179,10 @@ void OffsetSubpaths(VectPath *path, const VectPath *src, float distance, int cap
       if (mode == VECT_SVT) {
         int before = path->count;
         emit(VECT_SVT, r, code == -1 ? VECT_WEIGHT_A : VECT_WEIGHT_X);
+        // No usable circle is smaller than 0.1: below that distance nothing is taken out.
         float centre[2], radius;
-        if (jMathCycOxOy(r[0], r[1], r[2], r[3], r[4], r[5], centre, &radius) == 0 && radius <= distance)
+        if (distance >= 0.1f && jMathCycOxOy(r[0], r[1], r[2], r[3], r[4], r[5], centre, &radius) == 0 &&
+            radius <= distance)
           path->count = before, path->points[before] = VectPoint{};
         continue;
       }
@@ -230,6 +232,8 @@ extern "C" int jVectOffsetPath(VectPath *path, float distance, int cap, int join
     VectPath *src = jVectDuplicate(path);
     if (!src) return 0;
     ClearInUse(path);
+    // At most four points a vertex and one closing point a subpath.
+    ReserveOutput(path, 5 * (int64_t)src->count);
     // Points before the first start belong to no subpath: skipped.
     int from = 0;
     while (from < src->count && src->points[from].mode != VECT_START) ++from;

@@ -85,6 +85,32 @@ void ClearInUse(VectPath *path) {
   path->count = 0;
 }
 
+void ReserveOutput(VectPath *path, int64_t bound) {
+  if (bound > path->capacity && bound <= kMaxSlots) Reserve(path, bound);
+}
+
+int64_t FlattenedBound(const VectPath *path, int flags) {
+  int steps = gCurveSteps;
+  int64_t total = 0;
+  for (int i = 0; i < path->count; ++i) {
+    switch (path->points[i].mode) {
+      case 2: case 3:
+        total += flags & VECT_SVT_LINES ? steps : 1;
+        break;
+      case 22:
+        total += flags & VECT_SVT_CURVES ? kFlatPoints : 2;
+        break;
+      case 32: case 33: case 43: case 44:
+        total += flags & VECT_SVT_CURVES ? steps : 3;
+        break;
+      default:
+        total += 1;
+        break;
+    }
+  }
+  return total;
+}
+
 int SubpathStart(const VectPath *path, int i) {
   for (int k = i; k >= 0; --k)
     if (path->points[k].mode == VECT_START) return k;
