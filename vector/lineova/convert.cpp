@@ -11,14 +11,6 @@ namespace lineova {
 
 namespace {
 
-struct PathCopy {
-  explicit PathCopy(const VectPath *path) : copy(jVectDuplicate(path)) {}
-  ~PathCopy() { jVectClose(copy); }
-  PathCopy(const PathCopy &) = delete;
-  PathCopy &operator=(const PathCopy &) = delete;
-  VectPath *copy;
-};
-
 bool Same(const VectPoint &a, const VectPoint &b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
@@ -76,11 +68,9 @@ using namespace lineova;
 extern "C" int jVectMakeReverseLoop(VectPath *path) {
   if (!Usable(path) || path->count < 2) return 0;
   return NoThrow(0, [&]() -> int {
-    PathCopy holder(path);
-    VectPath *src = holder.copy;
+    Rewrite rewrite(path, [](const VectPath *copy) { return 2 * (int64_t)copy->count; });
+    VectPath *src = rewrite.source();
     if (!src) return 0;
-    jVectClear(path);
-    ReserveOutput(path, 2 * (int64_t)src->count);
     VectPoint *c = src->points;
     for (int s = 0; s < src->count;) {
       int e = SubpathEnd(src, s);
@@ -117,11 +107,9 @@ extern "C" int jVectDelNoise(VectPath *path) {
 extern "C" int jVectBezToSvt(VectPath *path, int flags) {
   if (!Usable(path) || path->count < 2) return 0;
   return NoThrow(0, [&]() -> int {
-    PathCopy holder(path);
-    VectPath *src = holder.copy;
+    Rewrite rewrite(path, [flags](const VectPath *copy) { return FlattenedBound(copy, flags); });
+    const VectPath *src = rewrite.source();
     if (!src) return 0;
-    ClearInUse(path);
-    ReserveOutput(path, FlattenedBound(src, flags));
     int steps = CurrentResolution().steps;
     const VectPoint *c = src->points;
     WalkPieces(src, 0, src->count - 1, [&](int i, int mode, const float *pts, int count, const float *controls) {
@@ -168,11 +156,10 @@ extern "C" int jVectBezToSvt(VectPath *path, int flags) {
 extern "C" int jVectArcToBez(VectPath *path) {
   if (!Usable(path) || path->count < 2) return 0;
   return NoThrow(0, [&]() -> int {
-    PathCopy holder(path);
-    VectPath *src = holder.copy;
+    // An arc becomes at most three cubics: nine points for two.
+    Rewrite rewrite(path, [](const VectPath *copy) { return 5 * (int64_t)copy->count; });
+    const VectPath *src = rewrite.source();
     if (!src) return 0;
-    ClearInUse(path);
-    ReserveOutput(path, 5 * (int64_t)src->count);
     const VectPoint *c = src->points;
     float prevX = 0, prevY = 0;
     int through = -1;

@@ -109,10 +109,11 @@ extern "C" int jVectDash(VectPath *path, int kind, const float *pattern) {
     double cuts = solid ? 0 : PathLength(path) / cycle * m;
     if (!(cuts <= kMaxCuts)) solid = true;
     if (solid) return jVectBezToSvt(path, VECT_SVT_CURVES) ? 1 : 0;
-    VectPath *src = jVectDuplicate(path);
+    Rewrite rewrite(path, [cuts](const VectPath *copy) {
+      return FlattenedBound(copy, VECT_SVT_CURVES) + 2 * (int64_t)cuts + 16;
+    });
+    const VectPath *src = rewrite.source();
     if (!src) return 0;
-    ClearInUse(path);
-    ReserveOutput(path, FlattenedBound(src, VECT_SVT_CURVES) + 2 * (int64_t)cuts + 16);
     Dasher dasher(path, pattern, m);
     bool first = true;
     WalkPieces(src, 0, src->count - 1, [&](int i, int mode, const float *pts, int count, const float *) {
@@ -127,7 +128,6 @@ extern "C" int jVectDash(VectPath *path, int kind, const float *pattern) {
         dasher.Piece(pts[2 * k - 2], pts[2 * k - 1], pts[2 * k], pts[2 * k + 1], curve, k + 1 == count);
     });
     dasher.Finish();
-    jVectClose(src);
     return 1;
   });
 }

@@ -38,6 +38,27 @@ void ReserveOutput(VectPath *path, int64_t bound);
 // Points that flattening (flags of jVectBezToSvt) can make of a path, at most.
 int64_t FlattenedBound(const VectPath *path, int flags);
 
+// The source of a rewrite: a copy of the path, after which the path's
+// points are emptied and the path grown once to bound(copy), the most its
+// output can hold. source() is NULL when the copy failed (the path is
+// then left as it was).
+class Rewrite {
+ public:
+  template <class Bound>
+  Rewrite(VectPath *path, Bound bound) : copy_(jVectDuplicate(path)) {
+    if (!copy_) return;
+    ClearInUse(path);
+    ReserveOutput(path, bound(copy_));
+  }
+  ~Rewrite() { jVectClose(copy_); }
+  Rewrite(const Rewrite &) = delete;
+  Rewrite &operator=(const Rewrite &) = delete;
+  VectPath *source() const { return copy_; }
+
+ private:
+  VectPath *copy_;
+};
+
 // Start and end index of the subpath holding i (start -1 when none).
 int SubpathStart(const VectPath *path, int i);
 int SubpathEnd(const VectPath *path, int i);
@@ -88,25 +109,19 @@ void WalkPieces(const VectPath *path, int from, int to, Visit visit) {
         qx = x, qy = y;
         c1x = (prevX + x) * 0.5f, c1y = (prevY + y) * 0.5f;
         break;
-      case VECT_ARC_END: {
-        const float arc[6] = {prevX, prevY, c1x, c1y, x, y};
-        for (int k = 0; k < 6; ++k) buf[k] = arc[k];
-        int count = jMathArcToLine(buf, res.degrees);
-        const float controls[4] = {c1x, c1y, c1x, c1y};
-        visit(i, mode, buf, count, controls);
-        prevX = x, prevY = y;
-        break;
-      }
       case VECT_QUAD_END:
       case VECT_QUAD_END_ALT:
         c2x = (qx + x) * 0.5f, c2y = (qy + y) * 0.5f;
         // fall through
+      case VECT_ARC_END:
       case VECT_CUBIC_END:
       case VECT_CUBIC_END_ALT: {
-        const float seg[8] = {prevX, prevY, c1x, c1y, c2x, c2y, x, y};
+        bool arc = mode == VECT_ARC_END;
+        // An arc's through-point is its only control.
+        const float controls[4] = {c1x, c1y, arc ? c1x : c2x, arc ? c1y : c2y};
+        const float seg[8] = {prevX, prevY, c1x, c1y, arc ? x : c2x, arc ? y : c2y, x, y};
         for (int k = 0; k < 8; ++k) buf[k] = seg[k];
-        int count = jMathBezToLine(buf, res.steps);
-        const float controls[4] = {c1x, c1y, c2x, c2y};
+        int count = arc ? jMathArcToLine(buf, res.degrees) : jMathBezToLine(buf, res.steps);
         visit(i, mode, buf, count, controls);
         prevX = x, prevY = y;
         break;

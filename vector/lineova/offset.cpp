@@ -68,6 +68,13 @@ extern "C" int jMathWeight(float *r, float distance, int cap, int join, float mi
   Vec u1 = Normal(P.y - V.y, V.x - P.x, Length(V - P), d, axis);
   Vec u2 = Normal(V.y - N.y, N.x - V.x, Length(N - V), d, axis);
   Vec P1 = P + u1, V1 = V + u1, V2 = V + u2, N1 = N + u2;
+  // A half turn: from V1 round to V2 as one cubic, its controls |d| beyond the ends.
+  auto halfCircle = [&] {
+    Put(r, VECT_WEIGHT_A, V1);
+    Put(r, VECT_WEIGHT_B, Extend(V1, P1, ad));
+    Put(r, VECT_WEIGHT_C, Extend(V2, N1, ad));
+    Put(r, VECT_WEIGHT_D, V2);
+  };
   if (N.x == P.x && N.y == P.y) {
     switch (cap) {
       case 3:
@@ -79,10 +86,7 @@ extern "C" int jMathWeight(float *r, float distance, int cap, int join, float mi
         Put(r, VECT_WEIGHT_B, Extend(V2, N1, ad));
         return 1;
       case 2:
-        Put(r, VECT_WEIGHT_A, V1);
-        Put(r, VECT_WEIGHT_B, Extend(V1, P1, ad));
-        Put(r, VECT_WEIGHT_C, Extend(V2, N1, ad));
-        Put(r, VECT_WEIGHT_D, V2);
+        halfCircle();
         return 2;
       default:
         return 0;
@@ -133,10 +137,7 @@ extern "C" int jMathWeight(float *r, float distance, int cap, int join, float mi
         Put(r, VECT_WEIGHT_A, X);
         return 4;
       }
-      Put(r, VECT_WEIGHT_A, V1);
-      Put(r, VECT_WEIGHT_B, Extend(V1, P1, ad));
-      Put(r, VECT_WEIGHT_C, Extend(V2, N1, ad));
-      Put(r, VECT_WEIGHT_D, V2);
+      halfCircle();
       return 5;
     }
     default:
@@ -229,11 +230,10 @@ extern "C" int jVectOffsetPath(VectPath *path, float distance, int cap, int join
     jVectSweepPoint(path);
     DelNoise(path, true);
     if (path->count >= 2) jVectBezToSvt(path, VECT_SVT_CURVES);
-    VectPath *src = jVectDuplicate(path);
-    if (!src) return 0;
-    ClearInUse(path);
     // At most four points a vertex and one closing point a subpath.
-    ReserveOutput(path, 5 * (int64_t)src->count);
+    Rewrite rewrite(path, [](const VectPath *copy) { return 5 * (int64_t)copy->count; });
+    const VectPath *src = rewrite.source();
+    if (!src) return 0;
     // Points before the first start belong to no subpath: skipped.
     int from = 0;
     while (from < src->count && src->points[from].mode != VECT_START) ++from;
@@ -244,7 +244,6 @@ extern "C" int jVectOffsetPath(VectPath *path, float distance, int cap, int join
       view.capacity = view.count;
       OffsetSubpaths(path, &view, distance, cap, join, miterLimit, axis);
     }
-    jVectClose(src);
     return 1;
   });
 }
