@@ -229,7 +229,15 @@ extern "C" int jVectOffsetPath(VectPath *path, float distance, int cap, int join
   return NoThrow(0, [&]() -> int {
     jVectSweepPoint(path);
     DelNoise(path, true);
-    if (path->count >= 2) jVectBezToSvt(path, VECT_SVT_CURVES);
+    // Flattening rewrites the path; one that holds only starts, plain line
+    // ends and svt points would come out as it went in.
+    bool flat = true;
+    for (int i = 0; i < path->count && flat; ++i) {
+      int mode = path->points[i].mode;
+      flat = mode == VECT_START || mode == VECT_LINE || mode == VECT_SVT || mode == VECT_SVT_END ||
+             mode == VECT_SVT_END_ALT;
+    }
+    if (!flat && path->count >= 2) jVectBezToSvt(path, VECT_SVT_CURVES);
     // At most four points a vertex and one closing point a subpath.
     Rewrite rewrite(path, [](const VectPath *copy) { return 5 * (int64_t)copy->count; });
     const VectPath *src = rewrite.source();
