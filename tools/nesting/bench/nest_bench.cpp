@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "bench_clock.h"
 #include "dib_section.h"
 #include "nest_canvas.h"

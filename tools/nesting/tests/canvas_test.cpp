@@ -194,7 +194,7 @@ TEST_F(CanvasTest, GuidesAreEditedOnTheRuler) {
   CanvasGuidesSet(canvas_, 0, 0, 255);
   post(WM_LBUTTONDOWN, MK_LBUTTON, 50);
   post(WM_LBUTTONUP, 0, 50);
-  Click(300, -300);  // something to wait for behind it
+  Click(200, -300);  // something to wait for behind it
   EXPECT_EQ(jPreviewGetXGuideNum(canvas_), 0);
 }
 
@@ -214,7 +214,8 @@ TEST_F(CanvasTest, GuidesPersistInTheSettingsFile) {
   float v = 0;
   jPreviewGetYGuidePointByIndex(canvas_, 0, &v);
   EXPECT_NEAR(v, -40.25f, 1e-4);
-  ASSERT_TRUE(WriteBytes(path, "<GUIDELINE>\r\n<X_LINE>\r\nLINE_000 = 5\r\nLINE_002 = 9\r\n</X_LINE>\r\n</GUIDELINE>\r\n"));
+  ASSERT_TRUE(WriteBytes(path, "<GUIDELINE>\r\n    <X_LINE>\r\n        LINE_000 = 5\r\n        LINE_002 = 9\r\n"
+                                 "    </X_LINE>\r\n</GUIDELINE>\r\n"));
   GuideLinesLoad(canvas_, path.c_str());
   EXPECT_EQ(jPreviewGetXGuideNum(canvas_), 1);  // up to the first missing number
   EXPECT_EQ(jPreviewGetYGuideNum(canvas_), 0);

@@ -85,7 +85,7 @@ TEST_F(DocumentTest, DeleteKeepsZOrdersAPermutation) {
     int remove;
     int expected[3];
   } cases[] = {
-      {"last of four", 4, {3, 0, 1, 2}, 3, {3, 0, 1}},
+      {"last of four", 4, {3, 0, 1, 2}, 3, {2, 0, 1}},
       {"bottom-most", 4, {2, 0, 3, 1}, 1, {1, 2, 0}},
       {"first", 4, {0, 1, 2, 3}, 0, {0, 1, 2}},
   };

@@ -1,7 +1,8 @@
 // The parameter panel: its list, its commands and the paper presets kept in
 // the settings file of the (staged) program folder.
-#include <gtest/gtest.h>
+#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
