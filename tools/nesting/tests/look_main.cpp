@@ -29,13 +29,14 @@ bool SaveScreen(HWND window, const char *path) {
   RECT r;
   GetWindowRect(window, &r);
   int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(NULL);
+  HDC screen = GetWindowDC(window);  // the window's own surface
   HDC memory = CreateCompatibleDC(screen);
   uint32_t *bits = NULL;
   HBITMAP dib = CreateDib32(screen, w, h, &bits);
   HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
   GdiFlush();
+  for (int i = 0; i < w * h; ++i) bits[i] |= 0xFF000000u;  // opaque: viewers read the fourth byte as alpha
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};
   ih.biSize = sizeof ih;
@@ -53,7 +54,7 @@ bool SaveScreen(HWND window, const char *path) {
   SelectObject(memory, old);
   DeleteObject(dib);
   DeleteDC(memory);
-  ReleaseDC(NULL, screen);
+  ReleaseDC(window, screen);
   return ok;
 }
 
@@ -144,7 +145,8 @@ int main(int argc, char **argv) {
   SendMessageA(canvas, WM_COMMAND, CANVAS_CMD_FIT_ALL, 0);
   InvalidateRect(host, NULL, TRUE);
   UpdateWindow(host);
-  Pump(1500);
+  RedrawWindow(host, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump(3000);
   bool ok = SaveScreen(host, argv[1]);
   DestroyWindow(host);  // the canvas goes with it; its guides are not saved
   for (HBITMAP b : pictures) DeleteObject(b);
