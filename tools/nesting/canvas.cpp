@@ -14,19 +14,6 @@ CanvasModule gCanvas;
 
 namespace {
 
-const char kSettingsName[] = "Plasket.rgs";
-
-void SettingsPath(char *path, size_t size) {
-  char folder[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(NULL, folder, sizeof folder);
-  if (n == 0 || n >= sizeof folder) folder[0] = 0;
-  char *cut = NULL;
-  for (char *p = folder; *p; p = CharNextA(p))
-    if (*p == '\\') cut = p;
-  if (cut) *cut = 0;
-  snprintf(path, size, "%s\\%s", folder, kSettingsName);
-}
-
 bool ReadAlign(HWND canvas, int index, BitmapAlign *a) { return jPreviewGetBitmapAlign(canvas, index, a) == 1; }
 
 void BoundsOf(const BitmapAlign &a, float *b) {
@@ -41,17 +28,6 @@ void BoundsOf(const BitmapAlign &a, float *b) {
   }
 }
 
-// Design bracket around the canvas's confirmations and dialogs.
-struct DesignBracket {
-  bool open = false;
-  explicit DesignBracket(HWND canvas) {
-    if (gCanvas.design) open = jSysDialogBeginDesign(GetParent(canvas), gCanvas.design) == 1;
-  }
-  ~DesignBracket() {
-    if (open) jSysDialogEndDesign();
-  }
-};
-
 // ---------------------------------------------------------------------
 // Commands
 
@@ -61,7 +37,7 @@ void Duplicate(HWND canvas) {
   CanvasState *s = CanvasStateOf(canvas);
   int n = s ? s->copyCount : 1;
   if (gCanvas.copyDialog) {
-    DesignBracket bracket(canvas);
+    DesignBracket bracket(GetParent(canvas), gCanvas.design);
     if (gCanvas.copyDialog(GetParent(canvas), &n) != 1) return;
   }
   float all[4] = {0, 0, 0, 0};
@@ -122,7 +98,7 @@ void DeleteSelected(HWND canvas) {
   }
   if (lowest < 0) return;
   {
-    DesignBracket bracket(canvas);
+    DesignBracket bracket(GetParent(canvas), gCanvas.design);
     if (MessageBoxA(GetParent(canvas), "選択中のジョブを削除しますか？", "削除確認", MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
       return;
@@ -486,7 +462,7 @@ HWND CanvasCreate(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE ins
   jPreviewSetGuideFlag(canvas, 0);
   jPreviewSetGuideColor(canvas, 255, 255, 0);
   char path[MAX_PATH + 32];
-  SettingsPath(path, sizeof path);
+  NestSettingsPath(path, sizeof path);
   GuideLinesLoad(canvas, path);
   if (!gCanvas.rotateCursor) gCanvas.rotateCursor = LoadCursorA(instance, "IDC_ZQ_ROTATE");
   gCanvas.current = -1;
@@ -497,7 +473,7 @@ HWND CanvasCreate(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE ins
 int CanvasDestroy(HWND canvas) {
   if (!canvas || !IsWindow(canvas)) return 0;
   char path[MAX_PATH + 32];
-  SettingsPath(path, sizeof path);
+  NestSettingsPath(path, sizeof path);
   GuideLinesSave(canvas, path);
   CanvasCloseCoordinate();
   CanvasFreeSnapshot();

@@ -4,6 +4,7 @@
 #define CANVAS_INTERNAL_H
 
 #include "nest_canvas.h"
+#include "nest_ui_internal.h"
 
 // The interaction state of the editor's one canvas (window thread only).
 struct CanvasModule {

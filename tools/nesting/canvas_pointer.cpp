@@ -464,13 +464,5 @@ void CanvasRightRelease(HWND canvas, WPARAM keys) {
   if (!menu) return;
   AppendMenuA(menu, MF_STRING, CANVAS_CMD_DUPLICATE, "複製");
   AppendMenuA(menu, MF_STRING, CANVAS_CMD_DELETE, "ジョブ削除");
-  AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
-  AppendMenuA(menu, MF_STRING, CANVAS_CMD_FORWARD, "前面に移動");
-  AppendMenuA(menu, MF_STRING, CANVAS_CMD_BACKWARD, "背面に移動");
-  AppendMenuA(menu, MF_STRING, CANVAS_CMD_FRONT, "最前面に移動");
-  AppendMenuA(menu, MF_STRING, CANVAS_CMD_BACK, "最背面に移動");
-  POINT p;
-  GetCursorPos(&p);
-  TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, canvas, NULL);
-  DestroyMenu(menu);
+  RestackMenuShow(menu, canvas, CANVAS_CMD_FORWARD, CANVAS_CMD_BACKWARD, CANVAS_CMD_FRONT, CANVAS_CMD_BACK);
 }

@@ -19,6 +19,12 @@ void NestProgramFolder(char *folder, size_t size) {
   CopyTextField(folder, size, path);
 }
 
+void NestSettingsPath(char *path, size_t size) {
+  char folder[MAX_PATH];
+  NestProgramFolder(folder, sizeof folder);
+  if (path && size) snprintf(path, size, "%s\\Plasket.rgs", folder);
+}
+
 void NestDeleteFile(const char *path) {
   if (path && path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) DeleteFileA(path);
 }

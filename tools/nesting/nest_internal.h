@@ -4,9 +4,6 @@
 
 #include "nest_core.h"
 
-// The running program's folder, without a trailing backslash.
-void NestProgramFolder(char *folder, size_t size);
-
 // Deletes a file when it exists; failures are ignored.
 void NestDeleteFile(const char *path);
 

@@ -159,7 +159,8 @@ int RowTableZOrderMove(JobRowTable *table, int kind) {
       for (int32_t z = n - 1; z >= 0; --z) {
         int32_t r = RowTableByZOrder(table, z);
         if (!table->rows[r].selected) continue;
-        while (table->rows[r].zOrder < target) RowTableZOrderStep(table, r, 1);
+        while (table->rows[r].zOrder < target && RowTableZOrderStep(table, r, 1)) {
+        }
         --target;
       }
       break;
@@ -169,7 +170,8 @@ int RowTableZOrderMove(JobRowTable *table, int kind) {
       for (int32_t z = 0; z < n; ++z) {
         int32_t r = RowTableByZOrder(table, z);
         if (!table->rows[r].selected) continue;
-        while (table->rows[r].zOrder > target) RowTableZOrderStep(table, r, -1);
+        while (table->rows[r].zOrder > target && RowTableZOrderStep(table, r, -1)) {
+        }
         ++target;
       }
       break;

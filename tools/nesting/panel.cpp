@@ -2,6 +2,7 @@
 // presets and the layout figures, its list of jobs (front-most first), its
 // commands and its report of every change to the main window.
 #include "nest_panel.h"
+#include "nest_ui_internal.h"
 
 #include <commctrl.h>
 #include <math.h>
@@ -29,27 +30,6 @@ const char kUserSize[] = "ユーザー定義サイズ";
 const int kHiddenMarginButton = 1038, kHiddenExportButton = 1039;
 
 ParamPanelState *StateOf(HWND panel) { return panel ? (ParamPanelState *)GetPropA(panel, PARAM_PROP) : NULL; }
-
-void SettingsPath(char *path, size_t size) {
-  char folder[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(NULL, folder, sizeof folder);
-  if (n == 0 || n >= sizeof folder) folder[0] = 0;
-  char *cut = NULL;
-  for (char *p = folder; *p; p = CharNextA(p))
-    if (*p == '\\') cut = p;
-  if (cut) *cut = 0;
-  snprintf(path, size, "%s\\Plasket.rgs", folder);
-}
-
-struct DesignBracket {
-  bool open = false;
-  explicit DesignBracket(HWND panel) {
-    if (gPanel.design) open = jSysDialogBeginDesign(panel, gPanel.design) == 1;
-  }
-  ~DesignBracket() {
-    if (open) jSysDialogEndDesign();
-  }
-};
 
 void Report(HWND panel, LPARAM row, int record) {
   PanelUndoFlagSet(record);
@@ -166,7 +146,7 @@ void InitDialog(HWND panel) {
   if (!s) return;
   PanelStateDefaults(s);
   char path[MAX_PATH + 16];
-  SettingsPath(path, sizeof path);
+  NestSettingsPath(path, sizeof path);
   PaperPresetLoad(s->presets, &s->selectedPreset, path);
   if (s->selectedPreset < -1 || s->selectedPreset >= s->presets->count) s->selectedPreset = -1;
   if (!SetPropA(panel, PARAM_PROP, (HANDLE)s)) {
@@ -236,15 +216,7 @@ void ContextMenu(HWND panel, ParamPanelState *s) {
   if (n == 1) AppendMenuA(menu, MF_STRING, IDC_PANEL_DUPLICATE, "複製");
   AppendMenuA(menu, MF_STRING, IDC_PANEL_DELETE, "ジョブ削除");
   if (n == 1 && s->rows->rows[first].found == 0) AppendMenuA(menu, MF_STRING, IDC_PANEL_REPLACE, "置き換え");
-  AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
-  AppendMenuA(menu, MF_STRING, IDC_PANEL_FORWARD, "前面に移動");
-  AppendMenuA(menu, MF_STRING, IDC_PANEL_BACKWARD, "背面に移動");
-  AppendMenuA(menu, MF_STRING, IDC_PANEL_FRONT, "最前面に移動");
-  AppendMenuA(menu, MF_STRING, IDC_PANEL_BACK, "最背面に移動");
-  POINT p;
-  GetCursorPos(&p);
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, panel, NULL);
-  DestroyMenu(menu);
+  RestackMenuShow(menu, panel, IDC_PANEL_FORWARD, IDC_PANEL_BACKWARD, IDC_PANEL_FRONT, IDC_PANEL_BACK);
 }
 
 LRESULT Notify(HWND panel, ParamPanelState *s, NMHDR *h) {
@@ -310,7 +282,7 @@ void DeletePreset(HWND panel, ParamPanelState *s) {
   int item = (int)SendMessageA(combo, CB_GETCURSEL, 0, 0);
   if (item < 1 || item > s->presets->count) return;
   {
-    DesignBracket bracket(panel);
+    DesignBracket bracket(panel, gPanel.design);
     if (MessageBoxA(panel, "選択中の用紙サイズを削除します。\nよろしいですか？", "削除確認",
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
@@ -333,7 +305,7 @@ void RegisterPreset(HWND panel, ParamPanelState *s, bool edit) {
   p.height = ReadNumber(panel, IDC_PANEL_PAPER_HEIGHT, 0.01f);
   int ok;
   {
-    DesignBracket bracket(panel);
+    DesignBracket bracket(panel, gPanel.design);
     ok = gPanel.registerPaper(panel, &p);
   }
   if (ok != 1) return;
@@ -369,7 +341,7 @@ void PresetChosen(HWND panel, ParamPanelState *s) {
 void DeleteRows(HWND panel, ParamPanelState *s) {
   if (SelectedRows(s) == 0) return;
   {
-    DesignBracket bracket(panel);
+    DesignBracket bracket(panel, gPanel.design);
     if (MessageBoxA(panel, "選択中のジョブを削除しますか？", "削除確認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
   for (int i = s->rows->count - 1; i >= 0; --i) {
@@ -405,7 +377,7 @@ void DetailEdit(HWND panel, ParamPanelState *s) {
   if (!RowTableSelectionSummary(s->rows, &s->detail) || !gPanel.detail) return;
   int ok;
   {
-    DesignBracket bracket(panel);
+    DesignBracket bracket(panel, gPanel.design);
     ok = gPanel.detail(panel, s);
   }
   if (ok != 1) return;
@@ -426,7 +398,7 @@ void Replace(HWND panel, ParamPanelState *s) {
   s->replaceAll = 0;
   int ok;
   {
-    DesignBracket bracket(panel);
+    DesignBracket bracket(panel, gPanel.design);
     ok = gPanel.replace(panel, s);
   }
   if (ok != 1) return;
@@ -601,7 +573,7 @@ void PanelStateFree(ParamPanelState *s) {
   if (!s) return;
   if (s->presets) {
     char path[MAX_PATH + 16];
-    SettingsPath(path, sizeof path);
+    NestSettingsPath(path, sizeof path);
     PaperPresetSave(s->presets, s->selectedPreset, path);
     jMemFree(s->presets);
   }

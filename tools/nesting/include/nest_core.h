@@ -98,6 +98,10 @@ typedef struct NestUndoRing {
 
 /* Folders default to the program folder (the running program's). */
 void NestEnvDefaults(NestEnv *env);
+/* The running program's folder, without a trailing backslash. */
+void NestProgramFolder(char *folder, size_t size);
+/* <program folder>\Plasket.rgs, the editor's settings file. */
+void NestSettingsPath(char *path, size_t size);
 
 /* Removes leftover working copies of <program folder>\Nesting first. */
 NestDocument *NestDocumentCreate(void);

@@ -108,7 +108,9 @@ TEST(AutoLayout, TableOfCases) {
       EXPECT_EQ(r.width, c.jobs[i].w);  // sizes stay
       EXPECT_GE(r.x, c.left) << "job " << i;
       EXPECT_GE(r.y, c.top) << "job " << i;
-      if (r.width <= c.sheetW - c.left - c.right) EXPECT_LE(r.x + r.width, c.sheetW - c.right + 1e-3) << "job " << i;
+      if (r.width <= c.sheetW - c.left - c.right) {
+        EXPECT_LE(r.x + r.width, c.sheetW - c.right + 1e-3) << "job " << i;
+      }
       for (int k = 0; k < i; ++k) EXPECT_FALSE(Overlap(r, t.rows[k])) << "jobs " << k << " and " << i;
     }
   }

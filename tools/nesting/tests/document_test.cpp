@@ -101,7 +101,9 @@ TEST_F(DocumentTest, DeleteKeepsZOrdersAPermutation) {
       EXPECT_EQ(list->items[i].zOrder, c.expected[i]) << i;
       EXPECT_EQ(list->items[i].index, i);
     }
-    if (nextX >= 0) EXPECT_EQ(list->items[c.remove].x, nextX);
+    if (nextX >= 0) {
+      EXPECT_EQ(list->items[c.remove].x, nextX);
+    }
     EXPECT_EQ(list->items[c.count - 1].zOrder, c.count - 1);  // the freed record is reset
     EXPECT_EQ(list->items[c.count - 1].width, 0.0f);
     list->count = 0;

@@ -83,6 +83,11 @@ TEST(Rows, Restacking) {
   }
   JobRowTable t = Rows({0, 1});
   EXPECT_EQ(RowTableZOrderMove(&t, 4), 0);
+  // Z-orders that are no permutation end the moves without looping.
+  for (int kind = 0; kind < 4; ++kind) {
+    JobRowTable broken = Rows({0, 0, 7}, {0, 1, 2});
+    EXPECT_EQ(RowTableZOrderMove(&broken, kind), 1) << kind;
+  }
 }
 
 TEST(Rows, DeleteLikeTheJobList) {
