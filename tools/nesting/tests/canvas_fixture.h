@@ -44,6 +44,7 @@ class CanvasTest : public ::testing::Test {
       registered = RegisterClassA(&wc) != 0;
     }
     Reports().clear();
+    blocks_ = LiveMemBlocks();
     host_ = CreateWindowExA(0, "NestCanvasHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 800, NULL, NULL,
                             GetModuleHandleA(NULL), NULL);
     ASSERT_NE(host_, nullptr);
@@ -62,6 +63,7 @@ class CanvasTest : public ::testing::Test {
     if (canvas_) CanvasDestroy(canvas_);
     if (host_) DestroyWindow(host_);
     for (HBITMAP b : bitmaps_) DeleteObject(b);
+    EXPECT_EQ(LiveMemBlocks(), blocks_) << "blocks left by the canvas";
   }
 
   void Paint() {
@@ -131,6 +133,7 @@ class CanvasTest : public ::testing::Test {
   }
 
   HWND host_ = NULL, canvas_ = NULL;
+  unsigned long blocks_ = 0;
   RECT scope_ = {};
   std::vector<HBITMAP> bitmaps_;
 };
