@@ -364,6 +364,65 @@ TEST_F(CanvasTest, ZoomStepsAndLimits) {
   EXPECT_GE(y1, 0);
 }
 
+TEST_F(CanvasTest, ShiftKeepsAMoveToOneAxis) {
+  struct Case {
+    float toX, toY;
+    std::initializer_list<float> box;
+  } cases[] = {{45, -58, {30, -100, 110, -40}}, {38, -75, {20, -120, 100, -60}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.toY);
+    jPreviewClearBitmap(canvas_);
+    Add(20, -100, 80, 60);
+    Paint();
+    Drag(35, -55, c.toX, c.toY, MK_SHIFT);
+    ExpectBox(Box(0), c.box);
+  }
+}
+
+// Scroll ranges three times the sheet, the position from the view's centre;
+// each scroll code moves the view; Ctrl with a drag on nothing pans.
+TEST_F(CanvasTest, ScrollBarsAndPanning) {
+  SendMessageA(canvas_, WM_SIZE, 0, 0);  // the bars appear: the client shrinks
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS;
+  ASSERT_TRUE(GetScrollInfo(canvas_, SB_HORZ, &si));
+  RECT client;
+  GetClientRect(canvas_, &client);
+  int w = client.right - CANVAS_RULER_ROOM;
+  int maximum = 3 * 420 - w;
+  float centre = kStartX + w / kScale * 0.5f;
+  EXPECT_EQ(si.nMax, maximum);
+  EXPECT_EQ(si.nPos, maximum / 2 - (int)truncf(maximum * (105 - centre) / (1.5f * 210)));
+  const float leftEnd = kStartX + 0.5f - (si.nPos + 1) / kScale;
+  struct Case {
+    UINT message;
+    int code;
+    float startX, startY;
+  } cases[] = {
+      {WM_HSCROLL, SB_LINERIGHT, kStartX + 0.5f, kStartY},
+      {WM_VSCROLL, SB_PAGEDOWN, kStartX + 0.5f, kStartY - 10},
+      {WM_VSCROLL, SB_LINEUP, kStartX + 0.5f, kStartY - 9.5f},
+      {WM_HSCROLL, SB_LEFT, leftEnd, kStartY - 9.5f},
+      {WM_HSCROLL, SB_LINELEFT, leftEnd, kStartY - 9.5f},  // at the end of the range
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.code);
+    SendMessageA(canvas_, c.message, (WPARAM)c.code, 0);
+    float x = 0, y = 0;
+    jPreviewGetStartPoint(canvas_, &x, &y);
+    EXPECT_NEAR(x, c.startX, 1e-3);
+    EXPECT_NEAR(y, c.startY, 1e-3);
+  }
+  jPreviewSetScope(canvas_, kStartX, kStartY, kScale, kScale);
+  Paint();
+  Drag(100, -100, 110, -90, MK_CONTROL);
+  float x = 0, y = 0;
+  jPreviewGetStartPoint(canvas_, &x, &y);
+  EXPECT_NEAR(x, kStartX - 10, 1e-3);
+  EXPECT_NEAR(y, kStartY - 10, 1e-3);
+}
+
 TEST_F(CanvasTest, AccessorsWithoutAWindow) {
   float r[4];
   EXPECT_EQ(CanvasWorkAreaGet(NULL, r), 0);
