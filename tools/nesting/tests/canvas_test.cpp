@@ -83,6 +83,8 @@ TEST_F(CanvasTest, ScaleByHandles) {
     int mirror;
   } cases[] = {
       {"corner keeps the proportions", 95, -95, 115, -95, 0, {20, -115, 120, -40}, 0},
+      {"diagonally too", 95, -95, 115, -110, 0, {20, -115, 120, -40}, 0},
+      {"corner upwards: the width follows", 95, -95, 95, -85, 0, {20, -90, 86.6667f, -40}, 0},
       {"right edge stops at the work area", 95, -70, 240, -70, 0, {20, -100, 210, -40}, 0},
       {"bottom edge stops just below the top", 60, -95, 60, -20, 0, {20, -40.01f, 100, -40}, 0},
       {"left edge across the right mirrors", 25, -70, 140, -70, 0, {100, -100, 135, -40}, 1},
