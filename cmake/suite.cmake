@@ -79,9 +79,11 @@ endfunction()
 # (scripts/wine-exec makes it and removes it afterwards), so nothing a test
 # writes reaches bin/. SERIAL runs it alone: tests that need the keyboard
 # focus or the active window must not share the desktop with other tests'
-# windows.
+# windows. LOCKS names what the test programs share and must not use at the
+# same time (the office converter: two conversions at once on a small
+# machine outrun the converter's time limit).
 function(suite_test name)
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
@@ -91,6 +93,9 @@ function(suite_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;WINEDEBUG=-all;SUITE_STAGED_RUN=1")
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()
 endfunction()
 
