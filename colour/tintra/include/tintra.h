@@ -442,6 +442,35 @@ int jPFCalibSetToneValue(CalibCurveSet *set, int channel, float x, float y);
 int jPFCalibDeleteToneValue(CalibCurveSet *set, int channel, float x);
 float jPFCalibGetToneValue(const CalibCurveSet *set, int channel, float x);
 
+/* ---------------------------------------------------------------------
+ * Dialogs
+ *
+ * Modal dialogs on the caller's user-interface thread, one of each kind at
+ * a time. The selection, device-link and editor dialogs return 1 after OK
+ * (or Create), 0 after Cancel and for a NULL record, -1 when the dialog
+ * cannot be shown; the editors take a path of 260 bytes (in: the file to
+ * edit, or a folder ending with a backslash for a new one; out: the file
+ * last saved).
+ * ------------------------------------------------------------------- */
+
+/* Stores the full paths of the profiles matching the pattern (a folder and
+ * "\*.icc") into slots of 260 bytes from the start of the pattern buffer;
+ * with a colour space ("RGB ", "CMYK") only profiles of that space and files
+ * whose header cannot be read. Returns the number of paths stored. */
+int jColorLoadIccFileList(char *pattern, int count, const char *space);
+int jColorProfileSelectDlg(HWND parent, ProfileSelection *selection);
+/* The chosen PackedCmyk after OK, else the colour passed in. */
+uint32_t jColorPickDlg(HWND parent, uint32_t colour);
+
+int jCmsDeviceLinkDlg(HWND parent, LinkBuildParams *params);
+INT_PTR CALLBACK jCmsDeviceLinkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+int jPFCmykProfileDlg(HWND parent, char *path);
+int jPFToneBkcCurveDlg(HWND parent, char *path);
+int jPFToneDccDlg(HWND parent, char *path);
+int jPFToneCmykToneCurveDlg(HWND parent, char *path);
+int jPFCalibEditCurveDlg(HWND parent, CalibCurveSet *set);
+
 #ifdef __cplusplus
 }
 #endif
