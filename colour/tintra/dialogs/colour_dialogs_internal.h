@@ -118,6 +118,11 @@ bool AskSaveName(HWND owner, const char *folder, const char *filter, char *path)
 bool CheckedSave(HWND owner, char *pathField, size_t size, const char *path, const char *caption, bool translated,
                  const std::function<int(const char *)> &write);
 
+// A path that a save may write: not empty and not a read-only file (the
+// platform lets a replacing move over a read-only file through on some
+// systems).
+bool WritableTarget(const char *path);
+
 // The "初期化します。いいですか？" question; true for Yes.
 bool AskInitialise(HWND owner, const char *caption, bool translated);
 

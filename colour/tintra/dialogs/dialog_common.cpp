@@ -221,12 +221,19 @@ bool CheckedSave(HWND owner, char *pathField, size_t size, const char *path, con
                  const std::function<int(const char *)> &write) {
   std::string old(pathField, strnlen(pathField, size));
   std::string target(path);
-  if (write(target.c_str())) return true;
+  // A read-only file is not written over (the platform would let the
+  // replacing move through on some systems).
+  if (WritableTarget(target.c_str()) && write(target.c_str())) return true;
   TintraCopyText(pathField, size, old.c_str());
   const char *message = "ﾌｧｲﾙを保存できませんでした。";
   std::string text = std::string(translated ? TintraText(message) : message) + "\n[" + target + "]";
   MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
   return false;
+}
+
+bool WritableTarget(const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return path[0] && (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY));
 }
 
 bool AskInitialise(HWND owner, const char *caption, bool translated) {

@@ -87,7 +87,7 @@ void Create(HWND dialog) {
     MessageBoxA(dialog, "ﾌﾟﾛﾌｧｲﾙ作成に失敗しました。\nﾊﾟﾗﾒｰﾀを確かめてください。", kCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  int written = jPFCmykSaveProfile(profile, gLink->outputPath);
+  int written = WritableTarget(gLink->outputPath) ? jPFCmykSaveProfile(profile, gLink->outputPath) : 0;
   jPFCmykReleaseCmykLut(profile);
   if (written != 1) {
     MessageBoxA(dialog, "ﾌﾟﾛﾌｧｲﾙ書き込みに失敗しました。\n作成ﾌﾟﾛﾌｧｲﾙﾊﾟｽを確かめてください。", kCaption,
