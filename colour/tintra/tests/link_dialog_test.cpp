@@ -76,7 +76,8 @@ TEST_F(LinkDialog, CreateWritesTheLinkAsTheLibraryDoesAndKeepsTheValues) {
   RECT closedAt = {};
   int result = Run([&](HWND d) {
     FillPaths(d, output);
-    Click(d, IDC_LINK_INTENT1);
+    Click(d, IDC_LINK_INTENT2);
+    Click(d, IDC_LINK_INTENT0);
     Click(d, IDC_LINK_SEP2);
     Click(d, IDC_LINK_PAPER2);
     enabledAfterChoice = IsWindowEnabled(GetDlgItem(d, IDC_LINK_ATT));
@@ -96,7 +97,7 @@ TEST_F(LinkDialog, CreateWritesTheLinkAsTheLibraryDoesAndKeepsTheValues) {
   EXPECT_EQ(box.caption, "ﾃﾞﾊﾞｲｽﾘﾝｸ");
   EXPECT_EQ(box.text, "ﾌﾟﾛﾌｧｲﾙを作成しました。");
   EXPECT_EQ(record_.attenuation, 1020);
-  EXPECT_EQ(record_.intent, 1);
+  EXPECT_EQ(record_.intent, 0);
   EXPECT_EQ(record_.separationMode, 2);
   EXPECT_EQ(record_.paperMode, 2);
   EXPECT_EQ(std::string(record_.targetPath), target_);

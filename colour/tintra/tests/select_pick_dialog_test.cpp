@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,13 @@ TEST_F(ProfileFolder, ListsTheProfilesOfOneSpace) {
     int n = jColorLoadIccFileList(slots.data(), c.count, c.space);
     EXPECT_EQ(n, c.stored);
     for (const std::string &name : Names(slots.data(), n)) {
-      if (!c.among.empty()) EXPECT_NE(std::find(c.among.begin(), c.among.end(), name), c.among.end()) << name;
+      if (!c.among.empty()) {
+        EXPECT_NE(std::find(c.among.begin(), c.among.end(), name), c.among.end()) << name;
+      }
     }
-    if (n > 0) EXPECT_EQ(std::string(slots.data()).substr(0, dir_.path().size() + 1), dir_.path() + "\\");
+    if (n > 0) {
+      EXPECT_EQ(std::string(slots.data()).substr(0, dir_.path().size() + 1), dir_.path() + "\\");
+    }
   }
   EXPECT_EQ(jColorLoadIccFileList(NULL, 5, NULL), 0);
 }
@@ -126,7 +131,7 @@ TEST_F(SelectDialog, ShowsTheRecordAndHandsBackTheChoice) {
   EXPECT_EQ(intent, "知覚的") << "an intent above 3 shows as perceptual";
   EXPECT_EQ(rgbCount, 1 + 6);
   EXPECT_EQ(cmykCount, 1 + 3 + 1) << "*.icc then *.icm";
-  EXPECT_STREQ(record.rgbPath, (dir_ / "srgb.icc").c_str()) << "the listed path";
+  EXPECT_STREQ(record.rgbPath, (dir_ / "SRGB.ICC").c_str()) << "an unchanged choice stays as given";
   EXPECT_STREQ(record.cmykPath, (dir_ / "default_cmyk.icc").c_str());
   EXPECT_EQ(record.intent, 2);
 }
@@ -184,7 +189,8 @@ TEST(ColourPick, TypedValuesAreClampedInEitherDisplay) {
       {false, IDC_PICK_K, "-3", "0", 0x00000000u},
       {true, IDC_PICK_C, "300", "255", 0xFF000000u},
       {true, IDC_PICK_Y, "17", "17", 0x00001100u},
-      {true, IDC_PICK_K, "12345", "123", 0x0000007Bu},  // four characters read
+      {true, IDC_PICK_K, "12345", "255", 0x000000FFu},  // four characters read: 1234
+      {true, IDC_PICK_K, "0123456", "123", 0x0000007Bu},
       {true, IDC_PICK_M, "abc", "0", 0x00000000u},
   };
   for (const Case &c : cases) {
@@ -253,16 +259,16 @@ TEST(ColourPick, NoInkOpensUnchangedAndClicksChooseInk) {
     });
     EXPECT_EQ(result & c.mask, c.expected) << std::hex << result;
   }
-  // A click on the hue plane's top row at its left end: a pure hue of cyan
-  // and no magenta; mid lightness keeps C, M, Y from the plane.
+  // A click on the hue plane's top row at its left end: pure red, no cyan
+  // and full magenta; mid lightness keeps C, M, Y from the plane.
   result = Pick(0, [&](HWND d) {
     SIZE strip = ClientSize(d, IDC_PICK_LIGHT);
     Mouse(d, WM_LBUTTONDOWN, IDC_PICK_LIGHT, 1, (strip.cy - 2) / 2);
     Mouse(d, WM_LBUTTONDOWN, IDC_PICK_HUE, 0, 0);
     Press(d, IDOK);
   });
-  EXPECT_EQ(result >> 24, 0xFFu) << std::hex << result;
-  EXPECT_EQ((result >> 16) & 0xFF, 0u) << std::hex << result;
+  EXPECT_EQ(result >> 24, 0u) << std::hex << result;
+  EXPECT_EQ((result >> 16) & 0xFF, 0xFFu) << std::hex << result;
 }
 
 }  // namespace
