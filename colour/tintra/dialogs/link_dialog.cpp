@@ -120,10 +120,8 @@ bool Command(HWND dialog, int id, int code) {
   for (const RadioGroup &group : kGroups)
     for (int i = 0; i < 3; ++i)
       if (id == group.ids[i]) {
-        int selected = -1;
-        for (int j = 0; j < 3; ++j)
-          if (IsDlgButtonChecked(dialog, group.ids[j]) == BST_CHECKED) selected = j;
-        if (selected >= 0) gLink->*group.field = selected;
+        // The button clicked is the group's selected one.
+        if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) gLink->*group.field = i;
         if (group.field == &LinkBuildParams::paperMode) RefreshSwatch(dialog);
         return true;
       }

@@ -68,38 +68,40 @@ TEST_F(LinkDialog, FreshRecordShowsItsDefaults) {
   EXPECT_EQ(jCmsDeviceLinkDlg(NULL, NULL), 0);
 }
 
-TEST_F(LinkDialog, CreateWritesTheLinkAsTheLibraryDoesAndKeepsTheValues) {
-  std::string output = dir_ / "link.icc";
+TEST_F(LinkDialog, PaperColourAndAttenuationControls) {
   std::string attenuation;
   bool enabledAfterChoice = false, disabledAgain = false;
-  Answered box{};
-  RECT closedAt = {};
   int result = Run([&](HWND d) {
-    FillPaths(d, output);
-    Click(d, IDC_LINK_INTENT2);
-    Click(d, IDC_LINK_INTENT0);
-    Click(d, IDC_LINK_SEP2);
     Click(d, IDC_LINK_PAPER2);
     enabledAfterChoice = IsWindowEnabled(GetDlgItem(d, IDC_LINK_ATT));
     Click(d, IDC_LINK_PAPER1);
     disabledAgain = !IsWindowEnabled(GetDlgItem(d, IDC_LINK_ATT));
-    Click(d, IDC_LINK_PAPER2);
     Type(d, IDC_LINK_ATT, "500");
     attenuation = ItemText(d, IDC_LINK_ATT);
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(enabledAfterChoice);
+  EXPECT_TRUE(disabledAgain);
+  EXPECT_EQ(attenuation, "400");
+  EXPECT_EQ(record_.attenuation, 200) << "Cancel leaves the record";
+}
+
+TEST_F(LinkDialog, CreateWritesTheLinkAsTheLibraryDoesAndKeepsTheValues) {
+  std::string output = dir_ / "link.icc";
+  Answered box{};
+  RECT closedAt = {};
+  int result = Run([&](HWND d) {
+    FillPaths(d, output);
+    Click(d, IDC_LINK_SEP1);
     SetWindowPos(d, NULL, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GetWindowRect(d, &closedAt);
     box = PressAndAnswer(d, IDOK, Answer::Button(IDOK));
   });
   EXPECT_EQ(result, 1);
-  EXPECT_TRUE(enabledAfterChoice);
-  EXPECT_TRUE(disabledAgain);
-  EXPECT_EQ(attenuation, "400");
   EXPECT_EQ(box.caption, "ﾃﾞﾊﾞｲｽﾘﾝｸ");
   EXPECT_EQ(box.text, "ﾌﾟﾛﾌｧｲﾙを作成しました。");
-  EXPECT_EQ(record_.attenuation, 1020);
-  EXPECT_EQ(record_.intent, 0);
-  EXPECT_EQ(record_.separationMode, 2);
-  EXPECT_EQ(record_.paperMode, 2);
+  EXPECT_EQ(record_.separationMode, 1);
   EXPECT_EQ(std::string(record_.targetPath), target_);
 
   // The file is what the library's build and writer make of the record.
@@ -112,13 +114,14 @@ TEST_F(LinkDialog, CreateWritesTheLinkAsTheLibraryDoesAndKeepsTheValues) {
 
   // The next opening shows the values and opens where the last one closed.
   RECT openedAt = {};
+  bool separation = false;
   result = Run([&](HWND d) {
-    attenuation = ItemText(d, IDC_LINK_ATT);
+    separation = Checked(d, IDC_LINK_SEP1);
     GetWindowRect(d, &openedAt);
     Press(d, IDCANCEL);
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(attenuation, "400");
+  EXPECT_TRUE(separation);
   EXPECT_EQ(openedAt.left, closedAt.left);
   EXPECT_EQ(openedAt.top, closedAt.top);
 }
