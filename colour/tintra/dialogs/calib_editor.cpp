@@ -46,20 +46,9 @@ Plot PlotOf(HWND dialog, const CalibEditor &e) {
   return {std::max<int>(r.right, 24), std::max<int>(r.bottom, 24), e.range, e.limit};
 }
 
-class PlotDC {
- public:
-  PlotDC(HWND dialog, const Plot &p) : dc_(GetDlgItem(dialog, IDC_CAL_GRAPH)) {
-    if (dc_) IntersectClipRect(dc_.get(), 0, 0, p.w - 2, p.h - 2);
-  }
-  HDC get() const { return dc_.get(); }
-
- private:
-  ScopedWindowDC dc_;
-};
-
 void DrawGrid(HWND dialog, const CalibEditor &e, bool clear) {
   Plot p = PlotOf(dialog, e);
-  PlotDC dc(dialog, p);
+  GraphDC dc(GetDlgItem(dialog, IDC_CAL_GRAPH), p.w, p.h);
   if (!dc.get()) return;
   if (clear) {
     RECT r = {0, 0, p.w - 2, p.h - 2};
@@ -104,7 +93,7 @@ void ShowPoint(HWND dialog, const CalibEditor &e) {
 void DrawCurves(HWND dialog, const CalibEditor &e, bool all, bool erase) {
   ShowPoint(dialog, e);
   Plot p = PlotOf(dialog, e);
-  PlotDC dc(dialog, p);
+  GraphDC dc(GetDlgItem(dialog, IDC_CAL_GRAPH), p.w, p.h);
   if (!dc.get()) return;
   for (int ch = 0; ch < e.set->channelCount; ++ch) {
     if (!all && !e.Selected(ch)) continue;

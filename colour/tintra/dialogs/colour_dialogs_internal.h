@@ -47,6 +47,23 @@ struct DialogPlace {
   void Close(HWND dialog) { GetWindowRect(dialog, &rect); }
 };
 
+// A device context of a graph control clipped to (0, 0)-(W - 3, H - 3)
+// of its client size W x H.
+class GraphDC {
+ public:
+  GraphDC(HWND graph, int w, int h) : dc_(graph) {
+    if (dc_) IntersectClipRect(dc_.get(), 0, 0, w - 2, h - 2);
+  }
+  HDC get() const { return dc_.get(); }
+
+ private:
+  ScopedWindowDC dc_;
+};
+
+// A marker strip beside a strip (vertical: a triangle at y pointing left)
+// or below one (a triangle at x pointing up), cleared first.
+void DrawMarkStrip(HWND strip, bool vertical, int at);
+
 // Posted by the dialogs to themselves for drawing after a paint.
 #define WM_TINTRA_DRAW (WM_APP + 0x54)
 

@@ -39,35 +39,9 @@ void DrawCross(HWND dialog) {
   SetROP2(dc.get(), old);
 }
 
-void ClearControl(HWND control, HDC dc) {
-  RECT r;
-  GetClientRect(control, &r);
-  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-}
+void DrawLightMarker(HWND dialog) { DrawMarkStrip(GetDlgItem(dialog, IDC_PICK_LIGHT_MARK), true, gPick.lightMark); }
 
-void DrawLightMarker(HWND dialog) {
-  HWND column = GetDlgItem(dialog, IDC_PICK_LIGHT_MARK);
-  ScopedWindowDC dc(column);
-  if (!dc) return;
-  ClearControl(column, dc.get());
-  int y = gPick.lightMark;
-  const COLORREF black = RGB(0, 0, 0);
-  jRectangle(dc.get(), 0, y, 3, y + 1, black, black, BS_SOLID);
-  jRectangle(dc.get(), 1, y - 1, 3, y + 2, black, black, BS_SOLID);
-  jRectangle(dc.get(), 3, y - 2, 3, y + 3, black, black, BS_SOLID);
-}
-
-void DrawBlackMarker(HWND dialog) {
-  HWND row = GetDlgItem(dialog, IDC_PICK_BLACK_MARK);
-  ScopedWindowDC dc(row);
-  if (!dc) return;
-  ClearControl(row, dc.get());
-  int x = gPick.blackMark;
-  const COLORREF black = RGB(0, 0, 0);
-  jRectangle(dc.get(), x + 1, 0, x + 2, 3, black, black, BS_SOLID);
-  jRectangle(dc.get(), x, 1, x + 3, 3, black, black, BS_SOLID);
-  jRectangle(dc.get(), x - 1, 2, x + 4, 3, black, black, BS_SOLID);
-}
+void DrawBlackMarker(HWND dialog) { DrawMarkStrip(GetDlgItem(dialog, IDC_PICK_BLACK_MARK), false, gPick.blackMark); }
 
 void DrawLightStrip(HWND dialog) {
   ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_LIGHT));

@@ -154,6 +154,24 @@ void DrawLightnessStrip(HDC dc, Inner size, const int *cmy, int k) {
   }
 }
 
+void DrawMarkStrip(HWND strip, bool vertical, int at) {
+  ScopedWindowDC dc(strip);
+  if (!dc) return;
+  RECT r;
+  GetClientRect(strip, &r);
+  FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
+  const COLORREF black = RGB(0, 0, 0);
+  if (vertical) {
+    jRectangle(dc.get(), 0, at, 3, at + 1, black, black, BS_SOLID);
+    jRectangle(dc.get(), 1, at - 1, 3, at + 2, black, black, BS_SOLID);
+    jRectangle(dc.get(), 3, at - 2, 3, at + 3, black, black, BS_SOLID);
+  } else {
+    jRectangle(dc.get(), at + 1, 0, at + 2, 3, black, black, BS_SOLID);
+    jRectangle(dc.get(), at, 1, at + 3, 3, black, black, BS_SOLID);
+    jRectangle(dc.get(), at - 1, 2, at + 4, 3, black, black, BS_SOLID);
+  }
+}
+
 COLORREF InkColour(int c, int m, int y, int k) {
   int32_t r = 255 - k - c, g = 255 - k - m, b = 255 - k - y;
   return jRGBcorrect(&r, &g, &b);

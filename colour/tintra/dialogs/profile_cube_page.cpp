@@ -61,25 +61,6 @@ void DrawSwatch(HWND page, const CubePage &s) {
   FillRectColour(dc.get(), right, InkColour(s.want[0], s.want[1], s.want[2], s.want[3]));
 }
 
-void DrawMarkStrip(HWND page, int id, bool vertical, int at) {
-  HWND strip = GetDlgItem(page, id);
-  ScopedWindowDC dc(strip);
-  if (!dc) return;
-  RECT r;
-  GetClientRect(strip, &r);
-  FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
-  const COLORREF black = RGB(0, 0, 0);
-  if (vertical) {
-    jRectangle(dc.get(), 0, at, 3, at + 1, black, black, BS_SOLID);
-    jRectangle(dc.get(), 1, at - 1, 3, at + 2, black, black, BS_SOLID);
-    jRectangle(dc.get(), 3, at - 2, 3, at + 3, black, black, BS_SOLID);
-  } else {
-    jRectangle(dc.get(), at + 1, 0, at + 2, 3, black, black, BS_SOLID);
-    jRectangle(dc.get(), at, 1, at + 3, 3, black, black, BS_SOLID);
-    jRectangle(dc.get(), at - 1, 2, at + 4, 3, black, black, BS_SOLID);
-  }
-}
-
 void DrawAll(HWND page, const CubePage &s) {
   {
     HWND field = GetDlgItem(page, IDC_CUBE_FIELD);
@@ -115,10 +96,10 @@ void DrawAll(HWND page, const CubePage &s) {
       }
     }
   }
-  DrawMarkStrip(page, IDC_CUBE_SAT_MARK, true, s.marker.y);
-  DrawMarkStrip(page, IDC_CUBE_HUE_MARK, false, s.marker.x);
-  DrawMarkStrip(page, IDC_CUBE_LIGHT_MARK, true, s.lightMarker);
-  DrawMarkStrip(page, IDC_CUBE_BLACK_MARK, false, s.blackMarker);
+  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_SAT_MARK), true, s.marker.y);
+  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_HUE_MARK), false, s.marker.x);
+  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_LIGHT_MARK), true, s.lightMarker);
+  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_BLACK_MARK), false, s.blackMarker);
   DrawSwatch(page, s);
 }
 

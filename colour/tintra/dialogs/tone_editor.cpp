@@ -155,21 +155,9 @@ Graph GraphOf(HWND dialog) {
   return {std::max<int>(r.right, 24), std::max<int>(r.bottom, 24)};
 }
 
-// A device context of the graph clipped to (0, 0)-(W - 3, H - 3).
-class GraphDC {
- public:
-  GraphDC(HWND dialog, const Graph &g) : dc_(GetDlgItem(dialog, IDC_TONE_GRAPH)) {
-    if (dc_) IntersectClipRect(dc_.get(), 0, 0, g.w - 2, g.h - 2);
-  }
-  HDC get() const { return dc_.get(); }
-
- private:
-  ScopedWindowDC dc_;
-};
-
 void DrawBackground(HWND dialog, const Editor &e) {
   Graph g = GraphOf(dialog);
-  GraphDC dc(dialog, g);
+  GraphDC dc(GetDlgItem(dialog, IDC_TONE_GRAPH), g.w, g.h);
   if (!dc.get()) return;
   COLORREF colour = e.FileEditor() ? RGB(255, 255, 255) : RGB(250, 250, 250);
   RECT r = {0, 0, g.w - 2, g.h - 2};
@@ -179,7 +167,7 @@ void DrawBackground(HWND dialog, const Editor &e) {
 
 void DrawGrid(HWND dialog) {
   Graph g = GraphOf(dialog);
-  GraphDC dc(dialog, g);
+  GraphDC dc(GetDlgItem(dialog, IDC_TONE_GRAPH), g.w, g.h);
   if (!dc.get()) return;
   for (int k = 1; k <= 15; ++k) {
     int grey = k % 4 == 0 ? 100 : 200;
@@ -205,7 +193,7 @@ void ShowNodeTexts(HWND dialog, const Editor &e) {
 void DrawCurves(HWND dialog, const Editor &e, unsigned set, bool erase) {
   ShowNodeTexts(dialog, e);
   Graph g = GraphOf(dialog);
-  GraphDC dc(dialog, g);
+  GraphDC dc(GetDlgItem(dialog, IDC_TONE_GRAPH), g.w, g.h);
   if (!dc.get()) return;
   for (int ch = 0; ch < e.info().channels; ++ch) {
     if (!(set & (1u << ch))) continue;
