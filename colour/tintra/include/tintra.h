@@ -446,11 +446,13 @@ float jPFCalibGetToneValue(const CalibCurveSet *set, int channel, float x);
  * Dialogs
  *
  * Modal dialogs on the caller's user-interface thread, one of each kind at
- * a time. The selection, device-link and editor dialogs return 1 after OK
- * (or Create), 0 after Cancel and for a NULL record, -1 when the dialog
- * cannot be shown; the editors take a path of 260 bytes (in: the file to
- * edit, or a folder ending with a backslash for a new one; out: the file
- * last saved).
+ * a time. They return 1 after OK (or Create) and 0 after Cancel and for a
+ * NULL argument; when the dialog cannot be shown the selection, device-link
+ * and calibration dialogs return -1, the profile and tone-curve editors 0.
+ * The profile and tone-curve editors take a path of 260 bytes (in: the
+ * file to edit, or a folder ending with a backslash for a new one; out:
+ * the file last saved). A save that fails is shown and changes neither the
+ * path nor the caption; OK in the profile editor then keeps it open.
  * ------------------------------------------------------------------- */
 
 /* Stores the full paths of the profiles matching the pattern (a folder and
