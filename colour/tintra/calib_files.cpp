@@ -21,12 +21,16 @@ namespace {
 
 const char kDefaultFormat[] = "%.0f";
 
+}  // namespace
+
 // "%.N f" with one digit N and nothing else.
-bool NumberFormatOk(const char *f) {
+bool CalibNumberFormatOk(const char *f) {
   return f && f[0] == '%' && f[1] == '.' && f[2] >= '0' && f[2] <= '9' && f[3] == 'f' && f[4] == '\0';
 }
 
-void TakeFormat(char *field, const char *value) { strcpy(field, NumberFormatOk(value) ? value : kDefaultFormat); }
+namespace {
+
+void TakeFormat(char *field, const char *value) { strcpy(field, CalibNumberFormatOk(value) ? value : kDefaultFormat); }
 
 int ChannelsIn(int count) { return count >= 1 && count <= CALIB_MAX_CHANNELS ? count : 0; }
 
@@ -138,8 +142,8 @@ int SaveStore(CalibCurveSet *set) {
   if (!store) return 0;
   jRegsClear(store);
   char text[512], dir[64], key[32];
-  const char *fx = NumberFormatOk(set->formatX) ? set->formatX : kDefaultFormat;
-  const char *fy = NumberFormatOk(set->formatY) ? set->formatY : kDefaultFormat;
+  const char *fx = CalibNumberFormatOk(set->formatX) ? set->formatX : kDefaultFormat;
+  const char *fy = CalibNumberFormatOk(set->formatY) ? set->formatY : kDefaultFormat;
   char title[128], description[128];
   TintraCopyText(title, sizeof title, set->title);
   TintraCopyText(description, sizeof description, set->description);

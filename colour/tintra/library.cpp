@@ -7,17 +7,11 @@
 #include <stdio.h>
 #include <string>
 
-namespace {
-
-// True when the text ends with a backslash that is a character of its own
-// (not the trail byte of a double-byte character).
-bool EndsWithBackslash(const char *text) {
+bool TintraEndsWithBackslash(const char *text) {
   const char *last = NULL;
   for (const char *p = text; *p; p = CharNextA(p)) last = p;
   return last && *last == '\\';
 }
-
-}  // namespace
 
 bool TintraCopyText(char *dst, size_t size, const char *src) { return CopyTextField(dst, size, src) != 0; }
 
@@ -41,7 +35,7 @@ void TintraResolveProfileFolder(const char *libraryFolder, const char *value, ch
   }
   // "@" alone names the library folder: keep it without the separator.
   size_t len = strlen(full);
-  if (len > 3 && EndsWithBackslash(full)) full[len - 1] = '\0';
+  if (len > 3 && TintraEndsWithBackslash(full)) full[len - 1] = '\0';
   TintraCopyText(profileFolder, MAX_PATH, full);
 }
 

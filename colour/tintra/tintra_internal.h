@@ -248,6 +248,10 @@ void CmykCurveTable(const uint8_t *values, const uint8_t *flags, int *table);
 // The bytes of a set of `channels` channel records.
 size_t CalibSetSize(int channels);
 
+// A number format of a set that the library prints with: "%.Nf" with
+// one digit N and nothing else.
+bool CalibNumberFormatOk(const char *format);
+
 // The calibration spline and straight-line evaluation of `n` points.
 float CalibSpline(const CalibPoint *points, int n, float x);
 float CalibLinear(const CalibPoint *points, int n, float x);
@@ -296,6 +300,10 @@ const char *TintraPathExtension(const char *path);
 // Separation of a CMYK grid node (indices c, m, y, k): mode 1 keeps pure
 // primaries to their own ink, mode 2 also pure secondaries.
 void TintraSeparateCmyk(int mode, const int *index, int *v);
+
+// True when the text ends with a backslash that is a character of its own
+// (not the trail byte of a double-byte character).
+bool TintraEndsWithBackslash(const char *text);
 
 // Shows the system wait cursor for its lifetime.
 class TintraWaitCursor {

@@ -442,6 +442,37 @@ int jPFCalibSetToneValue(CalibCurveSet *set, int channel, float x, float y);
 int jPFCalibDeleteToneValue(CalibCurveSet *set, int channel, float x);
 float jPFCalibGetToneValue(const CalibCurveSet *set, int channel, float x);
 
+/* ---------------------------------------------------------------------
+ * Dialogs
+ *
+ * Modal dialogs on the caller's user-interface thread, one of each kind at
+ * a time. They return 1 after OK (or Create) and 0 after Cancel and for a
+ * NULL argument; when the dialog cannot be shown the selection, device-link
+ * and calibration dialogs return -1, the profile and tone-curve editors 0.
+ * The profile and tone-curve editors take a path of 260 bytes (in: the
+ * file to edit, or a folder ending with a backslash for a new one; out:
+ * the file last saved). A save that fails is shown and changes neither the
+ * path nor the caption; OK in the profile editor then keeps it open.
+ * ------------------------------------------------------------------- */
+
+/* Stores the full paths of the profiles matching the pattern (a folder and
+ * "\*.icc") into slots of 260 bytes from the start of the pattern buffer;
+ * with a colour space ("RGB ", "CMYK") only profiles of that space and files
+ * whose header cannot be read. Returns the number of paths stored. */
+int jColorLoadIccFileList(char *pattern, int count, const char *space);
+int jColorProfileSelectDlg(HWND parent, ProfileSelection *selection);
+/* The chosen PackedCmyk after OK, else the colour passed in. */
+uint32_t jColorPickDlg(HWND parent, uint32_t colour);
+
+int jCmsDeviceLinkDlg(HWND parent, LinkBuildParams *params);
+INT_PTR CALLBACK jCmsDeviceLinkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+int jPFCmykProfileDlg(HWND parent, char *path);
+int jPFToneBkcCurveDlg(HWND parent, char *path);
+int jPFToneDccDlg(HWND parent, char *path);
+int jPFToneCmykToneCurveDlg(HWND parent, char *path);
+int jPFCalibEditCurveDlg(HWND parent, CalibCurveSet *set);
+
 #ifdef __cplusplus
 }
 #endif

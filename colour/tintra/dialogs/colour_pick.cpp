@@ -1,0 +1,214 @@
+// The colour pick dialog COLORPICKDLG: one CMYK colour chosen on a hue
+// plane, a lightness strip and a black strip, or typed in percent or in
+// 0..255. The markers follow the colour; the display kind lasts for the
+// process.
+#include "colour_dialogs_internal.h"
+
+#include <commctrl.h>
+
+namespace {
+
+const int kEdits[4] = {IDC_PICK_C, IDC_PICK_M, IDC_PICK_Y, IDC_PICK_K};
+const int kSpins[4] = {IDC_PICK_SPIN_C, IDC_PICK_SPIN_M, IDC_PICK_SPIN_Y, IDC_PICK_SPIN_K};
+const int kUnits[4] = {IDC_PICK_PCT_C, IDC_PICK_PCT_M, IDC_PICK_PCT_Y, IDC_PICK_PCT_K};
+
+// The one colour pick dialog's state (library state, one dialog at a time).
+struct PickState {
+  int ink[4];        // C, M, Y, K
+  int hue[3];        // C, M, Y of the point chosen on the hue plane
+  int blackBase;
+  POINT hueMark;
+  int lightMark;
+  int blackMark;
+  uint32_t result;
+};
+PickState gPick;
+int gPick256 = 0;  // 1: values shown 0..255; kept for the process
+
+void DrawCross(HWND dialog) {
+  if (gPick.hueMark.x == 0 && gPick.hueMark.y == 0) return;
+  ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_HUE));
+  if (!dc) return;
+  int old = SetROP2(dc.get(), R2_XORPEN);
+  int x = gPick.hueMark.x, y = gPick.hueMark.y;
+  const COLORREF white = RGB(255, 255, 255);
+  jLine(dc.get(), x - 5, y, x + 5, y, white, PS_DOT);
+  jLine(dc.get(), x, y - 5, x, y + 5, white, PS_DOT);
+  jLine(dc.get(), x - 5, y - 1, x + 5, y - 1, white, PS_DOT);
+  jLine(dc.get(), x - 1, y - 5, x - 1, y + 5, white, PS_DOT);
+  SetROP2(dc.get(), old);
+}
+
+void DrawLightMarker(HWND dialog) { DrawMarkStrip(GetDlgItem(dialog, IDC_PICK_LIGHT_MARK), true, gPick.lightMark); }
+
+void DrawBlackMarker(HWND dialog) { DrawMarkStrip(GetDlgItem(dialog, IDC_PICK_BLACK_MARK), false, gPick.blackMark); }
+
+void DrawLightStrip(HWND dialog) {
+  ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_LIGHT));
+  if (dc) DrawLightnessStrip(dc.get(), InnerSize(dialog, IDC_PICK_LIGHT), gPick.hue, gPick.blackBase);
+}
+
+void DrawSwatch(HWND dialog) {
+  HWND swatch = GetDlgItem(dialog, IDC_PICK_SWATCH);
+  ScopedWindowDC dc(swatch);
+  if (!dc) return;
+  RECT r;
+  GetClientRect(swatch, &r);
+  InflateRect(&r, -3, -3);
+  ScopedGdi<HBRUSH> brush(CreateSolidBrush(InkColour(gPick.ink[0], gPick.ink[1], gPick.ink[2], gPick.ink[3])));
+  FillRect(dc.get(), &r, brush.get());
+}
+
+void DrawAll(HWND dialog) {
+  {
+    ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_HUE));
+    if (dc) DrawHueField(dc.get(), InnerSize(dialog, IDC_PICK_HUE));
+  }
+  DrawCross(dialog);
+  {
+    ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_BLACK));
+    if (dc) DrawBlackStrip(dc.get(), InnerSize(dialog, IDC_PICK_BLACK));
+  }
+  DrawLightStrip(dialog);
+  DrawLightMarker(dialog);
+  DrawBlackMarker(dialog);
+  DrawSwatch(dialog);
+}
+
+void WriteEdits(HWND dialog) {
+  for (int i = 0; i < 4; ++i) SetEditNumber(dialog, kEdits[i], gPick256 ? gPick.ink[i] : Value255to100(gPick.ink[i]));
+}
+
+// The markers (and the hue colour) from the colour.
+void MarkersFromColour(HWND dialog) {
+  Inner field = InnerSize(dialog, IDC_PICK_HUE);
+  HuePlace place = PlaceOfColour(gPick.ink[0], gPick.ink[1], gPick.ink[2], field, InnerSize(dialog, IDC_PICK_LIGHT).h);
+  gPick.lightMark = place.lightness;
+  if (place.hasSaturation) {
+    gPick.hueMark.y = place.saturation;
+    if (place.hasHue) {
+      gPick.hueMark.x = place.hue;
+      PureHueAt(gPick.hueMark.x, gPick.hueMark.y, field, gPick.hue);
+    } else {
+      gPick.hue[0] = gPick.hue[1] = gPick.hue[2] = 127;
+    }
+  }
+  gPick.blackMark = gPick.ink[3] * InnerSize(dialog, IDC_PICK_BLACK).w / 255;
+  gPick.blackBase = gPick.ink[3];
+}
+
+void ApplyDisplay(HWND dialog) {
+  CheckDlgButton(dialog, IDC_PICK_256, gPick256 ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : kSpins) SendDlgItemMessageA(dialog, id, UDM_SETRANGE32, 0, gPick256 ? 255 : 100);
+  SetDlgItemTextA(dialog, IDC_PICK_KIND, gPick256 ? "ﾋﾟｸｾﾙ値" : "網点 %");
+  for (int id : kUnits) SetDlgItemTextA(dialog, id, gPick256 ? "" : "%");
+  WriteEdits(dialog);
+}
+
+void TakeTyped(HWND dialog, int channel) {
+  int v = EditNumber(dialog, kEdits[channel], 4);
+  if (gPick256) {
+    v = v < 0 ? 0 : v > 255 ? 255 : v;
+  } else {
+    v = Value100to255(v);
+  }
+  DrawCross(dialog);  // erase at the old place
+  gPick.ink[channel] = v;
+  SetEditNumber(dialog, kEdits[channel], gPick256 ? v : Value255to100(v));
+  MarkersFromColour(dialog);
+  DrawCross(dialog);
+  DrawLightStrip(dialog);
+  DrawLightMarker(dialog);
+  DrawBlackMarker(dialog);
+  DrawSwatch(dialog);
+}
+
+void Click(HWND dialog, POINT at) {
+  POINT p;
+  if (PointIn(dialog, IDC_PICK_HUE, at, &p)) {
+    Inner field = InnerSize(dialog, IDC_PICK_HUE);
+    DrawCross(dialog);
+    gPick.hueMark = p;
+    DrawCross(dialog);
+    PureHueAt(p.x, p.y, field, gPick.hue);
+    DrawLightStrip(dialog);
+    ApplyLightness(gPick.hue, gPick.lightMark, InnerSize(dialog, IDC_PICK_LIGHT).h, gPick.ink);
+  } else if (PointIn(dialog, IDC_PICK_LIGHT, at, &p) || PointIn(dialog, IDC_PICK_LIGHT_MARK, at, &p)) {
+    gPick.lightMark = p.y;
+    DrawLightMarker(dialog);
+    ApplyLightness(gPick.hue, gPick.lightMark, InnerSize(dialog, IDC_PICK_LIGHT).h, gPick.ink);
+  } else if (PointIn(dialog, IDC_PICK_BLACK, at, &p) || PointIn(dialog, IDC_PICK_BLACK_MARK, at, &p)) {
+    gPick.blackMark = p.x;
+    int k = p.x * 255 / InnerSize(dialog, IDC_PICK_BLACK).w;
+    gPick.ink[3] = gPick.blackBase = k < 0 ? 0 : k > 255 ? 255 : k;
+    DrawBlackMarker(dialog);
+    DrawLightStrip(dialog);
+    DrawLightMarker(dialog);
+  } else {
+    return;
+  }
+  WriteEdits(dialog);
+  DrawSwatch(dialog);
+}
+
+INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      uint32_t colour = (uint32_t)lParam;
+      for (int i = 0; i < 4; ++i) gPick.ink[i] = (int)(colour >> (24 - 8 * i)) & 0xFF;
+      for (int i = 0; i < 3; ++i) gPick.hue[i] = gPick.ink[i];
+      gPick.blackBase = gPick.ink[3];
+      gPick.hueMark = {0, 0};
+      gPick.lightMark = gPick.blackMark = 0;
+      ApplyDisplay(dialog);
+      MarkersFromColour(dialog);
+      return TRUE;
+    }
+    case WM_PAINT:
+      PostMessageA(dialog, WM_TINTRA_DRAW, 0, 0);
+      return FALSE;
+    case WM_TINTRA_DRAW:
+      DrawAll(dialog);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      Click(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
+      return TRUE;
+    case WM_VSCROLL:
+      for (int i = 0; i < 4; ++i)
+        if ((HWND)lParam == GetDlgItem(dialog, kSpins[i])) TakeTyped(dialog, i);
+      return TRUE;
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (HIWORD(wParam) == EN_KILLFOCUS) {
+        for (int i = 0; i < 4; ++i)
+          if (id == kEdits[i]) TakeTyped(dialog, i);
+        return TRUE;
+      }
+      if (id == IDC_PICK_256 && HIWORD(wParam) == BN_CLICKED) {
+        gPick256 = IsDlgButtonChecked(dialog, IDC_PICK_256) == BST_CHECKED;
+        ApplyDisplay(dialog);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        gPick.result = PackCmyk(gPick.ink[0], gPick.ink[1], gPick.ink[2], gPick.ink[3]);
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      break;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+extern "C" uint32_t jColorPickDlg(HWND parent, uint32_t colour) {
+  return NoThrow<uint32_t>(colour, [&] {
+    INT_PTR result = DialogBoxParamA(gTintraInstance, "COLORPICKDLG", parent, PickProc, (LPARAM)colour);
+    return result == 1 ? gPick.result : colour;
+  });
+}
