@@ -2,8 +2,15 @@
 // with a folder-change notification (file names, sizes and write times of
 // the hot folder itself) on a thread of its own, which posts
 // WM_HOTFOLDER_NOTIFY to the main window; the window imports the folder.
-// While the last scan left files for a later look (still being written),
-// the thread posts a notice again after kRelookMs.
+//
+// The watch settles: after a notice it posts no other for kSettleMs, so a
+// burst of changes (or a notification that fires again and again) costs
+// one scan per pause. The notification is re-armed before the pause, so a
+// change made during the pause signals it and brings the next notice right
+// after the pause: nothing is lost. A scan that leaves files for a later
+// look (still being written, or open elsewhere) arms the relook timer,
+// which brings a notice after kRelookMs even when the folder never changes
+// again.
 #include <stdio.h>
 #include <string.h>
 
@@ -18,11 +25,13 @@
 
 namespace {
 
+const DWORD kSettleMs = 250;
 const DWORD kRelookMs = 1000;
 
 struct Watch {
   HANDLE change = INVALID_HANDLE_VALUE;
   HANDLE stop = NULL;
+  HANDLE relook = NULL;    // waitable timer, armed by a scan that left files
   HANDLE thread = NULL;
   HWND window = NULL;
   uint32_t id = 0;
@@ -33,25 +42,34 @@ struct Watch {
 std::mutex gWatchLock;     // guards gWatch and gNextId
 Watch *gWatch = nullptr;
 uint32_t gNextId = 0;
+
+void ArmRelook(Watch *w) {
+  LARGE_INTEGER due;
+  due.QuadPart = -(LONGLONG)kRelookMs * 10000;   // relative, in 100 ns
+  SetWaitableTimer(w->relook, &due, 0, NULL, NULL, FALSE);
+}
+
 void PostNotice(Watch *w, LPARAM event) {
-  if (InterlockedExchange(&w->outstanding, 1) == 0 && !PostMessageA(w->window, WM_HOTFOLDER_NOTIFY, w->id, event))
+  if (InterlockedExchange(&w->outstanding, 1) != 0) return;   // the queued notice's scan is still to come
+  if (!PostMessageA(w->window, WM_HOTFOLDER_NOTIFY, w->id, event)) {
     InterlockedExchange(&w->outstanding, 0);
+    ArmRelook(w);   // a full queue: try again later rather than lose the change
+  }
 }
 
 DWORD WINAPI WatchThread(LPVOID parameter) {
   Watch *w = (Watch *)parameter;
-  HANDLE handles[2] = {w->stop, w->change};
+  HANDLE handles[3] = {w->stop, w->change, w->relook};
   for (;;) {
-    const DWORD timeout = JobImportFolderPending() ? kRelookMs : INFINITE;
-    const DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeout);
+    const DWORD r = WaitForMultipleObjects(3, handles, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0 + 1) {
-      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
+      // Re-armed first: a change from now on signals again.
       if (!FindNextChangeNotification(w->change)) break;
-    } else if (r == WAIT_TIMEOUT) {
-      PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
-    } else {
-      break;
+    } else if (r != WAIT_OBJECT_0 + 2) {
+      break;   // stop, or a wait that failed
     }
+    PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
+    if (WaitForSingleObject(w->stop, kSettleMs) != WAIT_TIMEOUT) break;
   }
   return 0;
 }
@@ -65,6 +83,7 @@ void WatchEnd(Watch *w) {
   }
   if (w->change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(w->change);
   if (w->stop) CloseHandle(w->stop);
+  if (w->relook) CloseHandle(w->relook);
   delete w;
 }
 
@@ -76,7 +95,8 @@ Watch *WatchBegin(HWND window, const char *path) {
   w->change = FindFirstChangeNotificationA(
       path, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
   w->stop = CreateEventA(NULL, TRUE, FALSE, NULL);
-  if (w->change == INVALID_HANDLE_VALUE || !w->stop) {
+  w->relook = CreateWaitableTimerA(NULL, FALSE, NULL);
+  if (w->change == INVALID_HANDLE_VALUE || !w->stop || !w->relook) {
     WatchEnd(w);
     return nullptr;
   }
@@ -127,6 +147,11 @@ extern "C" int ShellNotifySet(HWND mainWindow, int flag, uint32_t *id, const cha
     *id = w->id;
     return 1;
   });
+}
+
+void HotFolderRelookLater() {
+  std::lock_guard<std::mutex> hold(gWatchLock);
+  if (gWatch) ArmRelook(gWatch);
 }
 
 extern "C" uint32_t HotFolderWatchId(void) {
