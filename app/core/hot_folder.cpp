@@ -7,10 +7,11 @@
 // burst of changes (or a notification that fires again and again) costs
 // one scan per pause. The notification is re-armed before the pause, so a
 // change made during the pause signals it and brings the next notice right
-// after the pause: nothing is lost. A scan that leaves files for a later
-// look (still being written, or open elsewhere) arms the relook timer,
-// which brings a notice after kRelookMs even when the folder never changes
-// again.
+// after the pause: nothing is lost. A signal whose folder listing (names,
+// sizes, write times) is the one the last notice covered brings no notice.
+// A scan that leaves files for a later look (still being written, or open
+// elsewhere) arms the relook timer, which brings a notice after kRelookMs
+// even when the folder never changes again.
 #include <stdio.h>
 #include <string.h>
 
@@ -25,8 +26,9 @@
 
 namespace {
 
-const DWORD kSettleMs = 250;
-const DWORD kRelookMs = 1000;
+const DWORD kSettleMs = HOTFOLDER_SETTLE_MS;
+const DWORD kRelookMs = HOTFOLDER_RELOOK_MS;
+const DWORD kPollMs = 1000;
 
 struct Watch {
   HANDLE change = INVALID_HANDLE_VALUE;
@@ -36,6 +38,7 @@ struct Watch {
   HWND window = NULL;
   uint32_t id = 0;
   char folder[MAX_PATH] = "";
+  uint64_t covered = 0;            // the folder as the registration found it
   volatile LONG outstanding = 0;   // one notice in the window's queue at a time
 };
 
@@ -57,18 +60,54 @@ void PostNotice(Watch *w, LPARAM event) {
   }
 }
 
+// What a scan of the folder would see, folded into one value: the names,
+// sizes and write times of its files (FNV-1a).
+uint64_t FolderPrint(const char *folder) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void *bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ ((const unsigned char *)bytes)[i]) * 1099511628211ull;
+  };
+  std::string pattern = folder;
+  if (!pattern.empty() && *CharPrevA(pattern.c_str(), pattern.c_str() + pattern.size()) != '\\') pattern += '\\';
+  pattern += "*.*";
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return h;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    mix(data.cFileName, strlen(data.cFileName) + 1);
+    mix(&data.nFileSizeHigh, sizeof data.nFileSizeHigh);
+    mix(&data.nFileSizeLow, sizeof data.nFileSizeLow);
+    mix(&data.ftLastWriteTime, sizeof data.ftLastWriteTime);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return h;
+}
+
+// Under Wine the notification, once it has fired, may go on firing with
+// nothing changed: a signal counts only when the folder's files differ from
+// what the last notice covered. The folder is also read every kPollMs
+// without a signal, so a notice that never comes (a network share) costs
+// a second, not the file.
 DWORD WINAPI WatchThread(LPVOID parameter) {
   Watch *w = (Watch *)parameter;
   HANDLE handles[3] = {w->stop, w->change, w->relook};
+  uint64_t covered = w->covered;
   for (;;) {
-    const DWORD r = WaitForMultipleObjects(3, handles, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) {
-      // Re-armed first: a change from now on signals again.
-      if (!FindNextChangeNotification(w->change)) break;
+    const DWORD r = WaitForMultipleObjects(3, handles, FALSE, kPollMs);
+    bool post = true;
+    if (r == WAIT_OBJECT_0 + 1 || r == WAIT_TIMEOUT) {
+      // Re-armed before the folder is read: a change from now on signals
+      // again.
+      if (r == WAIT_OBJECT_0 + 1 && !FindNextChangeNotification(w->change)) break;
+      const uint64_t now = FolderPrint(w->folder);
+      post = now != covered;
+      covered = now;   // a notice still queued covers it too: its scan comes later
+      if (!post && r == WAIT_TIMEOUT) continue;
     } else if (r != WAIT_OBJECT_0 + 2) {
       break;   // stop, or a wait that failed
     }
-    PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
+    if (post) PostNotice(w, HOTFOLDER_EVENT_UPDATEDIR);
     if (WaitForSingleObject(w->stop, kSettleMs) != WAIT_TIMEOUT) break;
   }
   return 0;
@@ -101,6 +140,9 @@ Watch *WatchBegin(HWND window, const char *path) {
     return nullptr;
   }
   w->id = ++gNextId ? gNextId : ++gNextId;
+  // Read here, not on the thread: a file that arrives after the
+  // registration returned must count as a change.
+  w->covered = FolderPrint(w->folder);
   w->thread = CreateThread(NULL, 0, WatchThread, w, 0, NULL);
   if (!w->thread) {
     WatchEnd(w);
