@@ -78,6 +78,7 @@ struct Look {
 };
 std::map<std::string, Look> gLooks;  // user-interface thread only
 bool gScanBusy = false;              // the same
+bool gScanAgain = false;             // the same: a scan was asked for during a scan
 volatile LONG gPending = 0;          // read by the watch thread
 
 std::string LookKey(const char *path) {
@@ -252,8 +253,15 @@ extern "C" int JobImportFolderPending(void) { return InterlockedCompareExchange(
 extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
   if (!folderPath || !folderPath[0] || !jFilesTestFolder(folderPath)) return 0;
   AppContext *c = RoadContext(mainWindow);
-  if (!c || gScanBusy) return 0;
+  if (!c) return 0;
+  if (gScanBusy) {
+    // The running scan may have passed the changed file already: it has
+    // the watch look again when it ends.
+    gScanAgain = true;
+    return 0;
+  }
   gScanBusy = true;
+  gScanAgain = false;
   int result = NoThrow(1, [&] {
     std::string folder = folderPath;
     const char *last = CharPrevA(folder.c_str(), folder.c_str() + folder.size());
@@ -285,6 +293,9 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         if (JobRecord *job = JobOfElem(elem)) {
           JobEventLog(c, LOG_INFO, "画像・図面の取り込みが完了しました", job);
           ++imported;
+          // With auto-output on, the queue starts the job now rather than
+          // at its next tick, while the scan goes on with the other files.
+          if (c->env.autoOutput) JobQueueTimer(mainWindow);
         } else if (outcome == JOB_IMPORT_FAILED && IsFile(path.c_str())) {
           KeepAside(c, folder.c_str(), path.c_str(), data.cFileName);
         } else if (outcome == JOB_IMPORT_NOT_PARKED) {
@@ -296,6 +307,7 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
     }
     gLooks.swap(seen);
     InterlockedExchange(&gPending, pending ? 1 : 0);
+    if (pending || gScanAgain) HotFolderRelookLater();
     if (imported > 0) {
       JobListsSaveContext(c);
       JobViewsRun(c, JOB_VIEW_REFRESH_READY);

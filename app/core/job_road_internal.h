@@ -38,6 +38,11 @@ void ConversionMutexRelease(HANDLE mutex);   // NULL allowed
 void JobViewsPost(AppContext *c, int flags);
 void JobViewsRun(AppContext *c, int flags);
 
+// Has the hot-folder watch post a notice after its relook interval, even
+// when the folder does not change meanwhile (a scan left files for a later
+// look). Nothing without a watch.
+void HotFolderRelookLater();
+
 // <hot folder>\<name>; false when it would not fit.
 bool HotFolderSub(const AppContext *c, const char *name, char *path);
 // Moves source to folder\<name>, or to the first free "<base>_<n><ext>"

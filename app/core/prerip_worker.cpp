@@ -246,8 +246,10 @@ extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
     if (c->preRipThread) CloseHandle(c->preRipThread);
     c->preRipThread = NULL;
     c->preRipThreadId = 0;
-    // Last: a free slot tells that the worker is done with the context.
+    // Last: a free slot tells that the worker is done with the context;
+    // the queue then takes the next job without waiting for its timer.
     c->runningPreRipJob = NULL;
+    if (w && IsWindow(w)) PostMessageA(w, WM_JOB_WORKER_END, 0, 0);
   });
   return 1;
 }

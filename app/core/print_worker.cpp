@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app_helpers.h"
+#include "imbrel.h"
 #include "job_folder.h"
 #include "job_import.h"
 #include "job_list.h"
@@ -20,6 +21,7 @@
 #include "job_road_internal.h"
 #include "job_workers.h"
 #include "no_throw.h"
+#include "pixorb.h"
 #include "progress.h"
 
 namespace {
@@ -52,6 +54,14 @@ void ArrayCapacities(const JobRecord *job, int32_t *pages, int32_t *items) {
     default:
       *pages = *items = 1;
   }
+}
+
+// A pre-RIP raster image is drawn by the image loaders alone; an
+// interpreter's kind or a layout may need the interpreter while drawn.
+bool OutputNeedsInterpreter(const JobRecord *job) {
+  char path[MAX_PATH];
+  if (!JobPreRipFilePath(job, path)) return true;
+  return jImbrel_IsPathAvailable(path) || !jPixorb_IsPathAvailable(path);
 }
 
 // The copies and pages of the pass through the callback table; 1 when
@@ -166,6 +176,13 @@ extern "C" int JobPrint(HWND mainWindow) {
         JobStepLog(&log, LOG_WARN, "ラスタライズ失敗");
       ready = rasterised != 0;
     }
+    if (mutex && ready && !OutputNeedsInterpreter(job)) {
+      // The interpreter's part of the pass is over: it is free for imports
+      // while the pages are sent, and the files parked meanwhile return.
+      ConversionMutexRelease(mutex);
+      mutex = NULL;
+      WaitFolderReturn(mainWindow);
+    }
     MachineEntry entry;
     if (ready && JobFindMachine(job, c->printerFolder, &entry)) {
       char name[64];
@@ -238,8 +255,10 @@ extern "C" DWORD WINAPI PrintThreadProc(LPVOID parameter) {
     if (c->printThread) CloseHandle(c->printThread);
     c->printThread = NULL;
     c->printThreadId = 0;
-    // Last: a free slot tells that the worker is done with the context.
+    // Last: a free slot tells that the worker is done with the context;
+    // the queue then takes the next job without waiting for its timer.
     c->runningPrintJob = NULL;
+    if (w && IsWindow(w)) PostMessageA(w, WM_JOB_WORKER_END, 0, 0);
   });
   return 1;
 }

@@ -218,7 +218,7 @@ int main() {
     printf("the hot folder could not be watched\n");
     return 1;
   }
-  SetTimer(window, TIMER_AUTORUN, 200, NULL);
+  SetTimer(window, TIMER_AUTORUN, TIMER_AUTORUN_PERIOD, NULL);
 
   // Dropped at once: each a rename into the hot folder.
   const double start = BenchSeconds();
@@ -239,30 +239,59 @@ int main() {
   uint32_t id = HotFolderWatchId();
   if (id) ShellNotifySet(window, 0, &id, NULL);
 
-  // Where the time went, from the log lines' arrival.
-  double lastImport = start, rip = 0, send = 0, ripAt = 0, sendAt = 0;
-  int printed = 0;
+  // Where the time went, from the log lines' arrival (one worker at a
+  // time, so the lines of one pass follow each other).
+  struct Phases {
+    double firstStart = 0, lastImport = 0, rip = 0, open = 0, send = 0, close = 0, gaps = 0;
+    int printed = 0;
+  } p;
   {
     std::lock_guard<std::mutex> hold(gLinesLock);
+    double passStart = 0, ripAt = 0, ripEnd = 0, sendAt = 0, sendEnd = 0, passEnd = 0;
     for (const Line &l : gLines) {
-      if (Has(l.text, AppLangConv("画像・図面の取り込みが完了しました"))) lastImport = l.at;
+      if (Has(l.text, AppLangConv("画像・図面の取り込みが完了しました"))) p.lastImport = l.at - start;
+      if (Has(l.text, AppLangConv("印刷処理を開始します"))) {
+        passStart = l.at;
+        ripEnd = sendEnd = 0;
+        if (p.firstStart == 0) p.firstStart = l.at - start;
+        else if (passEnd > 0) p.gaps += l.at - passEnd;
+      }
       if (Has(l.text, AppLangConv("ラスタライズ開始"))) ripAt = l.at;
-      if (Has(l.text, AppLangConv("ラスタライズ完了")) && ripAt > 0) rip += l.at - ripAt;
-      if (Has(l.text, AppLangConv("枚目の印刷データを送信開始"))) sendAt = l.at;
-      if (Has(l.text, AppLangConv("枚目の印刷データを送信完了")) && sendAt > 0) send += l.at - sendAt;
-      if (Has(l.text, AppLangConv("印刷処理が完了しました"))) ++printed;
+      if (Has(l.text, AppLangConv("ラスタライズ完了")) && ripAt > 0) {
+        p.rip += l.at - ripAt;
+        ripEnd = l.at;
+      }
+      if (Has(l.text, AppLangConv("枚目の印刷データを送信開始"))) {
+        sendAt = l.at;
+        if (sendEnd == 0) p.open += l.at - (ripEnd > 0 ? ripEnd : passStart);
+      }
+      if (Has(l.text, AppLangConv("枚目の印刷データを送信完了")) && sendAt > 0) {
+        p.send += l.at - sendAt;
+        sendEnd = l.at;
+      }
+      if (Has(l.text, AppLangConv("印刷処理が完了しました"))) {
+        ++p.printed;
+        passEnd = l.at;
+        if (sendEnd > 0) p.close += l.at - sendEnd;
+      }
     }
   }
-  const double other = total - rip - send;
+  const int printed = p.printed;
+  const double other = total - p.firstStart - p.gaps - p.rip - p.open - p.send - p.close;
+  auto share = [&](double s) { return 100 * s / total; };
   printf("print road: %d of %d A4 PDF pages at 600 dpi printed in %.2f s: %.1f jobs per minute\n", printed, kPages,
          total, printed * 60.0 / total);
-  printf("  import: last job imported %.2f s after the drop (overlaps the printing)\n", lastImport - start);
-  printf("  RIP %.2f s (%.0f%%), colour + screening + spooling %.2f s (%.0f%%), the rest %.2f s (%.0f%%)\n", rip,
-         100 * rip / total, send, 100 * send / total, other, 100 * other / total);
+  printf("  import: last job imported %.2f s after the drop; first pass started after %.2f s (%.0f%%)\n",
+         p.lastImport, p.firstStart, share(p.firstStart));
+  printf("  RIP %.2f s (%.0f%%); machine open and page set-up %.2f s (%.0f%%); pages sent (composition, colour,\n"
+         "  screening, compression, spooling) %.2f s (%.0f%%); device close %.2f s (%.0f%%); gaps between passes\n"
+         "  %.2f s (%.0f%%); the rest %.2f s (%.0f%%)\n",
+         p.rip, share(p.rip), p.open, share(p.open), p.send, share(p.send), p.close, share(p.close), p.gaps,
+         share(p.gaps), other, share(other));
+
   const double perPage = total / (printed ? printed : 1), reference = refRip + refPrint;
   printf("  per page %.3f s; reference (rasteriser %.3f s + driver page %.3f s) %.3f s; ratio %.2f\n", perPage,
          refRip, refPrint, reference, perPage / reference);
-
   AppContextDetach(window);
   DestroyWindow(window);
   MessageLog *messages = c->messageLog;

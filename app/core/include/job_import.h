@@ -77,6 +77,13 @@ int JobImportMachine(AppContext *context, JobRecord *job, float *dpiX, float *dp
  * its own, which posts WM_HOTFOLDER_NOTIFY)
  * ------------------------------------------------------------------- */
 
+/* After a notice the watch posts no other for HOTFOLDER_SETTLE_MS; a
+ * change made meanwhile brings the next notice when the pause ends. A scan
+ * that leaves files for a later look has a notice posted after
+ * HOTFOLDER_RELOOK_MS even when the folder does not change again. */
+#define HOTFOLDER_SETTLE_MS 250
+#define HOTFOLDER_RELOOK_MS 1000
+
 /* Replaces the registration by one for path; 1 when the folder is watched.
  * A refused registration gives 0 and a log line. */
 int HotFolderWatch(const char *path, HWND mainWindow);

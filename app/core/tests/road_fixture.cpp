@@ -11,8 +11,11 @@ TempDir *RoadTest::suiteDir = nullptr;
 
 namespace {
 
+volatile LONG gNotices = 0;
+
 LRESULT CALLBACK RoadWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (message == WM_HOTFOLDER_NOTIFY) InterlockedIncrement(&gNotices);
   if (JobRoadMessage(window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -113,6 +116,8 @@ void RoadTest::TearDown() {
   MessageLogFree(messages);
   DeleteCriticalSection(&logLock);
 }
+
+long RoadTest::Notices() { return InterlockedCompareExchange(&gNotices, 0, 0); }
 
 void RoadTest::StartRoad() {
   ASSERT_EQ(1, HotFolderStart(window));

@@ -102,6 +102,8 @@ class RoadTest : public ::testing::Test {
   // A 40 x 20 red and blue PNG made in the test folder, imported as a
   // copy and selected; its job.
   JobRecord *ImportedPng(const std::string &name);
+  // The hot-folder notices the window received so far.
+  static long Notices();
   // Watches the hot folder and ticks the queue's timer.
   void StartRoad();
 

@@ -179,6 +179,92 @@ TEST_F(ImportTest, FileMovedInWithOneChangeIsImported) {
   EXPECT_FALSE(Exists(Hot("moved.png")));
 }
 
+// A file left for a later look is looked at again by the watch's relook
+// timer: here the folder never changes after the first look.
+TEST_F(ImportTest, WatchLooksAgainWithoutAChange) {
+  ASSERT_TRUE(SavePng(Hot("early.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));   // the first look
+  EXPECT_EQ(1, JobImportFolderPending());
+  EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "early.png") != nullptr; }));
+  EXPECT_EQ(0, JobImportFolderPending());
+}
+
+// A writer that keeps its file open and adds to it now and then: the watch
+// keeps looking, never imports it half, and imports it whole once the
+// writer has closed it.
+TEST_F(ImportTest, FileHeldOpenByItsWriterIsImportedOnceClosed) {
+  const std::string whole = dir / "photo.png";
+  ASSERT_TRUE(SavePng(whole, 400, 200, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  const std::string bytes = ReadBytes(whole);
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  HANDLE h = CreateFileA(Hot("photo.png").c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  const size_t pieces = 4, piece = (bytes.size() + pieces - 1) / pieces;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    SCOPED_TRACE(at);
+    DWORD written = 0;
+    const DWORD n = (DWORD)std::min(piece, bytes.size() - at);
+    ASSERT_TRUE(WriteFile(h, bytes.data() + at, n, &written, NULL));
+    // At least two looks at each size, the last one with the file whole.
+    const long seen = Notices();
+    EXPECT_TRUE(Until([&] { return Notices() >= seen + 2; }));
+    EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+    EXPECT_EQ(1, JobImportFolderPending());
+  }
+  CloseHandle(h);
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "photo.png") != nullptr; }));
+  ASSERT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  EXPECT_EQ(400, Jobs(JOB_LIST_READY)[0]->pixelsX);
+  EXPECT_FALSE(Exists(Hot("photo.png")));
+}
+
+// A burst of changes: after each notice the watch pauses, so the notices
+// stay within one per pause over the whole run, and every file arrives.
+TEST_F(ImportTest, BurstOfChangesGivesBoundedNotices) {
+  const std::string png = dir / "photo.png";
+  ASSERT_TRUE(SavePng(png, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  const std::string bytes = ReadBytes(png);
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  const long before = Notices();
+  const DWORD start = GetTickCount();
+  const int files = 12;
+  for (int i = 0; i < files; ++i) {
+    const std::string target = Hot("burst" + std::to_string(i) + ".png");
+    HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    for (size_t at = 0; at < bytes.size(); at += 64) {   // many small writes
+      DWORD written = 0;
+      WriteFile(h, bytes.data() + at, (DWORD)std::min<size_t>(64, bytes.size() - at), &written, NULL);
+      FlushFileBuffers(h);
+    }
+    CloseHandle(h);
+  }
+  EXPECT_TRUE(Until([&] { return Jobs(JOB_LIST_READY).size() == (size_t)files; }));
+  const DWORD elapsed = GetTickCount() - start;
+  const long notices = Notices() - before;
+  EXPECT_GE(notices, 2);   // at least two looks
+  EXPECT_LE(notices, 1 + (long)(elapsed / HOTFOLDER_SETTLE_MS)) << elapsed << " ms";
+  EXPECT_TRUE(FolderNames(hotFolder).empty());
+}
+
+// A file that arrives in the pause after a notice, when no other file is
+// waiting for a look, is still imported.
+TEST_F(ImportTest, FileDroppedDuringThePauseIsImported) {
+  const std::string first = dir / "first.png", second = dir / "second.png";
+  ASSERT_TRUE(SavePng(first, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(SavePng(second, 40, 20, 72, RGB(0, 0, 255), RGB(255, 0, 0)));
+  ASSERT_EQ(1, HotFolderWatch(hotFolder.c_str(), window));
+  ASSERT_TRUE(MoveFileA(first.c_str(), Hot("first.png").c_str()));
+  // The notice that imports the first file starts a pause; the second
+  // comes in right after that import, with nothing left to look at.
+  ASSERT_TRUE(Until([&] { return Find(JOB_LIST_READY, "first.png") != nullptr; }));
+  EXPECT_EQ(0, JobImportFolderPending());
+  ASSERT_TRUE(MoveFileA(second.c_str(), Hot("second.png").c_str()));
+  EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "second.png") != nullptr; })) << Notices() << " pending " << JobImportFolderPending() << " exists " << Exists(Hot("second.png"));
+}
+
 // An abort asked for on a worker's thread is carried out on the window's.
 TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   const std::string png = dir / "photo.png";

@@ -163,6 +163,49 @@ TEST_F(PrintRoadTest, CancelAfterTheLastPageKeepsTheJobPrinted) {
   EXPECT_TRUE(log.Has("印刷処理が完了しました"));
 }
 
+// Jobs queued together run one after the other with no timer running:
+// the next one starts when a worker ends.
+TEST_F(PrintRoadTest, NextJobStartsWhenTheWorkerEnds) {
+  JobRecord *a = ImportedPng("a.png");
+  JobRecord *b = ImportedPng("b.png");
+  JobRecord *c = ImportedPng("c.png");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(3, JobQueuePrintSelected(window));
+  EXPECT_TRUE(Until([&] { return Idle() && Jobs(JOB_LIST_FINISH).size() == 3; }));
+  EXPECT_EQ(3, log.Count("印刷処理が完了しました"));
+}
+
+// A PDF rasterised into a raster image: the interpreter is free again
+// while its pages are sent, and files parked during the rasterisation come
+// back before the pages are sent.
+TEST_F(PrintRoadTest, InterpreterIsFreeWhileARasterPageIsSent) {
+  ASSERT_TRUE(WriteBytes(dir / "label.pdf", PdfPage(100, 50, kRed, kBlue)));
+  JobRecord *job = JobOfElem(JobImportFile(window, (dir / "label.pdf").c_str(), 1));
+  ASSERT_TRUE(job);
+  job->selected = 1;
+  CreateDirectoryA(Hot("WAIT").c_str(), NULL);
+  ASSERT_TRUE(WriteBytes(Wait("parked.pdf"), "parked"));
+  int free = -1;
+  bool returned = false;
+  log.onLine = [&](const std::string &line) {
+    if (line.find("1枚目の印刷データを送信開始") == std::string::npos) return;
+    returned = Exists(Hot("parked.pdf"));
+    // Asked from another thread: the worker could take its own mutex again.
+    std::thread([&] {
+      HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, APP_CONVERSION_MUTEX);
+      const DWORD r = m ? WaitForSingleObject(m, 0) : WAIT_FAILED;
+      free = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+      if (free) ReleaseMutex(m);
+      if (m) CloseHandle(m);
+    }).join();
+  };
+  EXPECT_EQ(1, JobQueuePrintSelected(window));
+  ASSERT_TRUE(Until([&] { return Idle() && Find(JOB_LIST_FINISH, "label.pdf"); }));
+  EXPECT_EQ(1, free);
+  EXPECT_TRUE(returned);
+  ExpectHalves(Printed(job), kRed, kBlue);
+}
+
 TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {
   JobRecord *job = ImportedPng("a.png");
   ASSERT_TRUE(job);
