@@ -159,9 +159,10 @@ float ScreenAngleNormalise(float angle) {
   return angle - 360.0f * (float)((int)angle / 360);
 }
 
+// The cell must span 4 to 128 dots: resolution / lines compared unrounded.
 const char *ScreenSettingsRefusal(int resolution, int lines) {
-  if (lines < resolution / 128) return "解像度に対して線数の値が小さすぎます。";
-  if (lines > resolution / 4) return "解像度に対して線数の値が大きすぎます。";
+  if ((int64_t)lines * 128 < resolution) return "解像度に対して線数の値が小さすぎます。";
+  if ((int64_t)lines * 4 > resolution) return "解像度に対して線数の値が大きすぎます。";
   if (resolution < 32 || resolution > 4800) return "解像度の値が設定範囲をこえています。";
   return NULL;
 }

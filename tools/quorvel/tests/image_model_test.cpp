@@ -130,26 +130,7 @@ class ImageLoad : public MemLeakCheck {
     SeparatorImageReset(&image_);
     MemLeakCheck::TearDown();
   }
-  // The tile pixel at image position (x, y) as blue, green, red.
-  COLORREF At(int x, int y) {
-    const SeparatorTile &t0 = image_.tiles[0][0];
-    const SeparatorTile &t = image_.tiles[y / t0.height][x / t0.width];
-    const int tx = x % t0.width, ty = y % t0.height;
-    const uint8_t *row = t.rows + (size_t)ty * t.rowBytes;
-    const RGBQUAD *palette = (const RGBQUAD *)(t.block + 40);
-    switch (image_.depth) {
-      case 24: return RGB(row[tx * 3 + 2], row[tx * 3 + 1], row[tx * 3]);
-      case 8: return RGB(row[tx], row[tx], row[tx]);
-      case 4: {
-        const RGBQUAD q = palette[(tx & 1) ? row[tx / 2] & 15 : row[tx / 2] >> 4];
-        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-      }
-      default: {
-        const RGBQUAD q = palette[(row[tx / 8] >> (7 - tx % 8)) & 1];
-        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-      }
-    }
-  }
+  COLORREF At(int x, int y) { return TilePixel(image_, x, y); }
   std::string List(std::initializer_list<std::string> names) {
     std::string list = dir_.path() + std::string("\0", 1);
     for (const std::string &name : names) list += name + std::string("\0", 1);

@@ -121,3 +121,19 @@ void TestSettings(SeparatorSettings *settings, const std::string &folder) {
 }
 
 std::string TestData(const char *name) { return ProgramFolder() + "\\testdata\\quorvel\\" + name; }
+
+COLORREF TilePixel(const SeparatorImage &image, int x, int y) {
+  const SeparatorTile &t0 = image.tiles[0][0];
+  const SeparatorTile &t = image.tiles[y / t0.height][x / t0.width];
+  const int tx = x % t0.width, ty = y % t0.height;
+  const uint8_t *row = t.rows + (size_t)ty * t.rowBytes;
+  const RGBQUAD *palette = (const RGBQUAD *)(t.block + 40);
+  RGBQUAD q;
+  switch (image.depth) {
+    case 24: return RGB(row[tx * 3 + 2], row[tx * 3 + 1], row[tx * 3]);
+    case 8: q = palette[row[tx]]; break;
+    case 4: q = palette[(tx & 1) ? row[tx / 2] & 15 : row[tx / 2] >> 4]; break;
+    default: q = palette[(row[tx / 8] >> (7 - tx % 8)) & 1]; break;
+  }
+  return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}

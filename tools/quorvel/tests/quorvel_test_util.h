@@ -38,6 +38,9 @@ struct Plate {
 };
 Plate ReadPlate(const std::string &path);
 
+// The shown colour of image pixel (x, y) of the tiles, any depth.
+COLORREF TilePixel(const SeparatorImage &image, int x, int y);
+
 // Settings of a run whose program file lies in folder.
 void TestSettings(SeparatorSettings *settings, const std::string &folder);
 

@@ -334,14 +334,7 @@ class QuorvelMain : public ::testing::Test {
     return window_;
   }
   void Command(int id) { SendMessageA(window_, WM_COMMAND, id, 0); }
-  // Composite pixel of the shown image at (x, y), depth 24.
-  COLORREF At(int x, int y) {
-    const SeparatorImage &im = w_->image;
-    const SeparatorTile &t0 = im.tiles[0][0];
-    const SeparatorTile &t = im.tiles[y / t0.height][x / t0.width];
-    const uint8_t *p = t.rows + (size_t)(y % t0.height) * t.rowBytes + (x % t0.width) * 3;
-    return RGB(p[2], p[1], p[0]);
-  }
+  COLORREF At(int x, int y) { return TilePixel(w_->image, x, y); }
   std::string Caption() { return dialog_driver::Text(window_); }
   HWND window_ = NULL;
   QuorvelWindow *w_ = NULL;
