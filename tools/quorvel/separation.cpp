@@ -44,14 +44,20 @@ struct Buffers {
   std::vector<uint8_t> band[4];
   std::vector<int32_t> column;  // per output column: source column
   std::vector<float> fraction;  // and its fraction
+  std::vector<LinePixel> tones;  // 1-bit plates: the row's tones for the row screening
+  std::vector<uint8_t> dots;     // and its interleaved dots
 };
 
-bool Allocate(Buffers *b, size_t sourceBytes, size_t bandBytes, int plates, int wo) {
+bool Allocate(Buffers *b, size_t sourceBytes, size_t bandBytes, int plates, int wo, int bits) {
   try {
     b->source.assign(sourceBytes * 2, 0);
     for (int p = 0; p < plates; ++p) b->band[p].assign(bandBytes, 0);
     b->column.resize((size_t)wo);
     b->fraction.resize((size_t)wo);
+    if (bits == 1) {
+      b->tones.assign((size_t)wo, LinePixel());
+      b->dots.assign(((size_t)wo + 7) / 8 * 4, 0);
+    }
     return true;
   } catch (...) {
     return false;
@@ -65,6 +71,68 @@ inline int Bilinear(const uint8_t *r0, const uint8_t *r1, int c, int c1, float f
   s += (float)r1[c1] * (fx * fy);
   const int v = (int)(s + 0.5f);
   return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// The source value W (0 ... 255) of channel ch at output column x.
+inline int SourceValue(const Buffers &b, const uint8_t *row0, const uint8_t *row1, int antialias, float fy, int wi,
+                       int x, int ch) {
+  const int sc = b.column[(size_t)x];
+  if (!antialias) return row0[sc * 4 + ch];
+  const int sc1 = sc + 1 < wi ? sc + 1 : wi - 1;
+  return Bilinear(row0 + ch, row1 + ch, sc * 4, sc1 * 4, b.fraction[(size_t)x], fy);
+}
+
+// 1-bit plates: the row's tones through the shared row screening, whose
+// rotation and cell lookup are those of the plates, then the interleaved
+// dots into each plate's band row.
+void ScreenRowOfPlates(const PlateScreens &screens, const int channel[4], int plates, const ToneTable &tone,
+                       Buffers &b, const uint8_t *row0, const uint8_t *row1, int antialias, float fy, int wi, int wo,
+                       int y, size_t bandOffset) {
+  ScreenPlane planes[4] = {};
+  int32_t enables[4] = {0, 0, 0, 0};
+  static const int32_t kFull[4] = {100, 100, 100, 100};
+  for (int p = 0; p < plates; ++p) {
+    planes[channel[p]] = screens.plane[p];
+    enables[channel[p]] = 1;
+  }
+  LinePixel *tones = b.tones.data();
+  for (int x = 0; x < wo; ++x) {
+    LinePixel &pixel = tones[x];
+    pixel.pixelClass = LINE_CLASS_PROCESS;
+    for (int p = 0; p < plates; ++p) {
+      const int ch = channel[p];
+      pixel.value[ch] = tone.value[ch][SourceValue(b, row0, row1, antialias, fy, wi, x, ch)];
+    }
+  }
+  ScreenRowDots(planes, kFull, tones, wo, y, enables, b.dots.data(), 1);
+  const int bytes = (wo + 7) / 8;
+  for (int p = 0; p < plates; ++p) {
+    uint8_t *out = b.band[p].data() + bandOffset;
+    const uint8_t *dots = b.dots.data() + channel[p];
+    for (int j = 0; j < bytes; ++j) out[j] = dots[j * 4];
+  }
+}
+
+// 8-bit plates: the soft screen, the amount by which the level passes the
+// threshold.
+void SoftRowOfPlates(const PlateScreens &screens, const int channel[4], int plates, const ToneTable &tone, Buffers &b,
+                     const uint8_t *row0, const uint8_t *row1, int antialias, float fy, int wi, int wo, int y,
+                     size_t bandOffset) {
+  for (int p = 0; p < plates; ++p) {
+    const ScreenPlane &plane = screens.plane[p];
+    const int ch = channel[p];
+    const int16_t *curve = tone.value[ch];
+    uint8_t *out = b.band[p].data() + bandOffset;
+    const float ySine = (float)y * plane.sine, yCosine = (float)y * plane.cosine;
+    for (int x = 0; x < wo; ++x) {
+      const int v = curve[SourceValue(b, row0, row1, antialias, fy, wi, x, ch)] * 16;
+      if (v == 0) continue;  // no threshold is below zero
+      const float u = (float)x * plane.cosine - ySine + (float)wo;
+      const float w = (float)x * plane.sine + yCosine;
+      const int t = ScreenThreshold(&plane, u, w);
+      if (v > t) out[x] = (uint8_t)(v - t > 255 ? 255 : v - t);
+    }
+  }
 }
 
 bool FileHasSize(const char *path, uint64_t size) {
@@ -129,7 +197,7 @@ int SeparatePlates(SeparatorSettings *settings, const char *source, HWND owner) 
   PlateScreens screens;
   int angleIndex[4] = {0, 1, 2, 3};
   if (grey) angleIndex[0] = 3;
-  if (result == 1 && !Allocate(&buffers, sourceBytes, (size_t)rowBytes * PLATE_BAND_ROWS, plates, wo)) result = 0;
+  if (result == 1 && !Allocate(&buffers, sourceBytes, (size_t)rowBytes * PLATE_BAND_ROWS, plates, wo, bits)) result = 0;
   if (result == 1 && !screens.Init(c, angleIndex, plates)) result = 0;
 
   if (result == 1) {
@@ -169,33 +237,12 @@ int SeparatePlates(SeparatorSettings *settings, const char *source, HWND owner) 
         }
         lastRow = r;
       }
-      for (int p = 0; p < plates; ++p) {
-        const ScreenPlane &plane = screens.plane[p];
-        const int ch = channel[p];
-        const int16_t *curve = tone.value[ch];
-        uint8_t *out = buffers.band[p].data() + (size_t)bandRows * rowBytes;
-        const float ySine = (float)y * plane.sine, yCosine = (float)y * plane.cosine;
-        for (int x = 0; x < wo; ++x) {
-          const int sc = buffers.column[(size_t)x];
-          int w;
-          if (c.antialias) {
-            const int sc1 = sc + 1 < wi ? sc + 1 : wi - 1;
-            w = Bilinear(row0 + ch, row1 + ch, sc * 4, sc1 * 4, buffers.fraction[(size_t)x], fy);
-          } else {
-            w = row0[sc * 4 + ch];
-          }
-          const int v = curve[w] * 16;
-          if (v == 0) continue;  // no threshold is below zero
-          const float u = (float)x * plane.cosine - ySine + (float)wo;
-          const float ww = (float)x * plane.sine + yCosine;
-          const int t = ScreenThreshold(&plane, u, ww);
-          if (v <= t) continue;
-          if (bits == 1)
-            out[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
-          else
-            out[x] = (uint8_t)(v - t > 255 ? 255 : v - t);
-        }
-      }
+      if (bits == 1)
+        ScreenRowOfPlates(screens, channel, plates, tone, buffers, row0, row1, c.antialias, fy, wi, wo, y,
+                          bandRows * rowBytes);
+      else
+        SoftRowOfPlates(screens, channel, plates, tone, buffers, row0, row1, c.antialias, fy, wi, wo, y,
+                        bandRows * rowBytes);
       ++bandRows;
       if (bandRows == PLATE_BAND_ROWS || y == ho - 1) {
         const int flags = (bits == 8 ? PLATE_SMOOTH : 0) | (firstBand ? PLATE_FIRST : 0) | (y == ho - 1 ? PLATE_LAST : 0);
