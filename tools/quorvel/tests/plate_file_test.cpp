@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quorvel_test_util.h"
+#include "tone_curve_file.h"
 #include "suite_testing.h"
 
 namespace {
@@ -118,6 +119,28 @@ TEST(PlatePath, NamesThePlatesAfterTheSource) {
   EXPECT_EQ("C:\\s\\noext._Y.tif", PlatePath("C:\\s", "noext", 2));
   // "表" ends in 0x5C: no folder separator.
   EXPECT_EQ("C:\\s\\\x95\x5C._M.tif", PlatePath("C:\\s", "D:\\\x95\x5C.tif", 1));
+}
+
+TEST(ToneCurveFile, WhatTheEditorSavesIsWhatTheSeparationReads) {
+  TempDir dir;
+  ToneCurveFile saved = {};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < TONE_FILE_POINTS; ++k) saved.value[c][k] = (k % 3 == 1) ? TONE_FILE_NO_POINT : (c + 1) * k * 60;
+  saved.value[1][16] = 5000;  // written clamped
+  ASSERT_TRUE(ToneCurveFileWrite((dir / "e.tc").c_str(), &saved));
+  EXPECT_EQ(0u, ReadBytes(dir / "e.tc").find("TONE c = 0,+,120,180,+,"));
+  ToneCurveFile read;
+  ASSERT_TRUE(ToneCurveFileRead((dir / "e.tc").c_str(), &read));
+  saved.value[1][16] = 4080;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(1, read.present[c]);
+    for (int k = 0; k < TONE_FILE_POINTS; ++k) EXPECT_EQ(saved.value[c][k], read.value[c][k]) << c << " " << k;
+  }
+  ToneTable t;
+  ASSERT_EQ(1, ToneCurveLoad(&t, (dir / "e.tc").c_str()));
+  EXPECT_EQ(3 * 60 * 3, t.value[2][48]);  // a control point of Y
+  EXPECT_FALSE(ToneCurveFileRead((dir / "none.tc").c_str(), &read));
+  EXPECT_FALSE(ToneCurveFileWrite((dir / "no\\e.tc").c_str(), &saved));
 }
 
 TEST(ToneCurveLoad, ReadsTheToneLinesOfEachChannel) {
