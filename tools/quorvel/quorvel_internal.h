@@ -116,6 +116,10 @@ int SeparatorImageLoad(SeparatorImage *image, const char *list, int mask, HWND o
 int SeparatorTilesAllocate(SeparatorImage *image, int width, int height, int depth);
 
 int ColourSpaceBits(int code);
+// One row of a long operation under the process-wide progress dialog: the
+// dialog's messages, and every `every` rows the text format (percent, row,
+// total) at that percentage. The result of jLibProgressPeek: 1 goes on.
+int ProgressRow(int y, int total, int every, const char *format);
 // Converts a row in place; the buffer holds n pixels of the wider layout.
 int RowToColourSpace(uint8_t *row, int n, int from, int to);
 // The number of names in a file-dialog list; fills paths (4 x MAX_PATH).

@@ -213,17 +213,7 @@ int SeparatePlates(SeparatorSettings *settings, const char *source, HWND owner) 
     int lastRow = -1, bandRows = 0;
     bool firstBand = true;
     for (int y = 0; y < ho; ++y) {
-      const int peek = jLibProgressPeek();
-      if (peek != 1) {
-        result = peek;
-        break;
-      }
-      if (y % 10 == 0) {
-        char text[256];
-        const int percent = (int)((int64_t)y * 100 / ho);
-        snprintf(text, sizeof text, Tr("出力中  [ %d %% - %d/%d ]"), percent, y, ho);
-        jLibProgressSet(percent, text);
-      }
+      if ((result = ProgressRow(y, ho, 10, Tr("出力中  [ %d %% - %d/%d ]"))) != 1) break;
       double sy = ho == 1 ? 0 : (double)y / (ho - 1) * (hi - 1);
       if (sy > hi - 1) sy = hi - 1;
       const int r = (int)sy;

@@ -2,6 +2,7 @@
 // files (their composite), read through Pixorb row by row into a grid of
 // device-independent bitmap tiles; and the row conversions between the
 // suite's pixel layouts that the separation uses as well.
+#include <stdio.h>
 #include <string.h>
 
 #include "pixorb.h"
@@ -95,6 +96,16 @@ int RowToColourSpace(uint8_t *row, int n, int from, int to) {
     for (int i = 0; i < n; ++i) WritePixel(row, i, to, ReadPixel(row, i, from));
   }
   return 1;
+}
+
+int ProgressRow(int y, int total, int every, const char *format) {
+  const int peek = jLibProgressPeek();
+  if (peek != 1 || total <= 0 || every <= 0 || y % every != 0) return peek;
+  const int percent = (int)((int64_t)y * 100 / total);
+  char text[256];
+  snprintf(text, sizeof text, format, percent, y, total);
+  jLibProgressSet(percent, text);
+  return peek;
 }
 
 // ---------------------------------------------------------------------
@@ -312,16 +323,7 @@ int LoadSources(SeparatorImage *image, int count, int mask, HWND owner) {
   jLibProgressSet(0, Tr("読み込み中..."));
   int result = 1;
   for (int y = 0; y < height && result == 1; ++y) {
-    const int peek = jLibProgressPeek();
-    if (peek != 1) {
-      result = peek;
-      break;
-    }
-    if (y % 50 == 0) {
-      char text[256];
-      snprintf(text, sizeof text, Tr("読み込み中  [ %d %% - %d/%d ]"), (int)((int64_t)y * 100 / height), y, height);
-      jLibProgressSet((int)((int64_t)y * 100 / height), text);
-    }
+    if ((result = ProgressRow(y, height, 50, Tr("読み込み中  [ %d %% - %d/%d ]"))) != 1) break;
     for (int i = 0; i < 4; ++i)
       if (src.slot[i] && !jPixorb_ReadImage(src.slot[i], y, src.row[i])) memset(src.row[i], 0, (size_t)rowSize);
     if (count == 1 && depth == 24) RowToColourSpace(src.row[0], width, space, IMGCS_BGR);

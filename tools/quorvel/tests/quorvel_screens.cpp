@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dialog_driver.h"
 #include "lang_module.h"
 #include "quorvel_rc.h"
 #include "quorvel_window.h"
@@ -45,30 +46,13 @@ void Capture(HWND window, const char *name) {
   ReleaseDC(NULL, screen);
 }
 
-HWND OwnDialog() {
-  HWND found = NULL;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        char cls[16] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        if (!strcmp(cls, "#32770") && IsWindowVisible(w) && IsWindowEnabled(w)) {
-          *(HWND *)data = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&found);
-  return found;
-}
-
 int gWait = 0;
 
 // One step a tick once the state it needs is there.
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   QuorvelWindow *w = QuorvelWindowOf(gMain);
   if (++gWait < 15) return;  // let the screen settle
-  HWND dialog = OwnDialog();
+  HWND dialog = dialog_driver::FindDialog();
   switch (gStep) {
     case 0:
       if (!w || w->image.status != 1) return;
