@@ -7,30 +7,9 @@
 #include "fleetbook_internal.h"
 #include "fleetbook_rc.h"
 #include "suite_testing.h"
+#include "test_process.h"
 
 namespace {
-
-struct Program {
-  PROCESS_INFORMATION process = {};
-  bool Start(const std::string &exe, const std::string &args) {
-    std::string line = "\"" + exe + "\" " + args;
-    STARTUPINFOA start = {};
-    start.cb = sizeof start;
-    return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &start, &process) != 0;
-  }
-  bool Ended(DWORD ms, DWORD *code) {
-    if (WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) return false;
-    GetExitCodeProcess(process.hProcess, code);
-    return true;
-  }
-  ~Program() {
-    if (process.hProcess) {
-      if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-  }
-};
 
 TEST(FleetbookProgram, OneInstanceOfferingTheFirstTriplesPackagesEndsOnCancel) {
   StagedFolder stage({"Fleetbook.exe", "Base.dll"});
@@ -41,7 +20,7 @@ TEST(FleetbookProgram, OneInstanceOfferingTheFirstTriplesPackagesEndsOnCancel) {
                           "    <L>\r\n        NAME = Laser\r\n        CLASS = l\r\n    </L>\r\n</P1>\r\n"
                           "<P2>\r\n    TITLE = Second\r\n    VENDOR = 4\r\n    PRODUCT = 5\r\n    EDIT_VER = 6\r\n</P2>\r\n"));
   ASSERT_TRUE(stage.Write("Printer\\printers.rgs", ""));
-  Program first;
+  TestProcess first;
   ASSERT_TRUE(first.Start(stage / "Fleetbook.exe", "2 1:2:3 4:5:6"));
   HWND frame = NULL;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(FLEETBOOK_CLASS, NULL)) != NULL; }));
@@ -63,7 +42,7 @@ TEST(FleetbookProgram, OneInstanceOfferingTheFirstTriplesPackagesEndsOnCancel) {
   // "One", not "Second" (texts do not cross processes by pointer).
   EXPECT_EQ(3, (int)SendMessageA(packages, CB_GETLBTEXTLEN, 0, 0));
   // A second start ends at once.
-  Program second;
+  TestProcess second;
   ASSERT_TRUE(second.Start(stage / "Fleetbook.exe", "0"));
   DWORD code = 1;
   EXPECT_TRUE(second.Ended(20000, &code));

@@ -6,30 +6,9 @@
 
 #include "quorvel_internal.h"
 #include "suite_testing.h"
+#include "test_process.h"
 
 namespace {
-
-struct Program {
-  PROCESS_INFORMATION process = {};
-  bool Start(const std::string &exe, const std::string &args) {
-    std::string line = "\"" + exe + "\" " + args;
-    STARTUPINFOA start = {};
-    start.cb = sizeof start;
-    return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &start, &process) != 0;
-  }
-  bool Ended(DWORD ms, DWORD *code) {
-    if (WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) return false;
-    GetExitCodeProcess(process.hProcess, code);
-    return true;
-  }
-  ~Program() {
-    if (process.hProcess) {
-      if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-  }
-};
 
 // A dialog of another process with the caption.
 HWND OtherDialog(const char *caption) {
@@ -46,7 +25,7 @@ TEST(QuorvelProgram, ReportsAnUnreadableArgumentAndSavesItsSettingsAtExit) {
   StagedFolder stage({"Quorvel.exe", "Base.dll", "Tintra.dll", "Pixorb.dll", "Halvern.dll"});
   ASSERT_TRUE(stage.Write("Quorvel.rgs", "<QUORVEL>\r\n    SEND_FOLDER = @Hot\r\n    SCRNDPI = 720\r\n</QUORVEL>\r\n"));
   const std::string missing = stage / "no such.tif";
-  Program tool;
+  TestProcess tool;
   ASSERT_TRUE(tool.Start(stage / "Quorvel.exe", "\"" + missing + "\""));
   HWND box = NULL;
   ASSERT_TRUE(WaitFor([&] { return (box = OtherDialog(QUORVEL_NAME)) != NULL; }));
@@ -57,7 +36,7 @@ TEST(QuorvelProgram, ReportsAnUnreadableArgumentAndSavesItsSettingsAtExit) {
   GetWindowTextA(window, caption, sizeof caption);
   EXPECT_STREQ(QUORVEL_NAME, caption);
   // A second start ends at once.
-  Program second;
+  TestProcess second;
   ASSERT_TRUE(second.Start(stage / "Quorvel.exe", ""));
   DWORD code = 1;
   EXPECT_TRUE(second.Ended(20000, &code));
