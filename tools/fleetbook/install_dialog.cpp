@@ -34,25 +34,20 @@ struct InstallState {
 
 InstallState *StateOf(HWND dialog) { return (InstallState *)GetWindowLongPtrA(dialog, DWLP_USER); }
 
-std::vector<std::string> ChildNames(HREGS store) {
+// The names of the current directory's subdirectories, or of its keys.
+std::vector<std::string> Names(HREGS store, bool keys) {
+  auto list = [&](char *slots) { return keys ? jRegsEnumKey(store, slots) : jRegsEnumDirectory(store, slots); };
   std::vector<std::string> names;
-  int n = jRegsEnumDirectory(store, NULL);
+  int n = list(NULL);
   if (n <= 0) return names;
   std::vector<char> slots((size_t)n * REGS_NAME_SLOT);
-  n = jRegsEnumDirectory(store, slots.data());
+  n = list(slots.data());
   for (int i = 0; i < n; ++i) names.push_back(&slots[(size_t)i * REGS_NAME_SLOT]);
   return names;
 }
 
-std::vector<std::string> KeyNames(HREGS store) {
-  std::vector<std::string> names;
-  int n = jRegsEnumKey(store, NULL);
-  if (n <= 0) return names;
-  std::vector<char> slots((size_t)n * REGS_NAME_SLOT);
-  n = jRegsEnumKey(store, slots.data());
-  for (int i = 0; i < n; ++i) names.push_back(&slots[(size_t)i * REGS_NAME_SLOT]);
-  return names;
-}
+std::vector<std::string> ChildNames(HREGS store) { return Names(store, false); }
+std::vector<std::string> KeyNames(HREGS store) { return Names(store, true); }
 
 std::string Key(HREGS store, const char *name) {
   char value[REGS_VALUE_BUFFER];
