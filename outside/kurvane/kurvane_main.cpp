@@ -1,0 +1,131 @@
+// Kurvane: the tone-curve editor that the separation tool starts as
+// "Kurvane.exe "<tone-curve path>"". One dialog edits the 17 levels of each
+// channel of the file (or of a new file "tone.tc" beside the program when
+// the path is empty), shows the curve and saves the file.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "command_args.h"
+#include "kurvane_rc.h"
+#include "text_field.h"
+#include "tone_curve_file.h"
+
+namespace {
+
+struct Editor {
+  char path[MAX_PATH] = "";
+  ToneCurveFile curves = {};
+  int channel = 0;
+};
+
+Editor gEditor;  // the one dialog's state; the user-interface thread only
+
+void Identity(ToneCurveFile *curves, int c) {
+  for (int k = 0; k < TONE_FILE_POINTS; ++k) curves->value[c][k] = k < 16 ? k * 256 : 4080;
+}
+
+void ShowChannel(HWND dialog) {
+  for (int k = 0; k < TONE_FILE_POINTS; ++k) {
+    const int v = gEditor.curves.value[gEditor.channel][k];
+    SetDlgItemTextA(dialog, IDC_VALUE_FIRST + k, v == TONE_FILE_NO_POINT ? "+" : std::to_string(v).c_str());
+  }
+  InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), NULL, TRUE);
+}
+
+void TakeChannel(HWND dialog) {
+  for (int k = 0; k < TONE_FILE_POINTS; ++k) {
+    char text[16] = "";
+    GetDlgItemTextA(dialog, IDC_VALUE_FIRST + k, text, sizeof text);
+    const char *p = text;
+    while (*p == ' ') ++p;
+    int v = *p == '+' ? TONE_FILE_NO_POINT : atoi(p);
+    if (v != TONE_FILE_NO_POINT) v = v < 0 ? 0 : v > 4080 ? 4080 : v;
+    gEditor.curves.value[gEditor.channel][k] = v;
+  }
+}
+
+void DrawPreview(const DRAWITEMSTRUCT *draw) {
+  const RECT r = draw->rcItem;
+  FillRect(draw->hDC, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  FrameRect(draw->hDC, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+  static const COLORREF kColours[4] = {RGB(0, 160, 220), RGB(220, 0, 140), RGB(200, 180, 0), RGB(0, 0, 0)};
+  const int w = r.right - r.left - 8, h = r.bottom - r.top - 8;
+  HPEN pen = CreatePen(PS_SOLID, 2, kColours[gEditor.channel]);
+  HGDIOBJ old = SelectObject(draw->hDC, pen);
+  bool started = false;
+  for (int k = 0; k < TONE_FILE_POINTS; ++k) {
+    const int v = gEditor.curves.value[gEditor.channel][k];
+    if (v == TONE_FILE_NO_POINT) continue;
+    const int x = r.left + 4 + ToneFileInput(k) * w / 255, y = r.bottom - 4 - v * h / 4080;
+    if (started) LineTo(draw->hDC, x, y);
+    else MoveToEx(draw->hDC, x, y, NULL);
+    started = true;
+    Rectangle(draw->hDC, x - 2, y - 2, x + 3, y + 3);
+    MoveToEx(draw->hDC, x, y, NULL);
+  }
+  SelectObject(draw->hDC, old);
+  DeleteObject(pen);
+}
+
+INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      for (const char *name : {"C", "M", "Y", "K"}) SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_ADDSTRING, 0, (LPARAM)name);
+      SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_SETCURSEL, 0, 0);
+      SetDlgItemTextA(dialog, IDC_PATH, gEditor.path);
+      ShowChannel(dialog);
+      return TRUE;
+    }
+    case WM_DRAWITEM:
+      if (wParam == IDC_PREVIEW) {
+        DrawPreview((const DRAWITEMSTRUCT *)lParam);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == IDC_CHANNEL && code == CBN_SELCHANGE) {
+        TakeChannel(dialog);
+        const int c = (int)SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_GETCURSEL, 0, 0);
+        gEditor.channel = c >= 0 && c < 4 ? c : 0;
+        ShowChannel(dialog);
+      } else if (id >= IDC_VALUE_FIRST && id < IDC_VALUE_FIRST + TONE_FILE_POINTS && code == EN_KILLFOCUS) {
+        TakeChannel(dialog);
+        InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), NULL, TRUE);
+      } else if (id == IDOK) {
+        TakeChannel(dialog);
+        if (ToneCurveFileWrite(gEditor.path, &gEditor.curves))
+          MessageBoxA(dialog, "トーンカーブを保存しました。", "Kurvane", MB_OK | MB_ICONINFORMATION);
+        else
+          MessageBoxA(dialog, "トーンカーブを保存できません。", "Kurvane", MB_OK | MB_ICONERROR);
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  std::vector<std::string> args = SplitCommandLine(GetCommandLineA());
+  if (args.size() > 1 && !args[1].empty()) {
+    CopyTextField(gEditor.path, sizeof gEditor.path, args[1].c_str());
+  } else {
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, program, sizeof program);
+    char *slash = strrchr(program, '\\');
+    if (slash) *slash = '\0';
+    snprintf(gEditor.path, sizeof gEditor.path, "%.240s\\tone.tc", program);
+  }
+  ToneCurveFileRead(gEditor.path, &gEditor.curves);
+  for (int c = 0; c < 4; ++c)
+    if (!gEditor.curves.present[c]) Identity(&gEditor.curves, c);
+  return (int)DialogBoxParamA(instance, "KURVANE", NULL, EditorProc, 0);
+}
