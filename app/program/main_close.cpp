@@ -4,7 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <windows.h>
 #include <shellapi.h>
+
+#include <initializer_list>
 
 #include "app_helpers.h"
 #include "bmp_button.h"

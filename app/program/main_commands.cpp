@@ -5,8 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
+
+#include <initializer_list>
 
 #include "app_helpers.h"
 #include "bmp_button.h"

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "app_helpers.h"
 #include "no_throw.h"
 #include "output_machines.h"

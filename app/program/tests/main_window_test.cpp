@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app_helpers.h"
 #include "job_list.h"
 #include "program_folder.h"
 #include "suite_testing.h"
@@ -69,8 +70,12 @@ class MainWindowTest : public ::testing::Test {
     std::string error;
     ASSERT_EQ(1, PrepareProgramFolder(p, &error)) << error;
     CopyFileA((ProgramFolder() + "\\CwTrnw6.rgs").c_str(), (dir / "CwTrnw6.rgs").c_str(), FALSE);
-    static bool registered = false;
-    if (!registered) registered = MainWindowRegisterClass(GetModuleHandleA(NULL)) != 0;
+    for (const char *folder : {"design", "varnic_design"}) {
+      CreateDirectoryA((dir / folder).c_str(), NULL);
+      FolderCopy((dir / folder).c_str(), (ProgramFolder() + "\\" + folder).c_str(), NULL);
+    }
+    UnregisterClassA(MAIN_WINDOW_CLASS, GetModuleHandleA(NULL));
+    MainWindowRegisterClass(GetModuleHandleA(NULL));
     context = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (dir / "Trnw6.exe").c_str());
     ASSERT_TRUE(context);
     // No user yet: the window is made without a login dialog.

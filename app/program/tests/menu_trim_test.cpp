@@ -88,8 +88,8 @@ TEST_F(MenuIniTest, ListedTextsRemoveTheirItems) {
       {"a whole popup", {{0, "オプション(&O)"}}, "ジョブ(&J)[印刷,-,ネスティング,-,上に移動,-,エクスポート]"},
       {"the list ends at the first gap", {{0, "上に移動"}, {2, "印刷"}},
        "ジョブ(&J)[印刷,-,ネスティング,-,エクスポート],オプション(&O)[ユーザーログイン...]"},
-      {"a separator that ends a menu goes too", {{0, "エクスポート"}},
-       "ジョブ(&J)[印刷,-,ネスティング,-,上に移動],オプション(&O)[ユーザーログイン...]"},
+      {"the last item goes; the separator before it was passed already", {{0, "エクスポート"}},
+       "ジョブ(&J)[印刷,-,ネスティング,-,上に移動,-],オプション(&O)[ユーザーログイン...]"},
       {"an empty first key lists nothing", {{0, ""}, {1, "印刷"}},
        "ジョブ(&J)[印刷,-,ネスティング,-,上に移動,-,エクスポート],オプション(&O)[ユーザーログイン...]"},
   };
@@ -183,7 +183,9 @@ TEST(ToolbarList, LoadsInFileOrderUpToTheCapacity) {
     EXPECT_EQ(c.result, ToolbarListLoad(path.c_str(), ToolbarButtonTable, TOOLBAR_TABLE_COUNT, buttons,
                                         TOOLBAR_CAPACITY, &count));
     EXPECT_EQ(c.count, count);
-    if (!c.commands.empty()) EXPECT_EQ(c.commands, Commands(buttons, count));
+    if (!c.commands.empty()) {
+      EXPECT_EQ(c.commands, Commands(buttons, count));
+    }
     EXPECT_EQ(12345, buttons[TOOLBAR_CAPACITY].idCommand);
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ TEST(ProgramStart, AutoExecCommandQuotesTheFullPath) {
 
 class AutoExecTest : public ::testing::Test {
  protected:
+  TempDir dir;
   std::string list = dir / "autoexec.rgs";
   void Probe(const std::string &name) {
     ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\autoexec_probe.exe").c_str(), (dir / name).c_str(), FALSE)) << name;
@@ -66,8 +69,7 @@ class AutoExecTest : public ::testing::Test {
     ASSERT_TRUE(WriteBytes(list, s + "</AUTOEXEC_LIST>\r\n"));
   }
   bool Ran(const std::string &name) { return Exists(dir / (name + ".ran")); }
-  unsigned long RanAt(const std::string &name) { return std::stoul(ReadBytes(dir / (name + ".ran"))); }
-  TempDir dir;
+  unsigned long RanAt(const std::string &name) { return strtoul(ReadBytes(dir / (name + ".ran")).c_str(), NULL, 10); }
 };
 
 TEST_F(AutoExecTest, AProgramInAFolderWithSpacesRunsItself) {
@@ -113,7 +115,9 @@ TEST_F(AutoExecTest, NothingToRun) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     DeleteFileA(list.c_str());
-    if (c.file) ASSERT_TRUE(WriteBytes(list, c.file));
+    if (c.file) {
+      ASSERT_TRUE(WriteBytes(list, c.file));
+    }
     EXPECT_EQ(0, AutoExecListRun(list.c_str(), dir.path().c_str()));
   }
   EXPECT_EQ(0, AutoExecListRun(NULL, dir.path().c_str()));
@@ -126,6 +130,7 @@ TEST(ProgramStart, ActivateExistingRestoresTheRunningWindow) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(NULL);
   wc.lpszClassName = MAIN_WINDOW_CLASS;
+  UnregisterClassA(MAIN_WINDOW_CLASS, wc.hInstance);  // the main window's own, from another test
   ASSERT_TRUE(RegisterClassA(&wc));
   HWND running = CreateWindowA(MAIN_WINDOW_CLASS, "other title", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL,
                                wc.hInstance, NULL);
