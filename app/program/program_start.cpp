@@ -207,17 +207,16 @@ int Run(HINSTANCE instance, int showCommand) {
   Place(window, c, showCommand);
 
   // A new installation: the first general administrator logs in by
-  // registering; only then do the timer and the hot folder start.
-  if (!MainWindowRoadStarted(window)) {
-    if (!UserRegisterFirstAdmin(c, window)) {
-      DestroyWindow(window);
-      MSG msg;
-      while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-      AppContextDestroy(c);
-      return 0;
-    }
-    MainWindowStartRoad(window);
+  // registering; only then do the timer and the hot folder start (a
+  // cancel ends the program with no worker ever started).
+  if (UserTableCount(c->users) == 0 && !UserRegisterFirstAdmin(c, window)) {
+    DestroyWindow(window);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+    AppContextDestroy(c);
+    return 0;
   }
+  MainWindowStartRoad(window);
   SendMessageA(window, WM_COMMAND, IDM_REBUILD_TEMPLATES, 0);
   SendMessageA(window, WM_COMMAND, IDM_REFRESH_STATE, 0);
   CheckMachines(window, c);
