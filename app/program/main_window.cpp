@@ -145,6 +145,28 @@ void CreateStatusBar(HWND window, AppContext *c) {
   ShowWindow(bar, SW_SHOW);
 }
 
+// A panel's toggle area made its bar: the button's hover and pressed looks
+// stand one button width (plus one pixel) right of its normal look.
+HWND PanelBar(HWND window, int id, UINT command, int kind, int width, int height, const char *openImage,
+              const char *closeImage, COLORREF background, int shown) {
+  ToggleAreaParam a = {};
+  a.buttonWidth = width;
+  a.buttonHeight = height;
+  StrCopyN(a.closedImage, sizeof a.closedImage, openImage);
+  StrCopyN(a.openImage, sizeof a.openImage, closeImage);
+  const int hot = kind == PANEL_BAR_JOBPANEL ? width + 1 : width;
+  const POINT positions[4] = {{0, 0}, {hot, 0}, {hot, 0}, {0, 0}};
+  memcpy(a.closedPositions, positions, sizeof positions);
+  memcpy(a.openPositions, positions, sizeof positions);
+  a.background = background;
+  HWND area = ToggleAreaCreate(window, id, command, &a, shown ? 1 : 0);
+  if (area) {
+    PanelBarInstall(area, kind);
+    ShowWindow(area, SW_SHOW);
+  }
+  return area;
+}
+
 void CreatePanels(HWND window, AppContext *c) {
   MainWindowState &s = MainState();
   JobPanelParam jp = {};
@@ -165,20 +187,8 @@ void CreatePanels(HWND window, AppContext *c) {
   c->parts.jobPanel = JobPanelCreate(window, IDC_JOBPANEL, &jp);
   if (c->parts.jobPanel && c->env.showJobPanel) ShowWindow(c->parts.jobPanel, SW_SHOW);
 
-  ToggleAreaParam ja = {};
-  ja.buttonWidth = 6;
-  ja.buttonHeight = 51;
-  StrCopyN(ja.closedImage, sizeof ja.closedImage, c->jobPanelOpenImage);
-  StrCopyN(ja.openImage, sizeof ja.openImage, c->jobPanelCloseImage);
-  const POINT jobPositions[4] = {{0, 0}, {7, 0}, {7, 0}, {0, 0}};
-  memcpy(ja.closedPositions, jobPositions, sizeof jobPositions);
-  memcpy(ja.openPositions, jobPositions, sizeof jobPositions);
-  ja.background = c->jobPanelBackground;
-  s.jobArea = ToggleAreaCreate(window, TOGGLEAREA_ID_JOBPANEL, IDM_TOGGLE_JOBPANEL, &ja, c->env.showJobPanel ? 1 : 0);
-  if (s.jobArea) {
-    PanelBarInstall(s.jobArea, PANEL_BAR_JOBPANEL);
-    ShowWindow(s.jobArea, SW_SHOW);
-  }
+  s.jobArea = PanelBar(window, TOGGLEAREA_ID_JOBPANEL, IDM_TOGGLE_JOBPANEL, PANEL_BAR_JOBPANEL, 6, 51,
+                       c->jobPanelOpenImage, c->jobPanelCloseImage, c->jobPanelBackground, c->env.showJobPanel);
 
   LogPanelParam lp = {};
   StrCopyN(lp.titleImage, sizeof lp.titleImage, c->logPanelTitleImage);
@@ -190,20 +200,8 @@ void CreatePanels(HWND window, AppContext *c) {
   c->parts.logPanel = LogPanelCreate(window, IDC_LOGPANEL, &lp);
   if (c->parts.logPanel && c->env.showLogPanel) ShowWindow(c->parts.logPanel, SW_SHOW);
 
-  ToggleAreaParam la = {};
-  la.buttonWidth = 50;
-  la.buttonHeight = 7;
-  StrCopyN(la.closedImage, sizeof la.closedImage, c->logPanelOpenImage);
-  StrCopyN(la.openImage, sizeof la.openImage, c->logPanelCloseImage);
-  const POINT logPositions[4] = {{0, 0}, {50, 0}, {50, 0}, {0, 0}};
-  memcpy(la.closedPositions, logPositions, sizeof logPositions);
-  memcpy(la.openPositions, logPositions, sizeof logPositions);
-  la.background = c->logPanelBackground;
-  s.logArea = ToggleAreaCreate(window, TOGGLEAREA_ID_LOGPANEL, IDM_TOGGLE_LOGPANEL, &la, c->env.showLogPanel ? 1 : 0);
-  if (s.logArea) {
-    PanelBarInstall(s.logArea, PANEL_BAR_LOGPANEL);
-    ShowWindow(s.logArea, SW_SHOW);
-  }
+  s.logArea = PanelBar(window, TOGGLEAREA_ID_LOGPANEL, IDM_TOGGLE_LOGPANEL, PANEL_BAR_LOGPANEL, 50, 7,
+                       c->logPanelOpenImage, c->logPanelCloseImage, c->logPanelBackground, c->env.showLogPanel);
 }
 
 void OpenLogs(AppContext *c) {

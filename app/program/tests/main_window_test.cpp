@@ -13,34 +13,13 @@
 #include "job_list.h"
 #include "program_folder.h"
 #include "suite_testing.h"
+#include "test_images.h"
 #include "trnw6.h"
 #include "user_table.h"
 #include "varnic.h"
 
 namespace {
 
-std::string Bmp(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string data((size_t)row * height, '\x60');
-  std::string b = "BM";
-  auto u32 = [&](uint32_t v) { b.append((const char *)&v, 4); };
-  auto u16 = [&](uint16_t v) { b.append((const char *)&v, 2); };
-  u32(54 + (uint32_t)data.size());
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  u32(0);
-  u32((uint32_t)data.size());
-  u32(2835);
-  u32(2835);
-  u32(0);
-  u32(0);
-  return b + data;
-}
 
 // A drop of the files, as the shell hands it to a window.
 HDROP Drop(const std::vector<std::string> &paths) {

@@ -14,6 +14,7 @@
 #include "app_helpers.h"
 #include "program_folder.h"
 #include "suite_testing.h"
+#include "test_images.h"
 
 namespace {
 
@@ -22,31 +23,6 @@ const char kLoginCaption[] = "ログイン";
 const int kPasswordEdit = 1002;
 const UINT kImport = 40011, kAutoOutput = 114;
 
-// A small 24-bit BMP of one colour.
-std::string Bmp(int width, int height) {
-  const int row = (width * 3 + 3) & ~3;
-  std::string data((size_t)row * height, '\0');
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) data.replace((size_t)y * row + x * 3, 3, "\x40\x80\xC0", 3);
-  std::string b = "BM";
-  auto u32 = [&](uint32_t v) { b.append((const char *)&v, 4); };
-  auto u16 = [&](uint16_t v) { b.append((const char *)&v, 2); };
-  u32(54 + (uint32_t)data.size());
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(width);
-  u32(height);
-  u16(1);
-  u16(24);
-  u32(0);
-  u32((uint32_t)data.size());
-  u32(2835);
-  u32(2835);
-  u32(0);
-  u32(0);
-  return b + data;
-}
 
 const char kEps[] =
     "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
