@@ -26,7 +26,7 @@ if [ -z "${DISPLAY:-}" ]; then
       export DISPLAY=":$n"
       for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
       echo "No display: started a virtual screen (Xvfb) on DISPLAY=$DISPLAY"
-      echo "  look at it with: DISPLAY=$DISPLAY xwd -root -silent | convert xwd:- screen.png"
+      echo "  look at it with: DISPLAY=$DISPLAY import -window root screen.png"
       break
     fi
   done
@@ -43,7 +43,7 @@ for d in design varnic_design Zentara; do
   [ -d "$bin/$d" ] && mkdir -p "$run/$d" && cp -ru "$bin/$d/." "$run/$d/"
 done
 if [ ! -f "$run/Printer/HV527KZ.dll" ]; then
-  (cd "$bin" && /usr/lib/wine/wine64 trnw6_prepare.exe "$(/usr/lib/wine/winepath -w "$run")")
+  (cd "$bin" && /usr/lib/wine/wine64 trnw6_prepare.exe "Z:${run//\//\\}")
 fi
 echo "Hot folder: $run/HotFolder"
 echo "Output:     $run/output/printed.prn (the printer's file port)"
