@@ -1,15 +1,51 @@
 #!/usr/bin/env bash
-# Builds the suite and starts the print server under Wine.
+# Builds the suite and starts the print server under Wine in its window.
+#
+# The print server runs in a program folder of its own, build/run (made on
+# first use, its programs refreshed from build/bin at every start): the
+# design, the language tables inside the programs, an output machine of the
+# built-in laser printer whose port is the file build/run/output/printed.prn,
+# and the hot folder build/run/HotFolder. After the first administrator's
+# registration a file copied into the hot folder prints to that file
+# (switch on auto-output in the status bar, or choose Print).
+#
+# Without a display, a virtual screen (Xvfb) is started and named.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/build.sh"
 export BUILD_DIR=${BUILD_DIR:-$top/build}
-source "$top/scripts/wine-prefix.sh"
-program="$BUILD_DIR/bin/Trnw6.exe"
-if [ ! -f "$program" ]; then
-  echo "The libraries are built in $BUILD_DIR/bin."
-  echo "The print server (Trnw6.exe) is not part of this build yet; once it is, this command starts it from $BUILD_DIR/bin."
-  exit 0
+bin="$BUILD_DIR/bin"
+run="$BUILD_DIR/run"
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+      export DISPLAY=":$n"
+      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+      echo "No display: started a virtual screen (Xvfb) on DISPLAY=$DISPLAY"
+      echo "  look at it with: DISPLAY=$DISPLAY import -window root screen.png"
+      break
+    fi
+  done
 fi
-cd "$BUILD_DIR/bin"
-exec /usr/lib/wine/wine64 Trnw6.exe "$@"
+export SUITE_GRAPHICS=x11
+source "$top/scripts/wine-prefix.sh"
+
+# The program folder: programs, libraries and the design refreshed from the
+# build; the data (users, jobs, settings, machine) kept between runs.
+mkdir -p "$run"
+cp -u "$bin"/*.dll "$bin"/Trnw6.exe "$bin"/CwTrnw6.rgs "$run"/
+for f in "$bin"/*.oem "$bin"/Papyrate.exe; do [ -e "$f" ] && cp -u "$f" "$run"/; done
+for d in design varnic_design Zentara; do
+  [ -d "$bin/$d" ] && mkdir -p "$run/$d" && cp -ru "$bin/$d/." "$run/$d/"
+done
+if [ ! -f "$run/Printer/HV527KZ.dll" ]; then
+  (cd "$bin" && /usr/lib/wine/wine64 trnw6_prepare.exe "Z:${run//\//\\}")
+fi
+echo "Hot folder: $run/HotFolder"
+echo "Output:     $run/output/printed.prn (the printer's file port)"
+cd "$run"
+/usr/lib/wine/wine64 Trnw6.exe "$@"

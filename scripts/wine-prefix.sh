@@ -2,10 +2,10 @@
 # Makes a Wine prefix inside the build folder once and keeps its settings up
 # to date. Source this file.
 #
-#   build/wineprefix      tests and the run command: the null graphics
-#                         driver, so windows and dialogs work without a screen
-#   build/wineprefix-x11  (SUITE_GRAPHICS=x11) the few tests that look at
-#                         real pixels on a screen (Xvfb)
+#   build/wineprefix      tests: the null graphics driver, so windows and
+#                         dialogs work without a screen
+#   build/wineprefix-x11  (SUITE_GRAPHICS=x11) the run command and the few
+#                         tests that look at real pixels on a screen (Xvfb)
 #
 # Every prefix gets the Japanese fonts with Latin letters (IPA Gothic and
 # IPA P Gothic, from the set-up) in place of the faces the suite asks for.

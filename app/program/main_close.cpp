@@ -1,0 +1,118 @@
+// Files dropped on the main window, closing (refused while work runs) and
+// the window's destruction (settings, templates and users saved, logs
+// closed), and the log and message helpers the main window's files share.
+#include <stdio.h>
+#include <string.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <initializer_list>
+
+#include "app_helpers.h"
+#include "bmp_button.h"
+#include "job_import.h"
+#include "job_list.h"
+#include "job_list_view.h"
+#include "job_queue.h"
+#include "log_panel.h"
+#include "main_window_internal.h"
+#include "progress.h"
+#include "user_dialogs.h"
+#include "varnic.h"
+
+void MainLog(AppContext *c, const char *tag, const char *text) {
+  LogHandlerContext log = {};
+  log.messageLog = c->messageLog;
+  log.code = c->univLog;
+  StrCopyN(log.tag, sizeof log.tag, tag ? tag : "");
+  LogHandler((intptr_t)&log, LOG_INFO, text);
+}
+
+void MainLogJob(AppContext *c, ExtElem *e, const char *text) {
+  JobRecord *job = JobOfElem(e);
+  if (!job) return;
+  char line[JOB_PATH_SIZE + 512];
+  snprintf(line, sizeof line, "%s <FILE: %s, ID: %s>", text, job->sourceFile, job->id);
+  MainLog(c, c->env.loginUser.name, line);
+}
+
+int MainMessage(HWND window, AppContext *c, const char *text, const char *title, UINT type) {
+  HWND focus = GetFocus();
+  const bool open = c->design && jSysDialogBeginDesign(window, c->design);
+  const int r = MessageBoxA(window, text, title, type);
+  if (open) jSysDialogEndDesign();
+  if (focus && IsWindow(focus)) SetFocus(focus);
+  return r;
+}
+
+void MainWindowDrop(HWND window, AppContext *c, HDROP drop) {
+  if (!drop) return;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, NULL, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char path[MAX_PATH];
+    const UINT n = DragQueryFileA(drop, i, path, sizeof path);
+    if (n == 0 || n >= sizeof path) continue;
+    ExtElem *job = JobImportFile(window, path, 1);
+    if (job) MainLogJob(c, job, AppLangConv("画像・図面の取り込みが完了しました"));
+  }
+  DragFinish(drop);
+  JobListRefreshView(window, JOB_LIST_READY, 0);
+  JobListsSave(window);
+}
+
+void MainWindowClose(HWND window, AppContext *c) {
+  const char *refusal = c->runningPrintJob    ? "印刷中は終了できません。"
+                        : c->runningPreRipJob ? "プレRIP中は終了できません。"
+                        : jPgs_GetActive()    ? "処理中は終了できません。"
+                                              : NULL;
+  if (refusal) {
+    MainMessage(window, c, AppLangConv(refusal), AppLangConv("警告"), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (IsZoomed(window)) {
+    c->env.maximized = 1;
+  } else {
+    c->env.maximized = 0;
+    if (!IsIconic(window)) GetWindowRect(window, &c->env.mainWindow);
+  }
+  LogHandlerContext log = {};
+  log.messageLog = c->messageLog;
+  log.code = c->univLog;
+  LogHandler((intptr_t)&log, LOG_INFO, AppLangConv("終了しました"));
+  if (c->messageLog) MessageLogRewrite(c->messageLog);
+  DestroyWindow(window);
+}
+
+void MainWindowDestroy(HWND window, AppContext *c) {
+  MainWindowState &s = MainState();
+  KillTimer(window, TIMER_AUTORUN);
+  uint32_t watch = HotFolderWatchId();
+  if (watch) ShellNotifySet(window, 0, &watch, NULL);
+  char path[MAX_PATH * 2];
+  snprintf(path, sizeof path, "%s\\%s", c->templateFolder, TEMPLATE_TABLE_FILE);
+  TemplateListSave(c->templates, path);
+  if (c->messageLog) {
+    LogPanelCloseLog(c->parts.logPanel, c->messageLog);
+    c->messageLog = NULL;
+  }
+  jUnivLogReleaseCode(&c->univLog);
+  if (c->parts.autoOutputButton) BmpButtonDestroy(c->parts.autoOutputButton);
+  c->parts.autoOutputButton = NULL;
+  for (HBITMAP &image : s.autoOutputImages) {
+    if (image) DeleteObject(image);
+    image = NULL;
+  }
+  for (HICON &icon : s.menuIcons) {
+    if (icon) DestroyIcon(icon);
+    icon = NULL;
+  }
+  for (HBITMAP *strip : {&s.menuIconStrip, &s.toolbarStrip, &s.toolbarHotStrip, &s.tabNormal, &s.tabPush}) {
+    if (*strip) DeleteObject(*strip);
+    *strip = NULL;
+  }
+  EnvSettingsSave(c->settingsPath, &c->env);
+  if (c->users && UserListPath(c, path)) UserTableSave(path, c->users);
+  s.roadStarted = false;
+  PostQuitMessage(0);
+}

@@ -1,0 +1,74 @@
+// See program_folder.h.
+#include "program_folder.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "app_context.h"
+#include "device.h"
+#include "env_settings.h"
+#include "output_machines.h"
+
+namespace {
+
+int Fail(std::string *error, const std::string &text) {
+  if (error) *error = text;
+  return 0;
+}
+
+bool MakeFolder(const std::string &path) {
+  return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
+  for (const char *sub : {"", "\\Printer", "\\Job", "\\Storage", "\\Template", "\\log", "\\ini"})
+    if (!MakeFolder(p.folder + sub)) return Fail(error, "cannot make " + p.folder + sub);
+  const std::string hot = p.hotFolder.empty() ? p.folder + "\\HotFolder" : p.hotFolder;
+  if (!MakeFolder(hot)) return Fail(error, "cannot make " + hot);
+  const std::string printer = p.folder + "\\Printer";
+  if (!CopyFileA(p.driverDll.c_str(), (printer + "\\HV527KZ.dll").c_str(), FALSE))
+    return Fail(error, "cannot copy " + p.driverDll);
+
+  // The machine: colour through the driver's own link, output to a file,
+  // saved so that every load of the machine finds it so.
+  MachineList *list = MachineListLoad(printer.c_str());
+  if (!list) return Fail(error, "no machine list in " + printer);
+  MachineEntry entry;
+  const int found = MachineListFind(list, PREPARED_MACHINE, &entry);
+  MachineListFree(list);
+  if (!found) return Fail(error, "the driver offers no " PREPARED_MACHINE);
+  entry.outputMode = 1;
+  strncpy(entry.outputFile, p.outputFile.c_str(), sizeof entry.outputFile - 1);
+  entry.outputFile[sizeof entry.outputFile - 1] = '\0';
+  if (!jPdeviceOpenMachine(&entry)) return Fail(error, "cannot open the machine");
+  HREGS store = jRegsOpen(NULL);
+  if (store) {
+    ColourAttributes colour;
+    jColAttrInit(&colour);
+    strcpy(colour.name, "Plain");
+    strcpy(colour.printerProfile, "*");
+    jRegsOpenDirectory(store, "\\P\\COLATTR");
+    jColAttrWriteParam(store, &colour, 0, 0, 1);
+    jRegsOpenDirectory(store, "\\P");
+    jPdeviceNotifyParam(&entry, store, "");
+    jRegsClose(store);
+  }
+  const int saved = jPdeviceSaveMachine(&entry);
+  jPdeviceCloseMachine(&entry);
+  if (!saved) return Fail(error, "cannot save the machine");
+
+  // The environment: the machine, the hot folder, the resolution.
+  AppContext *c = AppContextCreateFor(NULL, "Tarnwick 6", (p.folder + "\\Trnw6.exe").c_str());
+  if (!c) return Fail(error, "no context");
+  EnvSettingsInit(&c->env, c);
+  EnvSettingsLoad(c->settingsPath, &c->env);
+  strcpy(c->env.machine, PREPARED_MACHINE);
+  strncpy(c->env.hotFolder, hot.c_str(), sizeof c->env.hotFolder - 1);
+  c->env.resolutionX = c->env.resolutionY = p.resolution;
+  c->env.autoOutput = p.autoOutput;
+  const int written = EnvSettingsSave(c->settingsPath, &c->env);
+  AppContextDestroy(c);
+  return written ? 1 : Fail(error, "cannot write the settings");
+}
