@@ -166,4 +166,25 @@ TEST_F(LinkDialog, FailuresAreShownAndKeepTheDialogOpen) {
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(LinkDialog, CreateWithPaperColourWritesTheLibrarysLink) {
+  std::string output = dir_ / "paper.icc";
+  Answered box{};
+  int result = Run([&](HWND d) {
+    FillPaths(d, output);
+    Click(d, IDC_LINK_PAPER2);
+    Type(d, IDC_LINK_ATT, "400");
+    box = PressAndAnswer(d, IDOK, Answer::Button(IDOK));
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(box.text, "ﾌﾟﾛﾌｧｲﾙを作成しました。");
+  EXPECT_EQ(record_.paperMode, 2);
+  EXPECT_EQ(record_.attenuation, 400 * 255 / 100);
+  CmykProfile *expected = jPFCmykCombineProfile(&record_);
+  ASSERT_NE(expected, nullptr);
+  std::string reference = dir_ / "reference.icc";
+  ASSERT_EQ(jPFCmykSaveProfile(expected, reference.c_str()), 1);
+  jPFCmykReleaseProfile(expected);
+  EXPECT_EQ(WithoutDate(ReadBytes(output)), WithoutDate(ReadBytes(reference)));
+}
+
 }  // namespace
