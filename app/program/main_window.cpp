@@ -116,6 +116,21 @@ bool ProgramFileExists(const AppContext *c, const char *name) {
   return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The auto-output button stands at x 60, or right of its label where the
+// label's font is wider.
+int AutoOutputButtonLeft(HWND bar, const AppContext *c) {
+  const char *label = AppLangConv("自動出力");
+  int left = 60;
+  HDC dc = GetDC(bar);
+  if (!dc) return left;
+  HGDIOBJ old = c->fontD ? SelectObject(dc, c->fontD) : NULL;
+  SIZE size = {};
+  if (GetTextExtentPoint32A(dc, label, (int)strlen(label), &size) && size.cx + 8 > left) left = size.cx + 8;
+  if (old) SelectObject(dc, old);
+  ReleaseDC(bar, dc);
+  return left;
+}
+
 void CreateStatusBar(HWND window, AppContext *c) {
   MainWindowState &s = MainState();
   HWND bar = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NODIVIDER | CCS_BOTTOM, window,
@@ -136,8 +151,8 @@ void CreateStatusBar(HWND window, AppContext *c) {
     s.autoOutputImages[1] = BmpButtonCutImage(image, 44, 0, 44, 21);
     if (s.autoOutputImages[0])
       c->parts.autoOutputButton =
-          BmpButtonCreate(bar, IDC_AUTO_OUTPUT, 60, 6, s.autoOutputImages[0], s.autoOutputImages[1],
-                          s.autoOutputImages[1], s.autoOutputImages[0], 0x00FFFF, 0);
+          BmpButtonCreate(bar, IDC_AUTO_OUTPUT, AutoOutputButtonLeft(bar, c), 6, s.autoOutputImages[0],
+                          s.autoOutputImages[1], s.autoOutputImages[1], s.autoOutputImages[0], 0x00FFFF, 0);
     DeleteObject(image);
   }
   SetWindowLongPtrA(bar, GWLP_USERDATA, SetWindowLongPtrA(bar, GWLP_WNDPROC, (LONG_PTR)StatusBarSubclassProc));
