@@ -22,6 +22,7 @@
 
 #include "app_context.h"
 #include "bench_clock.h"
+#include "folder_tree.h"
 #include "job_import.h"
 #include "job_list.h"
 #include "job_queue.h"
@@ -169,6 +170,8 @@ int main() {
   const std::string work = std::string(temp) + "road_bench";
   const std::string printerFolder = work + "\\Printer", hot = work + "\\hot", drop = work + "\\drop";
   const std::string port = work + "\\port.prn";
+  // A run stopped half-way leaves jobs and files behind: start afresh.
+  RemoveFolderTree(work.c_str());
   for (const std::string &f : {work, printerFolder, hot, drop, work + "\\Job", work + "\\Storage"})
     CreateDirectoryA(f.c_str(), NULL);
   if (!CopyFileA((ProgramFolder() + "\\HV527KZ.dll").c_str(), (printerFolder + "\\HV527KZ.dll").c_str(), FALSE)) {
@@ -231,7 +234,7 @@ int main() {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    done = FinishedJobs(c) == kPages && !c->runningPrintJob;
+    done = FinishedJobs(c) >= kPages && !c->runningPrintJob;
     if (!done) MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
   }
   const double total = BenchSeconds() - start;
