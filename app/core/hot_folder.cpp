@@ -249,10 +249,12 @@ extern "C" int WaitFolderReturn(HWND mainWindow) {
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
     } while (FindNextFileA(find, &data));
     FindClose(find);
+    int returned = 0;
     for (const std::string &name : names) {
       const std::string source = std::string(wait) + "\\" + name;
       std::string used;
       if (!MoveToFreeName(source.c_str(), hotFolder.c_str(), name.c_str(), &used)) continue;
+      ++returned;
       if (used != name) {
         char text[1024];
         snprintf(text, sizeof text, "%s <FILE: %s, %s>", AppLangConv("待機中のファイルを別名で戻しました"),
@@ -260,6 +262,9 @@ extern "C" int WaitFolderReturn(HWND mainWindow) {
         RoadLog(c, LOG_INFO, c->env.loginUser.name, text);
       }
     }
+    // Parked and returned between two reads of the folder, the files look
+    // to the watch as if they had never left: have it look again.
+    if (returned > 0) HotFolderRelookLater();
     return 1;
   });
 }
