@@ -96,6 +96,11 @@ struct HuePlace {
 };
 HuePlace PlaceOfColour(int c, int m, int y, Inner field, int lightH);
 
+// Moves the markers to colour `cmy`: the lightness marker always, the hue
+// marker's saturation and hue only where the colour has them, and `pure`
+// to the hue under the marker (grey when the colour has no hue).
+void PlaceMarkers(const int *cmy, Inner field, int lightH, POINT *mark, int *lightMark, int *pure);
+
 // The 120 x 64 hue field, the 101 grey bands of the black strip and the 64
 // bands of the lightness strip (pure hue `cmy` with black `k`).
 void DrawHueField(HDC dc, Inner size);

@@ -81,18 +81,8 @@ void WriteEdits(HWND dialog) {
 
 // The markers (and the hue colour) from the colour.
 void MarkersFromColour(HWND dialog) {
-  Inner field = InnerSize(dialog, IDC_PICK_HUE);
-  HuePlace place = PlaceOfColour(gPick.ink[0], gPick.ink[1], gPick.ink[2], field, InnerSize(dialog, IDC_PICK_LIGHT).h);
-  gPick.lightMark = place.lightness;
-  if (place.hasSaturation) {
-    gPick.hueMark.y = place.saturation;
-    if (place.hasHue) {
-      gPick.hueMark.x = place.hue;
-      PureHueAt(gPick.hueMark.x, gPick.hueMark.y, field, gPick.hue);
-    } else {
-      gPick.hue[0] = gPick.hue[1] = gPick.hue[2] = 127;
-    }
-  }
+  PlaceMarkers(gPick.ink, InnerSize(dialog, IDC_PICK_HUE), InnerSize(dialog, IDC_PICK_LIGHT).h, &gPick.hueMark,
+               &gPick.lightMark, gPick.hue);
   gPick.blackMark = gPick.ink[3] * InnerSize(dialog, IDC_PICK_BLACK).w / 255;
   gPick.blackBase = gPick.ink[3];
 }

@@ -124,6 +124,19 @@ HuePlace PlaceOfColour(int c, int m, int y, Inner field, int lightH) {
   return place;
 }
 
+void PlaceMarkers(const int *cmy, Inner field, int lightH, POINT *mark, int *lightMark, int *pure) {
+  const HuePlace place = PlaceOfColour(cmy[0], cmy[1], cmy[2], field, lightH);
+  *lightMark = place.lightness;
+  if (!place.hasSaturation) return;
+  mark->y = place.saturation;
+  if (place.hasHue) {
+    mark->x = place.hue;
+    PureHueAt(mark->x, mark->y, field, pure);
+  } else {
+    pure[0] = pure[1] = pure[2] = 127;
+  }
+}
+
 void DrawHueField(HDC dc, Inner size) {
   for (int n = 0; n < 120; ++n) {
     const int full[3] = {HueRamp((n + 40) % 120), HueRamp(n), HueRamp((n + 80) % 120)};

@@ -155,19 +155,9 @@ void PickFromMarkers(HWND page, CubePage &s) {
 
 // Markers from a typed C, M or Y.
 void MarkersFromPick(HWND page, CubePage &s) {
-  Inner field = InnerSize(page, IDC_CUBE_FIELD);
-  HuePlace place = PlaceOfColour(s.pick[0], s.pick[1], s.pick[2], field, InnerSize(page, IDC_CUBE_LIGHT).h);
   int halfW = (s.rect.right - s.rect.left) / 2, halfH = (s.rect.bottom - s.rect.top) / 2;
-  s.lightMarker = place.lightness;
-  if (place.hasSaturation) {
-    s.marker.y = place.saturation;
-    if (place.hasHue) {
-      s.marker.x = place.hue;
-      PureHueAt(s.marker.x, s.marker.y, field, s.pure);
-    } else {
-      s.pure[0] = s.pure[1] = s.pure[2] = 127;
-    }
-  }
+  PlaceMarkers(s.pick, InnerSize(page, IDC_CUBE_FIELD), InnerSize(page, IDC_CUBE_LIGHT).h, &s.marker, &s.lightMarker,
+               s.pure);
   s.rect = {s.marker.x - halfW, s.marker.y - halfH, s.marker.x + halfW, s.marker.y + halfH};
 }
 
