@@ -87,6 +87,16 @@ std::string LookKey(const char *path) {
   return key;
 }
 
+// A file last written at least `ms` before `now` has held its size and
+// time for as long as two looks apart would show: the first look may take
+// it (a file moved in, or copied with its time kept). A time in the future
+// (another machine's clock) never counts.
+bool WrittenBefore(const FILETIME &written, const FILETIME &now, DWORD ms) {
+  const uint64_t w = (uint64_t)written.dwHighDateTime << 32 | written.dwLowDateTime;
+  const uint64_t n = (uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime;
+  return w <= n && n - w >= (uint64_t)ms * 10000;
+}
+
 // Open for reading with no sharing: no other program has it open.
 bool OpensExclusively(const char *path) {
   HANDLE h = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -267,6 +277,8 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
     const char *last = CharPrevA(folder.c_str(), folder.c_str() + folder.size());
     if (!(*last == '\\' && last + 1 == folder.c_str() + folder.size())) folder += "\\";
     std::map<std::string, Look> seen;
+    FILETIME scanTime;
+    GetSystemTimeAsFileTime(&scanTime);
     bool pending = false;
     int imported = 0;
     WIN32_FIND_DATAA data;
@@ -281,8 +293,9 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         const Look now = {(uint64_t)data.nFileSizeHigh << 32 | data.nFileSizeLow, data.ftLastWriteTime};
         const std::string key = LookKey(path.c_str());
         auto before = gLooks.find(key);
-        const bool steady = before != gLooks.end() && before->second.size == now.size &&
-                            CompareFileTime(&before->second.written, &now.written) == 0;
+        const bool steady = before != gLooks.end() ? before->second.size == now.size &&
+                                                         CompareFileTime(&before->second.written, &now.written) == 0
+                                                   : WrittenBefore(now.written, scanTime, HOTFOLDER_RELOOK_MS);
         if (!steady || !OpensExclusively(path.c_str())) {
           seen[key] = now;
           pending = true;

@@ -191,6 +191,44 @@ TEST_F(ImportTest, WatchLooksAgainWithoutAChange) {
   EXPECT_EQ(0, JobImportFolderPending());
 }
 
+// A file last written well before the look (moved in, or copied with its
+// time kept) has held still for longer than two looks would show: the first
+// look takes it. A fresh file, or one dated in the future by another
+// machine's clock, waits for the second.
+TEST_F(ImportTest, FirstLookTakesFilesWrittenLongAgo) {
+  const struct {
+    const char *name;
+    double secondsAgo;   // write time relative to now
+    bool first;          // imported at the first look
+  } cases[] = {
+      {"old.png", 3600, true},
+      {"fresh.png", 0, false},
+      {"future.png", -3600, false},
+  };
+  for (const auto &k : cases) {
+    ASSERT_TRUE(SavePng(Hot(k.name), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+    if (k.secondsAgo == 0) continue;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= (LONGLONG)(k.secondsAgo * 1e7);
+    const FILETIME when = {t.LowPart, t.HighPart};
+    HANDLE h = CreateFileA(Hot(k.name).c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    ASSERT_TRUE(SetFileTime(h, NULL, NULL, &when));
+    CloseHandle(h);
+  }
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.first, Find(JOB_LIST_READY, k.name) != nullptr);
+    EXPECT_EQ(!k.first, Exists(Hot(k.name)));
+  }
+  EXPECT_EQ(1, JobImportFolderPending());
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));   // the second look
+  for (const auto &k : cases) EXPECT_NE(nullptr, Find(JOB_LIST_READY, k.name)) << k.name;
+}
+
 // A writer that keeps its file open and adds to it now and then: the watch
 // keeps looking, never imports it half, and imports it whole once the
 // writer has closed it.
