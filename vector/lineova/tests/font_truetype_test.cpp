@@ -131,20 +131,29 @@ class FontTrueType : public LineovaTest {
 };
 
 TEST_F(FontTrueType, OutlinesMatchTheFontsOwnData) {
-  OpenFont font(table_, kGothic);
-  ASSERT_TRUE(font.get()) << "the set-up's Japanese font is not installed";
-  HDC dc = jFontGetDC(font);
-  ASSERT_TRUE(dc);
-  TEXTMETRICA tm;
-  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
-  EXPECT_NEAR(FONT_CELL, tm.tmHeight, 2);
+  // The Japanese face joins its curve pieces at on-curve points; DejaVu's
+  // "S" and "a" have runs of controls whose joins the outline leaves out.
   struct Case {
+    const char *face;
     uint16_t code;
     wchar_t ch;
     int row, cell;
-  } cases[] = {{0x41, L'A', 0, 0x41}, {0x82A0, L'\x3042', 4, 2}, {0x8ABF, L'\x6F22', 20, 33}};
+  } cases[] = {
+      {kGothic, 0x41, L'A', 0, 0x41},
+      {kGothic, 0x82A0, L'\x3042', 4, 2},
+      {kGothic, 0x8ABF, L'\x6F22', 20, 33},
+      {"DejaVu Sans", 0x53, L'S', 0, 0x53},
+      {"DejaVu Sans", 0x61, L'a', 0, 0x61},
+  };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.code);
+    SCOPED_TRACE(testing::Message() << c.face << " " << std::hex << c.code);
+    OpenFont font(table_, c.face);
+    ASSERT_TRUE(font.get()) << "the face is not installed (scripts/setup.sh)";
+    HDC dc = jFontGetDC(font);
+    ASSERT_TRUE(dc);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    EXPECT_NEAR(FONT_CELL, tm.tmHeight, 2);
     int unitsPerEm = 0;
     std::vector<Contour> expected = GlyfContours(dc, c.ch, &unitsPerEm);
     ASSERT_FALSE(expected.empty());
