@@ -72,6 +72,8 @@ int32_t HeaderNumber(const uint8_t *text, int size) {
   return value;
 }
 
+}  // namespace
+
 void TextHeaderRowCell(uint16_t code, int32_t *row, int32_t *cell) {
   if (code > 0xFF) {
     jFontSJISToKuTen(code, row, cell);
@@ -84,23 +86,24 @@ void TextHeaderRowCell(uint16_t code, int32_t *row, int32_t *cell) {
   }
 }
 
+namespace {
+
 const int kMaxRowCells = 94;
 const int kSingleByteEntries = 256;
 const DWORD kEntrySize = 10;
 
 }  // namespace
 
-bool GlyphTextHeader(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-                     VectPath *path) {
-  int32_t row = 0, cell = 0;
-  TextHeaderRowCell(code, &row, &cell);
-  PresetGlyph(row, cell, vertical, info, metrics);
+bool GlyphTextHeader(FontHandle *font, const GlyphRequest &request) {
+  int32_t row = request.row, cell = request.cell;
+  int vertical = request.vertical;
+  VectPath *path = request.path;
   HANDLE file = font->source;
   uint8_t head[40];
   if (!ReadAt(file, 64, head, sizeof head)) return false;
   int32_t base = head[0] == 'S' ? HeaderNumber(head + 1, 2) : 0;
   int32_t rows = head[4] == 'K' ? HeaderNumber(head + 5, 3) : 84;
-  info->flag = memcmp(head + 32, "LP0", 3) == 0 ? 1 : 0;
+  request.info->flag = memcmp(head + 32, "LP0", 3) == 0 ? 1 : 0;
   bool quadratic = memcmp(head + 36, "BEZ2", 4) == 0;
   if (row < 1 || row > rows || cell < 1 || cell > kMaxRowCells) return false;
 
@@ -129,15 +132,14 @@ bool GlyphTextHeader(FontHandle *font, uint16_t code, int vertical, GlyphInfo *i
       return false;
   }
   jVectArcToBez(path);
-  *metrics = {0, 0, (int16_t)advance, SideOffset(advance)};
+  *request.metrics = {0, 0, (int16_t)advance, SideOffset(advance)};
   return true;
 }
 
-bool GlyphFnx(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-              VectPath *path) {
-  int32_t row = 0, cell = 0;
-  jFontSJISToKuTen(code, &row, &cell);
-  PresetGlyph(row, cell, vertical, info, metrics);
+bool GlyphFnx(FontHandle *font, const GlyphRequest &request) {
+  int32_t row = request.row, cell = request.cell;
+  int vertical = request.vertical;
+  VectPath *path = request.path;
   HANDLE file = font->source;
 
   uint64_t chunk = 12;
@@ -187,8 +189,8 @@ bool GlyphFnx(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, Gl
     if (mode && !Append(path, mode, (float)(x / 4 * 4 - originX), (float)(y / 4 * 4 - originY), 0)) return false;
   }
   jVectArcToBez(path);
-  memcpy(info, glyph, sizeof(GlyphInfo));
-  *metrics = {0, 0, S16(direction + 4), S16(direction + 6)};
+  memcpy(request.info, glyph, sizeof(GlyphInfo));
+  *request.metrics = {0, 0, S16(direction + 4), S16(direction + 6)};
   return true;
 }
 

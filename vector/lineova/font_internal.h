@@ -8,16 +8,25 @@
 
 namespace lineova {
 
-// The readers fill info and metrics first with the preset values, then
-// append the glyph's points at the end of the path. false: the glyph
-// cannot be delivered (points appended so far are taken back by the
-// caller).
-bool GlyphTrueType(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-                   VectPath *path);
-bool GlyphTextHeader(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-                     VectPath *path);
-bool GlyphFnx(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-              VectPath *path);
+// The readers append the glyph's points at the end of the path and set
+// info and metrics where the font says more than the preset values.
+// false: the glyph cannot be delivered (points appended so far are taken
+// back by the caller).
+struct GlyphRequest {
+  uint16_t code;
+  int32_t row, cell;  // of the code, as the font's index counts them
+  int vertical;
+  GlyphInfo *info;
+  GlyphMetrics *metrics;
+  VectPath *path;
+};
+bool GlyphTrueType(FontHandle *font, const GlyphRequest &request);
+bool GlyphTextHeader(FontHandle *font, const GlyphRequest &request);
+bool GlyphFnx(FontHandle *font, const GlyphRequest &request);
+
+// Row and cell of a code in a text-header font file: double-byte codes
+// from Shift-JIS, single bytes in rows 9 to 11.
+void TextHeaderRowCell(uint16_t code, int32_t *row, int32_t *cell);
 
 // Preset values of every glyph request: row and cell (low 8 bits), the
 // direction, flag 1, date "0000/00/00"; metrics {0, 0, 10000, 0}.

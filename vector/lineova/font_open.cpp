@@ -130,22 +130,27 @@ extern "C" int jFontGlyphVect(FontHandle *font, uint16_t code, int vertical, Gly
                               GlyphMetrics *metrics, VectPath *path) {
   if (!font || !info || !metrics || !Usable(path)) return -1;
   return NoThrow(-1, [&]() -> int {
-    int before = path->count;
-    bool ok;
+    bool (*reader)(FontHandle *, const GlyphRequest &) = nullptr;
+    bool ready = false;
+    GlyphRequest request = {code, 0, 0, vertical, info, metrics, path};
+    jFontSJISToKuTen(code, &request.row, &request.cell);
     switch (font->record.FontType) {
       case FONT_TYPE_TEXT_HEADER:
-        ok = font->source && GlyphTextHeader(font, code, vertical, info, metrics, path);
+        reader = GlyphTextHeader, ready = font->source != NULL;
+        TextHeaderRowCell(code, &request.row, &request.cell);
         break;
       case FONT_TYPE_FNX:
-        ok = font->source && GlyphFnx(font, code, vertical, info, metrics, path);
+        reader = GlyphFnx, ready = font->source != NULL;
         break;
       case FONT_TYPE_TRUETYPE:
-        ok = font->dc && GlyphTrueType(font, code, vertical, info, metrics, path);
+        reader = GlyphTrueType, ready = font->dc != NULL;
         break;
       default:
-        return 0;
+        return 0;  // no outlines
     }
-    if (!ok) {
+    PresetGlyph(request.row, request.cell, vertical, info, metrics);
+    int before = path->count;
+    if (!ready || !reader(font, request)) {
       // A glyph cut short by a damaged file leaves no half outline behind.
       if (path->count > before) jVectRewindPoint(path, path->count - before);
       return -1;

@@ -114,11 +114,9 @@ class OutlineWriter {
 
 }  // namespace
 
-bool GlyphTrueType(FontHandle *font, uint16_t code, int vertical, GlyphInfo *info, GlyphMetrics *metrics,
-                   VectPath *path) {
-  int32_t row = 0, cell = 0;
-  jFontSJISToKuTen(code, &row, &cell);
-  PresetGlyph(row, cell, vertical, info, metrics);
+bool GlyphTrueType(FontHandle *font, const GlyphRequest &request) {
+  uint16_t code = request.code;
+  int vertical = request.vertical;
   HDC dc = font->dc;
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
@@ -143,11 +141,11 @@ bool GlyphTrueType(FontHandle *font, uint16_t code, int vertical, GlyphInfo *inf
 
   int advance = (int16_t)(abs(vertical ? gm.gmCellIncY : gm.gmCellIncX) * scale);
   if (advance == 0) advance = FONT_CELL;
-  metrics->advance = (int16_t)advance;
-  metrics->side = SideOffset(advance);
+  request.metrics->advance = (int16_t)advance;
+  request.metrics->side = SideOffset(advance);
   if (size == 0) return true;
 
-  OutlineWriter writer(path, scale, vertical ? descent : 0, vertical ? advance : descent);
+  OutlineWriter writer(request.path, scale, vertical ? descent : 0, vertical ? advance : descent);
   return writer.Polygons(buffer.get(), size);
 }
 

@@ -29,17 +29,6 @@ std::vector<uint16_t> Codes(const char *text) {
   return out;
 }
 
-template <class F>
-double Best(int rounds, F body) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    double start = BenchSeconds();
-    body();
-    double t = BenchSeconds() - start;
-    if (t < best) best = t;
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -78,13 +67,13 @@ int main() {
         if (n > 0) points += n;
       }
   };
-  double library = Best(5, [&] { outlines(path, false); });
-  double withClear = Best(5, [&] { outlines(work, true); });
+  double library = BenchBest(5, [&] { outlines(path, false); });
+  double withClear = BenchBest(5, [&] { outlines(work, true); });
 
   HDC dc = jFontGetDC(font);
   const MAT2 unit = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   long long bytes = 0;
-  double system = Best(5, [&] {
+  double system = BenchBest(5, [&] {
     bytes = 0;
     for (int r = 0; r < repeats; ++r)
       for (uint16_t code : codes) {

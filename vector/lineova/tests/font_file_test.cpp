@@ -15,6 +15,12 @@ class FontFile : public LineovaTest {
     handles_.push_back(jFontOpen(table_, name.c_str(), vertical));
     return handles_.back();
   }
+  // A text-header font holding the glyphs of code 0x41 (row 9, cell 0x21).
+  FontHandle *OpenLetterA(const TextHeaderGlyph *horizontal, const TextHeaderGlyph *vertical,
+                          TextHeaderFont font = TextHeaderFont(), int openVertical = 0) {
+    font.glyphs[{9, 0x21}] = {horizontal, vertical};
+    return Open(FONT_TYPE_TEXT_HEADER, font.Bytes(), openVertical);
+  }
   void SetUp() override {
     LineovaTest::SetUp();
     table_ = jFontInit();
@@ -74,11 +80,9 @@ TEST_F(FontFile, TextHeaderRowAndCellOfCodes) {
 }
 
 TEST_F(FontFile, TextHeaderVerticalUsesItsOwnGlyphOriginAndAdvance) {
-  TextHeaderFont font;
   TextHeaderGlyph other = kSquare;
   other.points[0].x = 1200;
-  font.glyphs[{9, 0x21}] = {&kSquare, &other};
-  FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes(), 1);
+  FontHandle *h = OpenLetterA(&kSquare, &other, TextHeaderFont(), 1);
   ASSERT_TRUE(h);
   Path path({{1, -7, -7}});
   GlyphInfo info;
@@ -103,8 +107,7 @@ TEST_F(FontFile, TextHeaderCurvePieces) {
     SCOPED_TRACE(c.curves);
     TextHeaderFont font;
     font.curves = c.curves;
-    font.glyphs[{9, 0x21}] = {&kCurved, nullptr};
-    FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes());
+    FontHandle *h = OpenLetterA(&kCurved, nullptr, font);
     ASSERT_TRUE(h);
     Path path;
     GlyphInfo info;
@@ -115,41 +118,40 @@ TEST_F(FontFile, TextHeaderCurvePieces) {
   }
 }
 
-TEST_F(FontFile, TextHeaderFieldsAbsentOrBlank) {
-  // No "S": base 0; no "K": 84 rows; no "LP0": flag 0.
-  TextHeaderFont font;
-  font.base = "X99";
-  font.rows = "X999";
-  font.flag = "LPX";
-  font.baseValue = 0;
-  font.rowCount = 84;
-  font.glyphs[{84, 6}] = {&kSquare, nullptr};
-  FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes());
-  ASSERT_TRUE(h);
-  Path path;
-  GlyphInfo info;
-  GlyphMetrics m;
-  EXPECT_EQ(4, jFontGlyphVect(h, 0xEAA4, 0, &info, &m, path));
-  EXPECT_EQ(0, info.flag);
-
-  // Blanks before the digits; digits end at the first other byte.
-  TextHeaderFont blanks;
-  blanks.base = "S 4";
-  blanks.rows = "K3x9";
-  blanks.baseValue = 4;
-  blanks.rowCount = 3;
-  blanks.glyphs[{3, 94}] = {&kSquare, nullptr};
-  FontHandle *b = Open(FONT_TYPE_TEXT_HEADER, blanks.Bytes());
-  ASSERT_TRUE(b);
-  jVectClear(path);
-  EXPECT_EQ(4, jFontGlyphVect(b, 0x829E, 0, &info, &m, path));  // row 3, cell 94
-  EXPECT_EQ(-1, jFontGlyphVect(b, 0x41, 0, &info, &m, path));   // row 9 of 3
+TEST_F(FontFile, TextHeaderFields) {
+  struct Case {
+    const char *name;
+    const char *base, *rows, *flag;
+    int baseValue, rowCount;  // what the fields say
+    int row, cell;            // where the glyph is
+    uint16_t code;
+    int result, flagRead;
+  } cases[] = {
+      {"no S, K or LP0: base 0, 84 rows, flag 0", "X99", "X999", "LPX", 0, 84, 84, 6, 0xEAA4, 4, 0},
+      {"blanks before the digits, digits up to another byte", "S 4", "K3x9", "LP0", 4, 3, 3, 94, 0x829E, 4, 1},
+      {"row past the rows", "S 4", "K3x9", "LP0", 4, 3, 3, 94, 0x41, -1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TextHeaderFont font;
+    font.base = c.base;
+    font.rows = c.rows;
+    font.flag = c.flag;
+    font.baseValue = c.baseValue;
+    font.rowCount = c.rowCount;
+    font.glyphs[{c.row, c.cell}] = {&kSquare, nullptr};
+    FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes());
+    ASSERT_TRUE(h);
+    Path path;
+    GlyphInfo info;
+    GlyphMetrics m;
+    EXPECT_EQ(c.result, jFontGlyphVect(h, c.code, 0, &info, &m, path));
+    EXPECT_EQ(c.flagRead, info.flag);
+  }
 }
 
 TEST_F(FontFile, TextHeaderCharacterWithoutOutline) {
-  TextHeaderFont font;
-  font.glyphs[{9, 0x21}] = {nullptr, &kSquare};  // vertical only
-  FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes());
+  FontHandle *h = OpenLetterA(nullptr, &kSquare);  // vertical only
   ASSERT_TRUE(h);
   Path path;
   GlyphInfo info;
@@ -335,7 +337,7 @@ TEST_F(FontFile, OtherTypesAddNothing) {
     SCOPED_TRACE(type);
     std::string name = "type" + std::to_string(type);
     jFontRegist(table_, MakeRecord(type, name.c_str()));
-    OpenFont h(table_, name.c_str());
+    OpenFont h(jFontOpen(table_, name.c_str(), 0));
     ASSERT_TRUE(h.get());
     EXPECT_EQ(NULL, jFontGetDC(h));
     Path path;
@@ -347,9 +349,7 @@ TEST_F(FontFile, OtherTypesAddNothing) {
 }
 
 TEST_F(FontFile, GlyphRequestChecksItsArguments) {
-  TextHeaderFont font;
-  font.glyphs[{9, 0x21}] = {&kSquare, nullptr};
-  FontHandle *h = Open(FONT_TYPE_TEXT_HEADER, font.Bytes());
+  FontHandle *h = OpenLetterA(&kSquare, nullptr);
   ASSERT_TRUE(h);
   Path path;
   GlyphInfo info;

@@ -12,6 +12,7 @@
 
 #include "lineova_font.h"
 #include "path_builder.h"
+#include "scoped_handle.h"
 
 // Little-endian writing into a growing byte string.
 inline void PutU16(std::string *out, size_t at, uint16_t v) {
@@ -143,20 +144,16 @@ struct FnxFont {
   }
 };
 
-// A table freed at the end of the scope.
-class FontTableHolder {
+// A table or an open font given back at the end of the scope.
+template <class T, auto Close>
+class FontHolder : public ScopedBlock<T, Close> {
  public:
-  FontTableHolder() : table_(jFontInit()) {}
-  ~FontTableHolder() { jFontEnd(table_); }
-  FontTableHolder(const FontTableHolder &) = delete;
-  FontTableHolder &operator=(const FontTableHolder &) = delete;
-  FontTable *get() const { return table_; }
-  operator FontTable *() const { return table_; }
-  FontTable *operator->() const { return table_; }
-
- private:
-  FontTable *table_;
+  using ScopedBlock<T, Close>::ScopedBlock;
+  operator T *() const { return this->get(); }
+  T *operator->() const { return this->get(); }
 };
+using FontTableHolder = FontHolder<FontTable, jFontEnd>;
+using OpenFont = FontHolder<FontHandle, jFontClose>;
 
 inline FontRecord MakeRecord(uint32_t type, const char *name, const std::string &path = "", uint32_t flags = 5,
                              uint32_t code = 1) {
@@ -168,20 +165,5 @@ inline FontRecord MakeRecord(uint32_t type, const char *name, const std::string 
   r.code = code;
   return r;
 }
-
-// A font handle closed at the end of the scope.
-class OpenFont {
- public:
-  OpenFont(FontTable *table, const char *name, int vertical = 0) : font_(jFontOpen(table, name, vertical)) {}
-  ~OpenFont() { jFontClose(font_); }
-  OpenFont(const OpenFont &) = delete;
-  OpenFont &operator=(const OpenFont &) = delete;
-  FontHandle *get() const { return font_; }
-  operator FontHandle *() const { return font_; }
-  FontHandle *operator->() const { return font_; }
-
- private:
-  FontHandle *font_;
-};
 
 #endif

@@ -24,7 +24,7 @@ bool ZeroFrom(const FontTable *table, int from) {
 }
 
 TEST_F(FontTableTest, GrowsBy100KeepingTheRecords) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   ASSERT_TRUE(table.get());
   EXPECT_EQ(100, table->capacity);
   EXPECT_EQ(0, table->count);
@@ -49,7 +49,7 @@ TEST_F(FontTableTest, GrowsBy100KeepingTheRecords) {
 }
 
 TEST_F(FontTableTest, LookupByExactName) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   EXPECT_EQ(-1, jFontGetFontID(table, "Mincho"));
   jFontRegist(table, MakeRecord(FONT_TYPE_FNX, "Mincho", "a.fnx", 5, 1));
   jFontRegist(table, MakeRecord(FONT_TYPE_TEXT_HEADER, "Gothic", "b.fnt", 5, 2));
@@ -77,7 +77,7 @@ TEST_F(FontTableTest, LookupByExactName) {
 
 // A record whose text fields lack their terminator is stored terminated.
 TEST_F(FontTableTest, RegisteredFieldsAreTerminated) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   FontRecord r;
   memset(&r, 'x', sizeof r);
   r.FontType = FONT_TYPE_FNX;
@@ -91,7 +91,7 @@ TEST_F(FontTableTest, RegisteredFieldsAreTerminated) {
 }
 
 TEST_F(FontTableTest, DeleteRemovesTheRecordAndMarkedOnes) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   for (const char *name : {"a", "b", "c", "d", "e"})
     jFontRegist(table, MakeRecord(name[0] == 'd' ? FONT_TYPE_REMOVED : FONT_TYPE_FNX, name));
   EXPECT_EQ(0, jFontDelete(table, 5));
@@ -119,7 +119,7 @@ TEST_F(FontTableTest, InvalidTablesFail) {
     EXPECT_EQ(NULL, jFontOpen(t, "a", 0));
   }
   EXPECT_EQ(0, jFontEnd(NULL));
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   EXPECT_EQ(-1, jFontGetFontID(table, NULL));
   EXPECT_EQ(0, jFontGetFontInfo(table, 0, NULL));
 }
@@ -135,7 +135,7 @@ TEST_F(FontTableTest, InstalledFontsOfTheSelectedSets) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.select);
-    FontTableHolder table;
+    FontTableHolder table(jFontInit());
     EXPECT_EQ(1, jFontRegistTTF(table, MakeRecord(99, "ignored", "ignored", c.select, 7)));
     ASSERT_GT(jFontGetFontNum(table), 0);
     for (int i = 0; i < table->count; ++i) {
@@ -148,7 +148,7 @@ TEST_F(FontTableTest, InstalledFontsOfTheSelectedSets) {
       EXPECT_EQ(1u, c.flags.count(r.flags)) << std::hex << r.flags;
     }
   }
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   jFontRegistTTF(table, MakeRecord(0, "", "", FONT_CS_ANSI | FONT_CS_SYMBOL | FONT_CS_SHIFTJIS, 1));
   int gothic = jFontGetFontID(table, kGothic);
   ASSERT_GE(gothic, 0) << "the set-up's Japanese font is not installed";
@@ -165,7 +165,7 @@ std::string Face(const FontHandle *font) {
 }
 
 TEST_F(FontTableTest, OpenSelectsTheFaceOrItsVerticalFace) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   jFontRegist(table, MakeRecord(FONT_TYPE_TRUETYPE, kGothic, "", 0x5));
   jFontRegist(table, MakeRecord(FONT_TYPE_TRUETYPE, "IPAGothic", "", 0x1));
   jFontRegist(table, MakeRecord(FONT_TYPE_TRUETYPE, "DejaVu Sans", "", 0x10000000));
@@ -184,7 +184,7 @@ TEST_F(FontTableTest, OpenSelectsTheFaceOrItsVerticalFace) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.vertical);
-    OpenFont font(table, c.name, c.vertical);
+    OpenFont font(jFontOpen(table, c.name, c.vertical));
     if (c.face.empty()) {
       EXPECT_EQ(NULL, font.get());
       continue;
@@ -202,7 +202,7 @@ TEST_F(FontTableTest, OpenSelectsTheFaceOrItsVerticalFace) {
 // A face that is not installed opens nothing rather than a font the system
 // would pick in its place.
 TEST_F(FontTableTest, OpenOfAFaceNotInstalledFails) {
-  FontTableHolder table;
+  FontTableHolder table(jFontInit());
   jFontRegist(table, MakeRecord(FONT_TYPE_TRUETYPE, "No Such Face Anywhere", "", 0x1));
   EXPECT_EQ(NULL, jFontOpen(table, "No Such Face Anywhere", 0));
   EXPECT_EQ(NULL, jFontOpen(table, "No Such Face Anywhere", 1));

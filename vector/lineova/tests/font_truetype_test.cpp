@@ -147,7 +147,7 @@ TEST_F(FontTrueType, OutlinesMatchTheFontsOwnData) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.face << " " << std::hex << c.code);
-    OpenFont font(table_, c.face);
+    OpenFont font(jFontOpen(table_, c.face, 0));
     ASSERT_TRUE(font.get()) << "the face is not installed (scripts/setup.sh)";
     HDC dc = jFontGetDC(font);
     ASSERT_TRUE(dc);
@@ -189,7 +189,7 @@ TEST_F(FontTrueType, OutlinesMatchTheFontsOwnData) {
 }
 
 TEST_F(FontTrueType, SpaceHasNoPointsButAnAdvance) {
-  OpenFont font(table_, kGothic);
+  OpenFont font(jFontOpen(table_, kGothic, 0));
   ASSERT_TRUE(font.get());
   Path path;
   GlyphInfo info;
@@ -207,7 +207,7 @@ TEST_F(FontTrueType, SpaceHasNoPointsButAnAdvance) {
 // Vertical writing selects the "@" face; under the turning matrix its
 // full-width glyphs stand upright, placed across the cell by the descent.
 TEST_F(FontTrueType, VerticalWritingUsesTheVerticalFace) {
-  OpenFont across(table_, kGothic, 0), down(table_, kGothic, 1);
+  OpenFont across(jFontOpen(table_, kGothic, 0)), down(jFontOpen(table_, kGothic, 1));
   ASSERT_TRUE(across.get());
   ASSERT_TRUE(down.get());
   char face[LF_FACESIZE] = {};
