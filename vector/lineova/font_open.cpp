@@ -37,7 +37,7 @@ bool OpenTrueType(FontHandle *font, int vertical) {
   HDC dc = GetDC(NULL);
   if (!dc) return false;
   FaceStyle style = {};
-  EnumFontFamiliesA(dc, selected, (FONTENUMPROCA)FontFaceEnumProc, (LPARAM)&style);
+  EnumFontFamiliesA(dc, selected, FontFaceEnumProc, (LPARAM)&style);
   HFONT created = NULL;
   if (style.found) {
     style.font.lfHeight = FONT_CELL;

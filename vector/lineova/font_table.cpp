@@ -5,6 +5,7 @@
 
 #include "base.h"
 #include "font_internal.h"
+#include "scoped_handle.h"
 #include "text_field.h"
 
 namespace lineova {
@@ -123,11 +124,10 @@ extern "C" int jFontRegist(FontTable *table, FontRecord record) {
 extern "C" int jFontRegistTTF(FontTable *table, FontRecord templ) {
   if (!UsableTable(table)) return 1;
   NoThrowVoid([&] {
-    HDC dc = GetDC(NULL);
-    if (!dc) return;
+    ScopedWindowDC screen(NULL);
+    if (!screen) return;
     RegistTTF r = {table, &templ};
-    EnumFontFamiliesA(dc, NULL, (FONTENUMPROCA)FontRegistEnumProc, (LPARAM)&r);
-    ReleaseDC(NULL, dc);
+    EnumFontFamiliesA(screen.get(), NULL, FontRegistEnumProc, (LPARAM)&r);
   });
   return 1;
 }
