@@ -23,6 +23,8 @@ packages=(
   # a Japanese face with Latin letters for the Wine prefixes (wine-prefix.sh
   # substitutes it for the faces the suite asks for)
   lean:fonts-ipafont-gothic
+  # Latin TrueType faces of the font tests
+  lean:fonts-dejavu-core
 )
 missing_full=()
 missing_lean=()

@@ -16,4 +16,17 @@ inline double BenchSeconds() {
   return (double)t.QuadPart / frequency;
 }
 
+// The shortest of `rounds` runs of body, in seconds.
+template <class F>
+double BenchBest(int rounds, F body) {
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    double start = BenchSeconds();
+    body();
+    double t = BenchSeconds() - start;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
 #endif

@@ -83,14 +83,7 @@ void PlainOffset(const std::vector<float> &in, double d, std::vector<float> *out
 
 template <class F>
 double Time(int rounds, F body) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    double start = BenchSeconds();
-    body();
-    double t = BenchSeconds() - start;
-    if (t < best) best = t;
-  }
-  return best;
+  return BenchBest(rounds, body);
 }
 
 void Report(const char *name, double library, double plain, long long points) {
