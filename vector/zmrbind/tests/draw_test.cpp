@@ -261,10 +261,11 @@ TEST(ZmrDraw, GradientColourGuards) {
     EXPECT_EQ(0, color.kind);
     EXPECT_EQ(c.rgb, color.rgb);
   }
-  // More stops than the record holds: the 32 stored ones are used.
+  // More stops than the record holds: the 32 stored ones are used, the
+  // last interval carrying on past the last stop.
   s.stopCount = 40;
   for (int i = 0; i < 32; ++i) {
-    s.positions[i] = (uint16_t)(i * 100 / 31);
+    s.positions[i] = (uint16_t)(i * 90 / 31);
     s.colors[i] = ZmrColorFromRgb(i == 31 ? kGreen : kRed, 0);
   }
   EXPECT_EQ(kGreen, ZmrGradientColor(s, 100).rgb);
@@ -413,6 +414,30 @@ TEST(ZmrDraw, ArcsFollowTheirCircle) {
     EXPECT_EQ(kRed, page.At(30 + 19.5 * cos(a), 30 + 19.5 * sin(a)));
     EXPECT_EQ(kEmpty, page.At(30 + 20.5 * cos(a), 30 + 20.5 * sin(a)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Paths, their dashed and widened copies and the tiled copies are all
+// released, whether the read succeeds or fails half-way.
+TEST(ZmrDraw, ReadingAndDrawingReleaseEveryPath) {
+  StyleSpec dashed = Filled(kRed);
+  dashed.lineKind = 3;
+  dashed.width = 0.5f;
+  const float tile[16] = {0, 0, 20, 0, 20, 20, 0, 20, 0, 0, 10, 0, 10, 10, 0, 10};
+  ZmrWriter w(kZm66);
+  w.Document({true});
+  w.Object(1, Rect(kZm66, dashed, 0, 0, 10, 10), 1);
+  w.Object(6, PathData(kZm66, 6, dashed, RectPath(1, 1, 5, 5), true, tile), 2);
+  std::string good = w.Finish();
+  std::string broken = ZmrWriter(w).Object(1, Rect(kZm66, dashed, 0, 0, 5, 5), 3, 99).Finish();
+  unsigned long before = LiveMemBlocks();
+  Page page;
+  EXPECT_EQ(1, page.Regist(good));
+  EXPECT_EQ(0, page.Regist(broken));
+  EXPECT_EQ(before, LiveMemBlocks());
 }
 
 }  // namespace
