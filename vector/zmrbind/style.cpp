@@ -106,21 +106,15 @@ void ReadLine3(BlockReader &r, LineForm *line) {
   line->miter = r.F32();
 }
 
-void ReadLine4(BlockReader &r, LineForm *line) {
+// Line forms 4 (colour word) and 5 (12-byte colour entry).
+void ReadLine45(BlockReader &r, bool entry, LineForm *line) {
   line->kind = r.U16();
   line->width = r.F32();
   for (float &d : line->dash) d = r.F32();
-  line->word = r.U32();
-  line->cap = r.U16();
-  line->join = r.U16();
-  line->miter = r.F32();
-}
-
-void ReadLine5(BlockReader &r, LineForm *line) {
-  line->kind = r.U16();
-  line->width = r.F32();
-  for (float &d : line->dash) d = r.F32();
-  line->color = r.Color12();
+  if (entry)
+    line->color = r.Color12();
+  else
+    line->word = r.U32();
   line->cap = r.U16();
   line->join = r.U16();
   line->miter = r.F32();
@@ -254,23 +248,15 @@ void ToStyle(const LineForm &line, const FillForm &fill, ZmrStyle *style) {
   style->lineKind = line.kind;
   style->lineWidth = line.width;
   memcpy(style->dash, line.dash, sizeof style->dash);
-  // Entries widen to full colours: name empty, trailing words 0.
-  style->lineColor.kind = line.color.kind;
-  style->lineColor.attribute = line.color.attribute;
-  style->lineColor.rgb = line.color.rgb;
-  style->lineColor.cmyk = line.color.cmyk;
+  // Entries are full colours already, with an empty name and trailing words 0.
+  style->lineColor = line.color;
   style->cap = line.cap;
   style->join = line.join;
   style->miterLimit = line.miter;
   style->fillKind = fill.kind;
   style->fillRule = fill.rule;
   style->stopCount = fill.stops;
-  for (int i = 0; i < 32; ++i) {
-    style->colors[i].kind = fill.colors[i].kind;
-    style->colors[i].attribute = fill.colors[i].attribute;
-    style->colors[i].rgb = fill.colors[i].rgb;
-    style->colors[i].cmyk = fill.colors[i].cmyk;
-  }
+  memcpy(style->colors, fill.colors, sizeof style->colors);
   memcpy(style->positions, fill.positions, sizeof style->positions);
   style->steps = fill.steps;
   memcpy(style->p0, fill.p0, sizeof style->p0);
@@ -341,15 +327,15 @@ void ZmrStyleFromBlock(int version, const uint8_t *block, ZmrStyle *style) {
       ReadFill23(r, false, &fill);
       break;
     case 4:
-      ReadLine4(r, &line);
+      ReadLine45(r, false, &line);
       ReadFill23(r, true, &fill);
       break;
     case 5:
-      ReadLine4(r, &line);
+      ReadLine45(r, false, &line);
       ReadFill45(r, false, &fill);
       break;
     default:
-      ReadLine5(r, &line);
+      ReadLine45(r, true, &line);
       ReadFill45(r, true, &fill);
       break;
   }
