@@ -222,6 +222,43 @@ TEST(ZmrDraw, ShapedGradients) {
   }
 }
 
+// Gradients stored with an old fill kind, angle, centre and box draw like
+// current ones stored with the points they convert to.
+TEST(ZmrDraw, OldGradientsDrawLikeCurrentOnes) {
+  StyleSpec oldLinear = Gradient(0, kBlack, kWhite, 5);
+  oldLinear.oldFill = 2;
+  const float strip[4] = {0, 0, 30, 10};
+  memcpy(oldLinear.box, strip, sizeof strip);
+  StyleSpec linear = Gradient(3, kBlack, kWhite, 5);
+  const float line[10] = {0, 5, 30, 5, 0, 10, 30, 10, 30, 0};
+  memcpy(linear.p0, line, 2 * sizeof(float));
+  memcpy(linear.corners, line + 2, sizeof linear.corners);
+  StyleSpec oldElliptic = Gradient(0, kRed, kBlue, 6);
+  oldElliptic.oldFill = 15;
+  const float wide[4] = {0, 0, 40, 20};
+  memcpy(oldElliptic.box, wide, sizeof wide);
+  StyleSpec elliptic = Gradient(19, kRed, kBlue, 6);
+  const float ring[10] = {20, 10, 0, -10, 0, 30, 40, 30, 40, -10};
+  memcpy(elliptic.p0, ring, 2 * sizeof(float));
+  memcpy(elliptic.corners, ring + 2, sizeof elliptic.corners);
+  const struct {
+    int version;
+    const StyleSpec &old;
+    const StyleSpec &current;
+    float x1, y1;
+  } cases[] = {{kZm40, oldLinear, linear, 30, 10}, {kZm51, oldElliptic, elliptic, 40, 20}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(kZmrTags[c.version]);
+    Page old, current;
+    ASSERT_EQ(1, old.Regist(ZmrWriter(c.version).Document({true}).Object(1, Rect(c.version, c.old, 0, 0, c.x1, c.y1), 0, 0).Finish()));
+    ASSERT_EQ(1, current.Regist(ZmrWriter(kZm66).Document({true}).Object(1, Rect(kZm66, c.current, 0, 0, c.x1, c.y1)).Finish()));
+    old.Render();
+    current.Render();
+    EXPECT_NE(kEmpty, current.At(c.x1 / 2, c.y1 / 2));
+    EXPECT_EQ(0, memcmp(old.pixels.data(), current.pixels.data(), old.pixels.size() * sizeof(GdcPixel)));
+  }
+}
+
 TEST(ZmrDraw, GradientOfOneStepTakesItsStartColour) {
   StyleSpec s = Gradient(3, kRed, kBlue, 1);
   s.p0[1] = 5;
