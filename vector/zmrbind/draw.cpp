@@ -75,6 +75,10 @@ void DrawByType(const ZmrDraw &draw, ZmrNode &node) {
     case kZmrSolid:
       if (node.solid) ZmrDrawSolid(draw, *node.solid);
       break;
+    case kZmrText:
+    case kZmrTextGroup:
+      // Drawn through their laid-out glyph children (walked above).
+      break;
     default:
       break;
   }

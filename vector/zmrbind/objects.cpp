@@ -243,12 +243,14 @@ ZmrError ZmrReadObject(int version, ZmrSpan chunk, ZmrNode *node, int32_t *paren
     case kZmrSolid:
       return ReadSolid(version, chunk, node);
     case kZmrTextGroup:
-      // Numbered text groups exist from zm60 on; their text is laid out by
-      // the text reader, not here.
+      // Numbered text groups exist from zm60 on.
       return version < 5 ? kZmrObjectType : kZmrOk;
+    case kZmrText:
+      // The text record belongs to the text reader; until it reads it, the
+      // chunk's data is skipped and the glyph children carry the drawing.
+      return kZmrOk;
     default:
-      // Texts (laid out into their glyph children), groups and types
-      // without meaning here: the chunk's data is skipped.
+      // Groups and types without meaning here: the chunk's data is skipped.
       return kZmrOk;
   }
 }
