@@ -175,6 +175,25 @@ TEST(ZmrDraw, MasksClipTheSiblingsThatFollow) {
   EXPECT_EQ(kEmpty, page.At(45, 5));
 }
 
+// A mask without points clips nothing and is not rewound.
+TEST(ZmrDraw, EmptyMasksSetNothing) {
+  StyleSpec mask = Filled(kBlack);
+  mask.fillKind = 2;
+  ZmrWriter w(kZm66);
+  w.Document({true});
+  w.Object(1, Rect(kZm66, mask, 0, 0, 10, 10), 1);
+  w.Object(12, Bytes(), 2);
+  w.Object(1, PathData(kZm66, 1, mask, {}, true), 3, 2);
+  w.Object(1, Rect(kZm66, Filled(kRed), 0, 0, 30, 30), 4);
+  Page page;
+  ASSERT_EQ(1, page.Regist(w.Finish()));
+  page.Render();
+  EXPECT_EQ(kRed, page.At(5, 5));
+  EXPECT_EQ(kEmpty, page.At(20, 20));  // the first mask still clips
+  EXPECT_EQ(0, jZmrRegistObject((page.dir / "d.zmr").c_str(), nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, jZmrRegistObject(nullptr, page.gdc, nullptr, nullptr));
+}
+
 StyleSpec Gradient(int32_t kind, uint32_t c0, uint32_t c1, uint16_t steps) {
   StyleSpec s;
   s.fillKind = kind;
