@@ -129,12 +129,16 @@ void ZmrSetHairline(const ZmrDraw &draw, const ZmrColor &color) {
   uint32_t value;
   ZmrDeviceColor(color, &space, &value);
   jGdcSetPenColorEx(draw.gdc, space, value, color.attribute);
-  jGdcSetPenWidth(draw.gdc, 0);
+  ZmrSetPlainPen(draw.gdc, 0, 3.0f);
+}
+
+void ZmrSetPlainPen(HGDC gdc, float width, float miterLimit) {
+  jGdcSetPenWidth(gdc, width);
   const float zeros[6] = {0, 0, 0, 0, 0, 0};
-  jGdcSetDash(draw.gdc, zeros);
-  jGdcSetPenCap(draw.gdc, GDC_CAP_HAIRLINE);
-  jGdcSetPenJoin(draw.gdc, 1);
-  jGdcSetMiterLimit(draw.gdc, 3.0f);
+  jGdcSetDash(gdc, zeros);
+  jGdcSetPenCap(gdc, GDC_CAP_HAIRLINE);
+  jGdcSetPenJoin(gdc, 1);
+  jGdcSetMiterLimit(gdc, miterLimit);
 }
 
 void ZmrEmitCubic(const ZmrDraw &draw, ZmrPointF p0, ZmrPointF c1, ZmrPointF c2, ZmrPointF end) {

@@ -20,8 +20,9 @@ ZmrPointF Add(ZmrPointF a, ZmrPointF b) { return {a.x + b.x, a.y + b.y}; }
 ZmrPointF Sub(ZmrPointF a, ZmrPointF b) { return {a.x - b.x, a.y - b.y}; }
 
 ZmrPointF Turn(ZmrPointF p, ZmrPointF c, double a) {
-  double dx = p.x - c.x, dy = p.y - c.y;
-  return {(float)(c.x + dx * cos(a) - dy * sin(a)), (float)(c.y + dx * sin(a) + dy * cos(a))};
+  double x = p.x, y = p.y;
+  ZmrTurn(c.x, c.y, a, &x, &y);
+  return {(float)x, (float)y};
 }
 
 // Path-end flags of a shape paint; sets the colours it uses.
@@ -32,12 +33,7 @@ int PaintFlags(const ZmrDraw &draw, const ZmrColor *pen, const ZmrColor *fill, i
   if (penMode == 1 && pen) {
     ZmrDeviceColor(*pen, &space, &value);
     jGdcSetPenColorEx(draw.gdc, space, value, pen->attribute);
-    jGdcSetPenWidth(draw.gdc, 1.0f);
-    jGdcSetPenCap(draw.gdc, GDC_CAP_HAIRLINE);
-    jGdcSetPenJoin(draw.gdc, 1);
-    jGdcSetMiterLimit(draw.gdc, 2.0f);
-    const float zeros[6] = {0, 0, 0, 0, 0, 0};
-    jGdcSetDash(draw.gdc, zeros);
+    ZmrSetPlainPen(draw.gdc, 1.0f, 2.0f);
     flags = GDC_PATH_STROKE;
   }
   if (fillMode == 1 && fill) {

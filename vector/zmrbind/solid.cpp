@@ -60,18 +60,9 @@ struct SolidView {
   }
 };
 
-void SetThinPen(HGDC gdc) {
-  jGdcSetPenWidth(gdc, 1.0f);
-  jGdcSetPenCap(gdc, GDC_CAP_HAIRLINE);
-  jGdcSetPenJoin(gdc, 1);
-  jGdcSetMiterLimit(gdc, 2.0f);
-  const float zeros[6] = {0, 0, 0, 0, 0, 0};
-  jGdcSetDash(gdc, zeros);
-}
-
 int DrawWire(const SolidView &view) {
   HGDC gdc = view.draw.gdc;
-  SetThinPen(gdc);
+  ZmrSetPlainPen(gdc, 1.0f, 2.0f);
   jGdcSetPenColor(gdc, 0x330033);
   size_t edges = view.solid.edges.size() / 2;
   jGdcBeginPath(gdc, (int32_t)std::min<size_t>(edges * 2, 1 << 20));
@@ -130,7 +121,7 @@ int DrawFaces(const SolidView &view) {
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Kept &x, const Kept &y) { return x.depth > y.depth; });
   if (kept.empty()) return 0;
-  SetThinPen(gdc);
+  ZmrSetPlainPen(gdc, 1.0f, 2.0f);
   for (const Kept &k : kept) {
     uint32_t rgb = 0;
     for (int s = 0; s < 24; s += 8) rgb |= (uint32_t)(((k.face->rgb >> s) & 0xFF) * k.shade) << s;

@@ -161,12 +161,6 @@ void ReadFill45(BlockReader &r, bool entries, FillForm *fill) {
   for (float &v : fill->corners) v = r.F32();
 }
 
-void Turn(double cx, double cy, double a, double *x, double *y) {
-  double dx = *x - cx, dy = *y - cy;
-  *x = cx + dx * cos(a) - dy * sin(a);
-  *y = cy + dx * sin(a) + dy * cos(a);
-}
-
 // Fill 3 -> 4: old gradient kinds to the current coding and the gradient
 // points from the box, centre percentages and angle.
 void Fill3To4(FillForm *fill) {
@@ -188,14 +182,14 @@ void Fill3To4(FillForm *fill) {
     double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     double mx0 = 0, my0 = 0, mx1 = 0, my1 = 0;
     for (int i = 0; i < 4; ++i) {
-      Turn(x0, y0, -theta, &xs[i], &ys[i]);
+      ZmrTurn(x0, y0, -theta, &xs[i], &ys[i]);
       if (i == 0 || xs[i] < mx0) mx0 = xs[i];
       if (i == 0 || xs[i] > mx1) mx1 = xs[i];
       if (i == 0 || ys[i] < my0) my0 = ys[i];
       if (i == 0 || ys[i] > my1) my1 = ys[i];
     }
     double qx[4] = {mx0, mx1, mx1, mx0}, qy[4] = {my0, my0, my1, my1};
-    for (int i = 0; i < 4; ++i) Turn(x0, y0, theta, &qx[i], &qy[i]);
+    for (int i = 0; i < 4; ++i) ZmrTurn(x0, y0, theta, &qx[i], &qy[i]);
     fill->p0[0] = (float)((qx[0] + qx[3]) / 2);
     fill->p0[1] = (float)((qy[0] + qy[3]) / 2);
     const float c[8] = {(float)((qx[1] + qx[2]) / 2), (float)((qy[1] + qy[2]) / 2), (float)x0, (float)y1,
@@ -267,6 +261,12 @@ uint32_t PercentByte(uint32_t byte) { return byte * 100 / 255; }
 int FromPercent(uint32_t byte) { return byte > 100 ? 255 : (int)(byte * 255 / 100); }
 
 }  // namespace
+
+void ZmrTurn(double cx, double cy, double a, double *x, double *y) {
+  double dx = *x - cx, dy = *y - cy;
+  *x = cx + dx * cos(a) - dy * sin(a);
+  *y = cy + dx * sin(a) + dy * cos(a);
+}
 
 ZmrColor ZmrColorFromRgb(uint32_t rgb, int16_t attribute) {
   ZmrColor c{};

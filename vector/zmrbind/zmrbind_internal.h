@@ -297,6 +297,10 @@ void ZmrEmitCubic(const ZmrDraw &draw, ZmrPointF p0, ZmrPointF c1, ZmrPointF c2,
 int ZmrDrawPathObject(const ZmrDraw &draw, VectPath *path, const ZmrStyle &style);
 void ZmrSetMask(const ZmrDraw &draw, VectPath *path, const ZmrStyle &style);
 void ZmrSetHairline(const ZmrDraw &draw, const ZmrColor &color);
+// A pen of one width with the hairline cap, round join, no dashes.
+void ZmrSetPlainPen(HGDC gdc, float width, float miterLimit);
+// Turns (x, y) about (cx, cy) by angle a (radians).
+void ZmrTurn(double cx, double cy, double a, double *x, double *y);
 int ZmrDrawBitmap(const ZmrDraw &draw, const ZmrBitmapData &bitmap);
 int ZmrDrawMetafile(const ZmrDraw &draw, const ZmrMetafileData &metafile);
 // Resolution in dots per inch at which a w x h mm metafile is rasterised.
