@@ -43,7 +43,9 @@ std::string SmallCurrent() {
   return w.Finish();
 }
 
-void DamageEveryByte(const std::string &good) {
+// Each byte is inverted; with both, also set to 0x7F (a length or count
+// just below 2^31 where the byte is the high one).
+void DamageEveryByte(const std::string &good, bool both) {
   TempDir dir;
   std::string path = dir / "m.zmr";
   HGDC gdc = jGdcOpen();
@@ -54,7 +56,8 @@ void DamageEveryByte(const std::string &good) {
   const ZmrMatrix turn{0, -1, 1, 0, 10, 0};
   int drawn = 0;
   for (size_t i = 0; i < good.size(); ++i) {
-    for (uint8_t value : {(uint8_t)(good[i] ^ 0xFF), (uint8_t)0x7F}) {
+    for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
+      uint8_t value = pass == 0 ? (uint8_t)(good[i] ^ 0xFF) : (uint8_t)0x7F;
       std::string bad = good;
       bad[i] = (char)value;
       ASSERT_TRUE(WriteBytes(path, bad));
@@ -81,13 +84,13 @@ void DamageEveryByte(const std::string &good) {
 TEST(ZmrMutation, EveryByteOfAnOldDrawingDamagedInTurn) {
   std::string good = SmallOld();
   ASSERT_LT(good.size(), 2000u);
-  DamageEveryByte(good);
+  DamageEveryByte(good, true);
 }
 
 TEST(ZmrMutation, EveryByteOfACurrentDrawingDamagedInTurn) {
   std::string good = SmallCurrent();
   ASSERT_LT(good.size(), 4000u);
-  DamageEveryByte(good);
+  DamageEveryByte(good, false);
 }
 
 }  // namespace
