@@ -1,0 +1,103 @@
+// The exports of Zmrbind: container test, preview picture, paper
+// rectangle, and reading and drawing a whole drawing.
+#include "no_throw.h"
+#include "zmrbind_internal.h"
+
+namespace {
+
+// The document chunk's header (the first chunk with a version tag).
+bool FindDocument(const ZmrFile &file, int *version, ZmrSpan *data) {
+  bool found = false;
+  ZmrWalkChunks(file, [&](const ZmrChunk &chunk) {
+    int v = ZmrVersionIndex(chunk.tag);
+    if (v < 0) return true;
+    *version = v;
+    *data = chunk.data;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+}  // namespace
+
+extern "C" int jZmrIsValidFile(const char *path) {
+  if (!path) return 0;
+  return NoThrow(0, [&] {
+    ZmrFile file;
+    return ZmrLoadFile(path, &file) == kZmrOk ? 1 : 0;
+  });
+}
+
+extern "C" int jZmrLoadPreviewBitmap(const char *path, void *pixels, int *width, int *height) {
+  if (!path) return 0;
+  return NoThrow(0, [&] {
+    ZmrFile file;
+    if (ZmrLoadFile(path, &file) != kZmrOk) return 0;
+    ZmrSpan preview;
+    uint32_t length = 0;
+    bool found = false;
+    ZmrWalkChunks(file, [&](const ZmrChunk &chunk) {
+      if (memcmp(chunk.tag, "PREV", 4) != 0) return true;
+      preview = chunk.data;
+      length = chunk.length;
+      found = true;
+      return false;
+    });
+    if (!found || length <= 4) return 0;
+    int16_t w, h;
+    if (!preview.Get(&w) || !preview.Get(&h)) return 0;
+    // Negative sizes are damage, not sizes.
+    if (w <= 0 || h <= 0) return 0;
+    if (width) *width = w;
+    if (height) *height = h;
+    if ((uint64_t)length != (uint64_t)w * h * 4 + 4) return 0;
+    size_t stride = ((size_t)w * 3 + 3) / 4 * 4;
+    int result = (int)(stride * h);
+    if (!pixels) return result;
+    if (preview.Left() < length - 4) return 0;
+    uint8_t *out = static_cast<uint8_t *>(pixels);
+    const uint8_t *in = preview.data + preview.pos;
+    for (int y = 0; y < h; ++y) {
+      uint8_t *row = out + (size_t)y * stride;
+      for (int x = 0; x < w; ++x, in += 4) {
+        row[3 * x] = in[2];
+        row[3 * x + 1] = in[1];
+        row[3 * x + 2] = in[0];
+      }
+    }
+    return result;
+  });
+}
+
+extern "C" int jZmrGetPaper(const char *path, float *rect) {
+  if (!path || !rect) return 0;
+  return NoThrow(0, [&] {
+    ZmrFile file;
+    if (ZmrLoadFile(path, &file) != kZmrOk) return 0;
+    int version;
+    ZmrSpan data;
+    if (!FindDocument(file, &version, &data)) return 0;
+    size_t header = version == 0 ? 40 : version <= 4 ? 44 : 42;
+    if (data.size < header) return 0;
+    float x = ZmrF32(data.data + 16), y = ZmrF32(data.data + 20);
+    float w = ZmrF32(data.data + 24), h = ZmrF32(data.data + 28);
+    rect[0] = x;
+    rect[1] = y;
+    rect[2] = x + w;
+    rect[3] = y + h;
+    return 1;
+  });
+}
+
+extern "C" int jZmrRegistObject(const char *path, HGDC gdc, const ZmrMatrix *matrix, ZmrFontSettings *settings) {
+  if (!path || !gdc) return 0;
+  return NoThrow(0, [&] {
+    ZmrFile file;
+    if (ZmrLoadFile(path, &file) != kZmrOk) return 0;
+    ZmrTree tree;
+    if (ZmrReadTree(file, &tree) != kZmrOk) return 0;
+    ZmrDraw draw{gdc, matrix ? *matrix : ZmrMatrix{1, 0, 0, 1, 0, 0}, settings, &tree};
+    return ZmrDrawTree(draw);
+  });
+}
