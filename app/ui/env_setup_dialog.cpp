@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 

@@ -21,7 +21,7 @@ extern "C" int EnvSetupCommand(AppContext *c, HWND main) {
         BmpButtonSetState(c->parts.autoOutputButton, c->env.autoOutput ? BMPBTN_LATCHED : BMPBTN_NORMAL, 1);
       if (main && HotFolderWatch(c->env.hotFolder, main)) JobImportFolder(main, c->env.hotFolder);
       LogHandlerContext log = UserLogContext(c);
-      LogHandler((intptr_t)&log, UNIVLOG_INFO, AppLangConv("環境設定を変更しました"));
+      LogHandler((intptr_t)&log, LOG_INFO, AppLangConv("環境設定を変更しました"));
     }
     if (main) {
       SendMessageA(main, WM_COMMAND, IDM_REBUILD_TEMPLATES, 0);

@@ -60,7 +60,7 @@ int TemplateRegisterMachine(HWND owner, AppContext *c, const MachineEntry *entry
   if (!t) {
     snprintf(text, sizeof text, job ? "%s <ID: %s>" : "%s <%s>", AppLangConv("取込テンプレートへの登録に失敗"),
              job ? job->id : AppLangConv(from));
-    LogHandler((intptr_t)&log, UNIVLOG_WARN, text);
+    LogHandler((intptr_t)&log, LOG_WARN, text);
     return 0;
   }
   char id[TEMPLATE_ID_SIZE];
@@ -83,7 +83,7 @@ int TemplateRegisterMachine(HWND owner, AppContext *c, const MachineEntry *entry
     Notice(owner, "取込テンプレートへの登録は正しく行われませんでした。", kRegisterCaption, MB_OK | MB_ICONEXCLAMATION);
     snprintf(text, sizeof text, job ? "%s <ID: %s>" : "%s <%s>", AppLangConv("取込テンプレートへの登録に失敗"),
              job ? job->id : AppLangConv(from));
-    LogHandler((intptr_t)&log, UNIVLOG_WARN, text);
+    LogHandler((intptr_t)&log, LOG_WARN, text);
     return 0;
   }
   if (request.makeDefault == 1) StrCopyN(c->env.loginUser.option, sizeof c->env.loginUser.option, t->id);
@@ -95,7 +95,7 @@ int TemplateRegisterMachine(HWND owner, AppContext *c, const MachineEntry *entry
   else
     snprintf(text, sizeof text, "%s <NAME: %s, FROM: %s>", AppLangConv("取込テンプレートへの登録に成功"), t->title,
              AppLangConv(from));
-  LogHandler((intptr_t)&log, UNIVLOG_INFO, text);
+  LogHandler((intptr_t)&log, LOG_INFO, text);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -34,7 +35,7 @@ void Log(LogHandlerFunc log, intptr_t context, int32_t level, const char *text) 
 void LogTemplate(LogHandlerFunc log, intptr_t context, const char *what, const ImportTemplate *t) {
   char text[512];
   snprintf(text, sizeof text, "%s <NAME: %s, ID: %s>", AppLangConv(what), t->title, t->id);
-  Log(log, context, UNIVLOG_INFO, text);
+  Log(log, context, LOG_INFO, text);
 }
 
 // ---------------------------------------------------------------------
@@ -400,11 +401,11 @@ class EditBox : public ModalDialog {
       snprintf(text, sizeof text, AppLangConv("取込テンプレート(%d個)のエクスポートが完了しました。"), done);
       MessageBoxA(dialog_, text, caption, MB_OK);
       snprintf(text, sizeof text, AppLangConv("%d個の取込テンプレートをエクスポートしました"), done);
-      Log(r_->log, r_->logContext, UNIVLOG_INFO, text);
+      Log(r_->log, r_->logContext, LOG_INFO, text);
     } else {
       MessageBoxA(dialog_, AppLangConv("取込テンプレートのエクスポートに失敗しました。"), caption,
                   MB_OK | MB_ICONEXCLAMATION);
-      Log(r_->log, r_->logContext, UNIVLOG_WARN, AppLangConv("取込テンプレートのエクスポートに失敗しました"));
+      Log(r_->log, r_->logContext, LOG_WARN, AppLangConv("取込テンプレートのエクスポートに失敗しました"));
     }
   }
 
@@ -426,11 +427,11 @@ class EditBox : public ModalDialog {
       snprintf(text, sizeof text, AppLangConv("取込テンプレート(%d個)のインポートが完了しました。"), done);
       MessageBoxA(dialog_, text, caption, MB_OK);
       snprintf(text, sizeof text, AppLangConv("%d個の取込テンプレートをインポートしました"), done);
-      Log(r_->log, r_->logContext, UNIVLOG_INFO, text);
+      Log(r_->log, r_->logContext, LOG_INFO, text);
     } else if (loaded > 0) {
       MessageBoxA(dialog_, AppLangConv("取込テンプレートのインポートに失敗しました。"), caption,
                   MB_OK | MB_ICONEXCLAMATION);
-      Log(r_->log, r_->logContext, UNIVLOG_WARN, AppLangConv("取込テンプレートのインポートに失敗しました"));
+      Log(r_->log, r_->logContext, LOG_WARN, AppLangConv("取込テンプレートのインポートに失敗しました"));
     } else {
       MessageBoxA(dialog_, AppLangConv("インポート可能な取込テンプレートが存在しません。"), caption,
                   MB_OK | MB_ICONINFORMATION);

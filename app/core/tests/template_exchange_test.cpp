@@ -183,12 +183,17 @@ TEST(ConnectFile, OnlyACompleteConnectionIsTaken) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.keys);
     std::string path = dir / "c.dap";
-    WriteBytes(path, std::string("<FTP_CONNECT_INFO>\r\n") + c.keys + "</FTP_CONNECT_INFO>\r\n");
+    std::string body, keys = c.keys;
+    for (size_t at = 0, end; (end = keys.find("\r\n", at)) != std::string::npos; at = end + 2)
+      body += "    " + keys.substr(at, end + 2 - at);
+    WriteBytes(path, "<FTP_CONNECT_INFO>\r\n" + body + "</FTP_CONNECT_INFO>\r\n");
     FtpConnectInfo info = {};
     strcpy(info.host, "old");
     EXPECT_EQ(c.taken ? 1 : 0, FtpConnectInfoImport(path.c_str(), &info));
     EXPECT_STREQ(c.taken ? "ftp.example" : "old", info.host);
-    if (c.taken) EXPECT_STREQ("pw", info.phrase);
+    if (c.taken) {
+      EXPECT_STREQ("pw", info.phrase);
+    }
   }
   FtpConnectInfo info = {};
   EXPECT_EQ(0, FtpConnectInfoImport((dir / "missing.dap").c_str(), &info));

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app_helpers.h"
 #include "settings_dialogs.h"
 #include "user_fixture.h"
 
@@ -95,7 +96,8 @@ TEST_F(SettingsDialogs, EnvironmentOkStoresExactlyItsKeys) {
         [&](HWND d) {
           caption = dialog_driver::Text(d);
           HWND import = GetParent(Descendant(d, IDC_ENV_HOTDIR));
-          EXPECT_EQ(english, Descendant(d, IDC_ENV_AUTO_ROTATE) == NULL);
+          EXPECT_EQ(english, GetDlgItem(import, IDC_ENV_AUTO_ROTATE) == NULL);
+          EXPECT_EQ(english, GetDlgItem(import, IDC_ENV_SETTINGS_LOCK) == NULL);
           Tick(import, IDC_ENV_MIRROR);
           Tick(import, IDC_ENV_AUTO_CENTRE);
           Tick(import, IDC_ENV_AUTO_OUTPUT);
@@ -252,7 +254,8 @@ TEST_F(SettingsDialogs, SheetSizeIsReadAsTypedAndStoredWithTwoDecimals) {
   const struct {
     const char *typed;
     const char *stored;
-  } cases[] = {{"210.456", "210.46"}, {"abc", "0.00"}, {"", "0.00"}};
+    bool widthChanged;
+  } cases[] = {{"210.456", "210.46", true}, {"abc", "0.00", false}, {"", "0.00", false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     EnvSettings work = env;
@@ -266,7 +269,8 @@ TEST_F(SettingsDialogs, SheetSizeIsReadAsTypedAndStoredWithTwoDecimals) {
     EXPECT_EQ(1, work.paper.useWidth);
     EXPECT_EQ(0, work.paper.useHeight);
     EXPECT_EQ(c.stored, Saved(work)["\\ENV\\PAPERSIZE\\WPARA"]);
-    const std::set<std::string> expected = {"WPARA", "USE_WPARA"};
+    std::set<std::string> expected = {"USE_WPARA"};
+    if (c.widthChanged) expected.insert("WPARA");
     EXPECT_EQ(expected, Changed(Saved(env), Saved(work)));
   }
   EnvSettings work = env;
@@ -281,6 +285,7 @@ TEST_F(SettingsDialogs, SheetSizeIsReadAsTypedAndStoredWithTwoDecimals) {
 
 TEST_F(SettingsDialogs, PromptsStoreTheirAnswer) {
   context->env.urgeNewSetup = 2;
+  context->env.alertHot = 1;
   std::string caption;
   bool boxShown = true;
   ASSERT_EQ(1, dialog_driver::Run(

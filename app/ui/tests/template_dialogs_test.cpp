@@ -2,6 +2,8 @@
 // name is trimmed and required; copies are titled with "+"; a deleted
 // template's folder goes only when the editor closes and table.rgs is
 // written without it.
+#include <windows.h>
+#include <commctrl.h>
 #include <stdio.h>
 
 #include "import_template.h"
@@ -18,6 +20,7 @@ class TemplateDialogs : public UserFixture {
   void SetUp() override {
     UserFixture::SetUp();
     machines = MachineListAlloc(1);
+    CreateDirectoryA(context->templateFolder, NULL);
   }
   void TearDown() override {
     MachineListFree(machines);
