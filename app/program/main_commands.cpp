@@ -19,6 +19,7 @@
 #include "job_queue.h"
 #include "main_window_internal.h"
 #include "no_throw.h"
+#include "device_preset_dialog.h"
 #include "progress.h"
 #include "settings_dialogs.h"
 #include "template_dialogs.h"
@@ -349,8 +350,6 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_STORE:
     case IDM_SUPPORT_PAGE:
     case IDM_START_SEPARATION:
-    case IDM_EDIT_TOOLBAR:
-    case IDM_DEVICE_PRESETS:
     case IDM_CALIBRATION:
     case IDM_DEVICE_MANAGER:
     case IDM_COPY_JOBS:
@@ -364,6 +363,10 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       return TemplateEditCommand(c, window);
     case IDM_REGISTER_TEMPLATE:
       return TemplateRegisterCommand(c, window);
+    case IDM_EDIT_TOOLBAR:
+      return ToolbarEditCommand(window, c);
+    case IDM_DEVICE_PRESETS:
+      return DevicePresetCommand(c, window);
     case IDM_CHANGE_COPY:
     case IDM_IMPORT_PROFILE:
       return 0;
