@@ -75,6 +75,9 @@ INT_PTR CALLBACK ModalDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_NOTIFY:
       return NoThrow(false, [&] { return d->OnNotify(dialog, (const NMHDR *)lParam); }) ? TRUE : FALSE;
+    default:
+      if (message >= WM_APP)
+        return NoThrow(false, [&] { return d->OnMessage(dialog, message, wParam, lParam); }) ? TRUE : FALSE;
   }
   return FALSE;
 }

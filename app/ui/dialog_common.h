@@ -48,6 +48,8 @@ class ModalDialog {
   virtual bool OnCommand(HWND, WORD /*id*/, WORD /*code*/) { return false; }
   // A notification of a control; true when handled.
   virtual bool OnNotify(HWND, const NMHDR *) { return false; }
+  // Any other message (WM_APP and up); true when handled.
+  virtual bool OnMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
   // Ends the run with result, its place remembered.
   void Close(HWND dialog, INT_PTR result);
 

@@ -127,6 +127,94 @@ const SideIds kSides[2] = {
     {IDC_TMPL_SHARED, IDC_TMPL_S_SETUP, IDC_TMPL_S_RENAME, IDC_TMPL_S_COPY, IDC_TMPL_S_DELETE, IDC_TMPL_S_UP,
      IDC_TMPL_S_DOWN, IDC_TMPL_TO_PRIVATE}};
 
+// The in-place name editor tells the editor dialog how editing ended.
+const UINT kNameDone = WM_APP + 1;
+enum NameEnd { kTakeAndSelect = 0, kTake = 1, kKeep = 2 };
+const char kOldProc[] = "TMPL_OLD_PROC";
+const char kEndMode[] = "TMPL_END_MODE";
+
+LRESULT CallOld(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return CallWindowProcA((WNDPROC)GetPropA(w, kOldProc), w, m, wp, lp);
+}
+
+void Subclass(HWND w, WNDPROC proc) {
+  SetPropA(w, kOldProc, (HANDLE)SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)proc));
+}
+
+void Unsubclass(HWND w) {
+  WNDPROC old = (WNDPROC)GetPropA(w, kOldProc);
+  if (old) SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)old);
+  RemovePropA(w, kOldProc);
+}
+
+}  // namespace
+
+// Enter, Tab and Escape end editing (take the text and reselect the row,
+// take the text, keep the old name); losing the focus reports the end.
+extern "C" LRESULT CALLBACK TemplateNameEditSubclassProc(HWND edit, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | CallOld(edit, m, wp, lp);
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_TAB || wp == VK_ESCAPE) {
+        SetPropA(edit, kEndMode, (HANDLE)(INT_PTR)(wp == VK_RETURN ? kTakeAndSelect : wp == VK_TAB ? kTake : kKeep));
+        SetFocus(GetParent(edit));
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wp == '\r' || wp == '\t' || wp == 27) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      char text[64] = "";
+      GetWindowTextA(edit, text, sizeof text);
+      const INT_PTR mode = (INT_PTR)GetPropA(edit, kEndMode);
+      SetPropA(edit, kEndMode, (HANDLE)(INT_PTR)kTakeAndSelect);
+      HWND dialog = GetParent(GetParent(edit));
+      SendMessageA(dialog, kNameDone, (WPARAM)mode, (LPARAM)text);
+      PostMessageA(edit, WM_CLOSE, 0, 0);
+      break;
+    }
+    case WM_NCDESTROY: {
+      RemovePropA(edit, kEndMode);
+      LRESULT r = CallOld(edit, m, wp, lp);
+      Unsubclass(edit);
+      return r;
+    }
+  }
+  return CallOld(edit, m, wp, lp);
+}
+
+// The 10-pixel first column keeps its width; scrolling the list ends the
+// editing of a name; the name editor's notices go on to the dialog.
+extern "C" LRESULT CALLBACK TemplateListViewSubclassProc(HWND list, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_NOTIFY: {
+      const NMHEADERA *h = (const NMHEADERA *)lp;
+      if ((h->hdr.code == HDN_BEGINTRACKA || h->hdr.code == HDN_BEGINTRACKW || h->hdr.code == HDN_DIVIDERDBLCLICKA ||
+           h->hdr.code == HDN_DIVIDERDBLCLICKW) &&
+          h->iItem == 0)
+        return TRUE;
+      break;
+    }
+    case WM_COMMAND:
+      return SendMessageA(GetParent(list), m, wp, lp);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+      if (GetFocus() && GetParent(GetFocus()) == list) SetFocus(list);
+      break;
+    case WM_NCDESTROY: {
+      LRESULT r = CallOld(list, m, wp, lp);
+      Unsubclass(list);
+      return r;
+    }
+  }
+  return CallOld(list, m, wp, lp);
+}
+
+namespace {
+
 class EditBox : public ModalDialog {
  public:
   explicit EditBox(EditRequest *r) : ModalDialog(&gEditPlace, 1), r_(r) {}
@@ -203,6 +291,7 @@ class EditBox : public ModalDialog {
         c.cx = columns[i].width;
         SendMessageA(v, LVM_INSERTCOLUMNA, i, (LPARAM)&c);
       }
+      Subclass(v, TemplateListViewSubclassProc);
       Fill(side, {});
     }
     return TRUE;
@@ -449,6 +538,7 @@ class EditBox : public ModalDialog {
     for (int side = 0; side < 2; ++side) {
       const SideIds &s = kSides[side];
       if (id == s.setup) Setup(side);
+      if (id == s.rename) Rename(side);
       if (id == s.copy) Copy(side);
       if (id == s.remove) Delete(side);
       if (id == s.up || id == s.down) Move(side, id == s.up);
@@ -457,14 +547,63 @@ class EditBox : public ModalDialog {
     return true;
   }
   bool OnNotify(HWND, const NMHDR *h) override {
-    if (h->code != LVN_ITEMCHANGED) return false;
-    Buttons(h->idFrom == IDC_TMPL_SHARED ? kShared : kPrivate);
+    if (h->idFrom != IDC_TMPL_PRIVATE && h->idFrom != IDC_TMPL_SHARED) return false;
+    const int side = h->idFrom == IDC_TMPL_SHARED ? kShared : kPrivate;
+    if (h->code == LVN_ITEMCHANGED) Buttons(side);
+    if (h->code == NM_DBLCLK) Setup(side);
+    if (h->code == LVN_KEYDOWN) {
+      const WORD key = ((const NMLVKEYDOWN *)h)->wVKey;
+      if (key == VK_F2 && Selected(side).size() <= 1) Rename(side);
+      if (key == VK_DELETE) Delete(side);
+    }
+    return true;
+  }
+
+  // An edit over the second column of the first selected row.
+  void Rename(int side) {
+    std::vector<ImportTemplate *> sel = Selected(side);
+    if (sel.empty() || nameEdit_) return;
+    HWND v = View(side);
+    const int row = (int)SendMessageA(v, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    RECT r = {};
+    r.top = 1;
+    r.left = LVIR_LABEL;
+    SendMessageA(v, LVM_ENSUREVISIBLE, row, FALSE);
+    if (!SendMessageA(v, LVM_GETSUBITEMRECT, row, (LPARAM)&r)) return;
+    nameEdit_ = CreateWindowExA(0, "EDIT", sel[0]->title, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+                                r.top, r.right - r.left, r.bottom - r.top, v, NULL,
+                                (HINSTANCE)GetWindowLongPtrA(dialog_, GWLP_HINSTANCE), NULL);
+    if (!nameEdit_) return;
+    SendMessageA(nameEdit_, WM_SETFONT, SendMessageA(v, WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(nameEdit_, EM_LIMITTEXT, sizeof sel[0]->title - 1, 0);
+    Subclass(nameEdit_, TemplateNameEditSubclassProc);
+    editSide_ = side;
+    editing_ = sel[0];
+    SendMessageA(nameEdit_, EM_SETSEL, 0, -1);
+    SetFocus(nameEdit_);
+  }
+
+  bool OnMessage(HWND, UINT m, WPARAM wp, LPARAM lp) override {
+    if (m != kNameDone) return false;
+    ImportTemplate *t = editing_;
+    nameEdit_ = NULL;
+    editing_ = NULL;
+    if (!t || wp == kKeep) return true;
+    TemplateSetTitle(t, (const char *)lp);
+    LogTemplate(r_->log, r_->logContext, "取込テンプレートの名称変更", t);
+    if (wp == kTakeAndSelect)
+      Fill(editSide_, {t});
+    else
+      Fill(editSide_, {});
     return true;
   }
   void OnOk(HWND d) override { Close(d, 1); }
 
   EditRequest *r_;
   HWND dialog_ = NULL;
+  HWND nameEdit_ = NULL;
+  int editSide_ = kPrivate;
+  ImportTemplate *editing_ = NULL;
 };
 
 }  // namespace

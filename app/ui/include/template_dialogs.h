@@ -67,6 +67,11 @@ int TemplateEditDialog(HWND owner, TemplateList *list, const char (*owners)[32],
                        const MachineList *machines, const char *templateFolder, LogHandlerFunc log,
                        intptr_t logContext);
 
+/* The window procedures put in front of the editor's two list views and
+ * of its in-place name editor. */
+LRESULT CALLBACK TemplateListViewSubclassProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TemplateNameEditSubclassProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
 /* IDM_REGISTER_TEMPLATE (the machine of the first selected job) and
  * IDM_EDIT_TEMPLATES, in the design bracket. 1 when they did their work. */
 int TemplateRegisterCommand(AppContext *context, HWND mainWindow);

@@ -23,9 +23,8 @@ using dialog_driver::Press;
 class SettingsLooks : public UserFixture, public ::testing::WithParamInterface<const char *> {
  protected:
   void SetUp() override {
-    const char *folder = getenv("SUITE_SCREENSHOTS");
-    if (!folder || !*folder) GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
-    shots = folder;
+    shots = ScreenshotFolder();
+    if (shots.empty()) GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
     UserFixture::SetUp();
     ASSERT_EQ(1, AppContextUseLanguage(context, GetParam()));
     EnvSettingsInit(&env, context);

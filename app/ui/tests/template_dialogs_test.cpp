@@ -93,6 +93,46 @@ TEST_F(TemplateDialogs, CopiesAreTitledWithAPlus) {
   EXPECT_TRUE(Exists(std::string(copy->folder) + "\\setting.rgs"));
 }
 
+// Enter takes the typed name, Escape keeps the old one and logs nothing.
+TEST_F(TemplateDialogs, RenamingInPlace) {
+  Add("TMPL_0000", "Daily", "");
+  struct Log {
+    std::vector<std::string> lines;
+    static int Add(intptr_t c, int32_t, const char *text) {
+      ((Log *)c)->lines.push_back(text);
+      return 1;
+    }
+  } log;
+  const struct {
+    WPARAM key;
+    const char *title;
+    size_t lines;
+  } cases[] = {{VK_ESCAPE, "Daily", 0}, {VK_RETURN, "Weekly", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    log.lines.clear();
+    char owners[1][32] = {"alice"};
+    ASSERT_EQ(1, dialog_driver::Run(
+                     [&](HWND d) {
+                       SelectRow(d, IDC_TMPL_SHARED, 0);
+                       SendMessageA(GetDlgItem(d, IDC_TMPL_S_RENAME), BM_CLICK, 0, 0);
+                       HWND edit = FindWindowExA(GetDlgItem(d, IDC_TMPL_SHARED), NULL, "Edit", NULL);
+                       ASSERT_TRUE(edit);
+                       EXPECT_EQ("Daily", dialog_driver::Text(edit));
+                       SetWindowTextA(edit, "Weekly");
+                       SendMessageA(edit, WM_KEYDOWN, c.key, 0);
+                       dialog_driver::Pump();
+                       Press(d, IDOK);
+                     },
+                     [&] {
+                       return TemplateEditDialog(main, context->templates, owners, 1, machines,
+                                                 context->templateFolder, Log::Add, (intptr_t)&log);
+                     }));
+    EXPECT_STREQ(c.title, TemplateListGet(context->templates, 0)->title);
+    EXPECT_EQ(c.lines, log.lines.size());
+  }
+}
+
 TEST_F(TemplateDialogs, ADeletedTemplatesFolderGoesWithTheTable) {
   Add("TMPL_0000", "Keep", "alice");
   ImportTemplate *gone = Add("TMPL_0001", "Gone", "alice");
