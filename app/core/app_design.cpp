@@ -171,3 +171,12 @@ extern "C" int AppContextSetupLanguage(AppContext *c) {
   StrCopyN(c->versionText, sizeof c->versionText, version);
   return 1;
 }
+
+extern "C" int AppContextUseLanguage(AppContext *c, const char *language) {
+  if (!c || !language) return 0;
+  AppContextForgetLanguage(c);
+  if (c->language) jRegsLangRelease(c->language);
+  c->language = c->instance ? LangLoadModuleTableFor(c->instance, language, NULL) : NULL;
+  gLanguage.store(c->language);
+  return c->language || strcmp(language, "japanese") == 0 ? 1 : 0;
+}

@@ -19,7 +19,10 @@
 #include "job_queue.h"
 #include "main_window_internal.h"
 #include "no_throw.h"
+#include "device_preset_dialog.h"
 #include "progress.h"
+#include "settings_dialogs.h"
+#include "template_dialogs.h"
 #include "template_menu.h"
 #include "user_dialogs.h"
 #include "varnic.h"
@@ -346,18 +349,24 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_FINISH:
     case IDM_STORE:
     case IDM_SUPPORT_PAGE:
-    case IDM_VERSION:
-    case IDM_SETUP_ENV:
     case IDM_START_SEPARATION:
-    case IDM_EDIT_TOOLBAR:
-    case IDM_DEVICE_PRESETS:
     case IDM_CALIBRATION:
-    case IDM_EDIT_TEMPLATES:
-    case IDM_REGISTER_TEMPLATE:
     case IDM_DEVICE_MANAGER:
     case IDM_COPY_JOBS:
     case IDM_DISCARD_PRERIP:
       return NotAvailable(window, c);
+    case IDM_VERSION:
+      return VersionCommand(c, window);
+    case IDM_SETUP_ENV:
+      return EnvSetupCommand(c, window);
+    case IDM_EDIT_TEMPLATES:
+      return TemplateEditCommand(c, window);
+    case IDM_REGISTER_TEMPLATE:
+      return TemplateRegisterCommand(c, window);
+    case IDM_EDIT_TOOLBAR:
+      return ToolbarEditCommand(window, c);
+    case IDM_DEVICE_PRESETS:
+      return DevicePresetCommand(c, window);
     case IDM_CHANGE_COPY:
     case IDM_IMPORT_PROFILE:
       return 0;

@@ -57,6 +57,8 @@ void MainLog(AppContext *c, const char *tag, const char *text);
 void MainLogJob(AppContext *c, ExtElem *job, const char *text);
 // A message box in the design bracket, the focus given back afterwards.
 int MainMessage(HWND window, AppContext *c, const char *text, const char *title, UINT type);
+// IDM_EDIT_TOOLBAR: 1 when the toolbar was edited and made anew.
+int ToolbarEditCommand(HWND window, AppContext *c);
 // The toolbar made from the state's buttons.
 HWND MainToolbarCreate(HWND window, AppContext *c);
 

@@ -8,6 +8,22 @@
 #include "app_helpers.h"
 #include "no_throw.h"
 #include "ui_helpers.h"
+#include "varnic.h"
+
+DesignBracket::DesignBracket(HWND window, HREGS design)
+    : open_(window && design && jSysDialogBeginDesign(window, design)) {}
+
+DesignBracket::~DesignBracket() {
+  if (open_) jSysDialogEndDesign();
+}
+
+LogHandlerContext UserLogContext(const AppContext *c) {
+  LogHandlerContext log = {};
+  log.messageLog = c->messageLog;
+  log.code = c->univLog;
+  StrCopyN(log.tag, sizeof log.tag, c->env.loginUser.name);
+  return log;
+}
 
 void LabelledEdit(DialogTemplate &t, WORD id, const char *label, short y, short width, DWORD style) {
   t.Item(kNoId, DIALOG_STATIC, kLabel, 10, (short)(y + 2), 48, 10, label);
@@ -57,6 +73,11 @@ INT_PTR CALLBACK ModalDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPA
       }
       return NoThrow(false, [&] { return d->OnCommand(dialog, id, code); }) ? TRUE : FALSE;
     }
+    case WM_NOTIFY:
+      return NoThrow(false, [&] { return d->OnNotify(dialog, (const NMHDR *)lParam); }) ? TRUE : FALSE;
+    default:
+      if (message >= WM_APP)
+        return NoThrow(false, [&] { return d->OnMessage(dialog, message, wParam, lParam); }) ? TRUE : FALSE;
   }
   return FALSE;
 }

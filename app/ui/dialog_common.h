@@ -9,6 +9,8 @@
 #include <string>
 
 #include "dialog_template.h"
+#include "app_context.h"
+#include "message_log.h"
 
 // Labels carry no id; edits of one line.
 const WORD kNoId = 0xFFFF;
@@ -44,6 +46,10 @@ class ModalDialog {
   virtual void OnOk(HWND dialog) = 0;
   // Any other command; true when handled.
   virtual bool OnCommand(HWND, WORD /*id*/, WORD /*code*/) { return false; }
+  // A notification of a control; true when handled.
+  virtual bool OnNotify(HWND, const NMHDR *) { return false; }
+  // Any other message (WM_APP and up); true when handled.
+  virtual bool OnMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
   // Ends the run with result, its place remembered.
   void Close(HWND dialog, INT_PTR result);
 
@@ -52,6 +58,21 @@ class ModalDialog {
   DialogPlace *place_;
   INT_PTR cancelResult_;
 };
+
+// Dialogs and message boxes in between take the main window's design.
+class DesignBracket {
+ public:
+  DesignBracket(HWND window, HREGS design);
+  ~DesignBracket();
+  DesignBracket(const DesignBracket &) = delete;
+  DesignBracket &operator=(const DesignBracket &) = delete;
+
+ private:
+  bool open_;
+};
+
+// Log lines with the logged-in user's name as tag.
+LogHandlerContext UserLogContext(const AppContext *c);
 
 // A message box whose text and caption pass through the language table.
 int Notice(HWND owner, const char *text, const char *caption, UINT type);

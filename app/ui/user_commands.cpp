@@ -13,32 +13,9 @@
 
 namespace {
 
-// Dialogs and message boxes in between take the main window's design.
-class DesignBracket {
- public:
-  DesignBracket(HWND window, HREGS design) : open_(window && design && jSysDialogBeginDesign(window, design)) {}
-  ~DesignBracket() {
-    if (open_) jSysDialogEndDesign();
-  }
-  DesignBracket(const DesignBracket &) = delete;
-  DesignBracket &operator=(const DesignBracket &) = delete;
-
- private:
-  bool open_;
-};
-
 bool Save(const AppContext *c) {
   char path[MAX_PATH];
   return UserListPath(c, path) && UserTableSave(path, c->users);
-}
-
-// Log lines with the logged-in user's name as tag.
-LogHandlerContext LogFor(const AppContext *c) {
-  LogHandlerContext log = {};
-  log.messageLog = c->messageLog;
-  log.code = c->univLog;
-  StrCopyN(log.tag, sizeof log.tag, c->env.loginUser.name);
-  return log;
 }
 
 int StartupLogin(AppContext *c, HWND main) {
@@ -112,7 +89,7 @@ int LoginCommand(AppContext *c, HWND main) {
   c->env.loginUser = copy;
   SecureZeroMemory(&copy, sizeof copy);
   if (replaced) Save(c);
-  LogHandlerContext log = LogFor(c);
+  LogHandlerContext log = UserLogContext(c);
   LogHandler((intptr_t)&log, LOG_INFO, AppLangConv("ログインしました"));
   SendMessageA(main, WM_COMMAND, IDM_REBUILD_TEMPLATES, 0);
   SendMessageA(main, WM_COMMAND, IDM_REFRESH_STATE, 0);
@@ -131,7 +108,7 @@ int ManageCommand(AppContext *c, HWND main) {
     MessageBoxA(main, AppLangConv("ユーザー管理の権限がありません。"), c->caption, MB_OK | MB_ICONINFORMATION);
     return 0;
   }
-  LogHandlerContext log = LogFor(c);
+  LogHandlerContext log = UserLogContext(c);
   if (!UserManageDialog(main, c->users, &c->env.loginUser, c->templates, LogHandler, (intptr_t)&log)) return 0;
   Save(c);
   char table[MAX_PATH];

@@ -139,6 +139,10 @@ AppContext *AppContextCreate(HINSTANCE instance, const char *title);
 AppContext *AppContextCreateFor(HINSTANCE instance, const char *title, const char *programPath);
 int AppContextDestroy(AppContext *context);
 int AppContextSetupLanguage(AppContext *context);
+/* The language table of the context's module for the named language
+ * ("english"), whatever Base.oem says; 1 when there is one (always for
+ * "japanese", which needs none). */
+int AppContextUseLanguage(AppContext *context, const char *language);
 
 int AppContextAttach(HWND window, AppContext *context);
 int AppContextDetach(HWND window);

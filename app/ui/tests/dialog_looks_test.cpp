@@ -32,9 +32,8 @@ HREGS SampleDesign() {
 class DialogLooks : public UserFixture {
  protected:
   void SetUp() override {
-    const char *folder = getenv("SUITE_SCREENSHOTS");
-    if (!folder || !*folder) GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
-    shots = folder;
+    shots = ScreenshotFolder();
+    if (shots.empty()) GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
     UserFixture::SetUp();
     AddUser("yamada", 0, "山田 太郎", "x");
     AddUser("suzuki", 1, "鈴木 花子", "x");

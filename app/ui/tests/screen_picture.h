@@ -5,10 +5,19 @@
 
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "bmp_mem.h"
 #include "suite_testing.h"
+
+// The folder the pictures go to (SUITE_SCREENSHOTS); empty when the
+// pictures are not wanted.
+inline std::string ScreenshotFolder() {
+  const char *folder = getenv("SUITE_SCREENSHOTS");
+  return folder ? folder : "";
+}
 
 inline void SavePicture(HWND window, const std::string &path) {
   RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
