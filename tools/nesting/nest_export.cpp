@@ -201,7 +201,12 @@ extern "C" int MafProjectSave(const NestJobList *list, float x0, float y0, float
 
     float paper[4] = {x0, y0, x1, y1}, model[4];
     LayoutRectToModel(x0, y0, x1, y1, model);
+    // The preview is a child window: without a canvas a hidden window holds it.
     HWND parent = canvas ? GetParent(canvas) : NULL;
+    WindowHolder host(parent ? NULL
+                             : CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL,
+                                               GetModuleHandleA(NULL), NULL));
+    if (!parent) parent = host.window;
     WindowHolder preview(jCreatePreviewWindowEx(0, 0, parent, 200, GetModuleHandleA(NULL)));
     if (!preview.window) return 0;
     jPreviewSetDomain(preview.window, model[0], model[1], model[2], model[3]);

@@ -223,9 +223,9 @@ TEST(ThumbnailTest, SampledSizesAndTheLastRowInside) {
   struct Case {
     int w, h, max, tw, th;
   } cases[] = {{400, 200, 100, 100, 50}, {60, 40, 100, 60, 40},
-               // 4 x 5 into 2: the last output row samples past the image's last row
-               // unless the sample is held inside.
-               {4, 5, 2, 2, 3}};
+               // The last output row (column) samples past the image's last row
+               // (column) unless the sample is held inside.
+               {8, 5, 4, 4, 3}, {5, 8, 4, 3, 4}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     std::string image = dir / ("white" + std::to_string(c.w) + ".bmp");

@@ -183,8 +183,10 @@ TEST_F(PlasketTest, ImageListIsImportedLaidOutSentSavedAndReopened) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(ReadBytes(sent[0]), ReadBytes(a));
   EXPECT_EQ(ReadBytes(sent[1]), ReadBytes(b));
+  gAnswers = {IDNO};
   ProjectDialog(IDM_NEST_SEND, "", "Job");
   EXPECT_TRUE(Exists(hot + "\\Job001.maf"));
+  ASSERT_TRUE(IsWindow(main));
 
   // Saved as a project of its own folder.
   ProjectDialog(IDM_NEST_SAVE_AS, dir.path(), "Proj");
