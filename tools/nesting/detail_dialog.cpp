@@ -162,12 +162,11 @@ void SwapTexts(HWND dialog, int a, int b) {
 }
 
 INT_PTR CALLBACK DetailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   DetailEdit *e = EditOf(dialog);
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (DetailEdit *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<DetailEdit>(dialog, lParam);
       RowTableSelectionSummary(e->state->rows, &e->state->detail);
       e->start = e->work = e->state->detail;
       e->start.moveX = e->start.moveY = 0;
@@ -241,9 +240,6 @@ INT_PTR CALLBACK DetailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           EndDialog(dialog, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
       }
       break;
     }

@@ -90,12 +90,11 @@ void Accept(HWND dialog) {
 // ---------------------------------------------------------------------
 
 INT_PTR CALLBACK SaveProjectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *e = Record<Edit<SaveProjectParam>>(dialog);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (Edit<SaveProjectParam> *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<Edit<SaveProjectParam>>(dialog, lParam);
       SetDlgItemTextA(dialog, IDC_NEST_FOLDER, e->copy.folder);
       SetDlgItemTextA(dialog, IDC_NEST_NAME, e->copy.name);
       if (e->copy.mode == 1) {
@@ -126,9 +125,6 @@ INT_PTR CALLBACK SaveProjectProc(HWND dialog, UINT message, WPARAM wParam, LPARA
           }
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
         case IDC_NEST_FOLDER:
           if (HIWORD(wParam) == EN_KILLFOCUS) FolderFieldLeft(dialog, IDC_NEST_FOLDER);
           return TRUE;
@@ -142,12 +138,11 @@ INT_PTR CALLBACK SaveProjectProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR CALLBACK SetEnvProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *e = Record<Edit<NestEnv>>(dialog);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (Edit<NestEnv> *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<Edit<NestEnv>>(dialog, lParam);
       SetDlgItemTextA(dialog, IDC_NEST_INPUT, e->copy.inputFolder);
       SetDlgItemTextA(dialog, IDC_NEST_OUTPUT, e->copy.outputFolder);
       SetDlgItemTextA(dialog, IDC_NEST_SEND_FOLDER, e->copy.sendFolder);
@@ -159,9 +154,6 @@ INT_PTR CALLBACK SetEnvProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           FieldRead(dialog, IDC_NEST_OUTPUT, e->copy.outputFolder);
           FieldRead(dialog, IDC_NEST_SEND_FOLDER, e->copy.sendFolder);
           Accept<NestEnv>(dialog);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
           return TRUE;
         case IDC_NEST_INPUT:
         case IDC_NEST_OUTPUT:
@@ -234,12 +226,11 @@ void SwatchPaint(HWND dialog, COLORREF colour) {
 }
 
 INT_PTR CALLBACK GuideProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *g = Record<GuideEdit>(dialog);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      g = (GuideEdit *)lParam;
-      NestWindowCenter(dialog);
+      g = Begin<GuideEdit>(dialog, lParam);
       CheckDlgButton(dialog, IDC_NEST_GUIDE_VIEW, g->edit.copy.view ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_NEST_GUIDE_SNAP, g->edit.copy.snap ? BST_CHECKED : BST_UNCHECKED);
       if (!gCustomColoursSet) {
@@ -271,9 +262,6 @@ INT_PTR CALLBACK GuideProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           g->edit.copy.colour = g->chooser.rgbResult;
           Accept<GuideParam>(dialog);
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
       }
       break;
   }
@@ -281,12 +269,11 @@ INT_PTR CALLBACK GuideProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *e = Record<Edit<PaperPreset>>(dialog);
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (Edit<PaperPreset> *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<Edit<PaperPreset>>(dialog, lParam);
       SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, e->copy.name[0] ? e->copy.name : "PAPER");
       char text[64];
       snprintf(text, sizeof text, "%.2f", e->copy.width);
@@ -308,9 +295,6 @@ INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPA
           else
             ErrorBox(dialog, "用紙サイズが正しくありません。");
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
       }
       break;
   }
@@ -318,12 +302,11 @@ INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *e = Record<Edit<ReplaceParam>>(dialog);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (Edit<ReplaceParam> *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<Edit<ReplaceParam>>(dialog, lParam);
       SetDlgItemTextA(dialog, IDC_NEST_REPLACE_NAME, e->copy.name);
       SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, e->copy.path);
       CheckDlgButton(dialog, IDC_NEST_REPLACE_ALL, e->copy.replaceAll ? BST_CHECKED : BST_UNCHECKED);
@@ -347,9 +330,6 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
           Accept<ReplaceParam>(dialog);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
       }
       break;
   }
@@ -357,12 +337,11 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 INT_PTR CALLBACK CopyCountProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(dialog, message, wParam)) return TRUE;
   auto *e = Record<Edit<int>>(dialog);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      e = (Edit<int> *)lParam;
-      NestWindowCenter(dialog);
+      e = Begin<Edit<int>>(dialog, lParam);
       SendDlgItemMessageA(dialog, IDC_NEST_COPY_SPIN, UDM_SETRANGE32, 1, 10);
       SetDlgItemInt(dialog, IDC_NEST_COPY_COUNT, (UINT)(e->copy < 1 ? 1 : e->copy), FALSE);
       return TRUE;
@@ -385,9 +364,6 @@ INT_PTR CALLBACK CopyCountProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           Accept<int>(dialog);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
       }
       break;
   }

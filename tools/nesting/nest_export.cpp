@@ -15,20 +15,11 @@
 #include "bmp_mem.h"
 #include "layout_files.h"
 #include "nest_files.h"
+#include "nest_files_internal.h"
 #include "no_throw.h"
 #include "text_field.h"
 
 namespace {
-
-struct StoreHolder {
-  HREGS handle = NULL;
-  explicit StoreHolder(const char *path) : handle(jRegsOpen(path)) {}
-  ~StoreHolder() {
-    if (handle) jRegsClose(handle);
-  }
-  StoreHolder(const StoreHolder &) = delete;
-  StoreHolder &operator=(const StoreHolder &) = delete;
-};
 
 struct WindowHolder {
   HWND window;
@@ -39,13 +30,6 @@ struct WindowHolder {
   WindowHolder(const WindowHolder &) = delete;
   WindowHolder &operator=(const WindowHolder &) = delete;
 };
-
-const char *FileNameOf(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
 
 bool FolderExists(const std::string &folder) {
   DWORD a = GetFileAttributesA(folder.c_str());

@@ -17,6 +17,7 @@
 #include "layout_files.h"
 #include "nest_canvas.h"
 #include "nest_files.h"
+#include "nest_files_internal.h"
 #include "no_throw.h"
 #include "pixel_rows.h"
 #include "text_field.h"
@@ -25,16 +26,6 @@
 namespace {
 
 NestMissingFilesDialog gMissingFilesDialog = NULL;  // window thread only
-
-struct StoreHolder {
-  HREGS handle = NULL;
-  explicit StoreHolder(const char *path) : handle(jRegsOpen(path)) {}
-  ~StoreHolder() {
-    if (handle) jRegsClose(handle);
-  }
-  StoreHolder(const StoreHolder &) = delete;
-  StoreHolder &operator=(const StoreHolder &) = delete;
-};
 
 struct ProgressHolder {
   ProgressDlgRecord *record;
@@ -78,14 +69,6 @@ HREGS LoaderOptions(bool drawing) {
 bool FileExists(const char *path) {
   DWORD a = GetFileAttributesA(path);
   return path[0] && a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder part of a path (without its last backslash).
-std::string FolderOf(const char *path) {
-  const char *cut = NULL;
-  for (const char *p = path; *p; p = CharNextA(p))
-    if (*p == '\\') cut = p;
-  return cut ? std::string(path, (size_t)(cut - path)) : std::string();
 }
 
 void BoxFromNatural(NestJob *job) {

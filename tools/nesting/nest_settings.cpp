@@ -12,20 +12,11 @@
 #include "command_args.h"
 #include "menu_items.h"
 #include "nest_files.h"
+#include "nest_files_internal.h"
 #include "no_throw.h"
 #include "text_field.h"
 
 namespace {
-
-struct StoreHolder {
-  HREGS handle = NULL;
-  explicit StoreHolder(const char *path) : handle(jRegsOpen(path)) {}
-  ~StoreHolder() {
-    if (handle) jRegsClose(handle);
-  }
-  StoreHolder(const StoreHolder &) = delete;
-  StoreHolder &operator=(const StoreHolder &) = delete;
-};
 
 bool GetKey(HREGS store, const char *name, char *value) {
   value[0] = 0;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "nest_files.h"
+#include "nest_files_internal.h"
 #include "no_throw.h"
 #include "text_field.h"
 
@@ -72,13 +73,6 @@ extern "C" void NestSendAreaFolder(char *folder, size_t size) {
 }
 
 namespace {
-
-const char *FileNameOf(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
 
 // "image%03d" alone or followed by an extension; "thumbnail%03d.bmp".
 bool NamesNumber(const char *path, int number) {

@@ -17,13 +17,6 @@ namespace {
 NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
 NestUndoRing *Ring(HWND window) { return (NestUndoRing *)GetPropA(window, BACKUP_PROP); }
 
-const char *FileNameOf(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
-
 void ParamOf(const NestJob *job, NestJobParam *param) {
   memset(param, 0, sizeof *param);
   CopyTextField(param->name, sizeof param->name, FileNameOf(job->sourcePath));
@@ -71,6 +64,14 @@ void Refresh(HWND window, NestDocument *doc) {
   MenuIconsApply(window, gPlasket.menubar, gPlasket.iconStrip, doc->env.guideView, doc->env.guideSnap);
 }
 
+// After jobs were added: one undo snapshot, icons, rows and canvas redrawn.
+void JobsAdded(HWND window, NestDocument *doc) {
+  PlasketPushed(doc);
+  Refresh(window, doc);
+  JobRowListFill(gPlasket.panel);
+  InvalidateRect(gPlasket.canvas, NULL, FALSE);
+}
+
 void FitWidthNow(HWND window) {
   SendMessageA(window, WM_COMMAND, IDM_NEST_FIT_WIDTH, 0);
   if (gPlasket.canvas) UpdateWindow(gPlasket.canvas);
@@ -83,10 +84,10 @@ LRESULT Open(HWND window, NestDocument *doc) {
   char path[MAX_PATH];
   CopyTextField(path, sizeof path, doc->projectPath);
   if (!PlasketChooseFile(window, path, "MAF file(*.maf)|*.maf|")) return 1;
-  CopyTextField(doc->projectPath, sizeof doc->projectPath, path);
   if (PlasketMessage(window, "編集中のデータを破棄してファイルの読込を行います。\nよろしいですか？", "読み込み確認",
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 1;
+  CopyTextField(doc->projectPath, sizeof doc->projectPath, path);
   NestJobList *list = doc->jobs;
   for (int i = 0; i < list->count; ++i) JobRowDelete(gPlasket.panel, 0);
   jPreviewClearBitmap(gPlasket.canvas);
@@ -99,16 +100,7 @@ LRESULT Open(HWND window, NestDocument *doc) {
   NestJobReset(0, list->items, list->count);
   list->count = 0;
   if (ring) NestUndoReset(ring, list);
-  float paper[4] = {doc->env.paperX0, doc->env.paperY0, doc->env.paperX1, doc->env.paperY1};
-  int ok = MafProjectOpen(list, doc->projectPath, gPlasket.canvas, paper, window);
-  doc->env.paperX0 = paper[0], doc->env.paperY0 = paper[1], doc->env.paperX1 = paper[2], doc->env.paperY1 = paper[3];
-  float m[4];
-  LayoutRectToModel(paper[0], paper[1], paper[2], paper[3], m);
-  jPreviewSetDomain(gPlasket.canvas, m[0], m[1], m[2], m[3]);
-  RebuildRowsAndBitmaps(window, list);
-  SendMessageA(window, NWM_SYNC_PANEL, 0, 0);
-  InvalidateRect(gPlasket.canvas, NULL, FALSE);
-  SendMessageA(window, WM_COMMAND, IDM_NEST_FIT_WIDTH, 0);
+  int ok = OpenLayoutIntoDocument(window, doc, doc->projectPath);
   if (ok) MenuItemEnable(IDM_NEST_SAVE, gPlasket.menu, 1);
   // The opened layout is where undo stops.
   if (ring) {
@@ -268,10 +260,7 @@ LRESULT Import(HWND window, NestDocument *doc) {
   job->zOrder = n;
   AddRowAndBitmap(window, job);
   list->count = n + 1;
-  PlasketPushed(doc);
-  Refresh(window, doc);
-  JobRowListFill(gPlasket.panel);
-  InvalidateRect(gPlasket.canvas, NULL, FALSE);
+  JobsAdded(window, doc);
   return 1;
 }
 
@@ -317,10 +306,7 @@ LRESULT Duplicate(HWND window, NestDocument *doc) {
     JobRowSet(gPlasket.panel, &param, d);
     CanvasAppend(job, s.thumbnailPath);
   }
-  PlasketPushed(doc);
-  Refresh(window, doc);
-  JobRowListFill(gPlasket.panel);
-  InvalidateRect(gPlasket.canvas, NULL, FALSE);
+  JobsAdded(window, doc);
   return 1;
 }
 
@@ -400,6 +386,22 @@ LRESULT Help(HWND window) {
 }
 
 }  // namespace
+
+int OpenLayoutIntoDocument(HWND window, NestDocument *doc, const char *path) {
+  NestEnv &e = doc->env;
+  float paper[4] = {e.paperX0, e.paperY0, e.paperX1, e.paperY1};
+  int ok = MafProjectOpen(doc->jobs, path, gPlasket.canvas, paper, window);
+  e.paperX0 = paper[0], e.paperY0 = paper[1], e.paperX1 = paper[2], e.paperY1 = paper[3];
+  // Whatever was read (all of it, or the jobs before a cancel) is shown whole.
+  float m[4];
+  LayoutRectToModel(paper[0], paper[1], paper[2], paper[3], m);
+  jPreviewSetDomain(gPlasket.canvas, m[0], m[1], m[2], m[3]);
+  RebuildRowsAndBitmaps(window, doc->jobs);
+  SendMessageA(window, NWM_SYNC_PANEL, 0, 0);
+  InvalidateRect(gPlasket.canvas, NULL, FALSE);
+  SendMessageA(window, WM_COMMAND, IDM_NEST_FIT_WIDTH, 0);
+  return ok;
+}
 
 void AddRowAndBitmap(HWND window, const NestJob *job) {
   (void)window;

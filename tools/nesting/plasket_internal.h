@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nest_canvas.h"
+#include "nest_files_internal.h"
 #include "nest_panel.h"
 #include "nest_program.h"
 
@@ -42,6 +43,10 @@ void PlasketPushed(NestDocument *document);
 
 // Commands (plasket_commands.cpp): 1 or 0 as the handler returns.
 LRESULT PlasketDocumentCommand(HWND window, UINT command, bool *handled);
+// The layout file read into the document (count 0 first), the canvas and
+// panel rebuilt from what was read, the paper width fitted; 1 when read
+// whole.
+int OpenLayoutIntoDocument(HWND window, NestDocument *doc, const char *path);
 // Panel row and canvas bitmap of job i appended.
 void AddRowAndBitmap(HWND window, const NestJob *job);
 // Every job of the list gets its row and bitmap (rows and bitmaps emptied first).
@@ -49,6 +54,21 @@ void RebuildRowsAndBitmaps(HWND window, const NestJobList *list);
 
 // Synchronisation (plasket_sync.cpp).
 LRESULT PlasketSyncMessage(HWND window, UINT message, LPARAM lParam);
+
+// WM_INITDIALOG of an editing dialog: its record kept, the dialog centred.
+template <typename T>
+T *Begin(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  NestWindowCenter(dialog);
+  return (T *)lParam;
+}
+
+// Cancel ends an editing dialog with 0 and leaves the caller's record.
+inline bool Cancelled(HWND dialog, UINT message, WPARAM wParam) {
+  if (message != WM_COMMAND || LOWORD(wParam) != IDCANCEL) return false;
+  EndDialog(dialog, 0);
+  return true;
+}
 
 // Design bracket of the main window's dialogs and message boxes.
 struct MainBracket {

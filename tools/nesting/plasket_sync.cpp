@@ -13,11 +13,21 @@ namespace {
 
 NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
 
-const char *FileNameOf(const char *path) {
-  const char *name = path;
-  for (const char *p = path; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
+// Record i becomes a fresh copy of job `from`: its files, natural size,
+// found flag and colour mode; not selected.
+NestJob *TakeCopyOf(NestJobList *list, int from, int i) {
+  NestJob *job = &list->items[i];
+  const NestJob &f = list->items[from];
+  NestJobReset(i, list->items, i + 1);
+  memcpy(job->sourcePath, f.sourcePath, MAX_PATH);
+  memcpy(job->imagePath, f.imagePath, MAX_PATH);
+  memcpy(job->thumbnailPath, f.thumbnailPath, MAX_PATH);
+  job->naturalWidth = f.naturalWidth, job->naturalHeight = f.naturalHeight;
+  job->found = f.found;
+  job->colourMode = f.colourMode;
+  job->index = i;
+  job->selected = 0;
+  return job;
 }
 
 void AppendThumbnail(const NestJob *job, const BitmapAlign *at) {
@@ -85,17 +95,8 @@ void ApplyPanel(HWND window, NestDocument *doc, int L) {
         jPreviewRemoveBitmap(gPlasket.canvas, i);
         NestJobDelete(list, i);
       } else if (list->count < rows && list->count <= i && L >= 0 && L < list->count) {
-        NestJob *job = &list->items[i];
-        const NestJob &from = list->items[L];
-        NestJobReset(i, list->items, i + 1);
-        memcpy(job->sourcePath, from.sourcePath, MAX_PATH);
-        memcpy(job->imagePath, from.imagePath, MAX_PATH);
-        memcpy(job->thumbnailPath, from.thumbnailPath, MAX_PATH);
-        job->naturalWidth = from.naturalWidth, job->naturalHeight = from.naturalHeight;
-        job->colourMode = from.colourMode;
-        job->rotation = from.rotation;
-        job->index = i;
-        job->selected = 0;
+        NestJob *job = TakeCopyOf(list, L, i);
+        job->rotation = list->items[L].rotation;
         NestJobSetFromParam(&row, job);
         BitmapAlign box = {row.x, -row.y, row.x + row.width, -row.y, row.x, -(row.y + row.height), 1, 0, 0, 0, i};
         AppendThumbnail(job, &box);
@@ -207,17 +208,7 @@ void CanvasChanged(HWND window, NestDocument *doc, int L) {
       NestJobDelete(list, i);
     } else if (list->count < bitmaps && list->count <= i && L >= 0 && L < list->count) {
       if (!jPreviewGetBitmapAlign(canvas, i, &align)) continue;
-      NestJob *job = &list->items[i];
-      const NestJob &from = list->items[L];
-      NestJobReset(i, list->items, i + 1);
-      memcpy(job->sourcePath, from.sourcePath, MAX_PATH);
-      memcpy(job->imagePath, from.imagePath, MAX_PATH);
-      memcpy(job->thumbnailPath, from.thumbnailPath, MAX_PATH);
-      job->naturalWidth = from.naturalWidth, job->naturalHeight = from.naturalHeight;
-      job->found = from.found;
-      job->colourMode = from.colourMode;
-      job->index = i;
-      job->selected = 0;
+      NestJob *job = TakeCopyOf(list, L, i);
       float corners[6] = {align.p0x, align.p0y, align.p1x, align.p1y, align.p2x, align.p2y};
       NestJobSetFromCorners(job, corners, align.zOrder);
       list->count++;

@@ -61,18 +61,7 @@ void OpenArgument(HWND window, NestDocument *doc) {
     return;
   }
   if (strstr(gPlasket.argPath, ".maf") || strstr(gPlasket.argPath, ".MAF")) {
-    float paper[4] = {doc->env.paperX0, doc->env.paperY0, doc->env.paperX1, doc->env.paperY1};
-    MafProjectOpen(list, gPlasket.argPath, gPlasket.canvas, paper, window);
-    doc->env.paperX0 = paper[0], doc->env.paperY0 = paper[1];
-    doc->env.paperX1 = paper[2], doc->env.paperY1 = paper[3];
-    // Whatever was read (all of it, or the jobs before a cancel) is shown whole.
-    float m[4];
-    LayoutRectToModel(paper[0], paper[1], paper[2], paper[3], m);
-    jPreviewSetDomain(gPlasket.canvas, m[0], m[1], m[2], m[3]);
-    RebuildRowsAndBitmaps(window, list);
-    SendMessageA(window, NWM_SYNC_PANEL, 0, 0);
-    InvalidateRect(gPlasket.canvas, NULL, FALSE);
-    SendMessageA(window, WM_COMMAND, IDM_NEST_FIT_WIDTH, 0);
+    OpenLayoutIntoDocument(window, doc, gPlasket.argPath);
     JobRowListFill(gPlasket.panel);
     return;
   }

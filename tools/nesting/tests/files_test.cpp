@@ -11,6 +11,7 @@
 #include "bmp_mem.h"
 #include "layout_files.h"
 #include "nest_files.h"
+#include "nest_test_images.h"
 #include "suite_testing.h"
 #include "tintra.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 std::string Work() { return ProgramFolder() + "\\Nesting"; }
 
-// A 24-bit BMP of one colour (read by the BMP loader plug-in).
-std::string SolidBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  uint32_t size = 0;
-  void *block = BmpMemCreate(width, height, 24, &size);
-  BmpMemDescription d;
-  BmpMemDescribe(block, &d);
-  d.info->biXPelsPerMeter = d.info->biYPelsPerMeter = 0;  // no resolution: read at 180 dpi
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) BmpMemSetPixel(d.bits, &d, x, y, r, g, b, 0);
-  std::string bytes((const char *)block, size);
-  BmpMemFree(block);
-  return bytes;
-}
 
 std::string Key(const std::string &file, const char *directory, const char *key) {
   HREGS store = jRegsOpen(file.c_str());

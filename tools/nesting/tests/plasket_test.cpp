@@ -14,24 +14,13 @@
 #include "layout_files.h"
 #include "nest_program.h"
 #include "plasket_rc.h"
+#include "nest_test_images.h"
 #include "suite_testing.h"
 
 namespace {
 
 std::string Work() { return ProgramFolder() + "\\Nesting"; }
 
-std::string SolidBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  uint32_t size = 0;
-  void *block = BmpMemCreate(width, height, 24, &size);
-  BmpMemDescription d;
-  BmpMemDescribe(block, &d);
-  d.info->biXPelsPerMeter = d.info->biYPelsPerMeter = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) BmpMemSetPixel(d.bits, &d, x, y, r, g, b, 0);
-  std::string bytes((const char *)block, size);
-  BmpMemFree(block);
-  return bytes;
-}
 
 // Message boxes answered from a queue (IDYES when it runs dry); texts kept.
 std::vector<std::string> gMessages;
