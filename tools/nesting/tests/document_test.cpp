@@ -26,6 +26,7 @@ std::string ProgramPath(const char *name) { return ProgramFolder() + "\\" + name
 
 TEST_F(DocumentTest, CreateRemovesLeftoversButNotThumbnails) {
   std::string folder = ProgramPath("Nesting");
+  RemoveTree(folder);  // the shipped dummy picture is not the test's
   CreateDirectoryA(folder.c_str(), NULL);
   for (const char *name : {"image000.png", "image007.bmp", "image_dummy.bmp", "thumbnail000.bmp", "other.txt"})
     ASSERT_TRUE(WriteBytes(folder + "\\" + name, "x"));

@@ -1,0 +1,247 @@
+// The editor's main window as the print server starts it: an image list
+// imported and laid out, jobs deleted and imported, the layout sent and
+// saved, reopened and closed; job i, panel row i and canvas bitmap i stay
+// together throughout, and undo never reaches back past an opened layout.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "bmp_mem.h"
+#include "dialog_driver.h"
+#include "layout_files.h"
+#include "nest_program.h"
+#include "plasket_rc.h"
+#include "nest_test_images.h"
+#include "suite_testing.h"
+
+namespace {
+
+std::string Work() { return ProgramFolder() + "\\Nesting"; }
+
+
+// Message boxes answered from a queue (IDYES when it runs dry); texts kept.
+std::vector<std::string> gMessages;
+std::deque<int> gAnswers;
+int AnswerBox(HWND, const char *text, const char *, UINT) {
+  gMessages.push_back(text);
+  if (gAnswers.empty()) return IDYES;
+  int a = gAnswers.front();
+  gAnswers.pop_front();
+  return a;
+}
+
+std::string gChosenFile;
+int ChooseFile(HWND, char *path, const char *) {
+  if (gChosenFile.empty()) return 0;
+  strcpy(path, gChosenFile.c_str());
+  return 1;
+}
+
+std::vector<std::string> ImagesOf(const std::string &layout) {
+  std::vector<std::string> images;
+  HREGS store = jRegsOpen(layout.c_str());
+  int32_t count = 0;
+  if (!store) return images;
+  if (LayoutListElements(store, MAF_DIRECTORY, NULL, 0, &count) == LAYOUT_OK) {
+    std::vector<char> names((size_t)count * REGS_NAME_SLOT + 1);
+    LayoutListElements(store, MAF_DIRECTORY, names.data(), count, &count);
+    std::string folder = layout.substr(0, layout.rfind('\\'));
+    for (int32_t i = 0; i < count; ++i) {
+      MafPlacement p;
+      char path[MAX_PATH] = "";
+      if (MafReadPlacement(store, &names[(size_t)i * REGS_NAME_SLOT], &p) == LAYOUT_OK &&
+          (p.keys & MAF_KEYS_IMPORT) == MAF_KEYS_IMPORT && LayoutImagePath(p.file, folder.c_str(), path) == LAYOUT_OK)
+        images.push_back(path);
+    }
+  }
+  jRegsClose(store);
+  return images;
+}
+
+class PlasketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlasketSetMessageBox(AnswerBox);
+    PlasketSetFileChooser(ChooseFile);
+    gMessages.clear();
+    gAnswers.clear();
+    gChosenFile.clear();
+    RemoveTree(Work());
+    CreateDirectoryA(Work().c_str(), NULL);
+    ASSERT_TRUE(WriteBytes(Work() + "\\dummy.bmp", SolidBmp(20, 10, 200, 0, 0)));
+    hot = dir / "Hot";
+    CreateDirectoryA(hot.c_str(), NULL);
+    // What the print server writes before it starts the editor.
+    std::string settings = "<ENV>\r\n    INPUTDIR = " + ProgramFolder() + "\r\n    OUTPUTDIR = " + dir.path() +
+                           "\r\n    SENDAPPDIR = " + hot + "\r\n</ENV>\r\n";
+    ASSERT_TRUE(WriteBytes(ProgramFolder() + "\\Plasket.rgs", settings));
+  }
+  void TearDown() override {
+    if (main && IsWindow(main)) DestroyWindow(main);
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    DeleteFileA((ProgramFolder() + "\\Plasket.rgs").c_str());
+    RemoveTree(Work());
+  }
+
+  // Starts the editor on an image list of the sources (a missing one is
+  // listed, and the missing-file list is confirmed).
+  void StartWithImageList(const std::vector<std::string> &sources, bool expectMissingList) {
+    std::string list = Work() + "\\ImageList.rgs";
+    std::string text = "<IMAGELIST>\r\n";
+    for (size_t i = 0; i < sources.size(); ++i)
+      text += "    <IMG" + std::to_string(i) + ">\r\n        FILE = " + sources[i] + "\r\n        CS = 0\r\n    </IMG" +
+              std::to_string(i) + ">\r\n";
+    ASSERT_TRUE(WriteBytes(list, text + "</IMAGELIST>\r\n"));
+    std::string line = "\"" + ProgramFolder() + "\\Plasket.exe\" \"" + list + "\"";
+    bool listShown = false;
+    main = dialog_driver::Run(
+        [&](HWND dialog) {
+          listShown = SendDlgItemMessageA(dialog, IDC_NEST_MISSING_LIST, LB_GETCOUNT, 0, 0) > 0;
+          dialog_driver::Press(dialog, IDOK);
+        },
+        [&] { return PlasketCreate(GetModuleHandleA(NULL), line.c_str()); });
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(listShown, expectMissingList);
+    EXPECT_FALSE(Exists(list));
+    PlasketWindowsGet(&w);
+  }
+
+  NestJobList *Jobs() { return PlasketDocument(main)->jobs; }
+
+  void ExpectAligned() {
+    int n = Jobs()->count;
+    EXPECT_EQ(JobRowCount(w.panel), n);
+    EXPECT_EQ(jPreviewGetBitmapNum(w.canvas), n);
+    for (int i = 0; i < n; ++i) {
+      NestJobParam row;
+      ASSERT_TRUE(JobRowGet(w.panel, &row, i));
+      EXPECT_STREQ(row.path, Jobs()->items[i].sourcePath) << i;
+    }
+  }
+
+  // Save-as or send through the project dialog, its folder field set.
+  void ProjectDialog(UINT command, const std::string &folder, const std::string &name) {
+    dialog_driver::Run(
+        [&](HWND dialog) {
+          if (!folder.empty()) SetDlgItemTextA(dialog, IDC_NEST_FOLDER, folder.c_str());
+          SetDlgItemTextA(dialog, IDC_NEST_NAME, name.c_str());
+          dialog_driver::Press(dialog, IDOK);
+        },
+        [&] { return SendMessageA(main, WM_COMMAND, command, 0); });
+  }
+
+  TempDir dir;
+  std::string hot;
+  HWND main = NULL;
+  PlasketWindows w = {};
+};
+
+TEST_F(PlasketTest, ImageListIsImportedLaidOutSentSavedAndReopened) {
+  std::string a = dir / "a.bmp", b = dir / "b.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(180, 90, 255, 0, 0)));
+  ASSERT_TRUE(WriteBytes(b, SolidBmp(90, 180, 0, 0, 255)));
+  StartWithImageList({a, b, dir / "gone.png"}, true);
+  // Every job of the list has its row and bitmap, the missing one too.
+  ASSERT_EQ(Jobs()->count, 3);
+  ExpectAligned();
+  EXPECT_EQ(Jobs()->items[2].found, 0);
+  // Laid out: the jobs no longer share the origin.
+  EXPECT_FALSE(Jobs()->items[0].x == Jobs()->items[1].x && Jobs()->items[0].y == Jobs()->items[1].y);
+  EXPECT_EQ(PlasketUndoRing(main)->count, 1);  // undo starts after the layout
+  // A second start does nothing while this one runs.
+  EXPECT_EQ(PlasketRun(GetModuleHandleA(NULL), "Plasket.exe x.maf"), 0);
+
+  // The missing job stops a send.
+  SendMessageA(main, WM_COMMAND, IDM_NEST_SEND, 0);
+  ASSERT_FALSE(gMessages.empty());
+  EXPECT_EQ(gMessages.back(), "存在しないファイルパスの画像が指定されています。");
+  Jobs()->items[2].selected = 1;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_DELETE, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  ExpectAligned();
+
+  // Sent into the print server's hot folder, read back by its reader.
+  gAnswers = {IDNO};  // stay after the send
+  ProjectDialog(IDM_NEST_SEND, "", "Job");
+  EXPECT_EQ(gMessages.back(), "アプリケーションへの送信が完了しました。\nアプリケーションを終了しますか？");
+  std::vector<std::string> sent = ImagesOf(hot + "\\Job.maf");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(ReadBytes(sent[0]), ReadBytes(a));
+  EXPECT_EQ(ReadBytes(sent[1]), ReadBytes(b));
+  gAnswers = {IDNO};
+  ProjectDialog(IDM_NEST_SEND, "", "Job");
+  EXPECT_TRUE(Exists(hot + "\\Job001.maf"));
+  ASSERT_TRUE(IsWindow(main));
+
+  // Saved as a project of its own folder.
+  ProjectDialog(IDM_NEST_SAVE_AS, dir.path(), "Proj");
+  std::string project = dir / "Proj\\Proj.maf";
+  EXPECT_EQ(gMessages.back(), "プロジェクトの書き出しが完了しました。");
+  EXPECT_EQ(ImagesOf(project), (std::vector<std::string>{dir / "Proj\\a.bmp", dir / "Proj\\b.bmp"}));
+  EXPECT_STREQ(PlasketDocument(main)->projectPath, project.c_str());
+
+  // One more job, then the project opened again: undo stops at the opened
+  // layout and never brings back the jobs whose files the open removed.
+  gChosenFile = b;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_IMPORT, 0);
+  ASSERT_EQ(Jobs()->count, 3);
+  ExpectAligned();
+  gChosenFile = project;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_OPEN, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  ExpectAligned();
+  EXPECT_EQ(std::string(Jobs()->items[0].sourcePath), dir / "Proj\\a.bmp");
+  SendMessageA(main, WM_COMMAND, IDM_NEST_UNDO, 0);
+  EXPECT_EQ(Jobs()->count, 2);
+  for (int i = 0; i < Jobs()->count; ++i) EXPECT_TRUE(Exists(Jobs()->items[i].imagePath)) << i;
+}
+
+TEST_F(PlasketTest, ImportAfterADeleteKeepsTheOtherJobsFiles) {
+  std::string a = dir / "a.bmp", b = dir / "b.bmp", c = dir / "c.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
+  ASSERT_TRUE(WriteBytes(b, SolidBmp(40, 40, 0, 255, 0)));
+  ASSERT_TRUE(WriteBytes(c, SolidBmp(40, 40, 0, 0, 255)));
+  StartWithImageList({a, b}, false);
+  ASSERT_EQ(Jobs()->count, 2);
+  Jobs()->items[0].selected = 1;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_DELETE, 0);
+  ASSERT_EQ(Jobs()->count, 1);
+  std::string kept = Jobs()->items[0].imagePath, keptThumbnail = ReadBytes(Jobs()->items[0].thumbnailPath);
+  gChosenFile = c;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_IMPORT, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  ExpectAligned();
+  EXPECT_EQ(ReadBytes(kept), ReadBytes(b));
+  EXPECT_EQ(ReadBytes(Jobs()->items[0].thumbnailPath), keptThumbnail);
+  EXPECT_EQ(ReadBytes(Jobs()->items[1].imagePath), ReadBytes(c));
+  // Undo brings the deleted job back with its own files.
+  SendMessageA(main, WM_COMMAND, IDM_NEST_UNDO, 0);
+  SendMessageA(main, WM_COMMAND, IDM_NEST_UNDO, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  ExpectAligned();
+  EXPECT_EQ(ReadBytes(Jobs()->items[0].imagePath), ReadBytes(a));
+  EXPECT_EQ(ReadBytes(Jobs()->items[1].imagePath), ReadBytes(b));
+}
+
+TEST_F(PlasketTest, ClosingAsksWritesTheSettingsAndLeavesNoWorkingFiles) {
+  std::string a = dir / "a.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
+  StartWithImageList({a}, false);
+  gAnswers = {IDNO};
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_EQ(gMessages.back(), "アプリケーションを終了しますか？");
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(main));
+  std::string settings = ReadBytes(ProgramFolder() + "\\Plasket.rgs");
+  EXPECT_NE(settings.find("SENDAPPDIR = " + hot), std::string::npos);
+  EXPECT_NE(settings.find("WIDTH = 210.00"), std::string::npos);
+  for (const std::string &name : FolderNames(Work()))
+    EXPECT_TRUE(name == "dummy.bmp" || name == "SendApp") << name;
+}
+
+}  // namespace
