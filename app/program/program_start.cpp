@@ -13,6 +13,7 @@
 #include "app_helpers.h"
 #include "no_throw.h"
 #include "output_machines.h"
+#include "settings_dialogs.h"
 #include "trnw6.h"
 #include "ui_helpers.h"
 #include "user_dialogs.h"
@@ -220,6 +221,7 @@ int Run(HINSTANCE instance, int showCommand) {
   SendMessageA(window, WM_COMMAND, IDM_REBUILD_TEMPLATES, 0);
   SendMessageA(window, WM_COMMAND, IDM_REFRESH_STATE, 0);
   CheckMachines(window, c);
+  StartupPrompts(c, window);
   DragAcceptFiles(window, TRUE);
   HACCEL accelerators = LoadAcceleratorsA(instance, AppLangConv("IDR_ACCELERATOR"));
 

@@ -68,6 +68,9 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
   strncpy(c->env.hotFolder, hot.c_str(), sizeof c->env.hotFolder - 1);
   c->env.resolutionX = c->env.resolutionY = p.resolution;
   c->env.autoOutput = p.autoOutput;
+  // Set up here: no first-run prompt, no hot-folder warning at start.
+  c->env.urgeNewSetup = 0;
+  c->env.alertHot = 0;
   const int written = EnvSettingsSave(c->settingsPath, &c->env);
   AppContextDestroy(c);
   return written ? 1 : Fail(error, "cannot write the settings");
