@@ -15,6 +15,7 @@
 #include "bmp_button.h"
 #include "job_import.h"
 #include "job_list.h"
+#include "job_commands_ui.h"
 #include "job_list_view.h"
 #include "job_queue.h"
 #include "main_window_internal.h"
@@ -329,13 +330,9 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       // The start's update question (lParam 1) belongs to the link's reset
       // with the separation tool, which this program does not have yet.
       return lParam == 1 ? 0 : NotAvailable(window, c);
-    case IDM_LOG_DOWNLOAD:
     case IDM_SETUP_MCN:
     case IDM_SETRIP:
     case IDM_SETPRINT:
-    case IDM_BACKUP_STORAGE:
-    case IDM_RESTORE_STORAGE:
-    case IDM_MALIGN:
     case IDM_EXPORT:
     case IDM_READY:
     case IDM_UP:
@@ -345,6 +342,13 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_DELETE:
     case IDM_FINISH:
     case IDM_STORE:
+    case IDM_COPY_JOBS:
+    case IDM_DISCARD_PRERIP:
+      return JobCommandRun(window, id, code, lParam);
+    case IDM_LOG_DOWNLOAD:
+    case IDM_BACKUP_STORAGE:
+    case IDM_RESTORE_STORAGE:
+    case IDM_MALIGN:
     case IDM_SUPPORT_PAGE:
     case IDM_VERSION:
     case IDM_SETUP_ENV:
@@ -355,8 +359,6 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_EDIT_TEMPLATES:
     case IDM_REGISTER_TEMPLATE:
     case IDM_DEVICE_MANAGER:
-    case IDM_COPY_JOBS:
-    case IDM_DISCARD_PRERIP:
       return NotAvailable(window, c);
     case IDM_CHANGE_COPY:
     case IDM_IMPORT_PROFILE:
