@@ -149,36 +149,6 @@ int PrintOrPreRip(HWND window, AppContext *c, bool print) {
   return 1;
 }
 
-// The system's open dialog stands in for the file dialog with thumbnails.
-int Import(HWND window, AppContext *c) {
-  static DWORD filterIndex = 1;  // remembered for the run
-  char path[MAX_PATH] = "";
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = window;
-  ofn.lpstrFilter = "All files(*.*)\0*.*\0";
-  ofn.nFilterIndex = filterIndex;
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = sizeof path;
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  BOOL chosen;
-  {
-    HWND focus = GetFocus();
-    const bool open = c->design && jSysDialogBeginDesign(window, c->design);
-    chosen = GetOpenFileNameA(&ofn);
-    if (open) jSysDialogEndDesign();
-    if (focus && IsWindow(focus)) SetFocus(focus);
-  }
-  if (!chosen) return 0;
-  filterIndex = ofn.nFilterIndex;
-  ExtElem *job = JobImportFile(window, path, 1);
-  if (!job) return 0;
-  MainLogJob(c, job, AppLangConv("画像・図面の取り込みが完了しました"));
-  JobListRefreshView(window, JOB_LIST_READY, 0);
-  JobListsSave(window);
-  return 1;
-}
-
 int GroupFilter(HWND window, AppContext *c) {
   JobsSetProperty(window, JOB_LIST_STORAGE, "wflg", NULL, 0, 0);
   char group[JOBLIST_GROUP_SIZE] = "";
@@ -297,7 +267,7 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       JobQueueAbort(window);
       return 1;
     case IDM_IMPORT:
-      return Import(window, c);
+      return JobCommandRun(window, id, code, lParam);
     case IDM_TOGGLE_THUMBNAIL:
     case IDM_TOGGLE_CLRSP_ICON:
       return ViewSwitch(window, c, id);

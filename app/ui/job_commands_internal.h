@@ -31,5 +31,7 @@ const JobCommandDialogs &CommandDialogs();
 int JobSetPrintCommand(HWND window, AppContext *c);
 int JobSetupMachineCommand(HWND window, AppContext *c);
 int JobSetRipCommand(HWND window, AppContext *c);
+// One file imported as a job, chosen in the open dialog with thumbnails.
+int JobImportCommand(HWND window, AppContext *c);
 
 #endif

@@ -267,6 +267,8 @@ extern "C" LRESULT JobCommandRun(HWND window, UINT id, UINT code, LPARAM lParam)
       return JobSetupMachineCommand(window, c);
     case IDM_SETRIP:
       return JobSetRipCommand(window, c);
+    case IDM_IMPORT:
+      return JobImportCommand(window, c);
   }
   return -1;
 }

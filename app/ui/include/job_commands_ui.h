@@ -24,6 +24,7 @@ extern "C" {
 #endif
 
 #define IDM_SETUP_MCN 40003
+#define IDM_IMPORT 40011
 #define IDM_EXPORT 40012
 #define IDM_READY 40013
 #define IDM_UP 40014
