@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,31 @@ class JobCommandsRun : public MainWindowFixture {
     return r;
   }
   LRESULT Command(UINT id, int answer) { return Command(id, std::vector<int>{answer}); }
+
+  // Runs the command while every dialog it opens is answered with the
+  // button (a dialog that stays is closed after 30 s); the titles kept.
+  LRESULT Answer(UINT id, int button) {
+    static JobCommandsRun *self;
+    static int press, ticks;
+    self = this;
+    press = button;
+    ticks = 0;
+    titles.clear();
+    const UINT_PTR timer = SetTimer(NULL, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND box = dialog_driver::FindDialog();
+      if (!box) return;
+      if (GetPropA(box, "answered")) {
+        if (++ticks > 600) PostMessageA(box, WM_CLOSE, 0, 0);
+        return;
+      }
+      SetPropA(box, "answered", (HANDLE)1);
+      self->titles.push_back(dialog_driver::Text(box));
+      dialog_driver::Press(box, GetDlgItem(box, press) ? press : IDOK);
+    });
+    const LRESULT r = SendMessageA(main, WM_COMMAND, id, 0);
+    KillTimer(NULL, timer);
+    return r;
+  }
 
   std::string ListFile(const char *folder) { return ReadBytes(dir / (std::string(folder) + "\\list.rgs")); }
   std::string Log() { return ReadBytes(dir / "log\\message.log"); }
@@ -261,6 +287,37 @@ TEST_F(JobCommandsRun, RipSettingsOfAnImageAreNotNeeded) {
   EXPECT_EQ(0, SendMessageA(main, WM_COMMAND, IDM_SETPRINT, 0));
   EXPECT_EQ(0, SendMessageA(main, WM_COMMAND, IDM_SETUP_MCN, 0));
   context->runningPrintJob = nullptr;
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string &folder) {
+  std::map<std::string, std::string> files;
+  FolderWalk(
+      folder.c_str(),
+      [](const char *path, const char *, DWORD attributes, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+         intptr_t user) -> int {
+        if (!path) return 1;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 1;
+        (*(std::map<std::string, std::string> *)user)[path] = ReadBytes(path);
+        return 1;
+      },
+      (intptr_t)&files);
+  return files;
+}
+
+TEST_F(JobCommandsRun, PrintSettingsCancelledLeaveTheMachineAndTheJobAsTheyWere) {
+  Import({"a.bmp"});
+  JobRecord *job = Job(0, 0);
+  ASSERT_STREQ(PREPARED_MACHINE, job->machine);
+  const auto machineBefore = FilesOf(dir / "Printer");
+  const std::string settingsBefore = ReadBytes(std::string(job->folder) + "\\sys\\setting.rgs");
+  const std::string listBefore = ListFile("Job");
+  Select(0, {0});
+  EXPECT_EQ(0, Answer(IDM_SETPRINT, IDCANCEL));
+  EXPECT_EQ(1u, titles.size());
+  EXPECT_EQ(machineBefore, FilesOf(dir / "Printer"));
+  EXPECT_EQ(settingsBefore, ReadBytes(std::string(job->folder) + "\\sys\\setting.rgs"));
+  EXPECT_EQ(listBefore, ListFile("Job"));
 }
 
 }  // namespace
