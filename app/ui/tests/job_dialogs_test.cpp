@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app_helpers.h"
-#include "bmp_mem.h"
+#include "solid_bmp.h"
 #include "dialog_driver.h"
 #include "file_dialog.h"
 #include "file_thumbnail.h"
@@ -18,18 +18,7 @@
 
 namespace {
 
-std::string BmpOf(int width, int height, COLORREF colour) {
-  uint32_t size = 0;
-  void *block = BmpMemCreate(width, height, 24, &size);
-  BmpMemDescription d;
-  BmpMemDescribe(block, &d);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      BmpMemSetPixel(d.bits, &d, x, y, GetRValue(colour), GetGValue(colour), GetBValue(colour), 255);
-  std::string bytes((const char *)block, size);
-  BmpMemFree(block);
-  return bytes;
-}
+std::string BmpOf(int width, int height, COLORREF colour) { return SolidBmpFile(width, height, colour); }
 
 class JobDialogsTest : public ViewsFixture {
  protected:
