@@ -19,7 +19,7 @@ class JobSettingsTest : public JobsOnDisk {
     JobsOnDisk::SetUp();
     printer = dir / "Printer";
     CreateDirectoryA(printer.c_str(), NULL);
-    CopyFileA((ProgramFolder() + "\\device_test_plugins\\ShortDataPlugin.dll").c_str(),
+    CopyFileA((ProgramFolder() + "\\job_settings_plugins\\ShortDataPlugin.dll").c_str(),
               (printer + "\\ShortDataPlugin.dll").c_str(), FALSE);
   }
 
