@@ -12,6 +12,7 @@
 #include "app_helpers.h"
 #include "bmp_button.h"
 #include "job_import.h"
+#include "job_commands_ui.h"
 #include "job_list.h"
 #include "job_list_view.h"
 #include "job_queue.h"
@@ -22,28 +23,13 @@
 #include "varnic.h"
 
 void MainLog(AppContext *c, const char *tag, const char *text) {
-  LogHandlerContext log = {};
-  log.messageLog = c->messageLog;
-  log.code = c->univLog;
-  StrCopyN(log.tag, sizeof log.tag, tag ? tag : "");
-  LogHandler((intptr_t)&log, LOG_INFO, text);
+  CommandLog(c, tag ? tag : "", LOG_INFO, text);
 }
 
-void MainLogJob(AppContext *c, ExtElem *e, const char *text) {
-  JobRecord *job = JobOfElem(e);
-  if (!job) return;
-  char line[JOB_PATH_SIZE + 512];
-  snprintf(line, sizeof line, "%s <FILE: %s, ID: %s>", text, job->sourceFile, job->id);
-  MainLog(c, c->env.loginUser.name, line);
-}
+void MainLogJob(AppContext *c, ExtElem *e, const char *text) { CommandLogJob(c, e, LOG_INFO, text); }
 
 int MainMessage(HWND window, AppContext *c, const char *text, const char *title, UINT type) {
-  HWND focus = GetFocus();
-  const bool open = c->design && jSysDialogBeginDesign(window, c->design);
-  const int r = MessageBoxA(window, text, title, type);
-  if (open) jSysDialogEndDesign();
-  if (focus && IsWindow(focus)) SetFocus(focus);
-  return r;
+  return CommandMessage(window, c, text, title, type);
 }
 
 void MainWindowDrop(HWND window, AppContext *c, HDROP drop) {

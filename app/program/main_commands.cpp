@@ -15,6 +15,7 @@
 #include "bmp_button.h"
 #include "job_import.h"
 #include "job_list.h"
+#include "job_commands_ui.h"
 #include "job_list_view.h"
 #include "job_queue.h"
 #include "main_window_internal.h"
@@ -151,36 +152,6 @@ int PrintOrPreRip(HWND window, AppContext *c, bool print) {
   return 1;
 }
 
-// The system's open dialog stands in for the file dialog with thumbnails.
-int Import(HWND window, AppContext *c) {
-  static DWORD filterIndex = 1;  // remembered for the run
-  char path[MAX_PATH] = "";
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = window;
-  ofn.lpstrFilter = "All files(*.*)\0*.*\0";
-  ofn.nFilterIndex = filterIndex;
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = sizeof path;
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  BOOL chosen;
-  {
-    HWND focus = GetFocus();
-    const bool open = c->design && jSysDialogBeginDesign(window, c->design);
-    chosen = GetOpenFileNameA(&ofn);
-    if (open) jSysDialogEndDesign();
-    if (focus && IsWindow(focus)) SetFocus(focus);
-  }
-  if (!chosen) return 0;
-  filterIndex = ofn.nFilterIndex;
-  ExtElem *job = JobImportFile(window, path, 1);
-  if (!job) return 0;
-  MainLogJob(c, job, AppLangConv("画像・図面の取り込みが完了しました"));
-  JobListRefreshView(window, JOB_LIST_READY, 0);
-  JobListsSave(window);
-  return 1;
-}
-
 int GroupFilter(HWND window, AppContext *c) {
   JobsSetProperty(window, JOB_LIST_STORAGE, "wflg", NULL, 0, 0);
   char group[JOBLIST_GROUP_SIZE] = "";
@@ -299,7 +270,7 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       JobQueueAbort(window);
       return 1;
     case IDM_IMPORT:
-      return Import(window, c);
+      return JobCommandRun(window, id, code, lParam);
     case IDM_TOGGLE_THUMBNAIL:
     case IDM_TOGGLE_CLRSP_ICON:
       return ViewSwitch(window, c, id);
@@ -332,13 +303,9 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       // The start's update question (lParam 1) belongs to the link's reset
       // with the separation tool, which this program does not have yet.
       return lParam == 1 ? 0 : NotAvailable(window, c);
-    case IDM_LOG_DOWNLOAD:
     case IDM_SETUP_MCN:
     case IDM_SETRIP:
     case IDM_SETPRINT:
-    case IDM_BACKUP_STORAGE:
-    case IDM_RESTORE_STORAGE:
-    case IDM_MALIGN:
     case IDM_EXPORT:
     case IDM_READY:
     case IDM_UP:
@@ -348,12 +315,17 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_DELETE:
     case IDM_FINISH:
     case IDM_STORE:
+    case IDM_COPY_JOBS:
+    case IDM_DISCARD_PRERIP:
+      return JobCommandRun(window, id, code, lParam);
+    case IDM_LOG_DOWNLOAD:
+    case IDM_BACKUP_STORAGE:
+    case IDM_RESTORE_STORAGE:
+    case IDM_MALIGN:
     case IDM_SUPPORT_PAGE:
     case IDM_START_SEPARATION:
     case IDM_CALIBRATION:
     case IDM_DEVICE_MANAGER:
-    case IDM_COPY_JOBS:
-    case IDM_DISCARD_PRERIP:
       return NotAvailable(window, c);
     case IDM_VERSION:
       return VersionCommand(c, window);

@@ -9,6 +9,7 @@
 #include "bmp_button.h"
 #include "import_template.h"
 #include "job_import.h"
+#include "job_commands_ui.h"
 #include "job_list.h"
 #include "job_list_view.h"
 #include "job_panel.h"
@@ -198,7 +199,7 @@ void CreatePanels(HWND window, AppContext *c) {
   jp.titleText = c->jobPanelText;
   jp.thumbnail = c->jobPanelPreview;
   jp.selected = CurrentJobListGetFirstSelected;
-  jp.preview = NULL;  // the preview dialog is not part of this program yet
+  jp.preview = PreviewDialog;
   c->parts.jobPanel = JobPanelCreate(window, IDC_JOBPANEL, &jp);
   if (c->parts.jobPanel && c->env.showJobPanel) ShowWindow(c->parts.jobPanel, SW_SHOW);
 
@@ -315,7 +316,9 @@ LRESULT Create(HWND window, AppContext *c) {
         JobListViewCreate(window, JOBLIST_VIEW_ID_FIRST + i, c->instance, i, c->env.showThumbnail,
                           c->env.thumbnailSize, c->env.colourSpaceIcons, c->jobListBackground, c->fontC, NULL);
     if (c->parts.listViews[i]) ShowWindow(c->parts.listViews[i], i == JOB_LIST_READY ? SW_SHOW : SW_HIDE);
+    JobListViewSetPreview(c->parts.listViews[i], PreviewDialog);
   }
+  PreviewDialogSetMenuCheck(MenuItemIsDeleted);
 
   // 17. Group filter.
   c->parts.groupFilter = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 30, 30,

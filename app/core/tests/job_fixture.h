@@ -9,24 +9,13 @@
 #include <vector>
 
 #include "app_context.h"
-#include "bmp_mem.h"
+#include "solid_bmp.h"
 #include "job_folder.h"
 #include "job_list.h"
 #include "suite_testing.h"
 
 // A BMP file image of width x height filled with one colour.
-inline std::string BmpFile(int width, int height, COLORREF colour) {
-  uint32_t size = 0;
-  void *block = BmpMemCreate(width, height, 24, &size);
-  BmpMemDescription d;
-  BmpMemDescribe(block, &d);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      BmpMemSetPixel(d.bits, &d, x, y, GetRValue(colour), GetGValue(colour), GetBValue(colour), 255);
-  std::string bytes((const char *)block, size);
-  BmpMemFree(block);
-  return bytes;
-}
+inline std::string BmpFile(int width, int height, COLORREF colour) { return SolidBmpFile(width, height, colour); }
 
 class JobsOnDisk : public MemLeakCheck {
  protected:
