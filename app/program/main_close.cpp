@@ -11,6 +11,7 @@
 
 #include "app_helpers.h"
 #include "bmp_button.h"
+#include "design_message.h"
 #include "job_import.h"
 #include "job_list.h"
 #include "job_list_view.h"
@@ -38,12 +39,7 @@ void MainLogJob(AppContext *c, ExtElem *e, const char *text) {
 }
 
 int MainMessage(HWND window, AppContext *c, const char *text, const char *title, UINT type) {
-  HWND focus = GetFocus();
-  const bool open = c->design && jSysDialogBeginDesign(window, c->design);
-  const int r = MessageBoxA(window, text, title, type);
-  if (open) jSysDialogEndDesign();
-  if (focus && IsWindow(focus)) SetFocus(focus);
-  return r;
+  return DesignMessageBox(window, c, text, title, type);
 }
 
 void MainWindowDrop(HWND window, AppContext *c, HDROP drop) {

@@ -13,6 +13,7 @@
 
 #include "app_helpers.h"
 #include "bmp_button.h"
+#include "companion_commands.h"
 #include "job_import.h"
 #include "job_list.h"
 #include "job_list_view.h"
@@ -20,6 +21,7 @@
 #include "main_window_internal.h"
 #include "no_throw.h"
 #include "progress.h"
+#include "storage_commands.h"
 #include "template_menu.h"
 #include "user_dialogs.h"
 #include "varnic.h"
@@ -326,16 +328,26 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       return OpenDocument(window, c, path, "テキストエディターが見つかりません。", "詳細ログファイルが見つかりません。");
     }
     case IDM_RESET_LINK:
-      // The start's update question (lParam 1) belongs to the link's reset
-      // with the separation tool, which this program does not have yet.
-      return lParam == 1 ? 0 : NotAvailable(window, c);
+      return ResetLinkCommand(window, c, (int)lParam);
     case IDM_LOG_DOWNLOAD:
+      return LogDownloadCommand(window, c);
+    case IDM_BACKUP_STORAGE:
+      return StorageBackupCommand(window, c);
+    case IDM_RESTORE_STORAGE:
+      return StorageRestoreCommand(window, c);
+    case IDM_MALIGN:
+      return NestingCommand(window, c);
+    case IDM_SUPPORT_PAGE:
+      return SupportPageCommand(window, c);
+    case IDM_START_SEPARATION:
+      return SeparationCommand(window, c);
+    case IDM_CALIBRATION:
+      return CalibrationCommand(window, c);
+    case IDM_DEVICE_MANAGER:
+      return DeviceManagerCommand(window, c, (int)lParam);
     case IDM_SETUP_MCN:
     case IDM_SETRIP:
     case IDM_SETPRINT:
-    case IDM_BACKUP_STORAGE:
-    case IDM_RESTORE_STORAGE:
-    case IDM_MALIGN:
     case IDM_EXPORT:
     case IDM_READY:
     case IDM_UP:
@@ -345,16 +357,12 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_DELETE:
     case IDM_FINISH:
     case IDM_STORE:
-    case IDM_SUPPORT_PAGE:
     case IDM_VERSION:
     case IDM_SETUP_ENV:
-    case IDM_START_SEPARATION:
     case IDM_EDIT_TOOLBAR:
     case IDM_DEVICE_PRESETS:
-    case IDM_CALIBRATION:
     case IDM_EDIT_TEMPLATES:
     case IDM_REGISTER_TEMPLATE:
-    case IDM_DEVICE_MANAGER:
     case IDM_COPY_JOBS:
     case IDM_DISCARD_PRERIP:
       return NotAvailable(window, c);
