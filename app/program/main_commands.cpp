@@ -13,6 +13,7 @@
 
 #include "app_helpers.h"
 #include "bmp_button.h"
+#include "companion_commands.h"
 #include "job_import.h"
 #include "job_list.h"
 #include "job_commands_ui.h"
@@ -24,6 +25,7 @@
 #include "progress.h"
 #include "settings_dialogs.h"
 #include "template_dialogs.h"
+#include "storage_commands.h"
 #include "template_menu.h"
 #include "user_dialogs.h"
 #include "varnic.h"
@@ -52,14 +54,6 @@ void EnableToolbar(AppContext *c, UINT command, bool enable) {
 bool HasExtension(const char *path, const char *extension) {
   const char *dot = strrchr(path, '.');
   return dot && lstrcmpiA(dot, extension) == 0;
-}
-
-// A command whose dialog or companion program comes with a later part of
-// the program.
-int NotAvailable(HWND window, AppContext *c) {
-  MainMessage(window, c, AppLangConv("この機能はこのバージョンでは使用できません。"), c->caption,
-              MB_OK | MB_ICONINFORMATION);
-  return 0;
 }
 
 int ThumbnailSize(HWND window, AppContext *c, UINT command) {
@@ -300,9 +294,23 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
       return OpenDocument(window, c, path, "テキストエディターが見つかりません。", "詳細ログファイルが見つかりません。");
     }
     case IDM_RESET_LINK:
-      // The start's update question (lParam 1) belongs to the link's reset
-      // with the separation tool, which this program does not have yet.
-      return lParam == 1 ? 0 : NotAvailable(window, c);
+      return ResetLinkCommand(window, c, (int)lParam);
+    case IDM_LOG_DOWNLOAD:
+      return LogDownloadCommand(window, c);
+    case IDM_BACKUP_STORAGE:
+      return StorageBackupCommand(window, c);
+    case IDM_RESTORE_STORAGE:
+      return StorageRestoreCommand(window, c);
+    case IDM_MALIGN:
+      return NestingCommand(window, c);
+    case IDM_SUPPORT_PAGE:
+      return SupportPageCommand(window, c);
+    case IDM_START_SEPARATION:
+      return SeparationCommand(window, c);
+    case IDM_CALIBRATION:
+      return CalibrationCommand(window, c);
+    case IDM_DEVICE_MANAGER:
+      return DeviceManagerCommand(window, c, (int)lParam);
     case IDM_SETUP_MCN:
     case IDM_SETRIP:
     case IDM_SETPRINT:
@@ -318,15 +326,6 @@ LRESULT MainWindowCommand(HWND window, AppContext *c, UINT id, UINT code, LPARAM
     case IDM_COPY_JOBS:
     case IDM_DISCARD_PRERIP:
       return JobCommandRun(window, id, code, lParam);
-    case IDM_LOG_DOWNLOAD:
-    case IDM_BACKUP_STORAGE:
-    case IDM_RESTORE_STORAGE:
-    case IDM_MALIGN:
-    case IDM_SUPPORT_PAGE:
-    case IDM_START_SEPARATION:
-    case IDM_CALIBRATION:
-    case IDM_DEVICE_MANAGER:
-      return NotAvailable(window, c);
     case IDM_VERSION:
       return VersionCommand(c, window);
     case IDM_SETUP_ENV:

@@ -16,6 +16,7 @@
 #include "job_queue.h"
 #include "log_panel.h"
 #include "main_window_internal.h"
+#include "net_link_bar.h"
 #include "no_throw.h"
 #include "toggle_area.h"
 #include "ui_helpers.h"
@@ -130,6 +131,17 @@ int AutoOutputButtonLeft(HWND bar, const AppContext *c) {
   if (old) SelectObject(dc, old);
   ReleaseDC(bar, dc);
   return left;
+}
+
+void CreateLinkBar(AppContext *c, const char *linkFile) {
+  HWND bar = NetLinkBarCreate(c->parts.menuBar, linkFile);
+  if (!bar) return;
+  if (c->fontD) SendMessageA(bar, WM_SETFONT, (WPARAM)c->fontD, 0);
+  SendMessageA(bar, WM_NETLINK_SETBKCOLOR, c->linkBarBackground1, c->linkBarBackground2);
+  SendMessageA(bar, WM_NETLINK_SETTEXTCOLOR, c->linkBarText, c->linkBarHot);
+  SetWindowLongPtrA(bar, GWLP_ID, IDC_LINKBAR);
+  ShowWindow(bar, SW_SHOW);
+  c->parts.linkBar = bar;
 }
 
 void CreateStatusBar(HWND window, AppContext *c) {
@@ -280,7 +292,9 @@ LRESULT Create(HWND window, AppContext *c) {
     if (s.popupMenuBar) SetWindowPos(s.popupMenuBar, NULL, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     MenuIniApply(window, s.popupMenu);
   }
-  // 12. The web-link bar belongs to the link bar's own code, not built yet.
+  // 12. The web-link bar, when Net.add exists.
+  snprintf(path, sizeof path, "%s\\%s", c->programFolder, NET_LINK_FILE);
+  if (c->parts.menuBar && jFilesTestFile(path)) CreateLinkBar(c, path);
 
   // 13. Toolbar buttons.
   for (int i = 0; i < TOOLBAR_TABLE_COUNT; ++i)
@@ -453,7 +467,7 @@ void MainWindowLayout(HWND window, AppContext *c) {
   in.groupFilter = -1;
   const MainWindowParts &p = c->parts;
   if (Counts(p.menuBar)) in.menuBar = IdealHeight(p.menuBar);
-  if (Counts(p.linkBar)) in.linkBarWidth = 0;
+  if (Counts(p.linkBar)) in.linkBarWidth = (int)SendMessageA(p.linkBar, WM_NETLINK_GETWIDTH, 0, 0);
   if (Counts(p.statusBar)) in.statusBar = IdealHeight(p.statusBar);
   if (Counts(p.tabs)) in.tabs = IdealHeight(p.tabs, &in.tabsWidth);
   RECT filter = {};
@@ -466,6 +480,7 @@ void MainWindowLayout(HWND window, AppContext *c) {
   MainLayout out;
   MainLayoutCompute(&in, &out);
   if (in.menuBar) Put(p.menuBar, out.menuBar);
+  if (in.linkBarWidth >= 0) Put(p.linkBar, {out.linkBar.left, 0, out.linkBar.right, in.menuBar});
   if (in.statusBar) Put(p.statusBar, out.statusBar);
   if (in.tabs) Put(p.tabs, out.tabs);
   if (in.groupFilter >= 0) Put(p.groupFilter, out.groupFilter, true);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "app_helpers.h"
+#include "dialog_common.h"
 #include "job_commands_ui.h"
 #include "job_list.h"
 #include "message_log.h"
@@ -10,12 +11,8 @@
 
 extern "C" int CommandMessage(HWND window, AppContext *c, const char *text, const char *title, UINT type) {
   if (!c || !text) return 0;
-  HWND focus = GetFocus();
-  const bool open = c->design && jSysDialogBeginDesign(window, c->design);
-  const int r = MessageBoxA(window, text, title ? title : c->caption, type);
-  if (open) jSysDialogEndDesign();
-  if (focus && IsWindow(focus)) SetFocus(focus);
-  return r;
+  DesignBracket bracket(window, c);
+  return MessageBoxA(window, text, title ? title : c->caption, type);
 }
 
 extern "C" void CommandLog(AppContext *c, const char *tag, int32_t level, const char *text) {

@@ -11,10 +11,11 @@
 #include "varnic.h"
 
 DesignBracket::DesignBracket(HWND window, HREGS design)
-    : open_(window && design && jSysDialogBeginDesign(window, design)) {}
+    : focus_(GetFocus()), open_(window && design && jSysDialogBeginDesign(window, design)) {}
 
 DesignBracket::~DesignBracket() {
   if (open_) jSysDialogEndDesign();
+  if (focus_ && IsWindow(focus_)) SetFocus(focus_);
 }
 
 LogHandlerContext UserLogContext(const AppContext *c) {

@@ -63,11 +63,13 @@ class ModalDialog {
 class DesignBracket {
  public:
   DesignBracket(HWND window, HREGS design);
+  DesignBracket(HWND window, const AppContext *c) : DesignBracket(window, c ? c->design : NULL) {}
   ~DesignBracket();
   DesignBracket(const DesignBracket &) = delete;
   DesignBracket &operator=(const DesignBracket &) = delete;
 
  private:
+  HWND focus_;
   bool open_;
 };
 

@@ -7,21 +7,8 @@
 #include <windows.h>
 
 #include "app_context.h"
+#include "dialog_common.h"
 #include "job_commands_ui.h"
-
-// jSysDialogBeginDesign for a scope (when the context has a design), the
-// focus given back at its end.
-class DesignBracket {
- public:
-  DesignBracket(HWND window, AppContext *c);
-  ~DesignBracket();
-  DesignBracket(const DesignBracket &) = delete;
-  DesignBracket &operator=(const DesignBracket &) = delete;
-
- private:
-  HWND focus_;
-  bool open_ = false;
-};
 
 // "この機能はこのバージョンでは使用できません。"; 0.
 int CommandNotAvailable(HWND window, AppContext *c);

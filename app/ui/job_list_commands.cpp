@@ -16,11 +16,13 @@
 #include "job_list.h"
 #include "job_list_view.h"
 #include "progress.h"
+#include "settings_dialogs.h"
 #include "varnic.h"
 
 namespace {
 
-JobCommandDialogs gDialogs = {};  // user-interface thread
+const JobCommandDialogs kSettingsDialogs = {RipSetupDialog, GroupSelectDialog};
+JobCommandDialogs gDialogs = kSettingsDialogs;  // user-interface thread
 
 bool SameElem(const ExtElem *a, const ExtElem *b) { return a && b && jExtElemIsEqual(a->id, b->id); }
 
@@ -213,15 +215,6 @@ int DiscardPreRip(HWND window, AppContext *c) {
 
 }  // namespace
 
-DesignBracket::DesignBracket(HWND window, AppContext *c) : focus_(GetFocus()) {
-  open_ = c && c->design && jSysDialogBeginDesign(window, c->design);
-}
-
-DesignBracket::~DesignBracket() {
-  if (open_) jSysDialogEndDesign();
-  if (focus_ && IsWindow(focus_)) SetFocus(focus_);
-}
-
 int CommandNotAvailable(HWND window, AppContext *c) {
   CommandMessage(window, c, AppLangConv("この機能はこのバージョンでは使用できません。"), c->caption,
                  MB_OK | MB_ICONINFORMATION);
@@ -231,7 +224,7 @@ int CommandNotAvailable(HWND window, AppContext *c) {
 const JobCommandDialogs &CommandDialogs() { return gDialogs; }
 
 extern "C" int JobCommandSetDialogs(const JobCommandDialogs *dialogs) {
-  gDialogs = dialogs ? *dialogs : JobCommandDialogs{};
+  gDialogs = dialogs ? *dialogs : kSettingsDialogs;
   return 1;
 }
 

@@ -62,6 +62,9 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
   // The environment: the machine, the hot folder, the resolution.
   AppContext *c = AppContextCreateFor(NULL, "Tarnwick 6", (p.folder + "\\Trnw6.exe").c_str());
   if (!c) return Fail(error, "no context");
+  // The program's version text, recorded as the program itself records it:
+  // a folder prepared here is no update of an earlier version.
+  AppContextSetupLanguage(c);
   EnvSettingsInit(&c->env, c);
   EnvSettingsLoad(c->settingsPath, &c->env);
   strcpy(c->env.machine, PREPARED_MACHINE);

@@ -49,7 +49,7 @@ typedef struct JobCommandDialogs {
   GroupSelectDialogFunc groupSelect;
 } JobCommandDialogs;
 
-/* Process-wide; NULL clears. */
+/* Process-wide; the settings dialogs by default, NULL brings them back. */
 int JobCommandSetDialogs(const JobCommandDialogs *dialogs);
 
 /* Runs the command when it is one of the job commands: its result (1 when
