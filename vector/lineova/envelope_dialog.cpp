@@ -59,16 +59,6 @@ void ShowRate(HWND dialog, int rate) {
   SetDlgItemTextA(dialog, IDC_SHAPE_RATE, text);
 }
 
-void PaintControl(HWND dialog, int id, float x0, float y0, float x1, float y1, int code, float rate) {
-  HWND control = GetDlgItem(dialog, id);
-  RECT r;
-  GetWindowRect(control, &r);
-  HDC dc = GetDC(control);
-  if (!dc) return;
-  ShapePreviewPaint(dc, r.right - r.left, r.bottom - r.top, x0, y0, x1, y1, code, rate);
-  ReleaseDC(control, dc);
-}
-
 void Paint(HWND dialog) {
   int previews[33];
   for (int k = 0; k < 32; ++k) previews[k] = kCells[k].id;
@@ -77,60 +67,54 @@ void Paint(HWND dialog) {
   for (int k = 0; k < 32; ++k) {
     const Cell &c = kCells[k];
     const int code = k + 1 == gWork.shape ? k + 101 : k + 1;
-    PaintControl(dialog, c.id, 10, 10, c.wide ? 210 : 110, c.wide ? 110 : 210, code, c.rate);
+    PaintOver(dialog, c.id, [&](HDC dc, int w, int h) {
+      ShapePreviewPaint(dc, w, h, 10, 10, c.wide ? 210 : 110, c.wide ? 110 : 210, code, c.rate);
+    });
   }
-  PaintControl(dialog, IDC_SHAPE_PREVIEW, gWork.x0, gWork.y0, gWork.x1, gWork.y1, gWork.shape,
-               (float)gWork.rate / 100);
+  PaintOver(dialog, IDC_SHAPE_PREVIEW, [](HDC dc, int w, int h) {
+    ShapePreviewPaint(dc, w, h, gWork.x0, gWork.y0, gWork.x1, gWork.y1, gWork.shape, (float)gWork.rate / 100);
+  });
 }
 
-INT_PTR CALLBACK ShapeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      gTarget = reinterpret_cast<ShapeEffectParams *>(lParam);
-      gWork = *gTarget;
-      SendDlgItemMessageA(dialog, IDC_SHAPE_SPIN, UDM_SETRANGE32, 0, 100);
-      ShowRate(dialog, gWork.rate);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    case WM_PAINT:
-      Paint(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDC_SHAPE_RATE) {
-        if (HIWORD(wParam) != EN_CHANGE) return FALSE;
-        int rate = ReadRate(dialog);
-        if (rate > 100 || rate < 0) {
-          rate = rate > 100 ? 100 : 0;
-          gWork.rate = rate;
-          ShowRate(dialog, rate);
-        }
-        gWork.rate = rate;
-        InvalidateRect(dialog, NULL, FALSE);
-        return TRUE;
-      }
-      if (int shape = ShapeOfCell(id)) {
-        gWork.shape = shape;
-        InvalidateRect(dialog, NULL, FALSE);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        gWork.rate = ReadRate(dialog);
-        *gTarget = gWork;
-        RememberPlace(dialog, &gPlace);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        RememberPlace(dialog, &gPlace);
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<ShapeEffectParams *>(record);
+  gWork = *gTarget;
+  SendDlgItemMessageA(dialog, IDC_SHAPE_SPIN, UDM_SETRANGE32, 0, 100);
+  ShowRate(dialog, gWork.rate);
+}
+
+// OK takes the rate as typed (no clamping); the box goes back as it came.
+bool Store(HWND dialog) {
+  gWork.rate = ReadRate(dialog);
+  *gTarget = gWork;
+  return true;
+}
+
+bool Command(HWND dialog, int id, int code) {
+  if (id == IDC_SHAPE_RATE) {
+    if (code != EN_CHANGE) return false;
+    int rate = ReadRate(dialog);
+    if (rate > 100 || rate < 0) {
+      rate = rate > 100 ? 100 : 0;
+      gWork.rate = rate;
+      ShowRate(dialog, rate);
     }
-    default:
-      return FALSE;
+    gWork.rate = rate;
+    InvalidateRect(dialog, NULL, FALSE);
+    return true;
   }
+  if (int shape = ShapeOfCell(id)) {
+    gWork.shape = shape;
+    InvalidateRect(dialog, NULL, FALSE);
+    return true;
+  }
+  return false;
+}
+
+const EffectDialog kDialog = {&gPlace, nullptr, 0, Load, Store, Command, Paint};
+
+INT_PTR CALLBACK ShapeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace

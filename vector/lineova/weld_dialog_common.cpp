@@ -70,4 +70,37 @@ void SettlePaint(HWND dialog, const int *previews, int count) {
   for (int k = 0; k < count; ++k) UpdateWindow(GetDlgItem(dialog, previews[k]));
 }
 
+INT_PTR EffectDialogMessage(const EffectDialog &kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      kind.load(dialog, lParam);
+      PlaceDialog(dialog, kind.place);
+      return TRUE;
+    case WM_PAINT:
+      if (!kind.paint) return FALSE;
+      kind.paint(dialog);
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam), code = HIWORD(wParam);
+      for (int k = 0; k < kind.fieldCount; ++k) {
+        const NumberField &f = kind.fields[k];
+        if (f.id != id || code != EN_KILLFOCUS) continue;
+        *f.value = (float)ReformatNumber(dialog, id, f.format, f.clamp, f.lo, f.hi);
+        if (f.repaint) InvalidateRect(dialog, NULL, FALSE);
+        return FALSE;
+      }
+      if (kind.command && kind.command(dialog, id, code)) return TRUE;
+      if (id == IDOK || id == IDCANCEL) {
+        if (id == IDOK && !kind.store(dialog)) return TRUE;
+        RememberPlace(dialog, kind.place);
+        EndDialog(dialog, id == IDOK ? 1 : 0);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace lineova

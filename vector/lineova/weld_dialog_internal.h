@@ -43,9 +43,50 @@ void CheckRadio(HWND dialog, const RadioGroup &group, int32_t value);
 // The value of the checked button; `value` unchanged when none is checked.
 void ReadRadio(HWND dialog, const RadioGroup &group, int32_t *value);
 
+// A number field tidied when it loses the focus, into `value`.
+struct NumberField {
+  int id;
+  const char *format;
+  bool clamp;
+  double lo, hi;
+  float *value;
+  bool repaint;  // the dialog's previews show it
+};
+
+// What one effect dialog adds to the common message handling: loading
+// the record at opening, storing it on OK (false refuses OK), its own
+// commands (true when handled) and painting; the last two may be null.
+struct EffectDialog {
+  DialogPlace *place;
+  const NumberField *fields;
+  int fieldCount;
+  void (*load)(HWND dialog, LPARAM record);
+  bool (*store)(HWND dialog);
+  bool (*command)(HWND dialog, int id, int code);
+  void (*paint)(HWND dialog);
+};
+
+// The common dialog procedure: opening at the remembered rectangle, fields
+// tidied on focus loss, OK (store, remember, 1), Cancel (remember, 0);
+// every other message returns FALSE.
+INT_PTR EffectDialogMessage(const EffectDialog &kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Paints the dialog's own background and lets each preview control paint
 // itself, so that what is then drawn over them stays.
 void SettlePaint(HWND dialog, const int *previews, int count);
+
+// Draws over a control through its own device context:
+// paint(dc, outer width, outer height).
+template <class Paint>
+void PaintOver(HWND dialog, int id, Paint paint) {
+  HWND control = GetDlgItem(dialog, id);
+  RECT r;
+  if (!GetWindowRect(control, &r)) return;
+  HDC dc = GetDC(control);
+  if (!dc) return;
+  paint(dc, (int)(r.right - r.left), (int)(r.bottom - r.top));
+  ReleaseDC(control, dc);
+}
 
 }  // namespace lineova
 

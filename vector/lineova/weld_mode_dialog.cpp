@@ -17,29 +17,20 @@ const int kIds[] = {IDC_WELD_UNION, IDC_WELD_INTERSECT, IDC_WELD_HOLLOW};
 const int32_t kModes[] = {WELD_UNION, WELD_INTERSECT, WELD_HOLLOW};
 const RadioGroup kGroup = {kIds, kModes, 3};
 
+void Load(HWND dialog, LPARAM record) {
+  gMode = reinterpret_cast<int32_t *>(record);
+  CheckRadio(dialog, kGroup, *gMode);
+}
+
+bool Store(HWND dialog) {
+  ReadRadio(dialog, kGroup, gMode);
+  return true;
+}
+
+const EffectDialog kDialog = {&gPlace, nullptr, 0, Load, Store, nullptr, nullptr};
+
 INT_PTR CALLBACK WeldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      gMode = reinterpret_cast<int32_t *>(lParam);
-      CheckRadio(dialog, kGroup, *gMode);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        ReadRadio(dialog, kGroup, gMode);
-        RememberPlace(dialog, &gPlace);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        RememberPlace(dialog, &gPlace);
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace

@@ -20,61 +20,41 @@ const RadioGroup kSide = {kSideIds, kSides, 2};
 const int kJoinIds[] = {IDC_WELD_MITER, IDC_WELD_ROUND, IDC_WELD_BEVEL};
 const int32_t kJoins[] = {4, 5, 6};
 const RadioGroup kJoin = {kJoinIds, kJoins, 3};
+const NumberField kFields[] = {{IDC_WELD_AMOUNT, "%.2f", true, 0, 500, &gWork.amount, false},
+                               {IDC_WELD_MITER_LIMIT, "%.2f", true, 0, 100, &gWork.miterLimit, false}};
 
-void Load(HWND dialog) {
+void Check(HWND dialog, int id, int32_t on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int32_t Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<WeldOffsetParams *>(record);
+  gWork = *gTarget;
   ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.amount);
   CheckRadio(dialog, kSide, gWork.inward);
-  CheckDlgButton(dialog, IDC_WELD_HORIZONTAL, gWork.horizontal ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, IDC_WELD_VERTICAL, gWork.vertical ? BST_CHECKED : BST_UNCHECKED);
+  Check(dialog, IDC_WELD_HORIZONTAL, gWork.horizontal);
+  Check(dialog, IDC_WELD_VERTICAL, gWork.vertical);
   CheckRadio(dialog, kJoin, gWork.join);
   ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
-  CheckDlgButton(dialog, IDC_WELD_KEEP, gWork.keep ? BST_CHECKED : BST_UNCHECKED);
+  Check(dialog, IDC_WELD_KEEP, gWork.keep);
 }
 
-void Store(HWND dialog) {
+bool Store(HWND dialog) {
   gWork.amount = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
   ReadRadio(dialog, kSide, &gWork.inward);
-  gWork.horizontal = IsDlgButtonChecked(dialog, IDC_WELD_HORIZONTAL) == BST_CHECKED;
-  gWork.vertical = IsDlgButtonChecked(dialog, IDC_WELD_VERTICAL) == BST_CHECKED;
+  gWork.horizontal = Checked(dialog, IDC_WELD_HORIZONTAL);
+  gWork.vertical = Checked(dialog, IDC_WELD_VERTICAL);
   ReadRadio(dialog, kJoin, &gWork.join);
   gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
-  gWork.keep = IsDlgButtonChecked(dialog, IDC_WELD_KEEP) == BST_CHECKED;
+  gWork.keep = Checked(dialog, IDC_WELD_KEEP);
   gWork.refit = 1;
   *gTarget = gWork;
+  return true;
 }
 
+const EffectDialog kDialog = {&gPlace, kFields, 2, Load, Store, nullptr, nullptr};
+
 INT_PTR CALLBACK WeldOffsetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      gTarget = reinterpret_cast<WeldOffsetParams *>(lParam);
-      gWork = *gTarget;
-      Load(dialog);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_WELD_AMOUNT:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.amount = (float)ReformatNumber(dialog, IDC_WELD_AMOUNT, "%.2f", true, 0, 500);
-          return FALSE;
-        case IDC_WELD_MITER_LIMIT:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.miterLimit = (float)ReformatNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", true, 0, 100);
-          return FALSE;
-        case IDOK:
-          Store(dialog);
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace

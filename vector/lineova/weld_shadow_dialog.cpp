@@ -22,6 +22,10 @@ const int kOptionIds[] = {IDC_SHADOW_OPTION0, IDC_SHADOW_OPTION1, IDC_SHADOW_OPT
 const int32_t kOptions[] = {0, 1, 2, 3, 4, 5};
 const RadioGroup kOption = {kOptionIds, kOptions, 6};
 const char *const kKinds[] = {"ﾌﾞﾛｯｸ", "ﾄﾞﾛｯﾌﾟ", "ｷｬｽﾄ", "ﾊﾟｰｽ"};
+const NumberField kFields[] = {{IDC_SHADOW_X, "%.2f", false, 0, 0, &gWork.x, true},
+                               {IDC_SHADOW_Y, "%.2f", false, 0, 0, &gWork.y, true},
+                               {IDC_SHADOW_REDUCTION, "%.2f", false, 0, 0, &gWork.reduction, true},
+                               {IDC_SHADOW_OFFSET, "%.2f", false, 0, 0, &gWork.offset, false}};
 
 // The reduction applies to the perspective shadow only.
 void EnableReduction(HWND dialog, int kind) {
@@ -32,85 +36,52 @@ void EnableReduction(HWND dialog, int kind) {
 
 int SelectedKind(HWND dialog) { return (int)SendDlgItemMessageA(dialog, IDC_SHADOW_KIND, CB_GETCURSEL, 0, 0); }
 
-void Repaint(HWND dialog) { InvalidateRect(dialog, NULL, FALSE); }
-
-void PaintPreview(HWND dialog) {
-  const int previews[] = {IDC_SHADOW_PREVIEW};
-  SettlePaint(dialog, previews, 1);
-  HWND control = GetDlgItem(dialog, IDC_SHADOW_PREVIEW);
-  RECT r;
-  GetWindowRect(control, &r);
-  HDC dc = GetDC(control);
-  if (!dc) return;
-  ShadowPreviewPaint(dc, r.right - r.left, r.bottom - r.top, &gWork);
-  ReleaseDC(control, dc);
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<WeldShadowParams *>(record);
+  gWork = *gTarget;
+  HWND list = GetDlgItem(dialog, IDC_SHADOW_KIND);
+  SendMessageA(list, CB_RESETCONTENT, 0, 0);
+  for (const char *kind : kKinds) SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)kind);
+  SendMessageA(list, CB_SETCURSEL, (WPARAM)gWork.kind, 0);
+  EnableReduction(dialog, gWork.kind);
+  ShowNumber(dialog, IDC_SHADOW_X, "%.2f", gWork.x);
+  ShowNumber(dialog, IDC_SHADOW_Y, "%.2f", gWork.y);
+  ShowNumber(dialog, IDC_SHADOW_REDUCTION, "%.2f", gWork.reduction);
+  ShowNumber(dialog, IDC_SHADOW_OFFSET, "%.2f", gWork.offset);
+  CheckRadio(dialog, kOption, gWork.option);
 }
 
+// Words 6 to 8 (the preview's size, the fit flag) go back as they came.
+bool Store(HWND dialog) {
+  gWork.kind = SelectedKind(dialog);
+  ReadRadio(dialog, kOption, &gWork.option);
+  gWork.x = (float)ReadNumber(dialog, IDC_SHADOW_X);
+  gWork.y = (float)ReadNumber(dialog, IDC_SHADOW_Y);
+  gWork.reduction = (float)ReadNumber(dialog, IDC_SHADOW_REDUCTION);
+  gWork.offset = (float)ReadNumber(dialog, IDC_SHADOW_OFFSET);
+  gWork.width = gTarget->width, gWork.height = gTarget->height, gWork.refit = gTarget->refit;
+  *gTarget = gWork;
+  return true;
+}
+
+bool Command(HWND dialog, int id, int code) {
+  if (id != IDC_SHADOW_KIND || code != CBN_SELCHANGE) return false;
+  gWork.kind = SelectedKind(dialog);
+  EnableReduction(dialog, gWork.kind);
+  InvalidateRect(dialog, NULL, FALSE);
+  return false;
+}
+
+void Paint(HWND dialog) {
+  const int previews[] = {IDC_SHADOW_PREVIEW};
+  SettlePaint(dialog, previews, 1);
+  PaintOver(dialog, IDC_SHADOW_PREVIEW, [](HDC dc, int w, int h) { ShadowPreviewPaint(dc, w, h, &gWork); });
+}
+
+const EffectDialog kDialog = {&gPlace, kFields, 4, Load, Store, Command, Paint};
+
 INT_PTR CALLBACK WeldShadowDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      gTarget = reinterpret_cast<WeldShadowParams *>(lParam);
-      gWork = *gTarget;
-      HWND list = GetDlgItem(dialog, IDC_SHADOW_KIND);
-      SendMessageA(list, CB_RESETCONTENT, 0, 0);
-      for (const char *kind : kKinds) SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)kind);
-      SendMessageA(list, CB_SETCURSEL, (WPARAM)gWork.kind, 0);
-      EnableReduction(dialog, gWork.kind);
-      ShowNumber(dialog, IDC_SHADOW_X, "%.2f", gWork.x);
-      ShowNumber(dialog, IDC_SHADOW_Y, "%.2f", gWork.y);
-      ShowNumber(dialog, IDC_SHADOW_REDUCTION, "%.2f", gWork.reduction);
-      ShowNumber(dialog, IDC_SHADOW_OFFSET, "%.2f", gWork.offset);
-      CheckRadio(dialog, kOption, gWork.option);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    }
-    case WM_PAINT:
-      PaintPreview(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      switch (id) {
-        case IDC_SHADOW_KIND:
-          if (code == CBN_SELCHANGE) {
-            gWork.kind = SelectedKind(dialog);
-            EnableReduction(dialog, gWork.kind);
-            Repaint(dialog);
-          }
-          return FALSE;
-        case IDC_SHADOW_X:
-        case IDC_SHADOW_Y:
-        case IDC_SHADOW_REDUCTION:
-          if (code == EN_KILLFOCUS) {
-            const float value = (float)ReformatNumber(dialog, id, "%.2f", false, 0, 0);
-            (id == IDC_SHADOW_X ? gWork.x : id == IDC_SHADOW_Y ? gWork.y : gWork.reduction) = value;
-            Repaint(dialog);
-          }
-          return FALSE;
-        case IDC_SHADOW_OFFSET:
-          if (code == EN_KILLFOCUS) gWork.offset = (float)ReformatNumber(dialog, id, "%.2f", false, 0, 0);
-          return FALSE;
-        case IDOK:
-          gWork.kind = SelectedKind(dialog);
-          ReadRadio(dialog, kOption, &gWork.option);
-          gWork.x = (float)ReadNumber(dialog, IDC_SHADOW_X);
-          gWork.y = (float)ReadNumber(dialog, IDC_SHADOW_Y);
-          gWork.reduction = (float)ReadNumber(dialog, IDC_SHADOW_REDUCTION);
-          gWork.offset = (float)ReadNumber(dialog, IDC_SHADOW_OFFSET);
-          gWork.width = gTarget->width, gWork.height = gTarget->height, gWork.refit = gTarget->refit;
-          *gTarget = gWork;
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    }
-    default:
-      return FALSE;
-  }
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace

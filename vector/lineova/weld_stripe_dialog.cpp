@@ -18,8 +18,21 @@ DialogPlace gPlace = {};
 const int kDirectionIds[] = {IDC_STRIPE_HORIZONTAL, IDC_STRIPE_VERTICAL, IDC_STRIPE_ANGLED};
 const int32_t kDirections[] = {0, 1, 2};
 const RadioGroup kDirection = {kDirectionIds, kDirections, 3};
+// The angle opens with two decimals and shows one after an edit.
+const NumberField kFields[] = {{IDC_STRIPE_WIDTH, "%.1f", false, 0, 0, &gWork.stripe, false},
+                               {IDC_STRIPE_SLIT, "%.1f", false, 0, 0, &gWork.slit, false},
+                               {IDC_STRIPE_ANGLE, "%.1f", true, 0, 180, &gWork.angle, false}};
 
-bool Accept(HWND dialog) {
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<WeldStripeParams *>(record);
+  gWork = *gTarget;
+  ShowNumber(dialog, IDC_STRIPE_WIDTH, "%.1f", gWork.stripe);
+  ShowNumber(dialog, IDC_STRIPE_SLIT, "%.1f", gWork.slit);
+  CheckRadio(dialog, kDirection, gWork.direction);
+  ShowNumber(dialog, IDC_STRIPE_ANGLE, "%.2f", gWork.angle);
+}
+
+bool Store(HWND dialog) {
   const float stripe = (float)ReadNumber(dialog, IDC_STRIPE_WIDTH), slit = (float)ReadNumber(dialog, IDC_STRIPE_SLIT);
   if (!(stripe + slit > 0)) {
     MessageBeep(MB_ICONEXCLAMATION);
@@ -34,45 +47,10 @@ bool Accept(HWND dialog) {
   return true;
 }
 
+const EffectDialog kDialog = {&gPlace, kFields, 3, Load, Store, nullptr, nullptr};
+
 INT_PTR CALLBACK WeldStripeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      gTarget = reinterpret_cast<WeldStripeParams *>(lParam);
-      gWork = *gTarget;
-      ShowNumber(dialog, IDC_STRIPE_WIDTH, "%.1f", gWork.stripe);
-      ShowNumber(dialog, IDC_STRIPE_SLIT, "%.1f", gWork.slit);
-      CheckRadio(dialog, kDirection, gWork.direction);
-      ShowNumber(dialog, IDC_STRIPE_ANGLE, "%.2f", gWork.angle);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_STRIPE_WIDTH:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.stripe = (float)ReformatNumber(dialog, IDC_STRIPE_WIDTH, "%.1f", false, 0, 0);
-          return FALSE;
-        case IDC_STRIPE_SLIT:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.slit = (float)ReformatNumber(dialog, IDC_STRIPE_SLIT, "%.1f", false, 0, 0);
-          return FALSE;
-        case IDC_STRIPE_ANGLE:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.angle = (float)ReformatNumber(dialog, IDC_STRIPE_ANGLE, "%.1f", true, 0, 180);
-          return FALSE;
-        case IDOK:
-          if (!Accept(dialog)) return TRUE;
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace

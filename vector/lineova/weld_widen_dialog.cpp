@@ -20,47 +20,32 @@ const RadioGroup kCap = {kCapIds, kCaps, 3};
 const int kJoinIds[] = {IDC_WELD_MITER, IDC_WELD_ROUND, IDC_WELD_BEVEL};
 const int32_t kJoins[] = {4, 5, 6};
 const RadioGroup kJoin = {kJoinIds, kJoins, 3};
+const NumberField kFields[] = {{IDC_WELD_AMOUNT, "%.2f", true, 0, 500, &gWork.width, false},
+                               {IDC_WELD_MITER_LIMIT, "%.2f", true, 0, 100, &gWork.miterLimit, false}};
+
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<WeldWidenParams *>(record);
+  gWork = *gTarget;
+  ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.width);
+  CheckRadio(dialog, kCap, gWork.cap);
+  CheckRadio(dialog, kJoin, gWork.join);
+  ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
+}
+
+bool Store(HWND dialog) {
+  gWork.width = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
+  ReadRadio(dialog, kCap, &gWork.cap);
+  ReadRadio(dialog, kJoin, &gWork.join);
+  gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
+  gWork.refit = 1;
+  *gTarget = gWork;
+  return true;
+}
+
+const EffectDialog kDialog = {&gPlace, kFields, 2, Load, Store, nullptr, nullptr};
 
 INT_PTR CALLBACK WeldWidenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      gTarget = reinterpret_cast<WeldWidenParams *>(lParam);
-      gWork = *gTarget;
-      ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.width);
-      CheckRadio(dialog, kCap, gWork.cap);
-      CheckRadio(dialog, kJoin, gWork.join);
-      ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
-      PlaceDialog(dialog, &gPlace);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_WELD_AMOUNT:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.width = (float)ReformatNumber(dialog, IDC_WELD_AMOUNT, "%.2f", true, 0, 500);
-          return FALSE;
-        case IDC_WELD_MITER_LIMIT:
-          if (HIWORD(wParam) == EN_KILLFOCUS)
-            gWork.miterLimit = (float)ReformatNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", true, 0, 100);
-          return FALSE;
-        case IDOK:
-          gWork.width = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
-          ReadRadio(dialog, kCap, &gWork.cap);
-          ReadRadio(dialog, kJoin, &gWork.join);
-          gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
-          gWork.refit = 1;
-          *gTarget = gWork;
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          RememberPlace(dialog, &gPlace);
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
 }
 
 }  // namespace
