@@ -463,6 +463,16 @@ bool Kept(int mode, int before, int after) {
   }
 }
 
+// Angle of a crossed segment against the scan line, 0 or more and below
+// pi (pi as a float added to a negative angle).
+double CrossingAngle(const WeldSegment &h, bool vertical) {
+  const double d1 = vertical ? h.x1 : h.y1, d2 = vertical ? h.x2 : h.y2;
+  const double m1 = vertical ? h.y1 : h.x1, m2 = vertical ? h.y2 : h.x2;
+  double angle = (float)jMathAtan(d2 - d1, m2 - m1);
+  if (angle < 0) angle += 3.1415927410125732;
+  return angle;
+}
+
 int ClassifyPieces() {
   // The pseudo-loop after the last loop holds the pieces of the split stage.
   WeldLoop &pseudo = gLoops[gLoopCount];
@@ -495,17 +505,28 @@ int ClassifyPieces() {
       r.direction = (int16_t)(vertical ? (h.x2 > h.x1 ? -1 : 1) : (h.y2 > h.y1 ? 1 : -1));
       r.segment = t;
       r.position = m1 + (c - d1) * (m2 - m1) / (d2 - d1);
-      double angle = (float)jMathAtan(d2 - d1, m2 - m1);
-      if (angle < 0) angle += 3.1415927410125732;
-      r.angle = angle;
+      r.angle = 0;
       if (n >= kCrossingCapacity) return false;
     }
+    // By position, then (only where positions are equal, which is rare)
+    // by angle, direction and segment index: the angles are taken for
+    // those records alone.
     std::sort(gCrossings, gCrossings + n, [](const WeldCrossing &p, const WeldCrossing &q) {
-      if (p.position != q.position) return p.position < q.position;
-      if (p.angle != q.angle) return p.angle > q.angle;
-      if (p.direction != q.direction) return p.direction > q.direction;
-      return p.segment < q.segment;
+      return p.position != q.position ? p.position < q.position : p.segment < q.segment;
     });
+    for (int k = 0; k + 1 < n;) {
+      int e = k + 1;
+      while (e < n && gCrossings[e].position == gCrossings[k].position) ++e;
+      if (e - k > 1) {
+        for (int j = k; j < e; ++j) gCrossings[j].angle = CrossingAngle(gSegments[gCrossings[j].segment], vertical);
+        std::sort(gCrossings + k, gCrossings + e, [](const WeldCrossing &p, const WeldCrossing &q) {
+          if (p.angle != q.angle) return p.angle > q.angle;
+          if (p.direction != q.direction) return p.direction > q.direction;
+          return p.segment < q.segment;
+        });
+      }
+      k = e;
+    }
     int winding = 0;
     for (int k = 0; k < n; ++k) {
       int before = winding, after = winding + gCrossings[k].direction;
