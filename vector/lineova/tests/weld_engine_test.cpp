@@ -105,6 +105,22 @@ TEST_F(WeldEngineTest, SharedEdgeIsCancelledAndTheRestChainsIntoOneOutline) {
   EXPECT_NE(-1, jVectSearchPoint(path, 10, 10));
 }
 
+// A corner of the triangle touches the square's side: only the side is
+// cut there, and the union joins them at that point.
+TEST_F(WeldEngineTest, TJunctionCutsOnlyTheSegmentItTouches) {
+  Path path;
+  path.Add(Square(0, 0, 10, 10));
+  path.Add(Polygon({{10, 5}, {20, 10}, {20, 0}}));
+  ASSERT_EQ(1, jWeldCombineVect(path, WELD_UNION));
+  EXPECT_NEAR(150, CoveredArea(path), 1e-3);
+  EXPECT_TRUE(Covered(path, 15, 5));
+  EXPECT_TRUE(Covered(path, 9, 5));
+  EXPECT_FALSE(Covered(path, 11, 9));
+  int touches = 0;
+  for (const Pt &p : path.Points()) touches += p.x == 10 && p.y == 5;
+  EXPECT_GE(touches, 1);
+}
+
 TEST_F(WeldEngineTest, LoneOutlinesByMode) {
   struct Case {
     const char *name;
