@@ -14,6 +14,7 @@
 #include "device.h"
 #include "dialog_driver.h"
 #include "setup_dialog_rc.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -29,40 +30,7 @@ void Settle() {
 // The window as the screen shows it, as a 24-bit BMP file.
 void Capture(HWND w, const char *name) {
   Settle();
-  RECT r;
-  GetWindowRect(w, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(NULL);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void *bits = NULL;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD stride = ((DWORD)width * 3 + 3) & ~3u, size = stride * (DWORD)height;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + size;
-  info.bmiHeader.biSizeImage = size;
-  std::string path = gFolder + "\\" + name + ".bmp";
-  FILE *f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(&file, sizeof file, 1, f);
-    fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-    fwrite(bits, 1, size, f);
-    fclose(f);
-  }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(NULL, screen);
+  CaptureWindowBmp(w, gFolder + "\\" + name + ".bmp");
 }
 
 using dialog_driver::Descendant;

@@ -1,0 +1,56 @@
+// The widen dialog: line width, cap, join and miter limit. Cancel leaves
+// the caller's record untouched.
+#include "no_throw.h"
+#include "weld_api.h"
+#include "weld_dialog_internal.h"
+#include "weld_dialogs_rc.h"
+
+namespace {
+
+using namespace lineova;
+
+// Process-wide: one widen dialog at a time.
+WeldWidenParams gWork = {};
+WeldWidenParams *gTarget = nullptr;
+DialogPlace gPlace = {};
+
+const int kCapIds[] = {IDC_WELD_CAP_SQUARE, IDC_WELD_CAP_ROUND, IDC_WELD_CAP_FLAT};
+const int32_t kCaps[] = {1, 2, 3};
+const RadioGroup kCap = {kCapIds, kCaps, 3};
+const int kJoinIds[] = {IDC_WELD_MITER, IDC_WELD_ROUND, IDC_WELD_BEVEL};
+const int32_t kJoins[] = {4, 5, 6};
+const RadioGroup kJoin = {kJoinIds, kJoins, 3};
+const NumberField kFields[] = {{IDC_WELD_AMOUNT, "%.2f", true, 0, 500, &gWork.width, false},
+                               {IDC_WELD_MITER_LIMIT, "%.2f", true, 0, 100, &gWork.miterLimit, false}};
+
+void Load(HWND dialog, LPARAM record) {
+  gTarget = reinterpret_cast<WeldWidenParams *>(record);
+  gWork = *gTarget;
+  ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.width);
+  CheckRadio(dialog, kCap, gWork.cap);
+  CheckRadio(dialog, kJoin, gWork.join);
+  ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
+}
+
+bool Store(HWND dialog) {
+  gWork.width = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
+  ReadRadio(dialog, kCap, &gWork.cap);
+  ReadRadio(dialog, kJoin, &gWork.join);
+  gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
+  gWork.refit = 1;
+  *gTarget = gWork;
+  return true;
+}
+
+const EffectDialog kDialog = {&gPlace, kFields, 2, Load, Store, nullptr, nullptr};
+
+INT_PTR CALLBACK WeldWidenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" int jWeldWidenDlg(HWND owner, WeldWidenParams *params) {
+  if (!params) return -1;
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_WIDENDLG", WeldWidenDlgProc, (LPARAM)params); });
+}
