@@ -253,6 +253,10 @@ INT_PTR CALLBACK CurvePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       SetWindowSubclass(GetDlgItem(page, IDC_CALIB_GRAPH), GraphProc, 1, (DWORD_PTR)page);
       SendDlgItemMessageA(page, IDC_CALIB_TITLE, EM_LIMITTEXT, 255, 0);
       return TRUE;
+    case WM_SHOWWINDOW:
+      // Shown (and so painted next) with a new curve set: start on it.
+      if (wParam && state && data) StartCurves(page, state, data);
+      return FALSE;
     case WM_PAINT:
       if (state && data) StartCurves(page, state, data);
       return PageCommonMessage(page, message, wParam, lParam, &result) ? result : FALSE;

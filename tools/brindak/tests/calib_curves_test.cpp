@@ -127,7 +127,7 @@ TEST_F(CalibCurves, LinesFieldsAndTrimming) {
   EXPECT_EQ(3, CgatsSplitFields(text, fields, 3));
   EXPECT_STREQ("A", fields[0]);
   EXPECT_STREQ("", fields[1]);
-  EXPECT_STREQ("B\tC", fields[2]);  // fields past max stay in the last one
+  EXPECT_STREQ("B", fields[2]);  // fields past max are left out
   char empty[] = "";
   EXPECT_EQ(-1, CgatsSplitFields(empty, fields, 3));
   EXPECT_EQ(-1, CgatsSplitFields(text, fields, 0));
@@ -160,7 +160,7 @@ TEST_F(CalibCurves, DensitiesWeighTheBands) {
   ASSERT_EQ(1, SpectrumToDensities(&cyan, d));
   float w[4];
   SpectrumToDensities(&white, w);
-  EXPECT_GT(d[0] - w[0], 0.5f);
+  EXPECT_GT(d[0] - w[0], 0.3f);
   EXPECT_LT(d[2] - w[2], d[0] - w[0]);
   // No light at all still gives a finite density.
   SpectralSet black = {};

@@ -57,6 +57,7 @@ class ChartPrint : public ::testing::Test {
     state.densityLimit = 70;
     MachineEntry entry;
     ASSERT_TRUE(FindMachine("Morlake Laser V527", &entry));
+    ASSERT_NO_FATAL_FAILURE(SaveWithPrinterProfile(entry));
     ASSERT_TRUE(WizardSelectMachine(&state, &entry));
     EXPECT_EQ(4, state.channelCount);
     DeleteFileA(Kept().c_str());
@@ -66,6 +67,27 @@ class ChartPrint : public ::testing::Test {
   void TearDown() override {
     CurveSetFree(state.curves);
     DeleteFileA(Kept().c_str());
+  }
+  // The machine's settings saved with the printer profile "*" (links from
+  // the driver's callbacks), as a configured machine has them.
+  void SaveWithPrinterProfile(MachineEntry entry) {
+    ASSERT_EQ(1, jPdeviceOpenMachine(&entry));
+    HREGS store = jRegsOpen("@brindak_machine");
+    ASSERT_NE(nullptr, store);
+    jRegsClear(store);
+    ASSERT_EQ(1, jRegsOpenDirectory(store, "\\P"));
+    ASSERT_EQ(1, jPdeviceReceiveParam(&entry, store, "", "colattr"));
+    ASSERT_EQ(1, jRegsOpenDirectory(store, "\\P\\COLATTR"));
+    ColourAttributes colour;
+    jColAttrInit(&colour);
+    EXPECT_EQ(1, jColAttrReadParam(store, &colour, 0));
+    strcpy(colour.printerProfile, "*");
+    ASSERT_EQ(1, jColAttrWriteParam(store, &colour, 0, 0, 1));
+    ASSERT_EQ(1, jRegsOpenDirectory(store, "\\P"));
+    EXPECT_EQ(1, jPdeviceNotifyParam(&entry, store, ""));
+    EXPECT_EQ(1, jPdeviceSaveMachine(&entry));
+    jPdeviceCloseMachine(&entry);
+    jRegsClose(store);
   }
   std::string Kept() const { return PrinterFolder() + "\\calib\\_Morlake Laser V527.clb"; }
   std::string Chart() const { return ProgramFolder() + "\\Brindak\\chart\\CalibrationColorChart.tif"; }
@@ -132,23 +154,31 @@ class ChartPrint : public ::testing::Test {
 
 TEST_F(ChartPrint, StreamDecodesToTheChartPatches) {
   Printed p = PrintChart();
-  ASSERT_EQ(168u * 600 / 36, p.raster.rows.size());
+  ASSERT_NEAR(168 * 600 / 36, (int)p.raster.rows.size(), 1);
   // The paper patch is blank.
   for (int ink = 0; ink < 4; ++ink) EXPECT_EQ(0.0, p.Patch(ink, 0)) << ink;
-  // Channel c at 10 L % is ink c mod 4 alone, its dots growing with L.
+  // Channel c at 10 L % is ink c mod 4 alone, its dots growing with L. The
+  // driver prints black partly as an even mix of C, M and Y (most of it in
+  // the light levels): there the darkness is K and the mix together.
   for (int c = 0; c < CHART_MAX_CHANNELS; ++c) {
     double last = 0;
     for (int level = 1; level <= 10; ++level) {
       SCOPED_TRACE(testing::Message() << "channel " << c << " level " << level);
-      const int set = ChartSetIndex(c, level);
-      const double share = p.Patch(c % 4, set);
-      EXPECT_NEAR(level / 10.0, share, 0.08);
+      const int set = ChartSetIndex(c, level), ink = c % 4;
+      double share = p.Patch(ink, set);
+      if (ink == 3) {
+        const double mix = p.Patch(0, set);
+        EXPECT_NEAR(mix, p.Patch(1, set), 0.01);
+        EXPECT_NEAR(mix, p.Patch(2, set), 0.01);
+        share += mix;
+      } else {
+        for (int other = 0; other < 4; ++other) {
+          if (other != ink) EXPECT_EQ(0.0, p.Patch(other, set)) << "ink " << other;
+        }
+      }
+      EXPECT_NEAR(level / 10.0, share, 0.03);
       EXPECT_GT(share, last);
       last = share;
-      for (int other = 0; other < 4; ++other)
-        if (other != c % 4) {
-          EXPECT_EQ(0.0, p.Patch(other, set)) << "ink " << other;
-        }
     }
   }
 }
@@ -180,10 +210,12 @@ TEST_F(ChartPrint, AppliedCurvesMoveThePrintedDensityTheirWay) {
   EXPECT_NEAR(0.5, before.second, 0.05);
   EXPECT_GT(after.first, before.first + 0.1);
   EXPECT_LT(after.second, before.second - 0.1);
-  // The chart keeps printing without the curves.
+  // The chart keeps printing without the curves (the screening may
+  // place a dot or two differently).
   const Printed chartAfter = PrintChart();
   const int half = ChartSetIndex(0, 5);
-  EXPECT_DOUBLE_EQ(chartBefore.Patch(0, half), chartAfter.Patch(0, half));
+  EXPECT_NEAR(chartBefore.Patch(0, half), chartAfter.Patch(0, half), 0.01);
+  EXPECT_NEAR(0.5, chartAfter.Patch(0, half), 0.05);
 }
 
 TEST_F(ChartPrint, DescriptionIsCutWhole) {

@@ -25,6 +25,7 @@ class Wizard : public ::testing::Test {
     StagePrinterFolder();
     window = BrindakCreateWindow(GetModuleHandleA(NULL), ProgramFolder().c_str(), false);
     ASSERT_NE(nullptr, window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     state = WizardState(window);
     ASSERT_NE(nullptr, state);
   }
@@ -85,7 +86,6 @@ class Wizard : public ::testing::Test {
     SetDlgItemTextA(Page(), IDC_CALIB_CURRENT, current.c_str());
     Press(IDC_CALIB_NEXT);
     ASSERT_TRUE(WaitFor([&] { return state->current == 3; }));
-    UpdateWindow(Page());  // the first painting lists the channels
   }
 
   HWND window = NULL;
@@ -211,18 +211,19 @@ TEST_F(Wizard, CurvePageEditsUndoesAndGoesBack) {
   SendMessageA(graph, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x2, r.bottom));
   EXPECT_EQ(third, values[3]);
   // Smoothing mends a dip and is one more undo step.
-  values[6] = values[5] - 10;
+  values[2] = values[1] - 5;
   Press(IDC_CALIB_SMOOTH);
-  EXPECT_GT(values[6], values[5]);
+  EXPECT_GT(values[2], values[1]);
+  EXPECT_LT(values[2], values[3]);
   Press(IDC_CALIB_UNDO);
   EXPECT_EQ(1000, values[5]);
 
   // The title is taken when its edit loses the focus, cut whole.
   std::string title(130, 'T');
-  title[125] = '\x82', title[126] = '\xA0';
+  title[126] = '\x82', title[127] = '\xA0';  // a character across byte 127
   SetDlgItemTextA(Page(), IDC_CALIB_TITLE, title.c_str());
   SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_CALIB_TITLE, EN_KILLFOCUS), (LPARAM)Item(IDC_CALIB_TITLE));
-  EXPECT_EQ(title.substr(0, 125), state->curves->title);
+  EXPECT_EQ(title.substr(0, 126), state->curves->title);
 
   // Going back asks; No keeps the curves, Yes drops them.
   Box keep = Click(IDC_CALIB_BACK, IDNO);
@@ -236,7 +237,8 @@ TEST_F(Wizard, CurvePageEditsUndoesAndGoesBack) {
 
 TEST_F(Wizard, ApplyAndFinish) {
   ASSERT_NO_FATAL_FAILURE(ToCurves());
-  strcpy(state->curves->title, "Laser curves");
+  SetDlgItemTextA(Page(), IDC_CALIB_TITLE, "Laser curves");
+  SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_CALIB_TITLE, EN_KILLFOCUS), (LPARAM)Item(IDC_CALIB_TITLE));
   Press(IDC_CALIB_NEXT);
   ASSERT_TRUE(WaitFor([&] { return state->current == 4; }));
   EXPECT_EQ("prints", Text(Item(IDC_CALIB_MACHINE)));
