@@ -33,7 +33,7 @@ struct ZmrFile {
   }
 };
 
-std::string Extents(const std::string &tag, size_t size, float a, float b, float c, float d) {
+std::string Extents(const std::string &, size_t size, float a, float b, float c, float d) {
   std::string data(16, '\x11');
   data += F32(a) + F32(b) + F32(c) + F32(d);
   data.resize(size, '\x22');
@@ -308,17 +308,18 @@ std::string Ds11(const std::string &text, const std::string &data) {
 
 TEST_F(ZmrDeviceMachine, ParametersReachTheMachine) {
   ZmrFile f;
-  f.Chunk("ds11", Ds11("<PARAM>\r\nCOPIES = 7\r\nMEDIA = film\r\n</PARAM>\r\n", ""));
+  f.Chunk("ds11", Ds11("<PARAM>\r\n    COPIES = 7\r\n    MEDIA = film\r\n</PARAM>\r\n", ""));
   EXPECT_EQ(1, jDorvaskLoadZMRDevSetting2(Write(f.Bytes()).c_str(), &machine));
   EXPECT_NE(nullptr, machine.driverContext);  // left open for the caller
   EXPECT_EQ("7", Setting("COPIES"));
   EXPECT_EQ("film", Setting("MEDIA"));
-  // The data part after the text: it decides the copies.
+  // The data part is handed after the text and holds the whole driver
+  // settings of the machine it came from: they win.
   ZmrFile g;
-  g.Chunk("ds11", Ds11("<PARAM>\r\nMEDIA = card\r\n</PARAM>\r\n", PrivateData(3)));
+  g.Chunk("ds11", Ds11("<PARAM>\r\n    MEDIA = card\r\n</PARAM>\r\n", PrivateData(3)));
   EXPECT_EQ(1, jDorvaskLoadZMRDevSetting2(Write(g.Bytes()).c_str(), &machine));
   EXPECT_EQ("3", Setting("COPIES"));
-  EXPECT_EQ("card", Setting("MEDIA"));
+  EXPECT_EQ("plain", Setting("MEDIA"));
 }
 
 TEST_F(ZmrDeviceMachine, DamagedParametersAreRefused) {
@@ -354,7 +355,7 @@ TEST_F(ZmrDeviceMachine, MutatedFilesFailCleanly) {
   ZmrFile f;
   f.Chunk("zm40", Extents("zm40", 40, 1, 2, 3, 4));
   f.Chunk("dv12", DeviceChunk('M', {Item("one", 1), Item("two", 2)}, kTomboStore));
-  f.Chunk("ds11", Ds11("<PARAM>\r\nCOPIES = 2\r\n</PARAM>\r\n", ""));
+  f.Chunk("ds11", Ds11("<PARAM>\r\n    COPIES = 2\r\n</PARAM>\r\n", ""));
   f.Chunk("dp40", std::string(40, 'u'));
   const std::string original = f.Bytes();
   const size_t recordStart = 12 + 8 + 40 + 8, recordEnd = recordStart + ZMR_DEV_RECORD_SIZE;
