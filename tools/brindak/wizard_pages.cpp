@@ -159,27 +159,30 @@ void StepLimit(HWND page, CalibWizardState *state, int delta) {
   SetDlgItemInt(page, IDC_CALIB_LIMIT, (UINT)value, TRUE);
 }
 
+// The file named in an edit, taken into field once its set count is the
+// chart's; otherwise the file's message is shown.
+bool TakeMeasurementFile(HWND page, int edit, char *field, size_t size, int expected, const char *which) {
+  char path[MAX_PATH] = "";
+  GetDlgItemTextA(page, edit, path, sizeof path);
+  if (CgatsReadSets(path, NULL) != expected) {
+    char text[512];
+    snprintf(text, sizeof text,
+             "%sデータファイルの読み込みに失敗しました。\nファイルが存在しないか、またはデータのフォーマットが正しくない"
+             "可能性があります。",
+             which);
+    WizardMessage(page, text, "測定データ読み込みエラー", MB_ICONERROR | MB_OK);
+    return false;
+  }
+  CopyTextField(field, size, path);
+  return true;
+}
+
 void BuildCurves(HWND page, CalibWizardState *state) {
-  char target[MAX_PATH] = "", current[MAX_PATH] = "";
-  GetDlgItemTextA(page, IDC_CALIB_TARGET, target, sizeof target);
-  GetDlgItemTextA(page, IDC_CALIB_CURRENT, current, sizeof current);
-  const char *readError = "測定データ読み込みエラー";
-  if (CgatsReadSets(target, NULL) != state->expectedSets) {
-    WizardMessage(page,
-                  "目標データファイルの読み込みに失敗しました。\nファイルが存在しないか、またはデータのフォーマットが正しくない"
-                  "可能性があります。",
-                  readError, MB_ICONERROR | MB_OK);
+  if (!TakeMeasurementFile(page, IDC_CALIB_TARGET, state->targetPath, sizeof state->targetPath, state->expectedSets,
+                           "目標") ||
+      !TakeMeasurementFile(page, IDC_CALIB_CURRENT, state->currentPath, sizeof state->currentPath,
+                           state->expectedSets, "現状"))
     return;
-  }
-  CopyTextField(state->targetPath, sizeof state->targetPath, target);
-  if (CgatsReadSets(current, NULL) != state->expectedSets) {
-    WizardMessage(page,
-                  "現状データファイルの読み込みに失敗しました。\nファイルが存在しないか、またはデータのフォーマットが正しくない"
-                  "可能性があります。",
-                  readError, MB_ICONERROR | MB_OK);
-    return;
-  }
-  CopyTextField(state->currentPath, sizeof state->currentPath, current);
   CurveBuildInput input = {state->targetPath, state->currentPath, state->channelCount, state->expectedSets,
                            state->densityLimit};
   CorrectionCurveSet *curves = NULL;
