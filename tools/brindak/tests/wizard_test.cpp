@@ -34,8 +34,8 @@ class Wizard : public ::testing::Test {
   }
   HWND Page() const { return state->pages[state->current]; }
   HWND Item(int id) const { return GetDlgItem(Page(), id); }
-  // Clicks a button of the current page; a message box it shows is
-  // answered with `answer` and described.
+  // Clicks a button of the current page; a message box it (or the main
+  // window on its command) shows is answered with `answer` and described.
   Box Click(int id, int answer = IDOK) {
     Box box;
     HWND page = Page();
@@ -47,9 +47,9 @@ class Wizard : public ::testing::Test {
         },
         [&] {
           SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(page, id));
+          dialog_driver::Pump();  // the main window's question comes with the posted command
           return 0;
         });
-    dialog_driver::Pump();
     return box;
   }
   // Clicks a button that shows no message box.
