@@ -47,4 +47,18 @@ bool PresetListMove(HPRESETLIST list, int32_t index, int32_t to);
 void *PresetListData(HPRESETLIST list, int32_t index);
 std::string ProfileListName(HPFLIST list, int32_t index);
 
+// Calibration (calib_transfer.cpp): the kept curve file of a machine, the
+// machines readied for the chart (no curves until the device printing
+// the chart or the machine closes), and the
+// per-ink table of the curves (GDC_TRANSFER_SIZE bytes; false when the
+// machine prints without curves).
+#define GDC_TRANSFER_SIZE 1024
+std::string DeviceCalibPath(const MachineEntry *entry);
+void DeviceCalibChartMode(const MachineEntry *entry, bool chart);
+bool DeviceCalibIsChart(const MachineEntry *entry);
+bool DeviceCalibTable(const MachineEntry *entry, uint8_t table[GDC_TRANSFER_SIZE]);
+// Sets (table) or removes (NULL) the tables a drawing context applies to
+// the CMYK pixels it renders.
+bool GdcSetTransfer(HGDC gdc, const uint8_t *table);
+
 #endif

@@ -233,6 +233,7 @@ extern "C" int jPdeviceLoadMachine(MachineEntry *entry) {
 }
 
 extern "C" int jPdeviceCloseMachine(MachineEntry *entry) {
+  if (entry) DeviceCalibChartMode(entry, false);
   return WithPlugin(entry, [&](const DriverPlugin &p) { return p.closeMachine(entry); });
 }
 
@@ -387,26 +388,13 @@ extern "C" int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t ad
 // ---------------------------------------------------------------------
 // Calibration: a machine whose plug-in prints CMYK bands can be
 // calibrated; its four channels are reported, and the curve file handed
-// over is checked and kept as "calib\_<machine>.clb" beside the plug-in.
+// over is checked and kept as "calib\_<machine>.clb" beside the plug-in
+// (calib_transfer.cpp applies it to the machine's CMYK pixels).
 // ---------------------------------------------------------------------
 
 namespace {
 
 const int32_t kCalibChannels = 4;
-
-// "<plug-in folder>\calib\_<machine>.clb"; empty when the name is no plain
-// file name.
-std::string CalibPath(const MachineEntry *entry) {
-  char name[DEVICE_NAME_SIZE], plugin[DEVICE_PATH_SIZE];
-  CopyTextField(name, sizeof name, entry->machineName);
-  CopyTextField(plugin, sizeof plugin, entry->driverPath);
-  if (!IsPlainFileName(name)) return std::string();
-  const char *last = NULL;
-  for (const char *p = plugin; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/') last = p;
-  if (!last) return std::string();
-  return std::string(plugin, (size_t)(last - plugin)) + "\\calib\\_" + name + ".clb";
-}
 
 // A curve file: \CALIB with CHANNEL 1 ... 16 and a CURVE_nn directory per
 // channel holding at least one TONE_nnn point.
@@ -436,7 +424,13 @@ extern "C" int jPdeviceCalibLoadMachine(MachineEntry *entry, HREGS store) {
   if (store && !IsSettingsStoreHandle(store)) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
     if (!p.setRendColSpace) return 0;
-    if (!store) return entry->driverContext ? 1 : 0;  // the chart prints without curves
+    if (!store) {
+      // The chart prints without curves: the open machine's next
+      // documents until it closes.
+      if (!entry->driverContext) return 0;
+      DeviceCalibChartMode(entry, true);
+      return 1;
+    }
     return jRegsOpenDirectory(store, "\\RESPONSE") && DeviceSetInt(store, "CHANNEL_NUM", kCalibChannels) ? 1 : 0;
   });
 }
@@ -444,7 +438,7 @@ extern "C" int jPdeviceCalibLoadMachine(MachineEntry *entry, HREGS store) {
 extern "C" int jPdeviceCalibSetParam(MachineEntry *entry, const char *path) {
   if (!path) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    const std::string target = CalibPath(entry);
+    const std::string target = DeviceCalibPath(entry);
     if (!p.setRendColSpace || target.empty() || !IsCurveFile(path)) return 0;
     CreateDirectoryA(target.substr(0, target.rfind('\\')).c_str(), NULL);
     return CopyFileA(path, target.c_str(), FALSE) ? 1 : 0;

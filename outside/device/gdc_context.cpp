@@ -444,6 +444,26 @@ extern "C" int jGdcDraw(HGDC handle, GdcPixel *buffer, int32_t x0, int32_t y0, i
   if (!buffer || x1 <= x0 || y1 <= y0 || (space != RENDCOL_RGB && space != RENDCOL_CMYK)) return 0;
   if ((int64_t)x1 - x0 > (1 << 24) || (int64_t)y1 - y0 > (1 << 24)) return 0;
   return WithContext(handle, [&](GdcContext *gdc) {
-    return GdcRender(gdc, buffer, x0, y0, x1, y1, space) ? 1 : 0;
+    if (!GdcRender(gdc, buffer, x0, y0, x1, y1, space)) return 0;
+    if (!gdc->transfer.empty()) {
+      const uint8_t *table = gdc->transfer.data();
+      const size_t count = (size_t)(x1 - x0) * (size_t)(y1 - y0);
+      for (size_t i = 0; i < count; ++i) {
+        GdcPixel &p = buffer[i];
+        if (p.kind != RENDCOL_CMYK) continue;
+        for (int k = 0; k < 4; ++k) p.value[k] = table[k * 256 + p.value[k]];
+      }
+    }
+    return 1;
   });
+}
+
+bool GdcSetTransfer(HGDC handle, const uint8_t *table) {
+  return WithContext(handle, [&](GdcContext *gdc) {
+    if (table)
+      gdc->transfer.assign(table, table + GDC_TRANSFER_SIZE);
+    else
+      gdc->transfer.clear();
+    return 1;
+  }) != 0;
 }

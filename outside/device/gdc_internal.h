@@ -130,6 +130,7 @@ struct GdcContext {
   GdcPoint current{0, 0};
   GdcPoint figureStart{0, 0};
   GdcTiles tiles;
+  std::vector<uint8_t> transfer;       // GDC_TRANSFER_SIZE bytes for CMYK pixels, empty for none
   CRITICAL_SECTION lock;               // one call at a time per context
 };
 

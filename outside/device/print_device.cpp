@@ -124,6 +124,7 @@ extern "C" int jPdeviceClose(PrintDeviceRecord *d) {
   if (!j) return 0;
   return NoThrow(0, [&]() -> int {
     if (j->inDocument && d->machine && d->machine->driverContext) j->endDoc(Job(d));
+    if (d->machine) DeviceCalibChartMode(d->machine, false);
     if (d->drawingContext) jGdcClose(d->drawingContext);
     FreeLibrary(j->module);
     delete j;
@@ -133,7 +134,12 @@ extern "C" int jPdeviceClose(PrintDeviceRecord *d) {
 }
 
 extern "C" int jPdeviceSetup(PrintDeviceRecord *d) {
-  return Forward(d, [](DriverJob *j, PrintJob *job) { return j->setup(job) ? 1 : 0; });
+  return Forward(d, [&](DriverJob *j, PrintJob *job) {
+    // The machine's calibration curves, unless it prints the chart.
+    uint8_t table[GDC_TRANSFER_SIZE];
+    GdcSetTransfer(d->drawingContext, DeviceCalibTable(d->machine, table) ? table : NULL);
+    return j->setup(job) ? 1 : 0;
+  });
 }
 
 extern "C" int jPdeviceStartDoc(PrintDeviceRecord *d) {

@@ -211,9 +211,12 @@ int jPdeviceIsManageableMachine(MachineEntry *entry);
 int jPdeviceManageMachine(MachineEntry *entry, HWND owner, int32_t administrator);
 /* Calibration: a machine whose plug-in prints CMYK bands is calibratable.
  * Load with a store writes \RESPONSE CHANNEL_NUM (its channel count); with
- * NULL it readies the open machine for the chart. SetParam checks the
- * curve file (\CALIB, CHANNEL, one CURVE_nn per channel) and keeps a copy
- * as "calib\_<machine>.clb" beside the plug-in. */
+ * NULL it readies the open machine for the chart: its documents print
+ * without curves until the print device or the machine closes. SetParam
+ * checks the curve file (\CALIB, CHANNEL, one CURVE_nn per channel) and
+ * keeps a copy as "calib\_<machine>.clb" beside the plug-in; from then on
+ * the machine's print devices pass every CMYK pixel through its curves
+ * (CH1 ... CH4: C, M, Y, K; input 0 ... RANGE, output 0 ... LIMIT). */
 int jPdeviceIsCalibratableMachine(MachineEntry *entry);
 int jPdeviceCalibLoadMachine(MachineEntry *entry, HREGS store);
 int jPdeviceCalibSetParam(MachineEntry *entry, const char *path);
