@@ -218,8 +218,9 @@ int GroupOf(HWND, AppContext *, char *group) {
 TEST_F(JobCommandsRun, StoreMovesTheFoldersAndRenamesTheGroupInTheStoredList) {
   Import({"a.bmp", "b.bmp"});
   Select(0, {0});
-  EXPECT_EQ(0, Command(IDM_STORE, IDOK));  // no group dialog yet
+  EXPECT_EQ(0, Command(IDM_STORE, IDCANCEL));  // the group dialog cancelled
   EXPECT_EQ("a.bmp,b.bmp", Names(0));
+  EXPECT_TRUE(Names(2).empty());
 
   JobCommandDialogs dialogs = {};
   dialogs.groupSelect = GroupOf;

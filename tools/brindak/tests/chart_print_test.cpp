@@ -173,7 +173,9 @@ TEST_F(ChartPrint, StreamDecodesToTheChartPatches) {
         share += mix;
       } else {
         for (int other = 0; other < 4; ++other) {
-          if (other != ink) EXPECT_EQ(0.0, p.Patch(other, set)) << "ink " << other;
+          if (other != ink) {
+            EXPECT_EQ(0.0, p.Patch(other, set)) << "ink " << other;
+          }
         }
       }
       EXPECT_NEAR(level / 10.0, share, 0.03);
