@@ -38,8 +38,12 @@ source "$top/scripts/wine-prefix.sh"
 # build; the data (users, jobs, settings, machine) kept between runs.
 mkdir -p "$run"
 cp -u "$bin"/*.dll "$bin"/Trnw6.exe "$bin"/CwTrnw6.rgs "$run"/
-for f in "$bin"/*.oem "$bin"/Papyrate.exe; do [ -e "$f" ] && cp -u "$f" "$run"/; done
-for d in design varnic_design Zentara; do
+# The companion programs the print server starts, and their files.
+for f in "$bin"/*.oem "$bin"/Papyrate.exe "$bin"/Plasket.exe "$bin"/Brindak.exe "$bin"/Fleetbook.exe \
+         "$bin"/Quorvel.exe "$bin"/Aidwell.exe "$bin"/ZURezodod.rgs; do
+  [ -e "$f" ] && cp -u "$f" "$run"/
+done
+for d in design varnic_design Zentara Brindak Nesting; do
   [ -d "$bin/$d" ] && mkdir -p "$run/$d" && cp -ru "$bin/$d/." "$run/$d/"
 done
 if [ ! -f "$run/Printer/HV527KZ.dll" ]; then
