@@ -51,14 +51,14 @@ struct Page {
   }
 };
 
-StyleSpec Filled(uint32_t rgb) { return SolidStyle(rgb, false); }
+StyleFields Filled(uint32_t rgb) { return SolidStyle(rgb, false); }
 
-Bytes Rect(int v, const StyleSpec &s, float x0, float y0, float x1, float y1, int type = 1) {
+Bytes Rect(int v, const StyleFields &s, float x0, float y0, float x1, float y1, int type = 1) {
   return PathData(v, type, s, RectPath(x0, y0, x1, y1), true);
 }
 
 TEST(ZmrDraw, FilledAndStrokedPathsAtTheirPlaces) {
-  StyleSpec s = Filled(kRed);
+  StyleFields s = Filled(kRed);
   s.lineKind = 1;
   s.width = 2;
   s.lineRgb = kBlack;
@@ -82,7 +82,7 @@ TEST(ZmrDraw, FilledAndStrokedPathsAtTheirPlaces) {
 }
 
 TEST(ZmrDraw, DashedLinesLeaveGaps) {
-  StyleSpec s;
+  StyleFields s;
   s.lineKind = 2;
   s.width = 1;
   s.dash[0] = 4, s.dash[1] = 4;
@@ -143,9 +143,9 @@ TEST(ZmrDraw, LayersAndVisibility) {
 }
 
 TEST(ZmrDraw, MasksClipTheSiblingsThatFollow) {
-  StyleSpec mask = Filled(kBlack);
+  StyleFields mask = Filled(kBlack);
   mask.fillKind = 2;
-  StyleSpec outlined = mask;
+  StyleFields outlined = mask;
   outlined.lineKind = 1;
   outlined.lineRgb = kBlue;
   ZmrWriter w(kZm66);
@@ -177,7 +177,7 @@ TEST(ZmrDraw, MasksClipTheSiblingsThatFollow) {
 
 // A mask without points clips nothing and is not rewound.
 TEST(ZmrDraw, EmptyMasksSetNothing) {
-  StyleSpec mask = Filled(kBlack);
+  StyleFields mask = Filled(kBlack);
   mask.fillKind = 2;
   ZmrWriter w(kZm66);
   w.Document({true});
@@ -194,8 +194,8 @@ TEST(ZmrDraw, EmptyMasksSetNothing) {
   EXPECT_EQ(0, jZmrRegistObject(nullptr, page.gdc, nullptr, nullptr));
 }
 
-StyleSpec Gradient(int32_t kind, uint32_t c0, uint32_t c1, uint16_t steps) {
-  StyleSpec s;
+StyleFields Gradient(int32_t kind, uint32_t c0, uint32_t c1, uint16_t steps) {
+  StyleFields s;
   s.fillKind = kind;
   s.stops = 2;
   s.stopWord[0] = c0;
@@ -206,7 +206,7 @@ StyleSpec Gradient(int32_t kind, uint32_t c0, uint32_t c1, uint16_t steps) {
 }
 
 TEST(ZmrDraw, LinearGradientBandsTakeTheColoursAtTheirStops) {
-  StyleSpec s = Gradient(3, kBlack, kWhite, 3);
+  StyleFields s = Gradient(3, kBlack, kWhite, 3);
   s.p0[0] = 0, s.p0[1] = 5;
   s.corners[0] = 30, s.corners[1] = 5;
   Page page;
@@ -219,14 +219,14 @@ TEST(ZmrDraw, LinearGradientBandsTakeTheColoursAtTheirStops) {
 }
 
 TEST(ZmrDraw, ShapedGradients) {
-  StyleSpec elliptic = Gradient(19, kRed, kBlue, 10);
+  StyleFields elliptic = Gradient(19, kRed, kBlue, 10);
   elliptic.p0[0] = elliptic.p0[1] = 20;
   const float square[8] = {0, 0, 0, 40, 40, 40, 40, 0};
   memcpy(elliptic.corners, square, sizeof square);
-  StyleSpec angular = Gradient(51, kRed, kBlue, 12);
+  StyleFields angular = Gradient(51, kRed, kBlue, 12);
   angular.p0[0] = angular.p0[1] = 20;
   angular.corners[0] = 40, angular.corners[1] = 20;
-  for (const StyleSpec *s : {&elliptic, &angular}) {
+  for (const StyleFields *s : {&elliptic, &angular}) {
     Page page;
     ASSERT_EQ(1, page.Regist(ZmrWriter(kZm66).Document({true}).Object(1, Rect(kZm66, *s, 0, 0, 40, 40)).Finish()));
     page.Render();
@@ -244,26 +244,26 @@ TEST(ZmrDraw, ShapedGradients) {
 // Gradients stored with an old fill kind, angle, centre and box draw like
 // current ones stored with the points they convert to.
 TEST(ZmrDraw, OldGradientsDrawLikeCurrentOnes) {
-  StyleSpec oldLinear = Gradient(0, kBlack, kWhite, 5);
+  StyleFields oldLinear = Gradient(0, kBlack, kWhite, 5);
   oldLinear.oldFill = 2;
   const float strip[4] = {0, 0, 30, 10};
   memcpy(oldLinear.box, strip, sizeof strip);
-  StyleSpec linear = Gradient(3, kBlack, kWhite, 5);
+  StyleFields linear = Gradient(3, kBlack, kWhite, 5);
   const float line[10] = {0, 5, 30, 5, 0, 10, 30, 10, 30, 0};
   memcpy(linear.p0, line, 2 * sizeof(float));
   memcpy(linear.corners, line + 2, sizeof linear.corners);
-  StyleSpec oldElliptic = Gradient(0, kRed, kBlue, 6);
+  StyleFields oldElliptic = Gradient(0, kRed, kBlue, 6);
   oldElliptic.oldFill = 15;
   const float wide[4] = {0, 0, 40, 20};
   memcpy(oldElliptic.box, wide, sizeof wide);
-  StyleSpec elliptic = Gradient(19, kRed, kBlue, 6);
+  StyleFields elliptic = Gradient(19, kRed, kBlue, 6);
   const float ring[10] = {20, 10, 0, -10, 0, 30, 40, 30, 40, -10};
   memcpy(elliptic.p0, ring, 2 * sizeof(float));
   memcpy(elliptic.corners, ring + 2, sizeof elliptic.corners);
   const struct {
     int version;
-    const StyleSpec &old;
-    const StyleSpec &current;
+    const StyleFields &old;
+    const StyleFields &current;
     float x1, y1;
   } cases[] = {{kZm40, oldLinear, linear, 30, 10}, {kZm51, oldElliptic, elliptic, 40, 20}};
   for (const auto &c : cases) {
@@ -279,7 +279,7 @@ TEST(ZmrDraw, OldGradientsDrawLikeCurrentOnes) {
 }
 
 TEST(ZmrDraw, GradientOfOneStepTakesItsStartColour) {
-  StyleSpec s = Gradient(3, kRed, kBlue, 1);
+  StyleFields s = Gradient(3, kRed, kBlue, 1);
   s.p0[1] = 5;
   s.corners[0] = 30, s.corners[1] = 5;
   Page page;
@@ -479,7 +479,7 @@ namespace {
 // Paths, their dashed and widened copies and the tiled copies are all
 // released, whether the read succeeds or fails half-way.
 TEST(ZmrDraw, ReadingAndDrawingReleaseEveryPath) {
-  StyleSpec dashed = Filled(kRed);
+  StyleFields dashed = Filled(kRed);
   dashed.lineKind = 3;
   dashed.width = 0.5f;
   const float tile[16] = {0, 0, 20, 0, 20, 20, 0, 20, 0, 0, 10, 0, 10, 10, 0, 10};

@@ -9,7 +9,7 @@ namespace {
 
 std::string SmallOld() {
   const float corners[8] = {1, 1, 1, 5, 5, 5, 5, 1};
-  StyleSpec s = SolidStyle(0x0000FF, true);
+  StyleFields s = SolidStyle(0x0000FF, true);
   s.oldFill = 12;
   s.box[2] = s.box[3] = 8;
   ZmrWriter w(kZm42);
@@ -20,9 +20,9 @@ std::string SmallOld() {
 }
 
 std::string SmallCurrent() {
-  StyleSpec mask = SolidStyle(0, false);
+  StyleFields mask = SolidStyle(0, false);
   mask.fillKind = 2;
-  StyleSpec gradient = SolidStyle(0, true);
+  StyleFields gradient = SolidStyle(0, true);
   gradient.fillKind = 3;
   gradient.steps = 4;
   gradient.corners[0] = 8;

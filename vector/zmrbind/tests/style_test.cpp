@@ -8,8 +8,8 @@
 
 namespace {
 
-ZmrStyle Read(int version, const StyleSpec &spec) {
-  Bytes block = StyleBlock(version, spec);
+ZmrStyle Read(int version, const StyleFields &fields) {
+  Bytes block = StyleBlock(version, fields);
   EXPECT_EQ(ZmrStyleBlockSize(version), block.size());
   ZmrStyle style;
   ZmrStyleFromBlock(version, block.b.data(), &style);
@@ -17,10 +17,10 @@ ZmrStyle Read(int version, const StyleSpec &spec) {
 }
 
 TEST(ZmrStyle, EveryLayoutGivesTheSameSolidStyle) {
-  StyleSpec spec = SolidStyle(0x2040C0, true, 0x102030);
+  StyleFields fields = SolidStyle(0x2040C0, true, 0x102030);
   for (int v = kZm40; v <= kZm66; ++v) {
     SCOPED_TRACE(kZmrTags[v]);
-    ZmrStyle s = Read(v, spec);
+    ZmrStyle s = Read(v, fields);
     EXPECT_EQ(1, s.lineKind);
     EXPECT_EQ(0.0f, s.lineWidth);
     EXPECT_EQ(0, s.lineColor.kind);
@@ -35,25 +35,25 @@ TEST(ZmrStyle, EveryLayoutGivesTheSameSolidStyle) {
 }
 
 TEST(ZmrStyle, ShortDashPatternsRepeatTheirLastTwoLengths) {
-  StyleSpec spec;
-  spec.lineKind = 2;
-  spec.dash[0] = 5, spec.dash[1] = 2, spec.dash[2] = 1;
-  ZmrStyle s = Read(kZm50, spec);
+  StyleFields fields;
+  fields.lineKind = 2;
+  fields.dash[0] = 5, fields.dash[1] = 2, fields.dash[2] = 1;
+  ZmrStyle s = Read(kZm50, fields);
   const float expected[6] = {5, 2, 1, 2, 1, 2};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], s.dash[i]) << i;
 }
 
 TEST(ZmrStyle, JoinCodesComeBackUnchangedThroughTheConversion) {
   // The conversion lowers old join codes by 3; the path reader adds 3.
-  StyleSpec spec;
-  spec.join = 4;
-  EXPECT_EQ(1, Read(kZm60, spec).join);
-  EXPECT_EQ(4, (uint16_t)(Read(kZm60, spec).join + 3));
-  spec.join = 1;
-  EXPECT_EQ(1, Read(kZm64, spec).join);
-  EXPECT_EQ(4, Read(kZm61, spec).join + 3);
+  StyleFields fields;
+  fields.join = 4;
+  EXPECT_EQ(1, Read(kZm60, fields).join);
+  EXPECT_EQ(4, (uint16_t)(Read(kZm60, fields).join + 3));
+  fields.join = 1;
+  EXPECT_EQ(1, Read(kZm64, fields).join);
+  EXPECT_EQ(4, Read(kZm61, fields).join + 3);
   // Old forms A and B always carry join 5, cap 2, miter 2.
-  ZmrStyle a = Read(kZm40, spec);
+  ZmrStyle a = Read(kZm40, fields);
   EXPECT_EQ(2, a.join);
   EXPECT_EQ(2, a.cap);
   EXPECT_EQ(2.0f, a.miterLimit);
@@ -66,18 +66,18 @@ TEST(ZmrStyle, OldGradientKindsMapToTheCurrentCoding) {
   } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 35}, {7, 19}, {8, 0}, {12, 35}, {15, 19}, {20, 3}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.old);
-    StyleSpec spec;
-    spec.oldFill = c.old;
-    EXPECT_EQ(c.kind, Read(kZm41, spec).fillKind);
+    StyleFields fields;
+    fields.oldFill = c.old;
+    EXPECT_EQ(c.kind, Read(kZm41, fields).fillKind);
   }
 }
 
 TEST(ZmrStyle, LinearOldGradientRunsAlongItsAngle) {
-  StyleSpec spec;
-  spec.oldFill = 4;  // linear at -45 degrees
+  StyleFields fields;
+  fields.oldFill = 4;  // linear at -45 degrees
   const float box[4] = {0, 0, 10, 10};
-  memcpy(spec.box, box, sizeof box);
-  ZmrStyle s = Read(kZm40, spec);
+  memcpy(fields.box, box, sizeof box);
+  ZmrStyle s = Read(kZm40, fields);
   EXPECT_EQ(3, s.fillKind);
   double angle = atan2(s.corners[1] - s.p0[1], s.corners[0] - s.p0[0]) * 180 / 3.1415926535;
   EXPECT_NEAR(-45, angle, 1e-3);
@@ -85,8 +85,8 @@ TEST(ZmrStyle, LinearOldGradientRunsAlongItsAngle) {
   const float corners[6] = {0, 10, 10, 10, 10, 0};
   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(corners[i], s.corners[2 + i]);
   // Angle 0: from the middle of the left side to the middle of the right.
-  spec.oldFill = 2;
-  s = Read(kZm42, spec);
+  fields.oldFill = 2;
+  s = Read(kZm42, fields);
   EXPECT_NEAR(0, s.p0[0], 1e-5);
   EXPECT_NEAR(5, s.p0[1], 1e-5);
   EXPECT_NEAR(10, s.corners[0], 1e-5);
@@ -114,12 +114,12 @@ TEST(ZmrStyle, OldShapedGradientsAdjustTheirBox) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    StyleSpec spec;
-    spec.oldFill = c.old;
-    spec.cx = c.cx;
-    spec.cy = c.cy;
-    memcpy(spec.box, box, sizeof box);
-    ZmrStyle s = Read(c.version, spec);
+    StyleFields fields;
+    fields.oldFill = c.old;
+    fields.cx = c.cx;
+    fields.cy = c.cy;
+    memcpy(fields.box, box, sizeof box);
+    ZmrStyle s = Read(c.version, fields);
     EXPECT_EQ(c.kind, s.fillKind);
     EXPECT_FLOAT_EQ(20.0f * c.cx / 100, s.p0[0]);
     EXPECT_FLOAT_EQ(10.0f * c.cy / 100, s.p0[1]);
@@ -128,18 +128,18 @@ TEST(ZmrStyle, OldShapedGradientsAdjustTheirBox) {
 }
 
 TEST(ZmrStyle, FillForm2KindThreeIsSolidWithTheAlternateRule) {
-  StyleSpec spec;
-  spec.oldFill = 3;
-  ZmrStyle s = Read(kZm50, spec);
+  StyleFields fields;
+  fields.oldFill = 3;
+  ZmrStyle s = Read(kZm50, fields);
   EXPECT_EQ(1, s.fillKind);
   EXPECT_EQ(1, s.fillRule);
 }
 
 TEST(ZmrStyle, ColourWordsKeepTheirAttribute) {
-  StyleSpec spec;
-  spec.fillKind = 1;
-  spec.stopWord[0] = 0x01123456;
-  ZmrStyle s = Read(kZm60, spec);
+  StyleFields fields;
+  fields.fillKind = 1;
+  fields.stopWord[0] = 0x01123456;
+  ZmrStyle s = Read(kZm60, fields);
   EXPECT_EQ(1, s.colors[0].attribute);
   EXPECT_EQ(0x123456u, s.colors[0].rgb);
 }

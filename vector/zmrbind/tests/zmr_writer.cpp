@@ -7,8 +7,8 @@
 const char *const kZmrTags[12] = {"zm40", "zm41", "zm42", "zm50", "zm51", "zm60",
                                   "zm61", "zm62", "zm63", "zm64", "zm65", "zm66"};
 
-StyleSpec SolidStyle(uint32_t fillRgb, bool hairline, uint32_t lineRgb) {
-  StyleSpec s;
+StyleFields SolidStyle(uint32_t fillRgb, bool hairline, uint32_t lineRgb) {
+  StyleFields s;
   s.lineKind = hairline ? 1 : 0;
   s.lineRgb = lineRgb;
   s.fillKind = 1;
@@ -28,7 +28,7 @@ void Color12(Bytes &out, uint32_t word) {
   out.U16(c.kind).U16((uint16_t)c.attribute).U32(c.rgb).U32(c.cmyk);
 }
 
-void OldForm(Bytes &out, const StyleSpec &s, bool formB) {
+void OldForm(Bytes &out, const StyleFields &s, bool formB) {
   int n = formB ? 32 : 8;
   out.Zeros(formB ? 2 : 6).U16(s.lineKind == 1 ? 1 : 0).U32(s.lineRgb).U16(s.oldFill).U16(s.stops);
   for (int i = 0; i < n; ++i) out.U32(s.stopWord[i]);
@@ -37,10 +37,10 @@ void OldForm(Bytes &out, const StyleSpec &s, bool formB) {
   for (float v : s.box) out.F32(v);
 }
 
-void LineHead(Bytes &out, const StyleSpec &s) { out.U16(s.lineKind).F32(s.width); }
-void LineTail(Bytes &out, const StyleSpec &s) { out.U16(s.cap).U16(s.join).F32(s.miter); }
+void LineHead(Bytes &out, const StyleFields &s) { out.U16(s.lineKind).F32(s.width); }
+void LineTail(Bytes &out, const StyleFields &s) { out.U16(s.cap).U16(s.join).F32(s.miter); }
 
-void FillOld(Bytes &out, const StyleSpec &s, bool withRule) {
+void FillOld(Bytes &out, const StyleFields &s, bool withRule) {
   out.U16(s.oldFill);
   if (withRule) out.U16(s.rule);
   out.U16(s.stops);
@@ -50,7 +50,7 @@ void FillOld(Bytes &out, const StyleSpec &s, bool withRule) {
   for (float v : s.box) out.F32(v);
 }
 
-void FillNew(Bytes &out, const StyleSpec &s, bool entries) {
+void FillNew(Bytes &out, const StyleFields &s, bool entries) {
   out.U32((uint32_t)s.fillKind).U16(s.rule).U16(s.stops);
   for (uint32_t w : s.stopWord) {
     if (entries)
@@ -65,7 +65,7 @@ void FillNew(Bytes &out, const StyleSpec &s, bool entries) {
 
 }  // namespace
 
-Bytes StyleBlock(int version, const StyleSpec &s) {
+Bytes StyleBlock(int version, const StyleFields &s) {
   Bytes out;
   switch (version) {
     case kZm40:
@@ -130,7 +130,7 @@ std::vector<PathPoint> RectPath(float x0, float y0, float x1, float y1) {
   return {{1, x0, y0}, {2, x1, y0}, {2, x1, y1}, {2, x0, y1}, {2, x0, y0}};
 }
 
-Bytes PathData(int version, int type, const StyleSpec &style, const std::vector<PathPoint> &points, bool closed,
+Bytes PathData(int version, int type, const StyleFields &style, const std::vector<PathPoint> &points, bool closed,
                const float *tile) {
   Bytes out;
   out.Zeros(version <= kZm51 ? 4 : 8).U32((uint32_t)points.size()).U32(closed ? 1 : 0);

@@ -37,7 +37,7 @@ struct Bytes {
 };
 
 // A style as the tests think of it; each version's block is written from it.
-struct StyleSpec {
+struct StyleFields {
   uint16_t lineKind = 0;
   float width = 0;
   float dash[6] = {20, 4, 4, 4, 4, 4};
@@ -59,9 +59,9 @@ struct StyleSpec {
 };
 
 // A solid fill of one RGB colour with an optional hairline in every version.
-StyleSpec SolidStyle(uint32_t fillRgb, bool hairline, uint32_t lineRgb = 0);
+StyleFields SolidStyle(uint32_t fillRgb, bool hairline, uint32_t lineRgb = 0);
 
-Bytes StyleBlock(int version, const StyleSpec &s);
+Bytes StyleBlock(int version, const StyleFields &s);
 
 struct PathPoint {
   uint16_t mode;
@@ -70,7 +70,7 @@ struct PathPoint {
 std::vector<PathPoint> RectPath(float x0, float y0, float x1, float y1);
 
 // Object data records.
-Bytes PathData(int version, int type, const StyleSpec &style, const std::vector<PathPoint> &points, bool closed,
+Bytes PathData(int version, int type, const StyleFields &style, const std::vector<PathPoint> &points, bool closed,
                const float *tile = nullptr);
 Bytes BitmapData(int version, const std::vector<uint8_t> &bmp, const float *corners, uint16_t kindWord = 1,
                  int16_t colorSpace = 255);
