@@ -17,10 +17,8 @@ extern "C" int CommandMessage(HWND window, AppContext *c, const char *text, cons
 
 extern "C" void CommandLog(AppContext *c, const char *tag, int32_t level, const char *text) {
   if (!c || !text) return;
-  LogHandlerContext log = {};
-  log.messageLog = c->messageLog;
-  log.code = c->univLog;
-  StrCopyN(log.tag, sizeof log.tag, tag ? tag : c->env.loginUser.name);
+  LogHandlerContext log = UserLogContext(c);
+  if (tag) StrCopyN(log.tag, sizeof log.tag, tag);
   LogHandler((intptr_t)&log, level, text);
 }
 
