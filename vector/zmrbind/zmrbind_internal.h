@@ -234,6 +234,56 @@ struct ZmrSolid {
   float light[3];
 };
 
+// ---------------------------------------------------------------------
+// Text records (zmrbind_text.h has their operations)
+// ---------------------------------------------------------------------
+
+// Layout flags of a text record.
+enum ZmrTextLayoutFlags : uint16_t {
+  kZmrLineAlignMask = 0x000F,   // line layout: 0 none, 1 stretch, 2..5 scale to the box
+  kZmrFrameLineMask = 0x00F0,   // frame layout: 0x10 stretch, 0x20 start, 0x30 centre, 0x40 end, 0x50 spread
+  kZmrFrameBlockMask = 0x0F00,  // frame layout: 0x100 stretch, 0x200 centre, 0x300 end, 0x400 spread
+  kZmrTextFit = 0x1000,
+  kZmrTextKeepProportions = 0x2000
+};
+
+// The text record in memory (the stored 2890-byte layout less its buffer
+// reference): text bytes are code page 932, without the terminating zero.
+struct ZmrText {
+  std::string text;
+  char fontName[32] = {};
+  float originX = 0, originY = 0;
+  float charWidth = 50, charHeight = 50;   // mm
+  uint16_t wrap = 1;
+  float frame[4] = {0, 0, 100, 100};       // x0, y0, x1, y1
+  uint16_t proportional = 1;
+  float letterSpacing = 0;                 // percent
+  float spaceWidth = 100;                  // full-width space, percent of the cell
+  float lineSpacing = 10;                  // percent
+  uint16_t vertical = 0;
+  float slant = 0;                         // degrees
+  uint16_t layoutFlags = 0x20;
+  ZmrStyle style;                          // style of the glyphs
+};
+
+// Kept by each glyph object while its text is laid out.
+struct ZmrGlyphRecord {
+  int32_t code = 0;
+  uint16_t vertical = 0;
+  float x = 0, y = 0;           // the glyph's cell position
+  float w = 0, h = 0;           // cell width and height, mm
+  float letterSpacing = 0;      // percent
+  float lineSpacing = 0;        // percent
+};
+
+// A numbered text group: the template text lives in the node's text.
+struct ZmrTextGroup {
+  int32_t kind = 0;             // 0 numbered, 1 list of texts
+  std::string prefix, suffix;
+  int32_t start = 0, step = 0, fill = 0, width = 0;
+  std::vector<std::string> list;
+};
+
 struct ZmrNode {
   uint16_t flags = 0;
   uint16_t type = 0;
@@ -251,6 +301,9 @@ struct ZmrNode {
   std::unique_ptr<ZmrBitmapData> bitmap;
   std::unique_ptr<ZmrMetafileData> metafile;
   std::unique_ptr<ZmrSolid> solid;
+  std::unique_ptr<ZmrText> text;              // type 11; type 13: its template
+  std::unique_ptr<ZmrTextGroup> group;        // type 13
+  std::unique_ptr<ZmrGlyphRecord> glyph;      // a glyph while its text is laid out
 
   ZmrNode() = default;
   ZmrNode(const ZmrNode &) = delete;
