@@ -3,6 +3,8 @@
 // queue to idle and switches auto-output off. Every walk of the waiting
 // list holds the context's list lock, so it never overlaps a worker's
 // end-of-run update.
+#include <windows.h>
+#include <commctrl.h>
 #include <string.h>
 
 #include "bmp_button.h"
@@ -87,6 +89,12 @@ extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
     gQueueRunFlag = 1;
     (print ? c->runningPrintJob : c->runningPreRipJob) = next;
     JobViewsRun(c, JOB_VIEW_REDRAW_READY | JOB_VIEW_REFRESH_FINISH);
+    // The worker's progress window sits over the status bar's fifth part:
+    // read here, as a worker asking the window's thread would wait for
+    // any import that thread is busy with.
+    RECT part = {0, 0, 0, 0};
+    if (HWND statusBar = AppContextGetStatusBar(mainWindow)) SendMessageA(statusBar, SB_GETRECT, 4, (LPARAM)&part);
+    c->workerStatusPart = part;
     DWORD id = 0;
     HANDLE thread = CreateThread(NULL, 0, print ? PrintThreadProc : PreRipThreadProc, c, CREATE_SUSPENDED, &id);
     if (!thread) {

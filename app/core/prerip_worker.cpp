@@ -169,8 +169,10 @@ int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job) {
 void WorkerProgressStart(HWND mainWindow, const char *text, bool peek) {
   HWND statusBar = AppContextGetStatusBar(mainWindow);
   if (!statusBar) return;
-  RECT part = {0, 0, 0, 0}, window = {0, 0, 0, 0};
-  SendMessageTimeoutA(statusBar, SB_GETRECT, 4, (LPARAM)&part, SMTO_ABORTIFHUNG, 2000, NULL);
+  const AppContext *c = AppContextGet(mainWindow);
+  if (!c) return;
+  const RECT part = c->workerStatusPart;
+  RECT window = {0, 0, 0, 0};
   GetWindowRect(statusBar, &window);
   const int height = window.bottom - window.top;
   RECT bar;

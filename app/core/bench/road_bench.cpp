@@ -279,6 +279,10 @@ int main() {
       }
     }
   }
+  if (getenv("ROAD_BENCH_LINES")) {
+    std::lock_guard<std::mutex> hold(gLinesLock);
+    for (const Line &l : gLines) printf("%8.3f %s\n", l.at - start, l.text.c_str());
+  }
   const int printed = p.printed;
   const double other = total - p.firstStart - p.gaps - p.rip - p.open - p.send - p.close;
   auto share = [&](double s) { return 100 * s / total; };

@@ -99,6 +99,7 @@ typedef struct AppContext {
   HANDLE preRipThread;
   DWORD preRipThreadId;
   volatile LONG queueAbortPending;  /* a worker's queue abort posted to the window, not yet run */
+  RECT workerStatusPart;            /* the status bar's fifth part, read on the window's thread as a worker starts */
   HANDLE conversionMutex;
   COLORREF windowBackground;        /* \WINDOW_DESIGN\BACKGROUND CM_COLOR */
   COLORREF jobPanelText;            /* \JOBPANEL_DESIGN TEXT_COLOR */
