@@ -28,13 +28,8 @@ struct ZmrFixture {
   std::string (*make)();
 };
 
-// sign.zmr: paper 40 x 20 mm, red all over, the top-left quarter blue; a
-// 4 x 2 preview (top row blue, blue, red, red; bottom row red).
-// corner.zmr: paper 10 x 10 mm, only the top-left quarter blue and the
-// bottom-right quarter red.
-// text.zmr: paper 30 x 10 mm, a text "II" whose two stored green glyphs
-// are the bars (2, 2)-(4, 8) and (8, 2)-(10, 8), and a red rectangle
-// (20, 2)-(28, 8).
+// sign.zmr, corner.zmr and text.zmr, as imbrel_testing.h (import/imbrel)
+// describes them to the tests that read them.
 extern const ZmrFixture kZmrFixtures[];
 extern const size_t kZmrFixtureCount;
 
