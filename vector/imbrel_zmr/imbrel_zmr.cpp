@@ -4,7 +4,8 @@
 // preview, and the drawing placed on a device drawing context.
 //
 // The host loads the library for each request and frees it afterwards;
-// nothing but the type record outlives a call.
+// nothing but the type record outlives a call. Zmrbind is bound for each
+// request from the program folder (ZmrLibrary).
 #include <string.h>
 
 #include "imbrel_zmr_internal.h"
@@ -26,29 +27,36 @@ extern "C" int jImbx_EnumFtype(ImgFtypeCallback callback) {
 
 extern "C" int jImbx_GetImgSize(const char *path, float *rect) {
   if (!path || !rect) return 0;
-  return NoThrow(0, [&] { return ZmrPassesTypeTest(path) ? jZmrGetPaper(path, rect) : 0; });
+  return NoThrow(0, [&] {
+    ZmrLibrary zmr;
+    return zmr.PassesTypeTest(path) ? zmr.getPaper(path, rect) : 0;
+  });
 }
 
 extern "C" int jImbx_GetEmbeddedThumb(const char *path, void *pixels, int32_t *width, int32_t *height) {
   if (!path) return 0;
-  return NoThrow(0, [&] { return ZmrPassesTypeTest(path) ? jZmrLoadPreviewBitmap(path, pixels, width, height) : 0; });
+  return NoThrow(0, [&] {
+    ZmrLibrary zmr;
+    return zmr.PassesTypeTest(path) ? zmr.loadPreview(path, pixels, width, height) : 0;
+  });
 }
 
 extern "C" int jImbx_GdcRegistImgFile(HGDC gdc, const char *path, HREGS store, float x0, float y0, float x1,
                                       float y1, const float *matrix) {
   if (!gdc || !path) return 0;
   return NoThrow(0, [&] {
-    if (!ZmrPassesTypeTest(path)) return 0;
+    ZmrLibrary zmr;
+    if (!zmr.PassesTypeTest(path)) return 0;
     ZmrMatrix m{1, 0, 0, 1, 0, 0};
     if (matrix) memcpy(&m, matrix, sizeof m);
     ZmrFontSettings settings;
     ZmrReadFontSettings(store, &settings);
     float paper[4];
-    if (jZmrGetPaper(path, paper)) {
+    if (zmr.getPaper(path, paper)) {
       ZmrMatrix placed;
       if (!ZmrPaperMatrix(paper, x0, y0, x1, y1, m, &placed)) return 0;
       m = placed;
     }
-    return jZmrRegistObject(path, gdc, &m, &settings);
+    return zmr.registObject(path, gdc, &m, &settings);
   });
 }

@@ -1,5 +1,6 @@
 // The drawing file type offered to the image-extension host, the type test,
-// the loader option keys of \IMBREL_ZMR and the paper-to-target matrix.
+// the loader option keys of \IMBREL_ZMR, the paper-to-target matrix and
+// Zmrbind bound from the program folder.
 #include <stdint.h>
 #include <math.h>
 #include <stdlib.h>
@@ -35,9 +36,33 @@ bool ZmrTypeFill(HMODULE module) {
   return CopyTextField(gType.DLL, sizeof gType.DLL, self) == 1;
 }
 
-bool ZmrPassesTypeTest(const char *path) {
-  if (!path || !PluginPathMatches(&gType, 1, path)) return false;
-  return jZmrIsValidFile(path) == 1;
+bool ZmrNameMatchesType(const char *path) { return path && PluginPathMatches(&gType, 1, path) == 1; }
+
+ZmrLibrary::ZmrLibrary() {
+  // <program folder>\Imbx\Imbrel_Zmr.dll -> <program folder>\Zmrbind.dll
+  char path[MAX_PATH];
+  if (CopyTextField(path, sizeof path, gType.DLL) != 1) return;
+  for (int level = 0; level < 2; ++level) {
+    int slash = PluginLastSeparator(path);
+    if (slash < 0) return;
+    path[slash] = '\0';
+  }
+  const char kName[] = "\\Zmrbind.dll";
+  if (strlen(path) + sizeof kName > sizeof path) return;
+  strcat(path, kName);
+  module_.reset(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!module_) return;
+  HMODULE m = module_.get();
+  isValidFile = reinterpret_cast<decltype(isValidFile)>(reinterpret_cast<void *>(GetProcAddress(m, "jZmrIsValidFile")));
+  getPaper = reinterpret_cast<decltype(getPaper)>(reinterpret_cast<void *>(GetProcAddress(m, "jZmrGetPaper")));
+  loadPreview =
+      reinterpret_cast<decltype(loadPreview)>(reinterpret_cast<void *>(GetProcAddress(m, "jZmrLoadPreviewBitmap")));
+  registObject =
+      reinterpret_cast<decltype(registObject)>(reinterpret_cast<void *>(GetProcAddress(m, "jZmrRegistObject")));
+}
+
+bool ZmrLibrary::PassesTypeTest(const char *path) const {
+  return ok() && ZmrNameMatchesType(path) && isValidFile(path) == 1;
 }
 
 void ZmrReadFontSettings(HREGS store, ZmrFontSettings *settings) {

@@ -183,6 +183,24 @@ TEST_F(ImbrelTest, DrawingsGoThroughTheirExtension) {
   EXPECT_EQ(0, jImbrel_GdcRegistImgFile(nullptr, "imbrel_test.zmr", nullptr, 0, 0, 1, 1, nullptr, 1, 0, nullptr));
 }
 
+// The extension's own libraries come from the program folder, wherever the
+// current folder is.
+TEST_F(ImbrelTest, ExtensionWorksFromAnyCurrentFolder) {
+  char before[MAX_PATH], full[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  GetFullPathNameA("imbrel_test.zmr", sizeof full, full, nullptr);
+  TempDir elsewhere;
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.path().c_str()));
+  float rect[4] = {};
+  int size = jImbrel_GetImgSize(full, rect);
+  Gdc g;
+  int drawn = jImbrel_GdcRegistImgFile(g.gdc, full, nullptr, 0, 0, 4, 2, nullptr, 1, 0, nullptr);
+  SetCurrentDirectoryA(before);
+  EXPECT_EQ(1, size);
+  EXPECT_FLOAT_EQ(40, rect[2]);
+  EXPECT_EQ(IMBREL_DRAWN_BY_PLUGIN, drawn);
+}
+
 TEST_F(ImbrelTest, RastersTakeTheFileOrTheBitmapRoad) {
   // 2 x 2 RGB: red, green / blue, white.
   SaveImage("imbrel_rgb.png", 2, 2, IMGCS_RGB, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
