@@ -43,7 +43,7 @@ for f in "$bin"/*.oem "$bin"/Papyrate.exe "$bin"/Plasket.exe "$bin"/Brindak.exe 
          "$bin"/Quorvel.exe "$bin"/Aidwell.exe "$bin"/ZURezodod.rgs; do
   [ -e "$f" ] && cp -u "$f" "$run"/
 done
-for d in design varnic_design Zentara Brindak Nesting; do
+for d in design varnic_design Zentara Brindak Nesting Imbx; do
   [ -d "$bin/$d" ] && mkdir -p "$run/$d" && cp -ru "$bin/$d/." "$run/$d/"
 done
 if [ ! -f "$run/Printer/HV527KZ.dll" ]; then

@@ -114,12 +114,12 @@ inline void ExpectProbes(const BmpPicture &picture, const std::vector<Probe> &pr
   }
 }
 
-// A job place for each test, the test image extension staged, and the
-// suite allocator's blocks checked at the end.
+// A job place for each test, the drawing-file extension registered, and
+// the suite allocator's blocks checked at the end.
 class LoaderTest : public MemLeakCheck {
  protected:
   static void SetUpTestSuite() {
-    StageTestExtension();
+    ASSERT_TRUE(HasDrawingExtension());
     jImbrel_ScanFtype();
   }
   void SetUp() override {

@@ -25,7 +25,7 @@ TEST_F(PageDrawersTest, DrawerIsChosenFromThePreRipFile) {
     if (strstr(c.name, ".png"))
       SaveSolid(path, kRed);
     else if (strstr(c.name, ".zmr"))
-      ASSERT_TRUE(WriteBytes(path, "ZMR 40 20\nFF0000\n"));
+      ASSERT_TRUE(WriteBytes(path, KeptDrawingBytes("sign.zmr")));
     else
       ASSERT_TRUE(WriteBytes(path, "<X>\r\n</X>\r\n"));
     pass = PrintDevice{job(), &record, 0, 7, 2, nullptr};
@@ -44,9 +44,9 @@ TEST_F(PageDrawersTest, DrawerIsChosenFromThePreRipFile) {
   EXPECT_EQ(PrintDeviceSelectDrawer(nullptr), 0);
 }
 
-// The test extension draws a page in its colour with a blue top-left quarter.
+// The kept drawing: 40 x 20 mm of red with a blue top-left quarter.
 TEST_F(PageDrawersTest, DrawingIsPlacedOnTheRectangleThroughTheExtension) {
-  ASSERT_TRUE(WriteBytes(PreRip("drawing.zmr"), "ZMR 40 20\nFF0000\n"));
+  ASSERT_TRUE(WriteBytes(PreRip("drawing.zmr"), KeptDrawingBytes("sign.zmr")));
   FloatRect target{10, -30, 50, -10};
   ASSERT_EQ(DrawImbrelImage(job(), &record, &target), 1);
   Rendered band(gdc(), 0, -40, 60, 0, 2);

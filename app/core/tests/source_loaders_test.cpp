@@ -310,30 +310,37 @@ TEST_F(SourceLoaderTest, WordDocumentIsDrawnThroughTheConverter) {
 // Drawings
 
 TEST_F(SourceLoaderTest, DrawingIsEnlargedToFillTheBox) {
-  // 50 x 20 mm; the test extension paints the top-left quarter blue over
-  // the page's colour (none above FFFFFF: those device pixels stay empty).
+  // The kept drawings: 40 x 20 mm of red with a blue top-left quarter, and
+  // 10 x 10 mm of a blue top-left and a red bottom-right quarter with
+  // nothing (white) between.
   struct Case {
-    const char *text;
-    COLORREF page;
-  } cases[] = {{"ZMR 50 20\nFF8000\n", RGB(255, 128, 0)}, {"ZMR 50 20\n1000000\n", kWhite}};
+    const char *name;
+    float width, height;
+    int thumbWidth, thumbHeight;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"sign.zmr", 40, 20, 1000, 500, {{100, 100, kBlue}, {800, 300, kRed}, {300, 300, kRed}, {800, 100, kRed}}},
+      {"corner.zmr", 10, 10, 1000, 1000, {{100, 100, kBlue}, {800, 800, kRed}, {800, 200, kWhite}, {200, 800, kWhite}}},
+  };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.name);
     JobPlace fresh;
     ASSERT_TRUE(fresh.ok());
     JobRecord *j = fresh.job();
-    std::string source = fresh.Write("sign.zmr", c.text);
+    const std::string bytes = KeptDrawingBytes(c.name);
+    std::string source = fresh.Write(c.name, bytes);
     ASSERT_EQ(JobLoadSource(j, source.c_str(), 0), 1) << JobLoadLastFailure();
-    EXPECT_FLOAT_EQ(j->realWidth, 50);
-    EXPECT_FLOAT_EQ(j->realHeight, 20);
+    EXPECT_FLOAT_EQ(j->realWidth, c.width);
+    EXPECT_FLOAT_EQ(j->realHeight, c.height);
     EXPECT_EQ(j->colorSpace, IMGCS_BGR);
     EXPECT_EQ(j->dpiX, 0);
-    EXPECT_EQ(j->fileSize, (uint32_t)strlen(c.text));
+    EXPECT_EQ(j->fileSize, (uint32_t)bytes.size());
     EXPECT_STREQ(j->extension, ".zmr");
     BmpPicture thumbnail(fresh.InJob("sys\\thumbnail.bmp"));
     ASSERT_TRUE(thumbnail.ok());
-    EXPECT_EQ(thumbnail.width, 1000);
-    EXPECT_EQ(thumbnail.height, 400);
-    ExpectProbes(thumbnail, {{100, 100, kBlue}, {800, 300, c.page}, {300, 300, c.page}});
+    EXPECT_EQ(thumbnail.width, c.thumbWidth);
+    EXPECT_EQ(thumbnail.height, c.thumbHeight);
+    ExpectProbes(thumbnail, c.probes);
   }
 }
 

@@ -1,5 +1,5 @@
-// Imbrel: the registry of image extensions (with the test extension in
-// Imbx), size and thumbnail requests, and drawing image files on device
+// Imbrel: the registry of image extensions (with the drawing-file extension
+// in Imbx), size and thumbnail requests, and drawing image files on device
 // drawing contexts, checked through rendered GdcPixels.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -41,10 +41,10 @@ void SaveImage(const char *path, int w, int h, int space, const std::vector<uint
 class ImbrelTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StageTestExtension());
+    ASSERT_TRUE(HasDrawingExtension());
     DeleteFileA((ImbxFolder() + "\\Ftypes.rgs").c_str());
     ASSERT_EQ(1, jImbrel_ScanFtype());
-    WriteText("imbrel_test.zmr", "ZMR 100 50\n00FF00 FF0000\n");
+    ASSERT_TRUE(CopyFileA(KeptDrawing("sign.zmr").c_str(), "imbrel_test.zmr", FALSE));
   }
   void TearDown() override { DeleteFileA("imbrel_test.zmr"); }
 };
@@ -77,7 +77,7 @@ TEST_F(ImbrelTest, ScanRegistersTheExtensionsOfTheFolder) {
   EXPECT_STREQ("ZMR", record.NAME);
   EXPECT_STREQ("(*.zmr)", record.EXT);
   EXPECT_STREQ("*.zmr", record.FILTER);
-  EXPECT_EQ(0, _stricmp((ImbxFolder() + "\\Imbrel_TestZmr.dll").c_str(), record.DLL));
+  EXPECT_EQ(0, _stricmp(DrawingExtension().c_str(), record.DLL));
   struct {
     const char *path;
     int available;
@@ -87,41 +87,41 @@ TEST_F(ImbrelTest, ScanRegistersTheExtensionsOfTheFolder) {
 }
 
 TEST_F(ImbrelTest, RegistryEntriesResolveAndOldOnesStay) {
-  // An entry of a plug-in no longer present, one relative to the folder and
-  // one whose relative name would leave it.
+  // An entry named relative to the folder and one whose relative name
+  // would leave it; no entry of the extension's own name.
   WriteText(ImbxFolder() + "\\Ftypes.rgs",
             "<IMBX>\r\n    <FTYPES>\r\n"
-            "        <OLD>\r\n            DLL = @Imbrel_TestZmr.dll\r\n            NAME = OLD\r\n"
-            "            EXT = (*.old)\r\n            FILTER = *.old\r\n        </OLD>\r\n"
+            "        <OLD>\r\n            DLL = @Imbrel_Zmr.dll\r\n            NAME = OLD\r\n"
+            "            EXT = (*.zmr)\r\n            FILTER = *.zmr\r\n        </OLD>\r\n"
             "        <BAD>\r\n            DLL = @..\\Imbrel.dll\r\n            NAME = BAD\r\n"
             "            EXT = (*.bad)\r\n            FILTER = *.bad\r\n        </BAD>\r\n"
             "    </FTYPES>\r\n</IMBX>\r\n");
+  // The relative entry finds its library; the refused one none.
+  float rect[4] = {};
+  EXPECT_EQ(1, jImbrel_GetImgSize("imbrel_test.zmr", rect));
+  EXPECT_FLOAT_EQ(20, rect[3]);
+  EXPECT_EQ(0, jImbrel_GetEmbeddedThumb("x.bad", nullptr, nullptr, nullptr));
+  // A scan adds the extension's own entry and keeps the old ones.
   ASSERT_EQ(1, jImbrel_ScanFtype());
   std::vector<FileTypeRecord> records(jImbrel_GetFtype(nullptr));
   ASSERT_EQ(3u, records.size());
   jImbrel_GetFtype(records.data());
   for (const FileTypeRecord &r : records) {
     SCOPED_TRACE(r.NAME);
-    if (!strcmp(r.NAME, "OLD")) {
-      EXPECT_EQ(0, _stricmp((ImbxFolder() + "\\Imbrel_TestZmr.dll").c_str(), r.DLL));
-    } else if (!strcmp(r.NAME, "BAD")) {
+    if (!strcmp(r.NAME, "BAD")) {
       EXPECT_STREQ("", r.DLL);
+    } else {
+      EXPECT_TRUE(!strcmp(r.NAME, "OLD") || !strcmp(r.NAME, "ZMR"));
+      EXPECT_EQ(0, _stricmp(DrawingExtension().c_str(), r.DLL));
     }
   }
-  // The old entry still finds its library; the refused one none.
-  WriteText("imbrel_test.old", "ZMR 10 20\n000000\n");
-  float rect[4];
-  EXPECT_EQ(1, jImbrel_GetImgSize("imbrel_test.old", rect));
-  EXPECT_FLOAT_EQ(20, rect[3]);
-  EXPECT_EQ(0, jImbrel_GetEmbeddedThumb("x.bad", nullptr, nullptr, nullptr));
-  DeleteFileA("imbrel_test.old");
 }
 
 TEST_F(ImbrelTest, SizesComeFromTheExtensionOrTheLoaderHost) {
   float rect[4] = {};
   ASSERT_EQ(1, jImbrel_GetImgSize("imbrel_test.zmr", rect));
-  EXPECT_FLOAT_EQ(100, rect[2]);
-  EXPECT_FLOAT_EQ(50, rect[3]);
+  EXPECT_FLOAT_EQ(40, rect[2]);
+  EXPECT_FLOAT_EQ(20, rect[3]);
 
   struct {
     int xdpi, ydpi;
@@ -139,33 +139,66 @@ TEST_F(ImbrelTest, SizesComeFromTheExtensionOrTheLoaderHost) {
   DeleteFileA("imbrel_size.kxb");
   EXPECT_EQ(0, jImbrel_GetImgSize("missing.kxb", rect));
   EXPECT_EQ(0, jImbrel_GetImgSize("noextension", rect));
-  EXPECT_EQ(7, jImbrel_GetEmbeddedThumb("imbrel_test.zmr", nullptr, nullptr, nullptr));
+  // The preview as the extension gives it: 4 x 2 in rows of 12 bytes.
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(24, jImbrel_GetEmbeddedThumb("imbrel_test.zmr", nullptr, &w, &h));
+  EXPECT_EQ(4, w);
+  EXPECT_EQ(2, h);
+  std::vector<uint8_t> preview(24, 0);
+  EXPECT_EQ(24, jImbrel_GetEmbeddedThumb("imbrel_test.zmr", preview.data(), nullptr, nullptr));
+  EXPECT_EQ((std::vector<uint8_t>{255, 0, 0}), std::vector<uint8_t>(preview.begin(), preview.begin() + 3));
+  EXPECT_EQ(0, jImbrel_GetEmbeddedThumb("missing.zmr", nullptr, &w, &h));
 }
 
 TEST_F(ImbrelTest, DrawingsGoThroughTheirExtension) {
-  Gdc g;
-  int raw = 55;
-  ASSERT_EQ(IMBREL_DRAWN_BY_PLUGIN,
-            jImbrel_GdcRegistImgFile(g.gdc, "imbrel_test.zmr", nullptr, 10, 8, 0, 0, nullptr, 1, 0, &raw));
-  EXPECT_EQ(55, raw);
-  auto band = g.Draw(10, 8);
-  EXPECT_TRUE(IsRgb(At(band, 10, 8, 8, 1), 0, 255, 0));   // page 1 colour
-  EXPECT_TRUE(IsRgb(At(band, 10, 8, 1, 6), 0, 0, 255));   // blue top-left quarter
-  // The page comes from TARGET_PAGE of the options.
+  // The 40 x 20 mm drawing into a 20 x 10 rectangle given corners first
+  // last; loader options are handed on with it.
   HREGS store = jRegsOpen("@imbrel_options");
   jRegsClear(store);
   jRegsOpenDirectory(store, "\\IMBREL_ZMR");
   jRegsSetKey(store, "TARGET_PAGE", "2");
   jRegsOpenDirectory(store, "\\");
-  Gdc second;
-  ASSERT_EQ(IMBREL_DRAWN_BY_PLUGIN,
-            jImbrel_GdcRegistImgFile(second.gdc, "imbrel_test.zmr", store, 0, 0, 10, 8, nullptr, 1, 0, nullptr));
-  EXPECT_TRUE(IsRgb(At(second.Draw(10, 8), 10, 8, 8, 1), 0xFF, 0, 0));
+  for (HREGS options : {(HREGS) nullptr, store}) {
+    SCOPED_TRACE(options ? "options" : "no options");
+    Gdc g;
+    int raw = 55;
+    ASSERT_EQ(IMBREL_DRAWN_BY_PLUGIN,
+              jImbrel_GdcRegistImgFile(g.gdc, "imbrel_test.zmr", options, 20, 10, 0, 0, nullptr, 1, 0, &raw));
+    EXPECT_EQ(55, raw);
+    auto band = g.Draw(22, 12);
+    EXPECT_TRUE(IsRgb(At(band, 22, 12, 18, 1), 255, 0, 0));   // red paper
+    EXPECT_TRUE(IsRgb(At(band, 22, 12, 1, 8), 0, 0, 255));    // blue top-left quarter
+    EXPECT_EQ(0, At(band, 22, 12, 21, 11).kind);             // outside the rectangle
+  }
   jRegsClose(store);
-  // No extension for a raster: nothing, and the raw result untouched.
+  // No extension for a raster, a broken drawing: nothing, the raw result
+  // untouched.
+  Gdc g;
+  int raw = 55;
   EXPECT_EQ(0, jImbrel_GdcRegistImgFile(g.gdc, "x.bmp", nullptr, 0, 0, 1, 1, nullptr, 1, 0, &raw));
+  WriteText("imbrel_broken.zmr", "ZMR 40 20\n");
+  EXPECT_EQ(0, jImbrel_GdcRegistImgFile(g.gdc, "imbrel_broken.zmr", nullptr, 0, 0, 1, 1, nullptr, 1, 0, &raw));
+  DeleteFileA("imbrel_broken.zmr");
   EXPECT_EQ(55, raw);
   EXPECT_EQ(0, jImbrel_GdcRegistImgFile(nullptr, "imbrel_test.zmr", nullptr, 0, 0, 1, 1, nullptr, 1, 0, nullptr));
+}
+
+// The extension's own libraries come from the program folder, wherever the
+// current folder is.
+TEST_F(ImbrelTest, ExtensionWorksFromAnyCurrentFolder) {
+  char before[MAX_PATH], full[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  GetFullPathNameA("imbrel_test.zmr", sizeof full, full, nullptr);
+  TempDir elsewhere;
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.path().c_str()));
+  float rect[4] = {};
+  int size = jImbrel_GetImgSize(full, rect);
+  Gdc g;
+  int drawn = jImbrel_GdcRegistImgFile(g.gdc, full, nullptr, 0, 0, 4, 2, nullptr, 1, 0, nullptr);
+  SetCurrentDirectoryA(before);
+  EXPECT_EQ(1, size);
+  EXPECT_FLOAT_EQ(40, rect[2]);
+  EXPECT_EQ(IMBREL_DRAWN_BY_PLUGIN, drawn);
 }
 
 TEST_F(ImbrelTest, RastersTakeTheFileOrTheBitmapRoad) {

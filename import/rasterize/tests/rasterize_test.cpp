@@ -1,5 +1,5 @@
 // Page images: the raster road (turns, mirrors, colour forms), the drawing
-// road through the test drawing extension, progress and cancel.
+// road through the drawing-file extension, progress and cancel.
 #include <gtest/gtest.h>
 
 #include "imbrel.h"
@@ -28,7 +28,7 @@ int32_t OnContinue(intptr_t handle) {
 class RasterizeTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    StageTestExtension();
+    ASSERT_TRUE(HasDrawingExtension());
     jImbrel_ScanFtype();
   }
   void TearDown() override {
@@ -94,9 +94,9 @@ TEST_F(RasterizeTest, ColourFormsOfTheOutput) {
 }
 
 TEST_F(RasterizeTest, DrawingsRenderAtTheirPrintedSizeWithWhiteWhereNothingIsDrawn) {
-  // A 10 x 10 mm drawing whose page 1 draws only the blue top-left quarter,
-  // page 2 a red background as well.
-  WriteText("rast_drawing.zmr", "ZMR 10 10\n1000000 FF0000\n");
+  // A 10 x 10 mm drawing of a blue top-left and a red bottom-right quarter.
+  ASSERT_TRUE(CopyFileA(KeptDrawing("corner.zmr").c_str(), "rast_drawing.zmr", FALSE));
+  const std::vector<int> red{0, 0, 255}, blue{255, 0, 0}, white{255, 255, 255};
   ASSERT_EQ(1, jRasterizeCreateBitmap("rast_drawing.zmr", "rast_out.kxb", 20, 20, 254, 254, 2, nullptr, 0, 0, 1,
                                       nullptr));
   ReadBack image = ReadImage("rast_out.kxb");
@@ -104,19 +104,26 @@ TEST_F(RasterizeTest, DrawingsRenderAtTheirPrintedSizeWithWhiteWhereNothingIsDra
   ASSERT_EQ(200, image.width);
   ASSERT_EQ(200, image.height);
   EXPECT_EQ(508, image.xdpi);
-  EXPECT_EQ((std::vector<int>{255, 0, 0}), Bgr(image, 10, 10));
-  EXPECT_EQ((std::vector<int>{255, 255, 255}), Bgr(image, 150, 150));
-  EXPECT_EQ((std::vector<int>{255, 255, 255}), Bgr(image, 10, 150));
+  EXPECT_EQ(blue, Bgr(image, 10, 10));
+  EXPECT_EQ(red, Bgr(image, 150, 150));
+  EXPECT_EQ(white, Bgr(image, 10, 150));
+  EXPECT_EQ(white, Bgr(image, 150, 10));
 
+  // Turned; the page reaches the extension as TARGET_PAGE of its options.
   HREGS store = jRegsOpen("@rast_options");
   jRegsClear(store);
   ASSERT_EQ(1, jRasterizeCreateBitmap("rast_drawing.zmr", "rast_out.kxb", 10, 10, 254, 254, 2, store, 180, 0, 2,
                                       nullptr));
+  char page[REGS_VALUE_BUFFER] = "";
+  EXPECT_EQ(1, jRegsOpenDirectory(store, "\\IMBREL_ZMR"));
+  EXPECT_EQ(1, jRegsGetKey(store, "TARGET_PAGE", page));
+  EXPECT_STREQ("2", page);
   jRegsClose(store);
   image = ReadImage("rast_out.kxb");
   ASSERT_EQ(100, image.width);
-  EXPECT_EQ((std::vector<int>{0, 0, 255}), Bgr(image, 10, 10));     // red page 2, turned
-  EXPECT_EQ((std::vector<int>{255, 0, 0}), Bgr(image, 90, 90));     // blue quarter now bottom-right
+  EXPECT_EQ(red, Bgr(image, 10, 10));     // the red quarter now top-left
+  EXPECT_EQ(blue, Bgr(image, 90, 90));    // the blue one bottom-right
+  EXPECT_EQ(white, Bgr(image, 90, 10));
 }
 
 TEST_F(RasterizeTest, ProgressOpensOnceAndCancelStopsTheRendering) {

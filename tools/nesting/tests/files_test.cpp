@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bmp_mem.h"
+#include "imbrel_testing.h"
 #include "layout_files.h"
 #include "nest_files.h"
 #include "nest_test_images.h"
@@ -271,6 +272,39 @@ TEST_F(FilesTest, ImageListGivesEveryJobAWorkingCopy) {
   EXPECT_EQ(MissingImageList(slots.data(), 5, listPath.c_str()), 2);
   EXPECT_EQ(std::string(&slots[0]), files[2]);
   EXPECT_EQ(std::string(&slots[2 * MAX_PATH]), "END OF LIST");
+}
+
+// A drawing file of the list comes in through the image-extension host:
+// its paper size and a thumbnail drawn by the drawing-file extension (40 x
+// 20 mm of red with a blue top-left quarter, 283 x 141 pixels at 180 dpi).
+TEST_F(FilesTest, DrawingFilesComeInThroughTheImageExtension) {
+  ASSERT_TRUE(HasDrawingExtension());
+  std::string drawing = dir / "sign.zmr";
+  ASSERT_TRUE(CopyFileA(KeptDrawing("sign.zmr").c_str(), drawing.c_str(), FALSE));
+  std::string listPath = Work() + "\\ImageList.rgs";
+  ASSERT_TRUE(WriteBytes(listPath, "<IMAGELIST>\r\n    <IMAGE_0>\r\n        FILE = " + drawing +
+                                       "\r\n        CS = 0\r\n    </IMAGE_0>\r\n</IMAGELIST>\r\n"));
+  ASSERT_EQ(ImageListImport(list, listPath.c_str(), NULL), 1);
+  list->count = 1;
+  const NestJob &j = list->items[0];
+  EXPECT_EQ(j.found, 1);
+  EXPECT_EQ(ReadBytes(j.imagePath), ReadBytes(drawing));
+  EXPECT_NEAR(j.naturalWidth, 40, 0.01f);
+  EXPECT_NEAR(j.naturalHeight, 20, 0.01f);
+  std::string thumbnail = ReadBytes(j.thumbnailPath);
+  BmpMemDescription d;
+  ASSERT_EQ(BmpMemDescribe(thumbnail.data(), &d), 1);
+  EXPECT_EQ(d.width, 283);
+  EXPECT_EQ(d.height, 141);
+  struct Probe {
+    int x, y;          // y from the top
+    uint8_t b, g, r;
+  } probes[] = {{10, 10, 255, 0, 0}, {270, 130, 0, 0, 255}, {10, 130, 0, 0, 255}, {270, 10, 0, 0, 255}};
+  for (const Probe &p : probes) {
+    SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+    const uint8_t *px = d.bits + (size_t)(d.height - 1 - p.y) * d.stride + 3 * p.x;
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 3), (std::vector<uint8_t>{p.b, p.g, p.r}));
+  }
 }
 
 // ---------------------------------------------------------------------
