@@ -232,7 +232,10 @@ int LineLayout(ZmrNode *node, FontHandle *font) {
   const bool vertical = t.vertical != 0;
   const int align = t.layoutFlags & kZmrLineAlignMask;
   const double x0 = t.originX, y0 = t.originY + (vertical ? t.charHeight : 0);
-  double cw = t.charWidth, ch = t.charHeight;
+  // The alignments fit the text to the box of the character width and
+  // height; their glyphs are made in a square cell.
+  const double boxW = t.charWidth, boxH = t.charHeight;
+  double cw = boxW, ch = boxH;
   if (align >= 1 && align <= 5) {
     if (vertical)
       ch = cw;
@@ -286,7 +289,7 @@ int LineLayout(ZmrNode *node, FontHandle *font) {
   if (align < 1 || align > 5 || !all.Box(b)) return 1;
   double bw = b[2] - b[0], bh = b[3] - b[1];
   if (bw <= 0 || bh <= 0) return 1;
-  const double sx = cw / bw, sy = ch / bh;
+  const double sx = boxW / bw, sy = boxH / bh;
   float nb[4];
   switch (align) {
     case 1:
@@ -300,25 +303,25 @@ int LineLayout(ZmrNode *node, FontHandle *font) {
       } else {
         all.Scale(b[0], b[1], sx, sx);
         all.Box(nb);
-        all.Move(x0 - b[0], ch + y0 - nb[3]);
+        all.Move(x0 - b[0], boxH + y0 - nb[3]);
       }
       break;
     case 3:
       if (!vertical) {
         all.Scale(b[0], b[1], sy, sy);
         all.Box(nb);
-        all.Move(x0 - b[0] + (cw - (nb[2] - nb[0])) / 2, y0 - b[1]);
+        all.Move(x0 - b[0] + (boxW - (nb[2] - nb[0])) / 2, y0 - b[1]);
       } else {
         all.Scale(b[0], b[1], sx, sx);
         all.Box(nb);
-        all.Move(x0 - b[0], y0 - b[1] + (ch - (nb[3] - nb[1])) / 2);
+        all.Move(x0 - b[0], y0 - b[1] + (boxH - (nb[3] - nb[1])) / 2);
       }
       break;
     case 4:
       if (!vertical) {
         all.Scale(b[0], b[1], sy, sy);
         all.Box(nb);
-        all.Move(x0 + cw - nb[2], y0 - b[1]);
+        all.Move(x0 + boxW - nb[2], y0 - b[1]);
       } else {
         all.Scale(b[0], b[1], sx, sx);
         all.Move(x0 - b[0], y0 - b[1]);
@@ -330,7 +333,7 @@ int LineLayout(ZmrNode *node, FontHandle *font) {
         all.Scale(b[0], b[1], sy, sy);
         all.Move(x0 - b[0], y0 - b[1]);
         all.Box(nb);
-        double free = cw - (nb[2] - nb[0]);
+        double free = boxW - (nb[2] - nb[0]);
         if (n <= 1)
           all.Move(free / 2, 0);
         else
@@ -338,9 +341,9 @@ int LineLayout(ZmrNode *node, FontHandle *font) {
       } else {
         all.Scale(b[0], b[1], sx, sx);
         all.Box(nb);
-        all.Move(x0 - b[0], ch + y0 - nb[3]);
+        all.Move(x0 - b[0], boxH + y0 - nb[3]);
         all.Box(nb);
-        double free = ch - (nb[3] - nb[1]);
+        double free = boxH - (nb[3] - nb[1]);
         if (n <= 1)
           all.Move(0, -free / 2);
         else
@@ -384,7 +387,10 @@ class FrameLayout {
       for (size_t i = 0; line[i] != '\0'; ++made) {
         uint16_t code = GlyphMaker::NextCode(line, &i);
         maker.Make(code);
-        if (!maker.Emit(0, 0, 0, 0)) return false;
+        // A vertical outline hangs below its cursor: its cell is lowered
+        // with it, so that placing the cell places the outline.
+        double y = vertical_ ? -maker.advance() * maker.fy() : 0;
+        if (!maker.Emit(0, 0, 0, y)) return false;
       }
       textLines_.push_back(made);
     }
