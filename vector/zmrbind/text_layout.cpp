@@ -44,7 +44,13 @@ void EmptyPath(VectPath *path) {
 // Glyph objects: moving, scaling, boxes
 // ---------------------------------------------------------------------
 
-void UpdateBox(ZmrNode *glyph) { jVectGetMinMax(glyph->box, glyph->path, -1); }
+// A glyph's box is recomputed from its path when it is next needed, not
+// at every move: a box whose first value is not a number is out of date.
+void StaleBox(ZmrNode *glyph) { glyph->box[0] = NAN; }
+const float *GlyphBox(ZmrNode *glyph) {
+  if (isnan(glyph->box[0])) jVectGetMinMax(glyph->box, glyph->path, -1);
+  return glyph->box;
+}
 
 bool HasOutline(const ZmrNode *glyph) { return glyph->path && glyph->path->count > 0; }
 
@@ -58,7 +64,7 @@ void MoveGlyph(ZmrNode *glyph, double dx, double dy) {
     glyph->glyph->x = (float)(glyph->glyph->x + dx);
     glyph->glyph->y = (float)(glyph->glyph->y + dy);
   }
-  UpdateBox(glyph);
+  StaleBox(glyph);
 }
 
 void ScaleGlyph(ZmrNode *glyph, double ox, double oy, double sx, double sy) {
@@ -73,7 +79,7 @@ void ScaleGlyph(ZmrNode *glyph, double ox, double oy, double sx, double sy) {
     r->w = (float)(r->w * fabs(sx));
     r->h = (float)(r->h * fabs(sy));
   }
-  UpdateBox(glyph);
+  StaleBox(glyph);
 }
 
 // A run of the text node's glyphs, [from, to).
@@ -95,14 +101,15 @@ struct GlyphRun {
   bool Box(float *box) const {
     bool any = false;
     for (size_t i = 0; i < size(); ++i) {
-      const ZmrNode *g = (*this)[i];
+      ZmrNode *g = (*this)[i];
       if (!HasOutline(g)) continue;
+      const float *b = GlyphBox(g);
       if (!any) {
-        memcpy(box, g->box, sizeof g->box);
+        memcpy(box, b, 4 * sizeof *b);
         any = true;
       } else {
-        jMinMaxJudge(box, g->box[0], g->box[1]);
-        jMinMaxJudge(box, g->box[2], g->box[3]);
+        jMinMaxJudge(box, b[0], b[1]);
+        jMinMaxJudge(box, b[2], b[3]);
       }
     }
     return any;
@@ -196,7 +203,7 @@ class GlyphMaker {
     }
     g->path->count = work->count;
     g->path->loop = work->loop;
-    UpdateBox(g.get());
+    StaleBox(g.get());
     g->glyph.reset(new ZmrGlyphRecord);
     ZmrGlyphRecord &r = *g->glyph;
     r.code = code_;
@@ -616,6 +623,7 @@ bool FinishLayout(ZmrNode *node) {
   if (!all.Box(node->box)) memset(node->box, 0, sizeof node->box);
   for (size_t i = 0; i < all.size(); ++i) {
     ZmrNode *g = all[i];
+    GlyphBox(g);
     g->layer = node->layer;
     g->style.reset(new ZmrStyle(node->text->style));
     g->glyph.reset();
