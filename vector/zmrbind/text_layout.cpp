@@ -13,8 +13,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <algorithm>
-
 #include "base.h"
 #include "no_throw.h"
 #include "scoped_handle.h"
@@ -160,7 +158,8 @@ class GlyphMaker {
     GlyphMetrics metrics = {};
     int n = jFontGlyphVect(font_, code, text_.vertical, &info, &metrics, work);
     if (code == 0x8140) {
-      advance_ = (int32_t)(text_.spaceWidth * FONT_CELL / 100);
+      double width = text_.spaceWidth * FONT_CELL / 100;  // truncated; a width out of range is none
+      advance_ = width > -2e9 && width < 2e9 ? (int32_t)width : 0;
     } else if (n < 0) {
       if (code == 32) advance_ = FONT_CELL / 2;  // otherwise the previous advance stays
     } else {
@@ -218,7 +217,6 @@ class GlyphMaker {
     node_->children.push_back(std::move(g));
     return node_->children.back().get();
   }
-
 
  private:
   ZmrNode *node_;
