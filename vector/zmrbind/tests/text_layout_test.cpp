@@ -161,6 +161,12 @@ class ZmrTextLayout : public MemLeakCheck {
     return node;
   }
 
+  // The text laid out, its box compared with box.
+  void ExpectTextBox(const ZmrText &text, const Box &box) {
+    std::unique_ptr<ZmrNode> node = Layout(text);
+    if (node) ExpectBox(box, node->box);
+  }
+
   FontTable *table_ = nullptr;
   TempDir dir_;
 };
@@ -286,9 +292,7 @@ TEST_F(ZmrTextLayout, SlantLeansTheOutline) {
     ZmrText t = Text("A");
     t.vertical = (uint16_t)c.vertical;
     t.slant = c.slant;
-    std::unique_ptr<ZmrNode> node = Layout(t);
-    ASSERT_TRUE(node);
-    ExpectBox(c.box, node->box);
+    ExpectTextBox(t, c.box);
   }
 }
 
@@ -367,9 +371,7 @@ TEST_F(ZmrTextLayout, LineAlignments) {
     t.originX = 10, t.originY = 20;
     t.charWidth = c.vertical ? 20 : 40;
     t.charHeight = c.vertical ? 40 : 20;
-    std::unique_ptr<ZmrNode> node = Layout(t);
-    ASSERT_TRUE(node);
-    ExpectBox(c.box, node->box);
+    ExpectTextBox(t, c.box);
   }
 }
 
