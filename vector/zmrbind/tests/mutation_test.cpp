@@ -14,7 +14,10 @@ std::string SmallOld() {
   s.box[2] = s.box[3] = 8;
   ZmrWriter w(kZm42);
   w.Document({true}).Preview(2, 1, {0x010203, 0x040506});
-  w.Object(11, Bytes(), 0, 1).Object(1, PathData(kZm42, 1, s, RectPath(0, 0, 8, 8), true));
+  TextFields text;
+  text.text = "Ab";
+  text.font = "DejaVu Sans";
+  w.Object(11, TextData(kZm42, text), 0, 1).Object(1, PathData(kZm42, 1, s, RectPath(0, 0, 8, 8), true));
   w.Object(3, BitmapData(kZm42, MakeBmp(1, 1, {0xFF}), corners));
   return w.Finish();
 }
