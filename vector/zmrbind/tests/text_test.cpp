@@ -168,42 +168,44 @@ TEST(ZmrText, GroupDataThatDoesNotFitFailsTheRead) {
   listed.prefix = "p";
   listed.suffix = "s";
   listed.list = {"a", "bc"};
+  GroupFields numbered = listed;
+  numbered.kind = 0;
   const size_t head = 28, textAt = head + 98 + ZmrStyleBlockSize(kZm61);
   const size_t listAt = textAt + 3 + 1 + 1;
+  const Bytes goodList = TextGroupData(kZm61, t, listed), goodNumbered = TextGroupData(kZm61, t, numbered);
   const struct {
     const char *name;
+    const Bytes &good;
     size_t at;
     uint32_t value;  // 0: one more than stored
   } cases[] = {
-      {"text size", head + 4, 0},
-      {"prefix length", 12, 0},
-      {"suffix length", 20, 0},
-      {"list count", listAt, 0},
-      {"last entry length", listAt + 8 + 4 + 1, 0},
-      {"huge count", listAt, 0x7FFFFFFF},
-      {"negative count", listAt, 0xFFFFFFFF},
-      {"huge entry length", listAt + 8, 0xFFFFFFF0},
-      {"huge prefix length", 12, 0xFFFFFFFF},
-      {"kind 2", 0, 2},
-      {"kind -1", 0, 0xFFFFFFFF},
+      {"text size", goodNumbered, head + 4, 0},
+      {"prefix length", goodNumbered, 12, 0},
+      {"suffix length", goodNumbered, 20, 0},
+      {"list count", goodList, listAt, 0},
+      {"last entry length", goodList, listAt + 8 + 4 + 1, 0},
+      {"huge count", goodList, listAt, 0x7FFFFFFF},
+      {"negative count", goodList, listAt, 0xFFFFFFFF},
+      {"huge entry length", goodList, listAt + 8, 0xFFFFFFF0},
+      {"huge prefix length", goodList, 12, 0xFFFFFFFF},
+      {"kind 2", goodNumbered, 0, 2},
+      {"kind -1", goodList, 0, 0xFFFFFFFF},
   };
-  Bytes good = TextGroupData(kZm61, t, listed);
-  {
+  for (const Bytes *good : {&goodList, &goodNumbered}) {
     ZmrTree tree;
-    ASSERT_EQ(kZmrOk, ReadFile(ZmrWriter(kZm61).Document({true}).Object(13, good).Finish(), &tree));
-    ASSERT_EQ((std::vector<std::string>{"a", "bc"}), tree.root.children[0]->group->list);
+    ASSERT_EQ(kZmrOk, ReadFile(ZmrWriter(kZm61).Document({true}).Object(13, *good).Finish(), &tree));
+    ASSERT_EQ("p", tree.root.children[0]->group->prefix);
   }
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes bad = good;
+    Bytes bad = c.good;
     uint32_t value = c.value ? c.value : ZmrU32(&bad.b[c.at]) + 1;
     memcpy(&bad.b[c.at], &value, 4);
     ZmrTree tree;
     EXPECT_EQ(kZmrObjectData, ReadFile(ZmrWriter(kZm61).Document({true}).Object(13, bad).Finish(), &tree));
   }
   // The numbering must be whole; a text object's text likewise.
-  GroupFields numbered;
-  Bytes cut = TextGroupData(kZm61, t, numbered);
+  Bytes cut = goodNumbered;
   cut.b.pop_back();
   Bytes shortText = TextData(kZm66, t);
   shortText.b.pop_back();
@@ -410,6 +412,7 @@ TEST(ZmrTextGroup, PageText) {
 std::unique_ptr<ZmrNode> Glyph(float x0, float y0, float x1, float y1, bool mask = false) {
   auto node = std::make_unique<ZmrNode>();
   node->type = kZmrPath;
+  node->path = jVectOpen(1);
   node->box[0] = x0, node->box[1] = y0, node->box[2] = x1, node->box[3] = y1;
   node->style = std::make_unique<ZmrStyle>();
   memset(node->style.get(), 0, sizeof(ZmrStyle));
