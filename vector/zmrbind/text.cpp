@@ -195,9 +195,10 @@ const int32_t kMaxNumberWidth = 999;
 
 const size_t kMaxListEntry = 799;
 
-// A text node laid out from the record with its font; null when the font
-// is missing, not meant for outlines, cannot be opened, or the layout fails.
-std::unique_ptr<ZmrNode> MakeTextNode(const ZmrText &text, FontTable *table) {
+// A text node laid out from the record with its font, made to be the
+// group's child (its layer, which the glyphs take); null when the font is
+// missing, not meant for outlines, cannot be opened, or the layout fails.
+std::unique_ptr<ZmrNode> MakeTextNode(const ZmrText &text, FontTable *table, const ZmrNode &group) {
   int id = jFontGetFontID(table, text.fontName);
   FontRecord record;
   if (id < 0 || !jFontGetFontInfo(table, id, &record) || record.code == 2) return nullptr;
@@ -207,6 +208,8 @@ std::unique_ptr<ZmrNode> MakeTextNode(const ZmrText &text, FontTable *table) {
   auto node = std::make_unique<ZmrNode>();
   node->type = kZmrText;
   node->flags = 3;
+  node->layer = group.layer;
+  node->depth = group.depth + 1;
   node->text = std::make_unique<ZmrText>(text);
   if (!ZmrLayoutText(node.get(), font)) return nullptr;
   return node;
@@ -374,12 +377,9 @@ int ZmrUpdateTextGroup(ZmrNode *group, const ZmrFontSettings &settings) {
   std::string page;
   if (!ZmrGroupPageText(*group->group, settings.targetPage, &page)) return 0;
   group->text->text = page;
-  std::unique_ptr<ZmrNode> node = MakeTextNode(*group->text, table);
+  std::unique_ptr<ZmrNode> node = MakeTextNode(*group->text, table, *group);
   if (!node) return 0;
-  node->layer = group->layer;
   node->parent = group;
-  node->depth = group->depth + 1;
-  for (auto &glyph : node->children) glyph->depth = node->depth + 1;
   group->children.clear();
   group->children.push_back(std::move(node));
   ZmrUpdateAncestorBoxes(group->children.back().get());

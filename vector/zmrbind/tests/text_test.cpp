@@ -574,13 +574,15 @@ TEST(ZmrTextGroup, NumberedGroupDrawnForItsPage) {
   TextFields text = Numbered(kFace);
   std::vector<std::vector<PathPoint>> stored = LaidOutGlyphs(text);
   ASSERT_EQ(3u, stored.size());
+  // On layer 1 of two, layer 0 hidden: the new glyphs take the group's layer.
   auto drawing = [&](const char *face) {
     ZmrWriter w(kZm61);
-    w.Document({true}).Object(13, TextGroupData(kZm61, Numbered(face), Counting()), 1);
-    w.Object(11, TextData(kZm61, Numbered(face)), 2, 1);
+    w.Document({false, true}).Object(13, TextGroupData(kZm61, Numbered(face), Counting()), 1, -10, 1);
+    w.Object(11, TextData(kZm61, Numbered(face)), 2, 1, 1);
     int32_t id = 3;
-    for (const auto &glyph : stored) w.Object(2, PathData(kZm61, 2, SolidStyle(kBlack, false), glyph, true), id++, 2);
-    w.Object(1, PathData(kZm61, 1, SolidStyle(kRed, false), RectPath(50, 50, 55, 55), true), id, 1);
+    for (const auto &glyph : stored)
+      w.Object(2, PathData(kZm61, 2, SolidStyle(kBlack, false), glyph, true), id++, 2, 1);
+    w.Object(1, PathData(kZm61, 1, SolidStyle(kRed, false), RectPath(50, 50, 55, 55), true), id, 1, 1);
     return w.Finish();
   };
   TempDir fonts;
