@@ -259,29 +259,24 @@ ZmrError ZmrReadText(int version, ZmrSpan *span, ZmrText *text) {
   t.originY = ZmrF32(h + 44);
   t.charWidth = ZmrF32(h + 48);
   t.charHeight = ZmrF32(h + 52);
-  if (old) {
-    t.wrap = 0;
-    for (float &f : t.frame) f = 0;
-    t.proportional = ZmrU16(h + 56);
-    t.letterSpacing = ZmrF32(h + 58);
-    t.spaceWidth = ZmrF32(h + 62);
-    t.lineSpacing = ZmrF32(h + 66);
-    t.vertical = ZmrU16(h + 70);
-    t.slant = ZmrF32(h + 74);
-    t.layoutFlags = ZmrU16(h + 78);
-  } else {
+  // The old header is the current one without wrap and frame (18 bytes).
+  if (!old) {
     t.wrap = ZmrU16(h + 56);
     for (int i = 0; i < 4; ++i) t.frame[i] = ZmrF32(h + 58 + 4 * i);
-    t.proportional = ZmrU16(h + 74);
-    t.letterSpacing = ZmrF32(h + 76);
-    t.spaceWidth = ZmrF32(h + 80);
-    t.lineSpacing = ZmrF32(h + 84);
-    t.vertical = ZmrU16(h + 88);
-    t.slant = ZmrF32(h + 92);
-    t.layoutFlags = ZmrU16(h + 96);
-    // zm60 stored a wrapping text's start alignment as no flags at all.
-    if (version == 5 && t.wrap == 1 && t.layoutFlags == 0) t.layoutFlags = 0x20;
+  } else {
+    t.wrap = 0;
+    for (float &f : t.frame) f = 0;
   }
+  const uint8_t *rest = h + (old ? 56 : 74);
+  t.proportional = ZmrU16(rest);
+  t.letterSpacing = ZmrF32(rest + 2);
+  t.spaceWidth = ZmrF32(rest + 6);
+  t.lineSpacing = ZmrF32(rest + 10);
+  t.vertical = ZmrU16(rest + 14);
+  t.slant = ZmrF32(rest + 18);
+  t.layoutFlags = ZmrU16(rest + 22);
+  // zm60 stored a wrapping text's start alignment as no flags at all.
+  if (version == 5 && t.wrap == 1 && t.layoutFlags == 0) t.layoutFlags = 0x20;
   // Texts keep the join code as converted (paths add 3).
   ZmrStyleFromBlock(version, block.data, &t.style);
   *text = std::move(t);
