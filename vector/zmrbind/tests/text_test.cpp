@@ -104,6 +104,36 @@ TEST(ZmrText, StoredTextsEndAtAZeroByteAndFontNamesAreTerminated) {
   EXPECT_EQ(0u, span.Left());
 }
 
+TEST(ZmrText, DefaultsOfANewRecord) {
+  Bytes data = TextData(kZm66, Distinct());
+  ZmrSpan span(data.b.data(), data.size());
+  ZmrText text;
+  ASSERT_EQ(kZmrOk, ZmrReadText(kZm66, &span, &text));
+  ZmrTextDefaults(&text);
+  EXPECT_EQ("", text.text);
+  EXPECT_STREQ("", text.fontName);
+  EXPECT_EQ((std::vector<float>{0, 0, 50, 50, 0, 0, 100, 100, 0, 100, 10, 0}),
+            (std::vector<float>{text.originX, text.originY, text.charWidth, text.charHeight, text.frame[0],
+                                text.frame[1], text.frame[2], text.frame[3], text.letterSpacing, text.spaceWidth,
+                                text.lineSpacing, text.slant}));
+  EXPECT_EQ((std::vector<int>{1, 1, 0, 0x20}), (std::vector<int>{text.wrap, text.proportional, text.vertical, text.layoutFlags}));
+  const ZmrStyle &s = text.style;
+  EXPECT_EQ(1, s.lineKind);
+  EXPECT_EQ(0.0f, s.lineWidth);
+  EXPECT_EQ(20.0f, s.dash[0]);
+  EXPECT_EQ(4.0f, s.dash[5]);
+  EXPECT_EQ(0xFFFFFFu, s.lineColor.rgb);
+  EXPECT_EQ(0u, s.lineColor.cmyk);  // not computed from the white
+  EXPECT_EQ((std::vector<int>{2, 5, 1, 0, 2, 0, 100, 100}),
+            (std::vector<int>{s.cap, s.join, s.fillKind, s.fillRule, s.stopCount, s.positions[0], s.positions[1], s.steps}));
+  EXPECT_EQ(2.0f, s.miterLimit);
+  const ZmrColor black = ZmrColorFromRgb(0, 0), white = ZmrColorFromRgb(0xFFFFFF, 0);
+  EXPECT_EQ(0, memcmp(&s.colors[0], &black, sizeof black));
+  EXPECT_EQ(0, memcmp(&s.colors[1], &white, sizeof white));
+  EXPECT_EQ(0.0f, s.p0[0]);
+  EXPECT_EQ(0.0f, s.corners[7]);
+}
+
 // Texts are read into the tree; old texts keep their glyph children.
 TEST(ZmrText, TextObjectsInTheTree) {
   TextFields t = Distinct();
