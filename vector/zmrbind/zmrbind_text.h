@@ -27,7 +27,11 @@ ZmrError ZmrReadText(int version, ZmrSpan *span, ZmrText *text);
 // numbering or list); kZmrObjectData when it does not fit or its kind is
 // neither 0 nor 1, kZmrObjectType before zm60.
 ZmrError ZmrReadTextGroup(int version, ZmrSpan *span, ZmrText *text, ZmrTextGroup *group);
-// Registers the installed TrueType fonts and the fonts of the list file.
+// Registers the installed TrueType fonts and the fonts of the list file
+// (decoding 1: each byte's halves exchanged). A list file that cannot be
+// opened, a font folder that is not there, or a first line other than
+// "[FILEVER]=2000" leaves the TrueType fonts only. NULL when no table could
+// be made; freed with jFontEnd.
 FontTable *ZmrRegisterFonts(const char *fontFolder, const char *fontListFile, int decoding);
 // The text of a group on a page (0-based): prefix, page number or list
 // entry, suffix. False when the number's minimum width is out of reach.
