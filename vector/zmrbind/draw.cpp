@@ -5,7 +5,7 @@
 #include <math.h>
 
 #include "bmp_mem.h"
-#include "zmrbind_internal.h"
+#include "zmrbind_text.h"
 
 namespace {
 
@@ -13,11 +13,6 @@ bool Visible(const ZmrTree &tree, const ZmrNode &node) {
   if ((node.flags & 3) != 3) return false;
   if (node.layer < 0 || (size_t)node.layer >= tree.layerFlags.size()) return false;
   return (tree.layerFlags[node.layer] & 0x8) != 0;
-}
-
-bool IsMask(const ZmrNode &node) {
-  return (node.type == kZmrPath || node.type == kZmrShapePath) && node.style && node.path &&
-         (node.style->fillKind & 0xF) == 2;
 }
 
 bool IsOnCurveLine(int mode) { return mode == 2 || mode == 3 || mode == 11 || mode == 12 || mode == 13; }
@@ -50,10 +45,12 @@ void StrokePath(const ZmrDraw &draw, const VectPath *path, const ZmrStyle &style
   jVectClose(outline);
 }
 
-// Text objects draw through their laid-out glyph children; numbered groups
-// update their text for the target page first. The text reader owns both;
-// until it is present, nothing more is drawn for them.
-void UpdateTextGroup(const ZmrDraw &, const ZmrNode &) {}
+// Text objects draw through their laid-out glyph children; a numbered
+// group first lays its text out anew for the target page (when it cannot,
+// its stored glyphs are drawn).
+void UpdateTextGroup(const ZmrDraw &draw, ZmrNode &node) {
+  if (draw.fonts) ZmrUpdateTextGroup(&node, *draw.fonts);
+}
 
 void DrawByType(const ZmrDraw &draw, ZmrNode &node) {
   jGdcSetLayer(draw.gdc, node.layer);
@@ -93,7 +90,7 @@ void DrawList(const ZmrDraw &draw, ZmrNode &parent) {
     if (!Visible(*draw.tree, node)) continue;
     if (node.type == kZmrTextGroup) UpdateTextGroup(draw, node);
     DrawList(draw, node);
-    if (IsMask(node)) {
+    if (ZmrIsMask(node)) {
       if (jVectGetNum(node.path) <= 0) continue;
       jGdcSetLayer(draw.gdc, node.layer);
       ZmrSetMask(draw, node.path, *node.style);
@@ -123,6 +120,11 @@ bool BmpFits(const uint8_t *image, size_t size) {
 }
 
 }  // namespace
+
+bool ZmrIsMask(const ZmrNode &node) {
+  return (node.type == kZmrPath || node.type == kZmrShapePath) && node.style && node.path &&
+         (node.style->fillKind & 0xF) == 2;
+}
 
 void ZmrSetHairline(const ZmrDraw &draw, const ZmrColor &color) {
   int32_t space;

@@ -1,7 +1,7 @@
 // The exports of Zmrbind: container test, preview picture, paper
 // rectangle, and reading and drawing a whole drawing.
 #include "no_throw.h"
-#include "zmrbind_internal.h"
+#include "zmrbind_text.h"
 
 namespace {
 
@@ -18,6 +18,29 @@ bool FindDocument(const ZmrFile &file, int *version, ZmrSpan *data) {
   });
   return found;
 }
+
+// The fonts registered into the settings' table for one drawing, freed
+// (and the table reset) when the drawing ends, however it ends.
+class FontsOfDrawing {
+ public:
+  explicit FontsOfDrawing(ZmrFontSettings *settings) : settings_(settings) {
+    if (!settings_) return;
+    // The caller's fields need not be terminated.
+    std::string folder(settings->fontFolder, strnlen(settings->fontFolder, sizeof settings->fontFolder));
+    std::string list(settings->fontListFile, strnlen(settings->fontListFile, sizeof settings->fontListFile));
+    settings_->fontTable = ZmrRegisterFonts(folder.c_str(), list.c_str(), settings->fontListDecoding);
+  }
+  ~FontsOfDrawing() {
+    if (!settings_) return;
+    jFontEnd(static_cast<FontTable *>(settings_->fontTable));
+    settings_->fontTable = nullptr;
+  }
+  FontsOfDrawing(const FontsOfDrawing &) = delete;
+  FontsOfDrawing &operator=(const FontsOfDrawing &) = delete;
+
+ private:
+  ZmrFontSettings *settings_;
+};
 
 }  // namespace
 
@@ -97,6 +120,8 @@ extern "C" int jZmrRegistObject(const char *path, HGDC gdc, const ZmrMatrix *mat
     if (ZmrLoadFile(path, &file) != kZmrOk) return 0;
     ZmrTree tree;
     if (ZmrReadTree(file, &tree) != kZmrOk) return 0;
+    // Fonts only for numbered groups; they live until the drawing ends.
+    FontsOfDrawing fonts(tree.textGroups > 0 ? settings : nullptr);
     ZmrDraw draw{gdc, matrix ? *matrix : ZmrMatrix{1, 0, 0, 1, 0, 0}, settings, &tree};
     return ZmrDrawTree(draw);
   });

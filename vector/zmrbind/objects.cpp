@@ -5,7 +5,7 @@
 // anything is allocated for it.
 #include <unordered_map>
 
-#include "zmrbind_internal.h"
+#include "zmrbind_text.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ ZmrError ReadSolid(int version, ZmrSpan &d, ZmrNode *node) {
   solid->faces.resize(faces);
   std::vector<int32_t> counts(faces);
   for (int32_t i = 0; i < faces; ++i) {
-    uint8_t f[22];
+    uint8_t f[22] = {};
     d.Bytes(f, faceSize);
     solid->faces[i].kind = ZmrU16(f);
     counts[i] = (int32_t)ZmrU32(f + 2);
@@ -242,13 +242,24 @@ ZmrError ZmrReadObject(int version, ZmrSpan chunk, ZmrNode *node, int32_t *paren
       return ReadMetafile(version, chunk, node);
     case kZmrSolid:
       return ReadSolid(version, chunk, node);
-    case kZmrTextGroup:
+    case kZmrTextGroup: {
       // Numbered text groups exist from zm60 on.
-      return version < 5 ? kZmrObjectType : kZmrOk;
-    case kZmrText:
-      // The text record belongs to the text reader; until it reads it, the
-      // chunk's data is skipped and the glyph children carry the drawing.
+      auto text = std::make_unique<ZmrText>();
+      auto group = std::make_unique<ZmrTextGroup>();
+      e = ZmrReadTextGroup(version, &chunk, text.get(), group.get());
+      if (e != kZmrOk) return e;
+      node->text = std::move(text);
+      node->group = std::move(group);
       return kZmrOk;
+    }
+    case kZmrText: {
+      // Its laid-out glyphs follow as its children and carry the drawing.
+      auto text = std::make_unique<ZmrText>();
+      e = ZmrReadText(version, &chunk, text.get());
+      if (e != kZmrOk) return e;
+      node->text = std::move(text);
+      return kZmrOk;
+    }
     default:
       // Groups and types without meaning here: the chunk's data is skipped.
       return kZmrOk;

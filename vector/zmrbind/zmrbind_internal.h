@@ -342,6 +342,8 @@ struct ZmrDraw {
 
 // 1 when the tree has a top-level object.
 int ZmrDrawTree(ZmrDraw &draw);
+// A path object whose style makes it a clip mask.
+bool ZmrIsMask(const ZmrNode &node);
 // Emits a path's segments (inside a begun device path).
 void ZmrEmitPath(const ZmrDraw &draw, const VectPath *path);
 // A cubic of the library's form (stored controls) from the current point

@@ -23,8 +23,19 @@ void ZmrTextDefaults(ZmrText *text);
 // Reads a text object's data in the stored layout of the version from the
 // span (moved past it); kZmrObjectData when it does not fit.
 ZmrError ZmrReadText(int version, ZmrSpan *span, ZmrText *text);
-// Registers the installed TrueType fonts and the fonts of the list file.
+// Reads a numbered group's data (its head, template text, prefix, suffix,
+// numbering or list); kZmrObjectData when it does not fit or its kind is
+// neither 0 nor 1, kZmrObjectType before zm60.
+ZmrError ZmrReadTextGroup(int version, ZmrSpan *span, ZmrText *text, ZmrTextGroup *group);
+// Registers the installed TrueType fonts and the fonts of the list file
+// (decoding 1: each byte's halves exchanged). A list file that cannot be
+// opened, a font folder that is not there, or a first line other than
+// "[FILEVER]=2000" leaves the TrueType fonts only. NULL when no table could
+// be made; freed with jFontEnd.
 FontTable *ZmrRegisterFonts(const char *fontFolder, const char *fontListFile, int decoding);
+// The text of a group on a page (0-based): prefix, page number or list
+// entry, suffix. False when the number's minimum width is out of reach.
+bool ZmrGroupPageText(const ZmrTextGroup &group, int32_t page, std::string *out);
 // Brings a numbered group up to date for the settings' target page: 1 when
 // its children were replaced by a new text node, 0 when they were kept.
 int ZmrUpdateTextGroup(ZmrNode *group, const ZmrFontSettings &settings);

@@ -171,6 +171,42 @@ Bytes MetafileData(int version, const std::vector<uint8_t> &emf, float x0, float
   return out;
 }
 
+Bytes TextData(int version, const TextFields &t) {
+  Bytes out;
+  char font[32] = {};
+  memcpy(font, t.font.data(), t.font.size() < 32 ? t.font.size() : 32);
+  bool old = version <= kZm51;
+  out.Zeros(4).U32((uint32_t)(t.text.size() + (old ? 0 : 1))).Raw(font, 32);
+  out.F32(t.originX).F32(t.originY).F32(t.charWidth).F32(t.charHeight);
+  if (old) {
+    out.U16(t.proportional).F32(t.letterSpacing).F32(t.spaceWidth).F32(t.lineSpacing).U16(t.vertical).Zeros(2);
+    out.F32(t.slant).U16(t.layoutFlags);
+  } else {
+    out.U16(t.wrap);
+    for (float f : t.frame) out.F32(f);
+    out.U16(t.proportional).F32(t.letterSpacing).F32(t.spaceWidth).F32(t.lineSpacing).U16(t.vertical).Zeros(2);
+    out.F32(t.slant).U16(t.layoutFlags);
+  }
+  out.Add(StyleBlock(version, t.style));
+  out.Raw(t.text.data(), t.text.size());
+  if (!old) out.Zeros(1);
+  return out;
+}
+
+Bytes TextGroupData(int version, const TextFields &t, const GroupFields &g) {
+  Bytes out;
+  out.U32((uint32_t)g.kind).Zeros(8).U32((uint32_t)g.prefix.size()).Zeros(4).U32((uint32_t)g.suffix.size()).Zeros(4);
+  out.Add(TextData(version, t));
+  out.Raw(g.prefix.data(), g.prefix.size()).Raw(g.suffix.data(), g.suffix.size());
+  if (g.kind == 0) {
+    out.U32((uint32_t)g.start).U32((uint32_t)g.step).U32((uint32_t)g.fill).U32((uint32_t)g.width);
+  } else {
+    out.U32((uint32_t)g.list.size()).Zeros(4);
+    for (const std::string &entry : g.list) out.U32((uint32_t)entry.size()).Raw(entry.data(), entry.size());
+  }
+  return out;
+}
+
 std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t> &rgb) {
   uint32_t size = 0;
   void *block = BmpMemCreate(width, height, 24, &size);

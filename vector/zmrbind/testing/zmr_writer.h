@@ -76,6 +76,37 @@ Bytes BitmapData(int version, const std::vector<uint8_t> &bmp, const float *corn
                  int16_t colorSpace = 255);
 Bytes MetafileData(int version, const std::vector<uint8_t> &emf, float x0, float y0, float x1, float y1);
 
+// A text record as the tests think of it (defaults of a new record).
+struct TextFields {
+  std::string text;
+  std::string font;
+  float originX = 0, originY = 0;
+  float charWidth = 50, charHeight = 50;
+  uint16_t wrap = 1;                    // zm60 on
+  float frame[4] = {0, 0, 100, 100};    // zm60 on
+  uint16_t proportional = 1;
+  float letterSpacing = 0, spaceWidth = 100, lineSpacing = 10;
+  uint16_t vertical = 0;
+  float slant = 0;
+  uint16_t layoutFlags = 0x20;
+  StyleFields style;
+};
+
+// A numbered group: kind 0 numbered, 1 a list of texts.
+struct GroupFields {
+  int32_t kind = 0;
+  std::string prefix, suffix;
+  int32_t start = 1, step = 1, fill = 0, width = 0;
+  std::vector<std::string> list;
+};
+
+// A text object's data (type 11): header, style block, text. zm60 on
+// stores the buffer (text and its zero) and its size; older layouts the
+// text and its length.
+Bytes TextData(int version, const TextFields &text);
+// A numbered group's data (type 13, zm60 on).
+Bytes TextGroupData(int version, const TextFields &text, const GroupFields &group);
+
 // A 24-bit BMP file image; pixels are RGB, rows top first.
 std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t> &rgb);
 // An enhanced metafile of one filled rectangle over its whole frame.

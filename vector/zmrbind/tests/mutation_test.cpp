@@ -14,7 +14,10 @@ std::string SmallOld() {
   s.box[2] = s.box[3] = 8;
   ZmrWriter w(kZm42);
   w.Document({true}).Preview(2, 1, {0x010203, 0x040506});
-  w.Object(11, Bytes(), 0, 1).Object(1, PathData(kZm42, 1, s, RectPath(0, 0, 8, 8), true));
+  TextFields text;
+  text.text = "Ab";
+  text.font = "DejaVu Sans";
+  w.Object(11, TextData(kZm42, text), 0, 1).Object(1, PathData(kZm42, 1, s, RectPath(0, 0, 8, 8), true));
   w.Object(3, BitmapData(kZm42, MakeBmp(1, 1, {0xFF}), corners));
   return w.Finish();
 }
@@ -43,9 +46,35 @@ std::string SmallCurrent() {
   return w.Finish();
 }
 
+// A numbered group and a listed one, each with a stored glyph.
+std::string SmallGroups() {
+  TextFields text;
+  text.text = "N";
+  text.font = "DejaVu Sans";
+  text.charWidth = text.charHeight = 4;
+  text.layoutFlags = 0x1320;
+  text.frame[2] = text.frame[3] = 8;
+  GroupFields numbered;
+  numbered.prefix = "a";
+  numbered.suffix = "b";
+  numbered.fill = 1;
+  numbered.width = 2;
+  GroupFields listed;
+  listed.kind = 1;
+  listed.list = {"x", "yz"};
+  Bytes glyph = PathData(kZm60, 2, SolidStyle(0, false), RectPath(0, 0, 2, 2), true);
+  ZmrWriter w(kZm60);
+  w.Document({true});
+  w.Object(13, TextGroupData(kZm60, text, numbered), 1).Object(2, glyph, 2, 1);
+  text.vertical = 1;
+  text.layoutFlags = 0;
+  w.Object(13, TextGroupData(kZm60, text, listed), 3).Object(11, TextData(kZm60, text), 4, 3).Object(2, glyph, 5, 4);
+  return w.Finish();
+}
+
 // Each byte is inverted; with both, also set to 0x7F (a length or count
 // just below 2^31 where the byte is the high one).
-void DamageEveryByte(const std::string &good, bool both) {
+void DamageEveryByte(const std::string &good, bool both, ZmrFontSettings *settings = nullptr) {
   TempDir dir;
   std::string path = dir / "m.zmr";
   HGDC gdc = jGdcOpen();
@@ -69,7 +98,7 @@ void DamageEveryByte(const std::string &good, bool both) {
       int size = jZmrLoadPreviewBitmap(path.c_str(), nullptr, &w, &h);
       ASSERT_GE(size, 0);
       if (size > 0 && size <= (int)preview.size()) jZmrLoadPreviewBitmap(path.c_str(), preview.data(), &w, &h);
-      int result = jZmrRegistObject(path.c_str(), gdc, i % 2 ? &turn : nullptr, nullptr);
+      int result = jZmrRegistObject(path.c_str(), gdc, i % 2 ? &turn : nullptr, settings);
       ASSERT_TRUE(result == 0 || result == 1) << i;
       if (result && !valid) ADD_FAILURE() << "drawn from an invalid container at " << i;
       drawn += result;
@@ -91,6 +120,16 @@ TEST(ZmrMutation, EveryByteOfACurrentDrawingDamagedInTurn) {
   std::string good = SmallCurrent();
   ASSERT_LT(good.size(), 4000u);
   DamageEveryByte(good, false);
+}
+
+// Groups laid out anew for page 1 from damaged templates.
+TEST(ZmrMutation, EveryByteOfADrawingWithGroupsDamagedInTurn) {
+  std::string good = SmallGroups();
+  ASSERT_LT(good.size(), 3000u);
+  ZmrFontSettings settings = {};
+  settings.targetPage = 1;
+  DamageEveryByte(good, true, &settings);
+  EXPECT_EQ(nullptr, settings.fontTable);
 }
 
 }  // namespace

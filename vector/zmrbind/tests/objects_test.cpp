@@ -40,9 +40,9 @@ TEST(ZmrObjects, ParentsByIdMustComeFirst) {
 TEST(ZmrObjects, OldTextsTakeTheirCountOfFollowingObjects) {
   ZmrTree tree;
   ZmrWriter w(kZm51);
-  w.Document({true}).Object(11, Bytes(), 0, 3);
+  w.Document({true}).Object(11, TextData(kZm51, TextFields()), 0, 3);
   for (int i = 0; i < 3; ++i) w.Object(2, Square(kZm51, 2), 0, 0);
-  w.Object(11, Bytes(), 0, 2);
+  w.Object(11, TextData(kZm51, TextFields()), 0, 2);
   for (int i = 0; i < 2; ++i) w.Object(2, Square(kZm51, 2), 0, 5);  // a child's own count is ignored
   w.Object(1, Square(kZm51), 0, 0);
   ASSERT_EQ(kZmrOk, ReadBytes(w.Finish(), &tree));
