@@ -23,10 +23,17 @@ std::string Corner() {
       .Finish();
 }
 
+// "II" in green, 6 mm cells from (2, 2), with its two stored glyphs.
 std::string Text() {
+  TextFields text;
+  text.text = "II";
+  text.font = "Arial";
+  text.originX = text.originY = 2;
+  text.charWidth = text.charHeight = 6;
+  text.style = SolidStyle(kGreen, false);
   return ZmrWriter(kZm66)
       .Document({true}, 0, 0, 30, 10)
-      .Object(11, TextData("II", 2, 2, 6, kGreen), 1)
+      .Object(11, TextData(kZm66, text), 1)
       .Object(2, FilledRect(kZm66, 2, kGreen, 2, 2, 4, 8), 2, 1)
       .Object(2, FilledRect(kZm66, 2, kGreen, 8, 2, 10, 8), 3, 1)
       .Object(1, FilledRect(kZm66, 1, kRed, 20, 2, 28, 8), 4)
@@ -37,18 +44,6 @@ std::string Text() {
 
 Bytes FilledRect(int version, int type, uint32_t rgb, float x0, float y0, float x1, float y1) {
   return PathData(version, type, SolidStyle(rgb, false), RectPath(x0, y0, x1, y1), true);
-}
-
-Bytes TextData(const std::string &text, float x, float y, float size, uint32_t rgb) {
-  Bytes out;
-  char font[32] = "Arial";
-  out.U32(0).U32((uint32_t)text.size() + 1).Raw(font, sizeof font);
-  out.F32(x).F32(y).F32(size).F32(size).U16(1);
-  for (float v : {0.0f, 0.0f, 100.0f, 100.0f}) out.F32(v);
-  out.U16(1).F32(0).F32(100).F32(10).U16(0).U16(0).F32(0).U16(0x20);
-  out.Add(StyleBlock(kZm66, SolidStyle(rgb, false)));
-  out.Raw(text.c_str(), text.size() + 1);
-  return out;
 }
 
 const ZmrFixture kZmrFixtures[] = {{"sign.zmr", Sign}, {"corner.zmr", Corner}, {"text.zmr", Text}};

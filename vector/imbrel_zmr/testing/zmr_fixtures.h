@@ -19,10 +19,6 @@
 // A closed rectangle filled with one RGB colour (R | G << 8 | B << 16).
 Bytes FilledRect(int version, int type, uint32_t rgb, float x0, float y0, float x1, float y1);
 
-// The data of a text object (type 11) in the current stored layout: the
-// 98-byte header, the style block and the text with its terminating zero.
-Bytes TextData(const std::string &text, float x, float y, float size, uint32_t rgb);
-
 struct ZmrFixture {
   const char *name;
   std::string (*make)();

@@ -244,6 +244,52 @@ TEST_F(ImbrelZmrTest, DrawingLandsOnTheTargetRectangle) {
   }
 }
 
+// A numbered group whose stored child is a red square: the store's
+// TARGET_PAGE (1-based) picks the page; from the second page on the group
+// draws its number laid out anew in black instead.
+TEST_F(ImbrelZmrTest, NumberedGroupFollowsTheStoresTargetPage) {
+  TextFields text;
+  text.text = "1";
+  text.font = "DejaVu Sans";
+  text.originX = 10, text.originY = 10;
+  text.charWidth = text.charHeight = 20;
+  text.wrap = 0;
+  text.layoutFlags = 0;
+  text.style = SolidStyle(0, false);
+  GroupFields numbered;  // start 1, step 1
+  std::string path = dir / "numbered.zmr";
+  ASSERT_TRUE(WriteBytes(path, ZmrWriter(kZm66)
+                                   .Document({true}, 0, 0, 60, 40)
+                                   .Object(13, TextGroupData(kZm66, text, numbered), 1)
+                                   .Object(1, FilledRect(kZm66, 1, kRed, 40, 5, 50, 15), 2, 1)
+                                   .Finish()));
+  struct Case {
+    const char *name;
+    const char *page;  // NULL: no key
+    bool stored;
+  } cases[] = {{"no key", nullptr, true}, {"first page", "1", true}, {"third page", "3", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HREGS store = jRegsOpen("");
+    ASSERT_TRUE(store);
+    ASSERT_EQ(1, jRegsOpenDirectory(store, "\\IMBREL_ZMR"));
+    if (c.page) jRegsSetKey(store, "TARGET_PAGE", c.page);
+    jRegsOpenDirectory(store, "\\");
+    Gdc g;
+    EXPECT_EQ(1, plugin.draw(g.gdc, path.c_str(), store, 0, 0, 60, 40, nullptr));
+    jRegsClose(store);
+    Band band(g.gdc, 60, 40);
+    ASSERT_TRUE(band.ok);
+    int red = 0, black = 0;
+    for (const GdcPixel &p : band.pixels) {
+      red += IsRgb(p, 255, 0, 0);
+      black += IsRgb(p, 0, 0, 0);
+    }
+    EXPECT_EQ(c.stored, red > 50);
+    EXPECT_EQ(!c.stored, black > 20);  // the "3" of the third page
+  }
+}
+
 TEST_F(ImbrelZmrTest, PaperWithoutWidthOrHeightDrawsNothing) {
   struct Case {
     const char *name;
