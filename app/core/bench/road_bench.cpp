@@ -9,13 +9,15 @@
 // logs no stage of its own). The reference, run in the same process on the
 // same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi) plus
 // the page printed through Device and the driver to a file, as the driver
-// benchmark prints it.
+// benchmark prints it, three times before the road and three times after
+// (the median of each part).
 #include <windows.h>
 #include <commctrl.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -190,8 +192,21 @@ int main() {
     dropped.push_back(name);
   }
 
-  double refRip = 0, refPrint = 0;
-  if (!Reference(drop + "\\" + dropped[0], work, entry, &refRip, &refPrint)) {
+  // The reference page three times before the road runs and three times
+  // after it (the machine's speed drifts over minutes): the median of each
+  // part over the six.
+  const std::string referencePdf = work + "\\reference.pdf";
+  std::vector<double> rips, prints;
+  auto references = [&]() {
+    for (int i = 0; i < 3; ++i) {
+      double rip = 0, print = 0;
+      if (!Reference(referencePdf, work, entry, &rip, &print)) return false;
+      rips.push_back(rip);
+      prints.push_back(print);
+    }
+    return true;
+  };
+  if (!CopyFileA((drop + "\\" + dropped[0]).c_str(), referencePdf.c_str(), FALSE) || !references()) {
     printf("the reference page could not be printed\n");
     return 1;
   }
@@ -239,6 +254,15 @@ int main() {
   }
   const double total = BenchSeconds() - start;
   KillTimer(window, TIMER_AUTORUN);
+  if (!references()) {
+    printf("the reference page could not be printed\n");
+    return 1;
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  const double refRip = median(rips), refPrint = median(prints);
   uint32_t id = HotFolderWatchId();
   if (id) ShellNotifySet(window, 0, &id, NULL);
 
