@@ -7,10 +7,10 @@
 // (start to end lines of each pass) and the sending of the pages (colour,
 // screening, compression and spooling in the driver, one figure: the driver
 // logs no stage of its own). The reference, run in the same process on the
-// same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi) plus
-// the page printed through Device and the driver to a file, as the driver
-// benchmark prints it, three times before the road and three times after
-// (the median of each part).
+// same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi with
+// the RIP settings the road's jobs take) plus the page printed through
+// Device and the driver to a file, as the driver benchmark prints it, three
+// times before the road and three times after (the median of each part).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -31,6 +31,7 @@
 #include "output_machines.h"
 #include "pdf_page.h"
 #include "rasterize.h"
+#include "source_loaders.h"
 
 namespace {
 
@@ -119,17 +120,27 @@ bool SetUpMachine(const std::string &printerFolder, const std::string &port, con
   return ok;
 }
 
-// The reference: one page rasterised at 600 dpi, then printed through
-// Device and the driver; the seconds of each part.
-bool Reference(const std::string &pdf, const std::string &work, MachineEntry entry, double *rip, double *print) {
+// The reference: one page rasterised at 600 dpi with the jobs' RIP
+// settings (the loaders' keys and the quality, as the print worker passes
+// them), then printed through Device and the driver; the seconds of each
+// part.
+bool Reference(const std::string &pdf, const std::string &work, MachineEntry entry, const RipParam &settings,
+               double *rip, double *print) {
   const std::string kxb = work + "\\reference.kxb";
   const float w = kA4Width * 25.4f / 72, h = kA4Height * 25.4f / 72;
+  JobRecord job = {};
+  job.rip = settings;
+  HREGS store = LoaderParamStoreCreate(&job, NULL);
+  if (!store) return false;
   double start = BenchSeconds();
-  if (!jRasterizeCreateBitmap(pdf.c_str(), kxb.c_str(), w, h, 600, 600, 0, NULL, 0, 0, 1, NULL)) {
+  const int rasterised = jRasterizeCreateBitmap(pdf.c_str(), kxb.c_str(), w, h, 600, 600, settings.quality, store, 0, 0,
+                                                1, NULL);
+  *rip = BenchSeconds() - start;
+  jRegsClose(store);
+  if (!rasterised) {
     printf("the reference page could not be rasterised\n");
     return false;
   }
-  *rip = BenchSeconds() - start;
   start = BenchSeconds();
   bool ok = jPdeviceLoadMachine(&entry) == 1 && jPdeviceSetRendColSpaceEx(&entry, RENDCOL_RGB);
   PrintDeviceRecord *d = ok ? jPdeviceOpen(&entry, NULL, "reference") : NULL;
@@ -158,6 +169,21 @@ int FinishedJobs(AppContext *c) {
   int n = 0;
   EnterCriticalSection(&c->listLock);
   for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_FINISH]); e; e = jExtElemGetNext(e)) ++n;
+  LeaveCriticalSection(&c->listLock);
+  return n;
+}
+
+// Printed jobs whose RIP settings are not the ones the reference took.
+int JobsRippedOtherwise(AppContext *c, const RipParam &settings) {
+  int n = 0;
+  EnterCriticalSection(&c->listLock);
+  for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_FINISH]); e; e = jExtElemGetNext(e)) {
+    const JobRecord *job = JobOfElem(e);
+    if (!job) continue;
+    RipParam rip = job->rip;
+    rip.csGuess = settings.csGuess;   // the import's alone
+    if (memcmp(&rip, &settings, sizeof rip) != 0) ++n;
+  }
   LeaveCriticalSection(&c->listLock);
   return n;
 }
@@ -192,6 +218,24 @@ int main() {
     dropped.push_back(name);
   }
 
+  // The context first: its RIP settings are the ones the jobs take.
+  CRITICAL_SECTION logLock;
+  InitializeCriticalSection(&logLock);
+  AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (work + "\\Trnw6.exe").c_str());
+  if (!c) return 1;
+
+  // The RIP settings of an A4 job at 600 dpi, as the import makes them.
+  RipParam ripSettings;
+  {
+    JobRecord job = {};
+    job.rip = c->env.rip;
+    job.preRip.dpiX = job.preRip.dpiY = 600;
+    job.realWidth = kA4Width * 25.4f / 72;
+    job.realHeight = kA4Height * 25.4f / 72;
+    JobRipResolutionFit(&job);
+    ripSettings = job.rip;
+  }
+
   // The reference page three times before the road runs and three times
   // after it (the machine's speed drifts over minutes): the median of each
   // part over the six.
@@ -200,7 +244,7 @@ int main() {
   auto references = [&]() {
     for (int i = 0; i < 3; ++i) {
       double rip = 0, print = 0;
-      if (!Reference(referencePdf, work, entry, &rip, &print)) return false;
+      if (!Reference(referencePdf, work, entry, ripSettings, &rip, &print)) return false;
       rips.push_back(rip);
       prints.push_back(print);
     }
@@ -211,10 +255,6 @@ int main() {
     return 1;
   }
 
-  CRITICAL_SECTION logLock;
-  InitializeCriticalSection(&logLock);
-  AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (work + "\\Trnw6.exe").c_str());
-  if (!c) return 1;
   strcpy(c->printerFolder, printerFolder.c_str());
   strcpy(c->env.hotFolder, hot.c_str());
   strcpy(c->env.machine, kMachine);
@@ -320,9 +360,13 @@ int main() {
          p.rip, share(p.rip), p.open, share(p.open), p.send, share(p.send), p.close, share(p.close), p.gaps,
          share(p.gaps), other, share(other));
 
+  if (const int other = JobsRippedOtherwise(c, ripSettings))
+    printf("  (%d jobs were rasterised with other RIP settings than the reference)\n", other);
   const double perPage = total / (printed ? printed : 1), reference = refRip + refPrint;
-  printf("  per page %.3f s; reference (rasteriser %.3f s + driver page %.3f s) %.3f s; ratio %.2f\n", perPage,
-         refRip, refPrint, reference, perPage / reference);
+  printf("  per page %.3f s; reference (rasteriser %.3f s at %d x %d dpi, quality %d + driver page %.3f s) %.3f s;\n"
+         "  ratio %.2f\n",
+         perPage, refRip, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, refPrint, reference,
+         perPage / reference);
   AppContextDetach(window);
   DestroyWindow(window);
   MessageLog *messages = c->messageLog;
