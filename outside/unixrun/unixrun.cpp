@@ -162,19 +162,23 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
     // program has ended.
     output = UnixQuote(options.stdoutPipe);
     pipePath_ = folder_ + "\\" + options.stdoutPipe;
-    script += "rm -f " + output + "; mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
+    script += "[ -e " + output + " ] && rm -f " + output + "; ";
+    script += "mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
   }
-  // setsid: the program and its children form a group that Stop ends.
-  script += "setsid ";
-  if (options.timeLimitSeconds > 0) {
+  // The program and its children form a group that Stop ends: timeout
+  // makes one of its own, setsid one without a time limit.
+  if (options.timeLimitSeconds > 0)
     script += "timeout -k 5 " + std::to_string(options.timeLimitSeconds) + " ";
-  }
+  else
+    script += "setsid ";
   for (const std::string &word : argv) script += UnixQuote(word) + " ";
   script += "</dev/null >" + output + " 2>" + UnixQuote(options.stderrName) + " 3>&- & ";
-  script += "echo $! >pid.part && mv -f pid.part pid; wait $!; s=$?; exec 3>&-; ";
+  // The number files are written by one echo each: a reader finds them
+  // empty or whole, never in part.
+  script += "echo $! >pid; wait $!; s=$?; exec 3>&-; ";
   // The pipe goes with the shell: Wine cannot delete a named pipe.
   if (!options.stdoutPipe.empty()) script += "rm -f " + output + "; ";
-  script += "echo $s >status.part && mv -f status.part status";
+  script += "echo $s >status";
   if (!StartShell(script)) return false;
   pid_ = 0;
   status_ = -1;
@@ -206,8 +210,8 @@ void UnixProcess::Stop() {
   DeleteFileA(mark.c_str());
   std::string pid = std::to_string(number);
   if (!StartShell("cd " + UnixQuote(folder) + " || exit 1; d=$(pwd -P); p=" + pid +
-                  "; [ -n \"$d\" ] && [ \"$(readlink /proc/$p/cwd)\" = \"$d\" ] && "
-                  "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; echo 1 >stopped.part && mv -f stopped.part stopped")) {
+                  "; [ -n \"$d\" ] && [ \"$(cd /proc/$p/cwd 2>/dev/null && pwd -P)\" = \"$d\" ] && "
+                  "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; echo 1 >stopped")) {
     return;
   }
   int done = 0;

@@ -79,17 +79,23 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   EXPECT_EQ(text, "first second");
   EXPECT_EQ(writer.Wait(), 0);
 
+  // With and without a time limit (the group is formed differently).
   options.stdoutPipe.clear();
-  UnixProcess sleeper;
-  // A duration of this run only, to find its processes by.
-  std::string seconds = std::to_string(600 + GetTickCount() % 1000);
-  ASSERT_TRUE(sleeper.Start({"sh", "-c", "sleep " + seconds + " & sleep " + seconds + "; wait"}, options));
-  ULONGLONG start = GetTickCount64();
-  sleeper.Stop();
-  EXPECT_EQ(sleeper.Wait(), 137);
-  EXPECT_LT(GetTickCount64() - start, 20000u);
-  // Nothing of the group is left.
-  EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] " + seconds + "$"}, options), 1);
+  for (int limit : {0, 3600}) {
+    SCOPED_TRACE(limit);
+    options.timeLimitSeconds = limit;
+    UnixProcess sleeper;
+    // A duration of this run only, to find its processes by.
+    std::string seconds = std::to_string(600 + GetTickCount() % 1000 + limit);
+    ASSERT_TRUE(sleeper.Start({"sh", "-c", "sleep " + seconds + " & sleep " + seconds + "; wait"}, options));
+    ULONGLONG start = GetTickCount64();
+    sleeper.Stop();
+    EXPECT_EQ(sleeper.Wait(), 137);
+    EXPECT_LT(GetTickCount64() - start, 20000u);
+    // Nothing of the group is left.
+    options.timeLimitSeconds = 0;
+    EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] " + seconds + "$"}, options), 1);
+  }
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
