@@ -10,7 +10,8 @@
 // same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi with
 // the RIP settings the road's jobs take) plus the page printed through
 // Device and the driver to a file, as the driver benchmark prints it, three
-// times before the road and three times after (the median of each part).
+// times before the road and three times after (the mean of each part, as
+// the road's figure is a mean over its pages).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -237,8 +238,9 @@ int main() {
   }
 
   // The reference page three times before the road runs and three times
-  // after it (the machine's speed drifts over minutes): the median of each
-  // part over the six.
+  // after it (the machine's speed drifts over minutes, and a page takes one
+  // of two quite different times for minutes at a time): the mean of each
+  // part over the six, with their spread.
   const std::string referencePdf = work + "\\reference.pdf";
   std::vector<double> rips, prints;
   auto references = [&]() {
@@ -298,11 +300,12 @@ int main() {
     printf("the reference page could not be printed\n");
     return 1;
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  auto mean = [](const std::vector<double> &v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / (double)v.size();
   };
-  const double refRip = median(rips), refPrint = median(prints);
+  const double refRip = mean(rips), refPrint = mean(prints);
   uint32_t id = HotFolderWatchId();
   if (id) ShellNotifySet(window, 0, &id, NULL);
 
@@ -311,6 +314,7 @@ int main() {
   struct Phases {
     double firstStart = 0, lastImport = 0, rip = 0, open = 0, send = 0, close = 0, gaps = 0;
     int printed = 0;
+    std::vector<std::pair<double, double>> passes;   // start and end, from the drop
   } p;
   {
     std::lock_guard<std::mutex> hold(gLinesLock);
@@ -339,6 +343,7 @@ int main() {
       if (Has(l.text, AppLangConv("印刷処理が完了しました"))) {
         ++p.printed;
         passEnd = l.at;
+        p.passes.push_back({passStart - start, l.at - start});
         if (sendEnd > 0) p.close += l.at - sendEnd;
       }
     }
@@ -363,10 +368,28 @@ int main() {
   if (const int other = JobsRippedOtherwise(c, ripSettings))
     printf("  (%d jobs were rasterised with other RIP settings than the reference)\n", other);
   const double perPage = total / (printed ? printed : 1), reference = refRip + refPrint;
+  // The passes that started once every job was imported, each with the gap
+  // before it: the road without the imports beside it.
+  double quietFrom = -1, quietTo = 0;
+  int quiet = 0;
+  for (const auto &pass : p.passes) {
+    if (pass.first < p.lastImport) {
+      quietFrom = pass.second;
+    } else if (quietFrom >= 0) {
+      ++quiet;
+      quietTo = pass.second;
+    }
+  }
   printf("  per page %.3f s; reference (rasteriser %.3f s at %d x %d dpi, quality %d + driver page %.3f s) %.3f s;\n"
          "  ratio %.2f\n",
          perPage, refRip, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, refPrint, reference,
          perPage / reference);
+  if (quiet > 0)
+    printf("  after the last import: %d pages, per page %.3f s, ratio %.2f\n", quiet, (quietTo - quietFrom) / quiet,
+           (quietTo - quietFrom) / quiet / reference);
+  printf("  reference pages (rasteriser + driver page, s):");
+  for (size_t i = 0; i < rips.size(); ++i) printf(" %.2f+%.2f", rips[i], prints[i]);
+  printf("\n");
   AppContextDetach(window);
   DestroyWindow(window);
   MessageLog *messages = c->messageLog;
