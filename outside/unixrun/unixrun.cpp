@@ -165,12 +165,13 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
     script += "[ -e " + output + " ] && rm -f " + output + "; ";
     script += "mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
   }
-  // The program and its children form a group that Stop ends: timeout
-  // makes one of its own, setsid one without a time limit.
-  if (options.timeLimitSeconds > 0)
+  // setsid: the program and its children form a group that Stop ends, in
+  // a session of their own (a group of timeout's own would still belong to
+  // a terminal the program could be stopped for touching).
+  script += "setsid ";
+  if (options.timeLimitSeconds > 0) {
     script += "timeout -k 5 " + std::to_string(options.timeLimitSeconds) + " ";
-  else
-    script += "setsid ";
+  }
   for (const std::string &word : argv) script += UnixQuote(word) + " ";
   script += "</dev/null >" + output + " 2>" + UnixQuote(options.stderrName) + " 3>&- & ";
   // The number files are written by one echo each: a reader finds them

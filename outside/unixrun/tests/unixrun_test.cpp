@@ -79,7 +79,8 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   EXPECT_EQ(text, "first second");
   EXPECT_EQ(writer.Wait(), 0);
 
-  // With and without a time limit (the group is formed differently).
+  // With and without a time limit (timeout then stands between the shell
+  // and the program).
   options.stdoutPipe.clear();
   for (int limit : {0, 3600}) {
     SCOPED_TRACE(limit);
