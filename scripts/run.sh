@@ -39,7 +39,7 @@ source "$top/scripts/wine-prefix.sh"
 mkdir -p "$run"
 cp -u "$bin"/*.dll "$bin"/Trnw6.exe "$bin"/CwTrnw6.rgs "$run"/
 # The companion programs the print server starts, and their files.
-for f in "$bin"/*.oem "$bin"/Papyrate.exe "$bin"/Plasket.exe "$bin"/Brindak.exe "$bin"/Fleetbook.exe \
+for f in "$bin"/*.oem "$bin"/UnixStarter.exe "$bin"/Papyrate.exe "$bin"/Plasket.exe "$bin"/Brindak.exe "$bin"/Fleetbook.exe \
          "$bin"/Quorvel.exe "$bin"/Aidwell.exe "$bin"/ZURezodod.rgs; do
   [ -e "$f" ] && cp -u "$f" "$run"/
 done

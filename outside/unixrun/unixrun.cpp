@@ -1,8 +1,10 @@
 // Unix programs under Wine: a shell line with every word single-quoted,
 // started through CreateProcess, and a status file the shell writes when the
-// program has ended (Wine hands back no process handle to wait on).
+// program has ended (Wine hands back no process handle to wait on). The
+// shell is started by a small starter process where there is one.
 #include "unixrun.h"
 #include "folder_tree.h"
+#include "shell_start.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,21 +12,6 @@
 namespace {
 
 typedef char *(CDECL *UnixNameFunc)(LPCWSTR dosName);
-typedef WCHAR *(CDECL *DosNameFunc)(LPCSTR unixName);
-
-template <class F>
-F Kernel32Entry(const char *name) {
-  return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
-}
-
-std::wstring Widen(const std::string &text, UINT codePage) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(codePage, 0, text.data(), (int)text.size(), NULL, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide((size_t)n, L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), (int)text.size(), &wide[0], n);
-  return wide;
-}
 
 bool ReadStatus(const std::string &path, int *status) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -52,9 +39,10 @@ bool UnixIsWine() {
 
 bool UnixPathOf(const char *windowsPath, std::string *unixPath) {
   if (!windowsPath || !unixPath) return false;
-  UnixNameFunc toUnix = Kernel32Entry<UnixNameFunc>("wine_get_unix_file_name");
+  UnixNameFunc toUnix =
+      reinterpret_cast<UnixNameFunc>(reinterpret_cast<void *>(ShellKernel32Entry("wine_get_unix_file_name")));
   if (!toUnix) return false;
-  std::wstring wide = Widen(windowsPath, CP_ACP);
+  std::wstring wide = ShellWiden(windowsPath, CP_ACP);
   if (wide.empty()) return false;
   char *name = toUnix(wide.c_str());
   if (!name) return false;
@@ -72,51 +60,138 @@ std::string UnixQuote(const std::string &text) {
   return quoted + "'";
 }
 
-std::string WindowsQuote(const std::string &text) {
-  // The rules of CommandLineToArgvW: backslashes are literal unless they
-  // precede a double quote.
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-    else quoted.append(backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
 namespace {
+
+// The starter process (starter.cpp), started with the
+// first program and kept while this module is loaded. Without it (its file
+// missing, or it has ended) programs are started from this process.
+class Starter {
+ public:
+  ~Starter() { Close(); }
+
+  // 1 when the starter started the shell, 0 when it could not, -1 when
+  // there is no starter.
+  int Start(const std::string &script) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!Open()) return -1;
+    DWORD length = (DWORD)script.size();
+    if (length == 0 || length > kShellScriptLimit) return -1;
+    if (!WriteAll(&length, sizeof(length)) || !WriteAll(script.data(), length)) {
+      // A starter that did not take the whole script started nothing.
+      Close();
+      return -1;
+    }
+    char answer = 0;
+    if (!ReadAnswer(&answer)) {
+      Close();
+      return 0;
+    }
+    return answer == 1 ? 1 : 0;
+  }
+
+ private:
+  // The starter beside this module, else beside the program.
+  static std::string FilePath() {
+    HMODULE self = NULL;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&Starter::FilePath), &self)) {
+      self = NULL;
+    }
+    const HMODULE modules[2] = {self, NULL};
+    for (int i = self ? 0 : 1; i < 2; ++i) {
+      char path[MAX_PATH];
+      DWORD n = GetModuleFileNameA(modules[i], path, MAX_PATH);
+      if (n == 0 || n >= MAX_PATH) continue;
+      std::string name(path, n);
+      size_t slash = name.find_last_of('\\');
+      if (slash == std::string::npos) continue;
+      name = name.substr(0, slash + 1) + "UnixStarter.exe";
+      if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) return name;
+    }
+    return std::string();
+  }
+
+  bool Open() {
+    if (tried_) return process_ != NULL;
+    tried_ = true;
+    std::string path = FilePath();
+    if (path.empty()) return false;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+    HANDLE childIn = NULL, childOut = NULL;
+    if (!CreatePipe(&childIn, &in_, &inherit, 0)) return false;
+    if (!CreatePipe(&out_, &childOut, &inherit, 0)) {
+      CloseHandle(childIn);
+      Close();
+      return false;
+    }
+    SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = WindowsQuote(path);
+    BOOL started = CreateProcessA(path.c_str(), &commandLine[0], NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
+                                  &startup, &process);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) {
+      Close();
+      return false;
+    }
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    return true;
+  }
+
+  void Close() {
+    if (in_) CloseHandle(in_);
+    if (out_) CloseHandle(out_);
+    if (process_) CloseHandle(process_);
+    in_ = out_ = process_ = NULL;
+  }
+
+  bool WriteAll(const void *data, DWORD size) {
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+      DWORD written = 0;
+      if (!WriteFile(in_, at, size, &written, NULL) || written == 0) return false;
+      at += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  // The answer, or false when the starter has gone or gave none in time.
+  bool ReadAnswer(char *answer) {
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(out_, NULL, 0, NULL, &available, NULL)) return false;
+      if (available > 0) {
+        DWORD got = 0;
+        return ReadFile(out_, answer, 1, &got, NULL) && got == 1;
+      }
+      if (GetTickCount64() - start > 30000) {
+        TerminateProcess(process_, 1);
+        return false;
+      }
+      Sleep(1);
+    }
+  }
+
+  std::mutex lock_;
+  bool tried_ = false;
+  HANDLE in_ = NULL, out_ = NULL, process_ = NULL;
+};
 
 // Starts `/bin/sh -c script` without waiting for it.
 bool StartShell(const std::string &script) {
-  DosNameFunc toDos = Kernel32Entry<DosNameFunc>("wine_get_dos_file_name");
-  if (!toDos) return false;
-  WCHAR *shell = toDos("/bin/sh");
-  if (!shell) return false;
-  std::wstring shellPath = shell;
-  HeapFree(GetProcessHeap(), 0, shell);
-  std::wstring commandLine = L"sh -c " + Widen(WindowsQuote(script), CP_UTF8);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(shellPath.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                      &startup, &process)) {
-    return false;
-  }
-  // Wine starts a Unix program without a process handle and leaves a
-  // stray value in hThread; closing that would close another handle of
-  // this process (the low two bits of a handle are ignored).
-  if (process.hProcess) {
-    if (process.hThread) CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  return true;
+  static Starter starter;
+  int started = starter.Start(script);
+  return started < 0 ? ShellStartHere(script) : started == 1;
 }
 
 // Waits for a small number file the shell writes; false after limitMs.

@@ -2,6 +2,8 @@
 // hold quotes and blanks, the environment, the time limit.
 #include "unixrun.h"
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,6 +99,38 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
     options.timeLimitSeconds = 0;
     EXPECT_EQ(UnixRun({"pgrep", "-f", "^slee[p] " + seconds + "$"}, options), 1);
   }
+}
+
+// The processes of this session of the given file name.
+std::vector<DWORD> ProcessesNamed(const char *name) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (_stricmp(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return ids;
+}
+
+// Programs are started by the starter process beside the module; when it
+// has gone they are started from this process.
+TEST_F(UnixRunTest, StarterStartsProgramsAndItsLossIsSurvived) {
+  EXPECT_EQ(UnixRun({"true"}, options), 0);
+  std::vector<DWORD> starters = ProcessesNamed("UnixStarter.exe");
+  ASSERT_FALSE(starters.empty());
+  for (DWORD id : starters) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    ASSERT_NE(process, (HANDLE)NULL);
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+  EXPECT_EQ(UnixRun({"sh", "-c", "exit 3"}, options), 3);
+  EXPECT_EQ(UnixRun({"printf", "after"}, options), 0);
+  EXPECT_EQ(ReadText(folder.File("stdout.txt")), "after");
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {

@@ -1,0 +1,43 @@
+// The starter: starts Unix programs for a larger process under Wine.
+//
+// Wine forks the calling process to start a Unix program. Forking a process
+// of some hundred megabytes takes tens of milliseconds, and leaves its pages
+// copy-on-write, so its other threads then fault on each page they write.
+// This small process does the starting instead: it reads shell scripts from
+// its standard input, starts each, answers on its standard output, and ends
+// with its input (when the process that started it has gone).
+#include <windows.h>
+
+#include <string>
+
+#include "shell_start.h"
+
+namespace {
+
+bool ReadAll(HANDLE in, void *data, DWORD size) {
+  char *at = static_cast<char *>(data);
+  while (size > 0) {
+    DWORD got = 0;
+    if (!ReadFile(in, at, size, &got, NULL) || got == 0) return false;
+    at += got;
+    size -= got;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (in == NULL || in == INVALID_HANDLE_VALUE || out == NULL || out == INVALID_HANDLE_VALUE) return 1;
+  std::string script;
+  for (;;) {
+    DWORD length = 0;
+    if (!ReadAll(in, &length, sizeof(length)) || length == 0 || length > kShellScriptLimit) return 0;
+    script.resize(length);
+    if (!ReadAll(in, &script[0], length)) return 0;
+    char answer = ShellStartHere(script) ? 1 : 0;
+    DWORD written = 0;
+    if (!WriteFile(out, &answer, 1, &written, NULL) || written != 1) return 0;
+  }
+}
