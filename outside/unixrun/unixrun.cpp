@@ -62,9 +62,9 @@ std::string UnixQuote(const std::string &text) {
 
 namespace {
 
-// The starter process (starter.cpp), started with the
-// first program and kept while this module is loaded. Without it (its file
-// missing, or it has ended) programs are started from this process.
+// The starter process (starter.cpp), started with the first program and kept
+// while this module is loaded. Without it (its file missing, or it has
+// ended) programs are started from this process.
 class Starter {
  public:
   ~Starter() { Close(); }
