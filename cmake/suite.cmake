@@ -49,11 +49,23 @@ function(suite_check_layering)
   endif()
 endfunction()
 
-# suite_library(Name DEF file.def SOURCES ... [LIBS ...] [INCLUDES ...])
-# A DLL named exactly Name.dll, exports listed in its .def file.
+# suite_run: everything the program folder of the run command needs (the
+# DLLs, the print server and the programs it starts, with the files they
+# copy beside themselves), and nothing of the tests or benchmarks.
+# scripts/run.sh builds only this target; the test command builds all.
+macro(suite_add_run_target)
+  add_custom_target(suite_run)
+endmacro()
+
+# suite_library(Name DEF file.def SOURCES ... [LIBS ...] [INCLUDES ...] [TESTING])
+# A DLL named exactly Name.dll, exports listed in its .def file. TESTING: a
+# plug-in that only the tests load (not part of suite_run).
 function(suite_library name)
-  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "TESTING" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  if(NOT A_TESTING)
+    add_dependencies(suite_run ${name})
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
@@ -61,10 +73,15 @@ function(suite_library name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# suite_program(Name SOURCES ... [LIBS ...] [GUI])
+# suite_program(Name SOURCES ... [LIBS ...] [GUI] [RUN]): RUN marks a program
+# of the program folder (part of suite_run); benchmarks and the tests'
+# helper programs leave it out.
 function(suite_program name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "GUI;RUN" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(A_RUN)
+    add_dependencies(suite_run ${name})
+  endif()
   if(A_GUI)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the suite and starts the print server under Wine in its window.
+# Builds the program folder's deliverables (no tests) and starts the print server under Wine in its window.
 #
 # The print server runs in a program folder of its own, build/run (made on
 # first use, its programs refreshed from build/bin at every start): the
@@ -12,7 +12,7 @@
 # Without a display, a virtual screen (Xvfb) is started and named.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/build.sh"
+bash "$top/scripts/build.sh" --run
 export BUILD_DIR=${BUILD_DIR:-$top/build}
 bin="$BUILD_DIR/bin"
 run="$BUILD_DIR/run"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, once.
+# Installs what the build needs on Debian 12, once; with --tests also what
+# only the tests and benchmarks need (lcms2, the colour reference).
 set -euo pipefail
+for_tests=0
+[ "${1:-}" = --tests ] && for_tests=1
 
 # Root runs apt-get itself; anyone else through sudo.
 sudo_cmd=""
@@ -93,7 +96,7 @@ fi
 # --- lcms2, the colour reference of Tintra's benchmark and tests --------------
 # Built for the MinGW target, static, and installed into the MinGW sysroot.
 # Only Tintra's benchmark and its comparison test link it; no deliverable does.
-if [ ! -f "$mingw_root/lib/liblcms2.a" ] || [ ! -f "$mingw_root/include/lcms2.h" ]; then
+if [ "$for_tests" = 1 ] && { [ ! -f "$mingw_root/lib/liblcms2.a" ] || [ ! -f "$mingw_root/include/lcms2.h" ]; }; then
   work=$(mktemp -d)
   debian_source lcms2 "$work/src"
   (
