@@ -122,7 +122,8 @@ int List(const FtpConnectInfo *ftp, const char *remoteFolder, CloudVisitFunc vis
   if (!session) return 0;
   std::string folder = WithSlash(remoteFolder);
   WIN32_FIND_DATAA e;
-  HINTERNET find = FtpFindFirstFileA(session.connection(), (folder + "*").c_str(), &e, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET find = FtpFindFirstFileA(session.connection(), (folder + "*").c_str(), &e,
+                                     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
   if (!find) return 1;
   int result = 1;
   do {
@@ -169,16 +170,28 @@ int UploadVisit(const char *path, const char *name, DWORD attributes, DWORD, DWO
 // ---------------------------------------------------------------------
 // Download and deletion walk a stack of entries, depth first.
 
+// What a backup set holds at most, the bounds of a download's walk: a
+// folder per stored job (STRG_0000 to STRG_9999) beside list.rgs, and in
+// each job folder sys\colattr at the deepest. A server whose tree goes
+// beyond them serves no backup set, and the walk ends there.
+const int kSetMaxJobs = 10000;
+const int kSetMaxFolderDepth = 3;
+const size_t kSetMaxFolderEntries = kSetMaxJobs + 1;
+const size_t kSetMaxEntries = 64 * (size_t)kSetMaxJobs;
+
 struct EntryCollector {
   std::vector<CloudEntry> *entries;
   std::string localFolder;  // empty: no local paths
   const char *skipName;
+  size_t limit;  // entries one listing may add
 };
 
 int CollectVisit(const char *remotePath, const char *name, DWORD attributes, DWORD cLow, DWORD cHigh, DWORD aLow,
                  DWORD aHigh, DWORD wLow, DWORD wHigh, intptr_t user) {
   EntryCollector *k = (EntryCollector *)user;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && k->skipName && lstrcmpiA(name, k->skipName) == 0) return 1;
+  if (k->limit == 0) return 0;
+  --k->limit;
   CloudEntry e = {};
   e.attributes = attributes;
   e.creation = {cLow, cHigh};
@@ -194,25 +207,61 @@ int CollectVisit(const char *remotePath, const char *name, DWORD attributes, DWO
   return 1;
 }
 
+// A progress dialog over a walk, pumping the owner's messages between its
+// steps; its Cancel ends the walk.
+class WalkProgress {
+ public:
+  explicit WalkProgress(HWND owner) : p_(jProgressStart(owner)) {}
+  ~WalkProgress() { jProgressEnd(p_); }
+  WalkProgress(const WalkProgress &) = delete;
+  WalkProgress &operator=(const WalkProgress &) = delete;
+  bool Go() { return !p_ || jProgressPeek(p_) == 1; }
+  void Set(int position, const char *text) {
+    if (p_) jProgressSet(p_, position, text);
+  }
+
+ private:
+  ProgressDlgRecord *p_;
+};
+
+// Folders below the root named by a remote path of the walk: "/set/" 0,
+// "/set/STRG_0000/sys/" 2 (the root's own path is a prefix of every path).
+int FolderDepth(const std::string &root, const char *remotePath) {
+  int depth = 0;
+  for (const char *p = remotePath + root.size(); *p; p = CharNextA(p))
+    if (*p == '/') ++depth;
+  return depth;
+}
+
 int Download(const FtpConnectInfo *ftp, const char *remoteFolder, const char *skipName, const char *localFolder,
              HWND owner) {
   std::string root = localFolder;
   if (!root.empty() && root.back() == '\\') root.pop_back();
+  const std::string remoteRoot = WithSlash(remoteFolder);
   std::vector<CloudEntry> stack(1);
   CopyTextField(stack[0].path, sizeof stack[0].path, root.c_str());
-  CopyTextField(stack[0].remotePath, sizeof stack[0].remotePath, WithSlash(remoteFolder).c_str());
+  if (!CopyTextField(stack[0].remotePath, sizeof stack[0].remotePath, remoteRoot.c_str())) return 0;
   stack[0].attributes = FILE_ATTRIBUTE_DIRECTORY;
+  WalkProgress progress(owner);
+  progress.Set(0, AppLangConv("接続中..."));
+  size_t entries = 0;
   bool first = true;
   while (!stack.empty()) {
+    if (!progress.Go()) return 0;
     CloudEntry e = stack.back();
     stack.pop_back();
     // Every path but the root's own lies inside the root.
     if (!first && !CloudPathIsInside(root.c_str(), e.path)) return 0;
     first = false;
+    progress.Set(0, e.remotePath);
     if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (FolderDepth(remoteRoot, e.remotePath) > kSetMaxFolderDepth) return 0;
       if (GetFileAttributesA(e.path) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryA(e.path, NULL)) return 0;
-      EntryCollector k = {&stack, e.path, skipName};
+      const size_t before = stack.size();
+      EntryCollector k = {&stack, e.path, skipName, kSetMaxFolderEntries};
       if (!CloudListFolder(ftp, e.remotePath, CollectVisit, (intptr_t)&k)) return 0;
+      entries += stack.size() - before;
+      if (entries > kSetMaxEntries) return 0;
     } else {
       Session session(ftp);
       if (!session || !jInetFtpFileDownload(session.get(), owner, e.path, e.remotePath)) return 0;
@@ -224,21 +273,8 @@ int Download(const FtpConnectInfo *ftp, const char *remoteFolder, const char *sk
 // ---------------------------------------------------------------------
 // Deletion
 
-class DeleteProgress {
- public:
-  explicit DeleteProgress(HWND owner) : p_(jProgressStart(owner)) {}
-  ~DeleteProgress() { jProgressEnd(p_); }
-  bool Go() { return !p_ || jProgressPeek(p_) == 1; }
-  void Set(int position, const char *text) {
-    if (p_) jProgressSet(p_, position, text);
-  }
-
- private:
-  ProgressDlgRecord *p_;
-};
-
 bool ListInto(const FtpConnectInfo *ftp, const CloudEntry &folder, std::vector<CloudEntry> *into) {
-  EntryCollector k = {into, "", NULL};
+  EntryCollector k = {into, "", NULL, (size_t)-1};
   return CloudListFolder(ftp, folder.remotePath, CollectVisit, (intptr_t)&k) != 0;
 }
 
@@ -254,7 +290,7 @@ bool RemoveRemote(const FtpConnectInfo *ftp, const CloudEntry &e) {
 }
 
 int Delete(const FtpConnectInfo *ftp, const char *remoteFolder, int removeSelf, HWND owner) {
-  DeleteProgress progress(owner);
+  WalkProgress progress(owner);
   progress.Set(0, AppLangConv("接続中..."));
   CloudEntry root = {};
   root.attributes = FILE_ATTRIBUTE_DIRECTORY;

@@ -16,8 +16,9 @@ extern "C" {
 int CopyTextField(char *field, size_t size, const char *text);
 
 // 1 for a name that may become part of a path: not empty, not "." or "..",
-// and holding no "\", "/" or ":" (trail bytes of double-byte characters
-// are not separators).
+// holding no "\", "/" or ":" (trail bytes of double-byte characters are
+// not separators), and no device name of the system ("con", "aux.txt",
+// "LPT1", compared without regard to case).
 int IsPlainFileName(const char *name);
 
 #ifdef __cplusplus

@@ -84,7 +84,7 @@ void CopyFindRecord(WIN32_FIND_DATAA *dst, const WIN32_FIND_DATAA &src) {
 // Closes the remote handles and frees the record and its buffer. The
 // password of a record never outlives it: it is not kept at all.
 void FreeRemote(FtpFile *file) {
-  if (file->remote) InternetCloseHandle(file->remote);
+  if (file->remote) CloseRemoteFile(file->remote);
   if (file->connection) InternetCloseHandle(file->connection);
   if (file->session) InternetCloseHandle(file->session);
   if (file->buffer) jMemFree(file->buffer);
@@ -107,8 +107,8 @@ bool ReadRemote(HINTERNET remote, uint8_t *dst, DWORD want, DWORD *got) {
 // The remote file's whole content into the start of the record's buffer;
 // the remote file is opened and closed here.
 bool Preload(FtpFile *file, HINTERNET connection, uint32_t size) {
-  InetHandle remote(FtpOpenFileA(connection, file->remotePath, GENERIC_READ,
-                                 FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
+  RemoteFile remote(FtpOpenFileA(connection, file->remotePath, GENERIC_READ,
+                                 FTP_TRANSFER_TYPE_BINARY | kFtpUncached, 0));
   if (!remote) return false;
   DWORD got = 0;
   if (!ReadRemote(remote.get(), file->buffer, size, &got) || got != size) return false;
@@ -167,7 +167,7 @@ FtpFile *CreateRemote(FtpFile *file, const char *path, DWORD access, DWORD dispo
   if (!file->buffer) return NULL;
   if (keep && !Preload(file, connection.get(), (uint32_t)size)) return NULL;
   file->remote = FtpOpenFileA(connection.get(), t.path, reading ? GENERIC_READ : GENERIC_WRITE,
-                              FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0);
+                              FTP_TRANSFER_TYPE_BINARY | kFtpUncached, 0);
   if (!file->remote) return NULL;
   file->session = session.release();
   file->connection = connection.release();
@@ -183,7 +183,7 @@ bool UploadAtClose(FtpFile *file) {
     ok = InternetWriteFile(file->remote, file->buffer + sent, piece, &done) && done == piece;
     sent += done;
   }
-  ok = InternetCloseHandle(file->remote) && ok;
+  ok = CloseRemoteFile(file->remote) && ok;
   file->remote = NULL;
   WIN32_FIND_DATAA entry;
   return ok && ListRemoteEntry((HINTERNET)file->connection, file->remotePath, &entry) &&
@@ -338,7 +338,7 @@ extern "C" FtpFile *jFtpFindFirstFile(const char *pattern, WIN32_FIND_DATAA *dat
     search->connection = connection.release();
     WIN32_FIND_DATAA entry;
     search->remote = FtpFindFirstFileA((HINTERNET)search->connection, t.path[0] ? t.path : NULL, &entry,
-                                       INTERNET_FLAG_RELOAD, 0);
+                                       kFtpUncached, 0);
     bool found = search->remote != NULL;
     while (found && !IsPlainFileName(entry.cFileName))
       found = InternetFindNextFileA((HINTERNET)search->remote, &entry);

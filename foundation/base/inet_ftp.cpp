@@ -35,8 +35,17 @@ bool OpenFtpConnection(const char *agent, const char *host, const char *user, co
 }
 
 bool ListRemoteEntry(HINTERNET connection, const char *name, WIN32_FIND_DATAA *entry) {
-  InetHandle find(FtpFindFirstFileA(connection, name, entry, INTERNET_FLAG_RELOAD, 0));
+  InetHandle find(FtpFindFirstFileA(connection, name, entry, kFtpUncached, 0));
   return (bool)find;
+}
+
+BOOL WINAPI CloseRemoteFile(HINTERNET remote) {
+  char copy[MAX_PATH] = "";
+  DWORD size = sizeof copy;
+  if (!InternetQueryOptionA(remote, INTERNET_OPTION_DATAFILE_NAME, copy, &size)) copy[0] = '\0';
+  BOOL closed = InternetCloseHandle(remote);
+  if (copy[0]) DeleteFileA(copy);
+  return closed;
 }
 
 namespace {
@@ -129,10 +138,10 @@ int Download(FtpSession *s, HWND owner, const char *localPath, const char *remot
   progress.Set(0, jRegsLangConv(gBaseLangTable, kConnecting));
   ReplacingFile local;
   bool ok = local.Open(localPath);
-  InetHandle remote;
+  RemoteFile remote;
   if (ok) {
     remote.reset(FtpOpenFileA((HINTERNET)s->connection, remoteName, GENERIC_READ,
-                              FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
+                              FTP_TRANSFER_TYPE_BINARY | kFtpUncached, 0));
     ok = (bool)remote;
   }
   ok = ok && progress.Copy(

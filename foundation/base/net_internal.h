@@ -20,6 +20,17 @@ INTERNET_PORT CutHostPort(char *host, INTERNET_PORT defaultPort);
 bool OpenFtpConnection(const char *agent, const char *host, const char *user, const char *password,
                        InetHandle *session, InetHandle *connection);
 
+// Every FTP transfer and listing reads from the server and leaves no copy
+// in the system's internet cache (a downloaded file stays only where the
+// caller put it).
+const DWORD kFtpUncached = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+
+// Closes a remote file's handle. Some WinINet versions keep a copy of what
+// a read handle received in the cache's folder even without a cache write;
+// that file goes with the handle.
+BOOL WINAPI CloseRemoteFile(HINTERNET remote);
+using RemoteFile = Scoped<HINTERNET, CloseWith<HINTERNET, BOOL, CloseRemoteFile>>;
+
 // Lists one remote name, bypassing any cache. False when it is not found.
 bool ListRemoteEntry(HINTERNET connection, const char *name, WIN32_FIND_DATAA *entry);
 

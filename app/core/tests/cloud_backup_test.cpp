@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <map>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cloud_folders.h"
+#include "dialog_driver.h"
 #include "job_fixture.h"
 #include "storage_backup.h"
 #include "tree_bytes.h"
@@ -205,7 +208,8 @@ TEST_F(CloudBackup, HostileListingsTouchNothingOutside) {
   ASSERT_TRUE(UnixShell("mkdir -p " + UnixQuote(name) + " && cd " + UnixQuote(name) +
                         " && printf x > '..\\..\\evil.txt' && mkdir -p 'a\\..\\..' && printf x > 'a\\..\\..'/escaped.txt"
                         " && printf x > 'C:\\evil.txt' && printf x > '\\evil.txt' && printf x > 'co:lon.txt'"
-                        " && printf x > .hidden && printf good > good.txt && mkdir sub && printf inner > sub/inner.txt"));
+                        " && printf x > .hidden && printf x > con && printf x > AUX.txt && printf x > lpt1"
+                        " && printf good > good.txt && mkdir sub && printf inner > sub/inner.txt"));
   // The listing passes on only the plain names.
   std::vector<std::string> listed;
   auto visit = [](const char *, const char *entry, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, intptr_t user) {
@@ -240,6 +244,67 @@ TEST_F(CloudBackup, HostileListingsTouchNothingOutside) {
     EXPECT_EQ(ReadBytes(sentinel), "kept");
     EXPECT_EQ(ReadBytes(dir / "keep.txt"), "kept");
   }
+}
+
+// A tree deeper than a backup set, with a file in every folder: the walk
+// goes no deeper than a set does (a job folder's sys\colattr) and fails
+// there, and a restore from it leaves nothing behind.
+TEST_F(CloudBackup, ATreeDeeperThanABackupSetEndsTheWalk) {
+  const std::string name = Unique("deep");
+  ASSERT_TRUE(UnixShell("mkdir -p " + UnixQuote(name) + " && cd " + UnixQuote(name) +
+                        " && mkdir -p a/a/a/a/a/a a/b/a/b/a/b b/b/b/b/b/b && "
+                        "find . -type d -exec sh -c 'printf x > \"$0/f.txt\"' {} \\;"));
+  const std::string local = dir / "deep";
+  CreateDirectoryA(local.c_str(), NULL);
+  EXPECT_EQ(CloudTreeDownload(&ftp, ("/" + name + "/").c_str(), NULL, local.c_str(), window), 0);
+  // Folders at depth 3 may have been made, none below.
+  EXPECT_FALSE(Exists(local + "\\a\\a\\a\\a"));
+  EXPECT_FALSE(Exists(local + "\\b\\b\\b\\b"));
+
+  int restored = -1;
+  EXPECT_EQ(StorageRestoreFromCloud(context, window, context->storageFolder, context->jobLists[JOB_LIST_STORAGE], &ftp,
+                                    ("/" + name + "/").c_str(), &restored),
+            0);
+  EXPECT_EQ(restored, 0);
+  EXPECT_TRUE(FolderNames(context->backupFolder).empty());
+  EXPECT_TRUE(Jobs(JOB_LIST_STORAGE).empty());
+}
+
+// The download's progress dialog is up while it walks (here through
+// folders only, so no transfer shows a dialog of its own); its Cancel ends
+// the walk before the next folder.
+TEST_F(CloudBackup, CancelEndsADownloadBetweenEntries) {
+  const std::string name = Unique("cancel");
+  ASSERT_TRUE(UnixShell("mkdir -p " + UnixQuote(name) + " && cd " + UnixQuote(name) +
+                        " && for j in 0 1 2 3 4 5 6 7; do mkdir -p STRG_000$j/sys/colattr STRG_000$j/temp; done"));
+  const std::string local = dir / "cancelled";
+  CreateDirectoryA(local.c_str(), NULL);
+  int result = dialog_driver::Run(
+      [&](HWND dialog) { dialog_driver::Press(dialog, IDCANCEL); },
+      [&] { return CloudTreeDownload(&ftp, ("/" + name + "/").c_str(), NULL, local.c_str(), window); });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(Exists(local + "\\STRG_0000\\temp"));
+}
+
+// Downloads leave no copy in the system's internet cache.
+TEST_F(CloudBackup, DownloadsStayOutOfTheInternetCache) {
+  const std::string name = Unique("cache");
+  const std::string marker = "content of " + name + " at " + std::to_string(GetTickCount());
+  ASSERT_TRUE(UnixShell("mkdir -p " + UnixQuote(name) + " && printf %s " + UnixQuote(marker) + " > " +
+                        UnixQuote(name) + "/file.txt"));
+  const std::string local = dir / "fetched";
+  CreateDirectoryA(local.c_str(), NULL);
+  ASSERT_EQ(CloudTreeDownload(&ftp, ("/" + name).c_str(), NULL, local.c_str(), window), 1);
+  EXPECT_EQ(ReadBytes(local + "\\file.txt"), marker);
+  FtpSession *session = jInetFtpOpen(ftp.host, ftp.account, ftp.phrase);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(jInetFtpFileDownload(session, window, (local + "\\again.txt").c_str(), ("/" + name + "/file.txt").c_str()),
+            1);
+  jInetFtpClose(session);
+
+  char cache[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, cache, CSIDL_INTERNET_CACHE, FALSE));
+  for (const auto &file : TreeBytes(cache)) EXPECT_NE(file.second, marker) << file.first;
 }
 
 TEST(CloudPathIsInside, OnlyPathsBelowTheFolder) {
