@@ -4,6 +4,9 @@
 // edges two outlines share in opposite directions, split segments at their
 // crossings, classify the pieces by the winding number along a scan line
 // through each, and chain the survivors back into closed outlines.
+// Outer outlines come out positive and holes negative: hollow turns its
+// pieces to the area covered once and chains them keeping that area on
+// their right; the other rules orient the chained outlines by nesting.
 //
 // Every segment end carries a vertex mark (a corner, a curve end or a
 // crossing, against an interior point of a flattened curve) so that the
@@ -473,7 +476,16 @@ double CrossingAngle(const WeldSegment &h, bool vertical) {
   return angle;
 }
 
-int ClassifyPieces() {
+// Hollow keeps the pieces that bound the area covered exactly once, but a
+// piece that bounds an overlap runs the way of its own outline, against
+// that area. Each kept piece gets the way that puts the area on its right:
+// a scan line entering the area (winding 1 after the crossing) must cross
+// it with direction +1, one leaving the area with direction -1.
+enum PieceWay : int8_t { kWayUnknown = 0, kWayKept = 1, kWayReversed = 2 };
+
+int8_t WayOf(int direction, int after) { return direction == (after == 1 ? 1 : -1) ? kWayKept : kWayReversed; }
+
+int ClassifyPieces(std::vector<int8_t> *ways) {
   // The pseudo-loop after the last loop holds the pieces of the split stage.
   WeldLoop &pseudo = gLoops[gLoopCount];
   pseudo.first = gLoopCount > 0 ? gLoops[gLoopCount - 1].end : 0;
@@ -490,8 +502,12 @@ int ClassifyPieces() {
     *a = std::min(gSegments[s].x1, gSegments[s].x2), *b = std::max(gSegments[s].x1, gSegments[s].x2);
   });
   std::vector<int32_t> candidates;
+  const bool hollow = gMode == WELD_HOLLOW;
+  if (hollow) ways->assign(gSegmentCount, kWayUnknown);
 
-  auto scan = [&](const WeldSegment &g) -> bool {
+  // The crossings of the scan line through g, sorted; false when the
+  // table is full.
+  auto cross = [&](const WeldSegment &g, int *count) -> bool {
     const bool vertical = fabs((double)g.x1 - g.x2) > fabs((double)g.y1 - g.y2);
     const double c = vertical ? ((double)g.x1 + g.x2) * 0.5 : ((double)g.y1 + g.y2) * 0.5;
     (vertical ? byX : byY).Candidates(c, &candidates);
@@ -527,14 +543,34 @@ int ClassifyPieces() {
       }
       k = e;
     }
+    *count = n;
+    return true;
+  };
+
+  auto scan = [&](const WeldSegment &g) -> bool {
+    int n;
+    if (!cross(g, &n)) return false;
     int winding = 0;
     for (int k = 0; k < n; ++k) {
-      int before = winding, after = winding + gCrossings[k].direction;
-      if (!Kept(gMode, before, after)) gSegments[gCrossings[k].segment].state = 0;
+      const WeldCrossing &r = gCrossings[k];
+      int before = winding, after = winding + r.direction;
+      if (!Kept(gMode, before, after))
+        gSegments[r.segment].state = 0;
+      else if (hollow && (*ways)[r.segment] == kWayUnknown)
+        (*ways)[r.segment] = WayOf(r.direction, after);
       winding = after;
     }
     return true;
   };
+
+  // Loaded loops that the split stage left whole: such an outline crosses
+  // nothing, so all its segments share one way.
+  std::vector<bool> whole;
+  if (hollow) {
+    whole.assign(gLoopCount, true);
+    for (int i = 0; i < gLoopCount; ++i)
+      for (int s = gLoops[i].first; s < gLoops[i].end && whole[i]; ++s) whole[i] = Live(gSegments[s].state);
+  }
 
   for (int i = gMode == WELD_UNION ? gLoopCount : 0; i <= gLoopCount; ++i) {
     const bool pseudoLoop = i == gLoopCount;
@@ -545,6 +581,33 @@ int ClassifyPieces() {
       if (!pseudoLoop) break;
     }
   }
+
+  if (hollow) {
+    // Whole loops take the way of a segment that a scan line met; any other
+    // survivor that none met is judged on its own scan line.
+    for (int i = 0; i < gLoopCount; ++i) {
+      if (!whole[i]) continue;
+      int8_t way = kWayUnknown;
+      for (int s = gLoops[i].first; s < gLoops[i].end && way == kWayUnknown; ++s) way = (*ways)[s];
+      for (int s = gLoops[i].first; s < gLoops[i].end; ++s)
+        if ((*ways)[s] == kWayUnknown) (*ways)[s] = way;
+    }
+    for (int s = 0; s < gSegmentCount; ++s) {
+      if (!Live(gSegments[s].state) || (*ways)[s] != kWayUnknown) continue;
+      int n;
+      if (!cross(gSegments[s], &n)) return 0;
+      int winding = 0;
+      for (int k = 0; k < n; ++k) {
+        const WeldCrossing &r = gCrossings[k];
+        if (r.segment == s) {
+          (*ways)[s] = WayOf(r.direction, winding + r.direction);
+          break;
+        }
+        winding += r.direction;
+      }
+    }
+  }
+
   for (int s = 0; s < gSegmentCount; ++s)
     if (gSegments[s].state < 1 || gSegments[s].state > 99) gSegments[s].state = -1;
   return 1;
@@ -559,9 +622,37 @@ int ChainedMode(int state) {
   return endVertex ? VECT_SVT_END : VECT_SVT;
 }
 
-int ChainOutlines(VectPath *path) {
+// Turns the segments whose way is reversed: end points swapped, and the
+// vertex marks with them.
+void ReverseSegments(const std::vector<int8_t> &ways) {
+  for (int s = 0; s < (int)ways.size() && s < gSegmentCount; ++s) {
+    WeldSegment &g = gSegments[s];
+    if (ways[s] != kWayReversed || !Live(g.state)) continue;
+    std::swap(g.x1, g.x2);
+    std::swap(g.y1, g.y2);
+    g.state = (int16_t)(1 | ((g.state & kStartVertex) ? kEndVertex : 0) | ((g.state & kEndVertex) ? kStartVertex : 0));
+  }
+}
+
+// Of the segments leaving the end of `cur`, the one that keeps the area on
+// its right: the first met turning counterclockwise from the way back.
+// Where two overlaps touch at a crossing, this closes each piece of the
+// area on its own instead of running through the touching point.
+double TurnFromBack(const WeldSegment &cur, const WeldSegment &next) {
+  const double back = atan2((double)cur.y1 - cur.y2, (double)cur.x1 - cur.x2);
+  const double out = atan2((double)next.y2 - next.y1, (double)next.x2 - next.x1);
+  const double kTwoPi = 6.283185307179586;
+  double turn = out - back;
+  while (turn <= 0) turn += kTwoPi;
+  while (turn > kTwoPi) turn -= kTwoPi;
+  return turn;
+}
+
+int ChainOutlines(VectPath *path, const std::vector<int8_t> &ways) {
   jVectClear(path);
   if (gSegmentCount == 0) return 1;
+  const bool hollow = gMode == WELD_HOLLOW;
+  if (hollow) ReverseSegments(ways);
   std::vector<KeyedIndex> starts;
   for (int s = 0; s < gSegmentCount; ++s)
     if (Live(gSegments[s].state)) starts.push_back({PointKey(gSegments[s].x1, gSegments[s].y1), s});
@@ -580,13 +671,18 @@ int ChainOutlines(VectPath *path) {
       const WeldSegment &cur = gSegments[current];
       auto range = Matching(starts, PointKey(cur.x2, cur.y2));
       int other = -1, same = -1;
-      for (const KeyedIndex *k = range.first; k != range.second && other < 0; ++k) {
+      double best = 0;
+      for (const KeyedIndex *k = range.first; k != range.second && (hollow || other < 0); ++k) {
         const WeldSegment &c = gSegments[k->index];
         if (!Live(c.state) || c.x1 != cur.x2 || c.y1 != cur.y2) continue;
-        if (c.source != cur.source)
+        if (hollow) {
+          const double turn = TurnFromBack(cur, c);
+          if (other < 0 || turn < best) other = k->index, best = turn;
+        } else if (c.source != cur.source) {
           other = k->index;
-        else if (same < 0)
+        } else if (same < 0) {
           same = k->index;
+        }
       }
       int next = other >= 0 ? other : same;
       if (next < 0) break;
@@ -619,9 +715,13 @@ int Combine(VectPath *path, int32_t mode) {
   if (SplitSegments(loopOf) != 1) return 0;
   loopOf.clear();
   loopOf.shrink_to_fit();
-  if (ClassifyPieces() != 1) return 0;
-  ChainOutlines(path);
-  jVectSetLoopDir(path, 1);
+  std::vector<int8_t> ways;
+  if (ClassifyPieces(&ways) != 1) return 0;
+  ChainOutlines(path, ways);
+  // Hollow outlines have their way from the pieces already; orienting them
+  // by nesting would misread an inner outline that starts on a crossing
+  // point of the outer one.
+  if (mode != WELD_HOLLOW) jVectSetLoopDir(path, 1);
   return 1;
 }
 

@@ -1,5 +1,7 @@
 // The exports of Zmrbind: container test, preview picture, paper
 // rectangle, and reading and drawing a whole drawing.
+#include <limits.h>
+
 #include "no_throw.h"
 #include "zmrbind_text.h"
 
@@ -75,14 +77,20 @@ extern "C" int jZmrLoadPreviewBitmap(const char *path, void *pixels, int *width,
     if (width) *width = w;
     if (height) *height = h;
     if ((uint64_t)length != (uint64_t)w * h * 4 + 4) return 0;
-    size_t stride = ((size_t)w * 3 + 3) / 4 * 4;
-    int result = (int)(stride * h);
-    if (!pixels) return result;
+    // The pixels must be in the file, even when only the size is asked:
+    // the sizes in a chunk cut by the file's end are not to be trusted.
     if (preview.Left() < length - 4) return 0;
+    // Rows of 24 bits are smaller than the chunk's 32-bit pixels, so the
+    // size fits in an int once the chunk fits in the file.
+    const uint64_t stride = ((uint64_t)w * 3 + 3) / 4 * 4;
+    const uint64_t size = stride * (uint64_t)h;
+    if (size > (uint64_t)length || size > (uint64_t)INT_MAX) return 0;
+    const int result = (int)size;
+    if (!pixels) return result;
     uint8_t *out = static_cast<uint8_t *>(pixels);
     const uint8_t *in = preview.data + preview.pos;
     for (int y = 0; y < h; ++y) {
-      uint8_t *row = out + (size_t)y * stride;
+      uint8_t *row = out + (size_t)y * (size_t)stride;
       for (int x = 0; x < w; ++x, in += 4) {
         row[3 * x] = in[2];
         row[3 * x + 1] = in[1];

@@ -31,6 +31,7 @@ extern "C" {
  *
  * A positive outline has winding number +1 inside (its side of least x
  * runs toward increasing y). An outline that arrives negative is a hole.
+ * The result's outer outlines are positive and its holes negative.
  * ------------------------------------------------------------------- */
 
 typedef enum WeldMode {

@@ -77,17 +77,82 @@ TEST_F(WeldEngineTest, CombinesShapesByAreaAndSamplePoints) {
     Path path;
     for (const auto &shape : c.shapes) path.Add(shape);
     ASSERT_EQ(1, jWeldCombineVect(path, c.mode));
-    // A hollow's inner outlines may start on a crossing point of the outer
-    // one, where orienting by the start point cannot tell them holes: the
-    // region covered once is read by the even-odd rule.
+    // Hollow outlines are oriented like the others: the region covered
+    // once is read by the non-zero rule and by the even-odd rule alike.
     const bool evenOdd = c.mode == WELD_HOLLOW;
     EXPECT_NEAR(c.area, CoveredArea(path, evenOdd), c.tolerance);
+    EXPECT_NEAR(c.area, CoveredArea(path), c.tolerance);
     if (c.outlines >= 0) {
       EXPECT_EQ(c.outlines, OutlineCount(path));
     }
     for (const Sample &s : c.samples) {
       SCOPED_TRACE(::testing::Message() << "at " << s.x << ", " << s.y);
       EXPECT_EQ(s.covered, evenOdd ? CoveredOdd(path, s.x, s.y) : Covered(path, s.x, s.y));
+      EXPECT_EQ(s.covered, Covered(path, s.x, s.y));
+    }
+  }
+}
+
+// How many of the shapes cover (x, y).
+int CoverCount(const std::vector<std::vector<Pt>> &shapes, double x, double y) {
+  int count = 0;
+  for (const auto &shape : shapes) {
+    Path one(shape);
+    count += Covered(one, x, y);
+  }
+  return count;
+}
+
+// Hollow keeps the area covered exactly once: outer outlines positive,
+// holes negative, so the signed areas add up to that area and every
+// outline has the region on its inner side. Judged beside the middle of
+// each outline's longest edge, through the engine and through the weld
+// with curves fitted again.
+TEST_F(WeldEngineTest, HollowOutlinesAreOrientedForTheAreaCoveredOnce) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<Pt>> shapes;
+    double area;
+    double tolerance;
+  };
+  // A U of 30 by 20 with a notch of 10 by 10, and bars across the notch:
+  // one past the U's sides, one that rests 5 on each arm.
+  const std::vector<Pt> cup = Polygon({{0, 0}, {0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 20}, {30, 20}, {30, 0}});
+  const std::vector<Case> cases = {
+      {"squares overlapping by 5", {Square(0, 0, 10, 10), Square(5, 5, 15, 15)}, 150, 1e-3},
+      {"square and circle on its corner", {Square(0, 0, 10, 10), Circle(10, 10, 5)}, 100 + CircleArea(5) / 2, 0.1},
+      {"U with a bar across it", {cup, Square(-5, 14, 35, 16)}, 500, 1e-3},
+      {"U with a bar resting on its arms", {cup, Square(5, 14, 25, 18)}, 500, 1e-3},
+      {"square inside a square", {Square(0, 0, 10, 10), Square(2, 2, 6, 6)}, 84, 1e-3},
+  };
+  for (int execute = 0; execute < 2; ++execute) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (execute ? ", jWeldExecute" : ", jWeldCombineVect"));
+      Path path;
+      for (const auto &shape : c.shapes) path.Add(shape);
+      ASSERT_EQ(1, execute ? jWeldExecute(WELD_HOLLOW, path) : jWeldCombineVect(path, WELD_HOLLOW));
+      EXPECT_NEAR(c.area, Area(path), c.tolerance);
+      EXPECT_NEAR(c.area, CoveredArea(path), c.tolerance);
+      const auto outlines = Outlines(path);
+      ASSERT_GE(outlines.size(), 1u);
+      for (size_t k = 0; k < outlines.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "outline " << k);
+        const auto &o = outlines[k];
+        size_t longest = 0;
+        double best = -1;
+        for (size_t e = 0; e < o.size(); ++e) {
+          auto a = o[e], b = o[(e + 1) % o.size()];
+          double length = hypot(b.first - a.first, b.second - a.second);
+          if (length > best) best = length, longest = e;
+        }
+        ASSERT_GT(best, 0.5);
+        auto a = o[longest], b = o[(longest + 1) % o.size()];
+        // A positive outline has its inside on the right of its way.
+        const double mx = (a.first + b.first) / 2, my = (a.second + b.second) / 2;
+        const double nx = (b.second - a.second) / best * 0.01, ny = -(b.first - a.first) / best * 0.01;
+        EXPECT_EQ(1, CoverCount(c.shapes, mx + nx, my + ny)) << "inside at " << mx + nx << ", " << my + ny;
+        EXPECT_NE(1, CoverCount(c.shapes, mx - nx, my - ny)) << "outside at " << mx - nx << ", " << my - ny;
+      }
     }
   }
 }

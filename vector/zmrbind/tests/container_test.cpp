@@ -139,4 +139,44 @@ TEST(ZmrContainer, PreviewsWhoseSizesDoNotMatchAreRefused) {
   EXPECT_EQ(0, jZmrLoadPreviewBitmap(nullptr, nullptr, nullptr, nullptr));
 }
 
+// A preview chunk whose header and length claim more pixels than the file
+// holds: the last chunk of a 100-byte file, its length matching the sizes.
+TEST(ZmrContainer, PreviewsBeyondTheFileAreRefused) {
+  TempDir dir;
+  std::string path = dir / "big.zmr";
+  const struct {
+    const char *name;
+    uint16_t width, height;
+  } cases[] = {
+      {"16384 x 16384", 16384, 16384},
+      {"32767 x 32767 (24-bit size past 2 GiB)", 32767, 32767},
+      {"2 x 30 (one pixel row past the end)", 2, 30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = ZmrWriter(kZm66).Chunk("PREV", Bytes().U16(c.width).U16(c.height)).Finish();
+    ASSERT_LT(bytes.size(), 100u);
+    bytes.resize(100, '\0');
+    // The chunk's length as the sizes want it, and the container's length
+    // set for the 100 bytes.
+    const uint64_t wanted = (uint64_t)c.width * c.height * 4 + 4;
+    ASSERT_LE(wanted, 0xFFFFFFFFu);
+    const size_t lengthAt = bytes.find("PREV") + 4;
+    const uint32_t length = (uint32_t)wanted;
+    memcpy(&bytes[lengthAt], &length, 4);
+    ASSERT_TRUE(WriteBytes(path, WithLength(bytes, 0)));
+    ASSERT_EQ(1, jZmrIsValidFile(path.c_str()));
+    int w = 0, h = 0;
+    EXPECT_EQ(0, jZmrLoadPreviewBitmap(path.c_str(), nullptr, &w, &h));
+    std::vector<uint8_t> out(4096, 0xEE);
+    EXPECT_EQ(0, jZmrLoadPreviewBitmap(path.c_str(), out.data(), nullptr, nullptr));
+    EXPECT_EQ(0xEE, out[0]);
+  }
+  // The largest preview a file can hold is still answered: 255 x 3 in a
+  // chunk that ends the file exactly.
+  std::vector<uint32_t> pixels(255 * 3, 0x070707);
+  ASSERT_TRUE(WriteBytes(path, ZmrWriter(kZm66).Document({true}).Preview(255, 3, pixels).Finish()));
+  EXPECT_EQ(3 * 768, jZmrLoadPreviewBitmap(path.c_str(), nullptr, nullptr, nullptr));
+}
+
 }  // namespace
