@@ -241,8 +241,11 @@ void FillProfiles(SetupState *s, HWND dialog) {
   }
   s->extraProfile = -1;
   if (selected < 0) {
-    char text[DEVICE_NAME_SIZE + 4];
-    snprintf(text, sizeof text, "(%s)", s->snapColour.name);
+    // The settings the machine came with, as an extra item that gives them
+    // back: "(name)", or an empty item when they carry no profile name (a
+    // model without paper profiles), rather than "()".
+    char text[DEVICE_NAME_SIZE + 4] = "";
+    if (s->snapColour.name[0]) snprintf(text, sizeof text, "(%s)", s->snapColour.name);
     selected = s->extraProfile = (int)SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)text);
   }
   SendMessageA(combo, CB_SETCURSEL, (WPARAM)selected, 0);

@@ -90,8 +90,7 @@ void ShowPoint(HWND dialog, const CalibEditor &e) {
 
 // The curves of the channels of `all` (every channel) or the selection,
 // in their colours or in white.
-void DrawCurves(HWND dialog, const CalibEditor &e, bool all, bool erase) {
-  ShowPoint(dialog, e);
+void PaintCurves(HWND dialog, const CalibEditor &e, bool all, bool erase) {
   Plot p = PlotOf(dialog, e);
   GraphDC dc(GetDlgItem(dialog, IDC_CAL_GRAPH), p.w, p.h);
   if (!dc.get()) return;
@@ -111,11 +110,27 @@ void DrawCurves(HWND dialog, const CalibEditor &e, bool all, bool erase) {
   }
 }
 
+// The current point's texts, then the curves.
+void DrawCurves(HWND dialog, const CalibEditor &e, bool all, bool erase) {
+  ShowPoint(dialog, e);
+  PaintCurves(dialog, e, all, erase);
+}
+
+// The picture of one drawn control: the graph or an axis bar.
+void DrawControl(HWND dialog, const CalibEditor &e, int id) {
+  if (id == IDC_CAL_GRAPH) {
+    DrawGrid(dialog, e, true);
+    PaintCurves(dialog, e, true, false);
+  } else if (id == IDC_CAL_XBAR) {
+    DrawInputBar(GetDlgItem(dialog, IDC_CAL_XBAR));
+  } else if (id == IDC_CAL_YBAR) {
+    DrawOutputBar(GetDlgItem(dialog, IDC_CAL_YBAR));
+  }
+}
+
 void DrawEverything(HWND dialog, const CalibEditor &e) {
-  DrawGrid(dialog, e, true);
-  DrawCurves(dialog, e, true, false);
-  DrawInputBar(GetDlgItem(dialog, IDC_CAL_XBAR));
-  DrawOutputBar(GetDlgItem(dialog, IDC_CAL_YBAR));
+  ShowPoint(dialog, e);
+  for (int id : {IDC_CAL_GRAPH, IDC_CAL_XBAR, IDC_CAL_YBAR}) DrawControl(dialog, e, id);
 }
 
 void ShowDate(HWND dialog, const CalibEditor &e) {
@@ -193,6 +208,8 @@ void Open(HWND dialog, CalibEditor &e) {
   SetDlgItemTextA(dialog, IDC_CAL_CHANNELS, channels);
   ShowCaption(dialog, e);
   SetDlgItemTextA(dialog, IDC_CAL_TITLE, set->title);
+  ShowPoint(dialog, e);
+  DrawAfterOwnPaint(dialog, {IDC_CAL_GRAPH, IDC_CAL_XBAR, IDC_CAL_YBAR});
 }
 
 // A dialog point in graph coordinates, inside 9..W - 11 and 9..H - 11.
@@ -387,11 +404,8 @@ INT_PTR CALLBACK CalibProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     CalibEditor *e = EditorOf(dialog);
     if (!e) return FALSE;
     switch (message) {
-      case WM_PAINT:
-        PostMessageA(dialog, WM_TINTRA_DRAW, 0, 0);
-        return FALSE;
       case WM_TINTRA_DRAW:
-        DrawEverything(dialog, *e);
+        DrawControl(dialog, *e, (int)wParam);
         return TRUE;
       case WM_LBUTTONDOWN:
         ButtonDown(dialog, *e, lParam);

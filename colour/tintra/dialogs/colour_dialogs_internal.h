@@ -9,6 +9,7 @@
 #include "colour_dialogs_rc.h"
 
 #include <functional>
+#include <initializer_list>
 
 // A text through the library's language table (itself without a table).
 const char *TintraText(const char *japanese);
@@ -64,8 +65,14 @@ class GraphDC {
 // or below one (a triangle at x pointing up), cleared first.
 void DrawMarkStrip(HWND strip, bool vertical, int at);
 
-// Posted by the dialogs to themselves for drawing after a paint.
+// The pictures of a dialog's drawn controls (graphs, axis bars, strips,
+// swatches): each control of `ids` paints itself (its background over its
+// whole area) and then sends its dialog WM_TINTRA_DRAW (wParam: the
+// control's id), on which the dialog draws the control's picture over it.
+// So the picture is there from the first paint on and after every later
+// one; a picture drawn outside the control's own paint would be wiped by it.
 #define WM_TINTRA_DRAW (WM_APP + 0x54)
+void DrawAfterOwnPaint(HWND dialog, std::initializer_list<int> ids);
 
 // ---------------------------------------------------------------------
 // Hue space

@@ -59,20 +59,33 @@ void DrawSwatch(HWND dialog) {
   FillRect(dc.get(), &r, brush.get());
 }
 
-void DrawAll(HWND dialog) {
-  {
-    ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_HUE));
-    if (dc) DrawHueField(dc.get(), InnerSize(dialog, IDC_PICK_HUE));
+// The picture of one drawn control.
+void DrawControl(HWND dialog, int id) {
+  switch (id) {
+    case IDC_PICK_HUE: {
+      ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_HUE));
+      if (dc) DrawHueField(dc.get(), InnerSize(dialog, IDC_PICK_HUE));
+      DrawCross(dialog);
+      break;
+    }
+    case IDC_PICK_BLACK: {
+      ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_BLACK));
+      if (dc) DrawBlackStrip(dc.get(), InnerSize(dialog, IDC_PICK_BLACK));
+      break;
+    }
+    case IDC_PICK_LIGHT:
+      DrawLightStrip(dialog);
+      break;
+    case IDC_PICK_LIGHT_MARK:
+      DrawLightMarker(dialog);
+      break;
+    case IDC_PICK_BLACK_MARK:
+      DrawBlackMarker(dialog);
+      break;
+    case IDC_PICK_SWATCH:
+      DrawSwatch(dialog);
+      break;
   }
-  DrawCross(dialog);
-  {
-    ScopedWindowDC dc(GetDlgItem(dialog, IDC_PICK_BLACK));
-    if (dc) DrawBlackStrip(dc.get(), InnerSize(dialog, IDC_PICK_BLACK));
-  }
-  DrawLightStrip(dialog);
-  DrawLightMarker(dialog);
-  DrawBlackMarker(dialog);
-  DrawSwatch(dialog);
 }
 
 void WriteEdits(HWND dialog) {
@@ -152,13 +165,12 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       gPick.lightMark = gPick.blackMark = 0;
       ApplyDisplay(dialog);
       MarkersFromColour(dialog);
+      DrawAfterOwnPaint(dialog, {IDC_PICK_HUE, IDC_PICK_BLACK, IDC_PICK_LIGHT, IDC_PICK_LIGHT_MARK,
+                                 IDC_PICK_BLACK_MARK, IDC_PICK_SWATCH});
       return TRUE;
     }
-    case WM_PAINT:
-      PostMessageA(dialog, WM_TINTRA_DRAW, 0, 0);
-      return FALSE;
     case WM_TINTRA_DRAW:
-      DrawAll(dialog);
+      DrawControl(dialog, (int)wParam);
       return TRUE;
     case WM_LBUTTONDOWN:
       Click(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});

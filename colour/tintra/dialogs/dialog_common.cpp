@@ -3,6 +3,7 @@
 // edit fields, save names and the checked save.
 #include "colour_dialogs_internal.h"
 
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -165,6 +166,30 @@ void DrawLightnessStrip(HDC dc, Inner size, const int *cmy, int k) {
       rgb[i] = t <= 31 ? base[i] + (255 - base[i]) * (u - 31) / 32 : u * base[i] / 32;
     Fill(dc, 0, t * size.h / 64, size.w, (t + 1) * size.h / 64, RGB(Clamp255(rgb[0]), Clamp255(rgb[1]), Clamp255(rgb[2])));
   }
+}
+
+namespace {
+
+const UINT_PTR kDrawnControl = 0x54;
+
+// A drawn control: its own paint first, then its dialog's picture.
+LRESULT CALLBACK DrawnControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR dialog) {
+  if (message == WM_PAINT) {
+    const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+    SendMessageA((HWND)dialog, WM_TINTRA_DRAW, (WPARAM)GetDlgCtrlID(control), (LPARAM)control);
+    return result;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(control, DrawnControlProc, kDrawnControl);
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
+}  // namespace
+
+void DrawAfterOwnPaint(HWND dialog, std::initializer_list<int> ids) {
+  for (int id : ids)
+    if (HWND control = GetDlgItem(dialog, id))
+      SetWindowSubclass(control, DrawnControlProc, kDrawnControl, (DWORD_PTR)dialog);
 }
 
 void DrawMarkStrip(HWND strip, bool vertical, int at) {

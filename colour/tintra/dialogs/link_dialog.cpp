@@ -41,7 +41,8 @@ const RadioGroup kGroups[3] = {
 
 char *Field(const PathRow &row) { return (char *)gLink + row.offset; }
 
-void RefreshSwatch(HWND dialog) {
+// The paper colour chosen, or the face colour when the paper has none.
+void DrawSwatch(HWND dialog) {
   bool chosen = gLink->paperMode == 2;
   HWND swatch = GetDlgItem(dialog, IDC_LINK_SWATCH);
   ScopedWindowDC dc(swatch);
@@ -52,6 +53,11 @@ void RefreshSwatch(HWND dialog) {
     COLORREF colour = chosen ? InkColour(p[0], p[1], p[2], p[3]) : GetSysColor(COLOR_BTNFACE);
     if (r.right - 3 > 3 && r.bottom - 3 > 3) jRectangle(dc.get(), 3, 3, r.right - 4, r.bottom - 4, colour, colour, BS_SOLID);
   }
+}
+
+void RefreshSwatch(HWND dialog) {
+  DrawSwatch(dialog);
+  bool chosen = gLink->paperMode == 2;
   for (int id : {IDC_LINK_ATT_LABEL, IDC_LINK_ATT, IDC_LINK_ATT_UNIT}) EnableWindow(GetDlgItem(dialog, id), chosen);
 }
 
@@ -69,6 +75,7 @@ void Open(HWND dialog, LinkBuildParams *record) {
   SetEditNumber(dialog, IDC_LINK_ATT, percent > 400 ? 400 : percent);
   gLinkPlace.Open(dialog);
   RefreshSwatch(dialog);
+  DrawAfterOwnPaint(dialog, {IDC_LINK_SWATCH});
 }
 
 void Browse(HWND dialog, const PathRow &row) {
@@ -160,11 +167,8 @@ extern "C" INT_PTR CALLBACK jCmsDeviceLinkDlgProc(HWND dialog, UINT message, WPA
     }
     if (!gLink) return FALSE;
     switch (message) {
-      case WM_PAINT:
-        PostMessageA(dialog, WM_TINTRA_DRAW, 0, 0);
-        return FALSE;
       case WM_TINTRA_DRAW:
-        RefreshSwatch(dialog);
+        DrawSwatch(dialog);
         return TRUE;
       case WM_LBUTTONDOWN:
         SwatchClick(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});

@@ -61,46 +61,66 @@ void DrawSwatch(HWND page, const CubePage &s) {
   FillRectColour(dc.get(), right, InkColour(s.want[0], s.want[1], s.want[2], s.want[3]));
 }
 
-void DrawAll(HWND page, const CubePage &s) {
-  {
-    HWND field = GetDlgItem(page, IDC_CUBE_FIELD);
-    ScopedWindowDC dc(field);
-    if (dc) {
+const std::initializer_list<int> kDrawn = {IDC_CUBE_FIELD,    IDC_CUBE_LIGHT,      IDC_CUBE_BLACK,
+                                           IDC_CUBE_SAT_MARK, IDC_CUBE_HUE_MARK,   IDC_CUBE_LIGHT_MARK,
+                                           IDC_CUBE_BLACK_MARK, IDC_CUBE_SWATCH};
+
+// The picture of one drawn control.
+void DrawControl(HWND page, const CubePage &s, int id) {
+  switch (id) {
+    case IDC_CUBE_FIELD: {
+      ScopedWindowDC dc(GetDlgItem(page, IDC_CUBE_FIELD));
+      if (!dc) break;
       DrawHueField(dc.get(), InnerSize(page, IDC_CUBE_FIELD));
       RECT r = s.rect;
       ++r.right, ++r.bottom;
       InvertRect(dc.get(), &r);
       jLine(dc.get(), s.marker.x - 4, s.marker.y, s.marker.x + 5, s.marker.y, RGB(255, 255, 255), PS_SOLID);
       jLine(dc.get(), s.marker.x, s.marker.y - 4, s.marker.x, s.marker.y + 5, RGB(255, 255, 255), PS_SOLID);
+      break;
     }
-  }
-  {
-    ScopedWindowDC dc(GetDlgItem(page, IDC_CUBE_LIGHT));
-    if (dc) {
+    case IDC_CUBE_LIGHT: {
+      ScopedWindowDC dc(GetDlgItem(page, IDC_CUBE_LIGHT));
+      if (!dc) break;
       Inner size = InnerSize(page, IDC_CUBE_LIGHT);
       DrawLightnessStrip(dc.get(), size, s.pure, s.pick[3]);
       if (s.hasLight) {
         RECT r = {0, s.lightTop, size.w, s.lightBottom + 1};
         InvertRect(dc.get(), &r);
       }
+      break;
     }
-  }
-  {
-    ScopedWindowDC dc(GetDlgItem(page, IDC_CUBE_BLACK));
-    if (dc) {
+    case IDC_CUBE_BLACK: {
+      ScopedWindowDC dc(GetDlgItem(page, IDC_CUBE_BLACK));
+      if (!dc) break;
       Inner size = InnerSize(page, IDC_CUBE_BLACK);
       DrawBlackStrip(dc.get(), size);
       if (s.hasBlack) {
         RECT r = {s.blackLeft, 0, s.blackRight + 1, size.h};
         InvertRect(dc.get(), &r);
       }
+      break;
     }
+    case IDC_CUBE_SAT_MARK:
+      DrawMarkStrip(GetDlgItem(page, id), true, s.marker.y);
+      break;
+    case IDC_CUBE_HUE_MARK:
+      DrawMarkStrip(GetDlgItem(page, id), false, s.marker.x);
+      break;
+    case IDC_CUBE_LIGHT_MARK:
+      DrawMarkStrip(GetDlgItem(page, id), true, s.lightMarker);
+      break;
+    case IDC_CUBE_BLACK_MARK:
+      DrawMarkStrip(GetDlgItem(page, id), false, s.blackMarker);
+      break;
+    case IDC_CUBE_SWATCH:
+      DrawSwatch(page, s);
+      break;
   }
-  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_SAT_MARK), true, s.marker.y);
-  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_HUE_MARK), false, s.marker.x);
-  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_LIGHT_MARK), true, s.lightMarker);
-  DrawMarkStrip(GetDlgItem(page, IDC_CUBE_BLACK_MARK), false, s.blackMarker);
-  DrawSwatch(page, s);
+}
+
+void DrawAll(HWND page, const CubePage &s) {
+  for (int id : kDrawn) DrawControl(page, s, id);
 }
 
 // ---------------------------------------------------------------------
@@ -339,16 +359,14 @@ INT_PTR CALLBACK CubeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       ShowRangeText(page, IDC_CUBE_BLACK_RANGE, "", false, 0, 0, 1);
       Recompute(page, *s);
       ShowRanges(page, *s);
+      DrawAfterOwnPaint(page, kDrawn);
       return TRUE;
     }
     CubePage *s = PageOf(page);
     if (!s) return FALSE;
     switch (message) {
-      case WM_PAINT:
-        PostMessageA(page, WM_TINTRA_DRAW, 0, 0);
-        return FALSE;
       case WM_TINTRA_DRAW:
-        DrawAll(page, *s);
+        DrawControl(page, *s, (int)wParam);
         return TRUE;
       case WM_LBUTTONDOWN:
         ButtonDown(page, *s, {(short)LOWORD(lParam), (short)HIWORD(lParam)});

@@ -190,8 +190,8 @@ void ShowNodeTexts(HWND dialog, const Editor &e) {
     SetEditNumber(dialog, IDC_TONE_EDIT + ch, Value255to100(e.NodeValue(ch, e.current)));
 }
 
-void DrawCurves(HWND dialog, const Editor &e, unsigned set, bool erase) {
-  ShowNodeTexts(dialog, e);
+// The curves of the channels of `set`, in their colours or in white.
+void PaintCurves(HWND dialog, const Editor &e, unsigned set, bool erase) {
   Graph g = GraphOf(dialog);
   GraphDC dc(GetDlgItem(dialog, IDC_TONE_GRAPH), g.w, g.h);
   if (!dc.get()) return;
@@ -218,12 +218,28 @@ void DrawCurves(HWND dialog, const Editor &e, unsigned set, bool erase) {
   }
 }
 
+// The current node's texts, then the curves.
+void DrawCurves(HWND dialog, const Editor &e, unsigned set, bool erase) {
+  ShowNodeTexts(dialog, e);
+  PaintCurves(dialog, e, set, erase);
+}
+
+// The picture of one drawn control: the graph or an axis bar.
+void DrawControl(HWND dialog, const Editor &e, int id) {
+  if (id == IDC_TONE_GRAPH) {
+    DrawBackground(dialog, e);
+    DrawGrid(dialog);
+    PaintCurves(dialog, e, 0x3F, false);
+  } else if (id == IDC_TONE_XBAR) {
+    DrawInputBar(GetDlgItem(dialog, IDC_TONE_XBAR));
+  } else if (id == IDC_TONE_YBAR) {
+    DrawOutputBar(GetDlgItem(dialog, IDC_TONE_YBAR));
+  }
+}
+
 void DrawEverything(HWND dialog, const Editor &e) {
-  DrawBackground(dialog, e);
-  DrawGrid(dialog);
-  DrawCurves(dialog, e, 0x3F, false);
-  DrawInputBar(GetDlgItem(dialog, IDC_TONE_XBAR));
-  DrawOutputBar(GetDlgItem(dialog, IDC_TONE_YBAR));
+  ShowNodeTexts(dialog, e);
+  for (int id : {IDC_TONE_GRAPH, IDC_TONE_XBAR, IDC_TONE_YBAR}) DrawControl(dialog, e, id);
 }
 
 void ShowCaption(HWND dialog, const Editor &e) {
@@ -447,16 +463,14 @@ INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         CheckDlgButton(dialog, gProfileCurveSet ? IDC_TONE_SET_OUT : IDC_TONE_SET_IN, BST_CHECKED);
       }
       ShowNodeTexts(dialog, *e);
+      DrawAfterOwnPaint(dialog, {IDC_TONE_GRAPH, IDC_TONE_XBAR, IDC_TONE_YBAR});
       return TRUE;
     }
     Editor *e = EditorOf(dialog);
     if (!e) return FALSE;
     switch (message) {
-      case WM_PAINT:
-        PostMessageA(dialog, WM_TINTRA_DRAW, 0, 0);
-        return FALSE;
       case WM_TINTRA_DRAW:
-        DrawEverything(dialog, *e);
+        DrawControl(dialog, *e, (int)wParam);
         return TRUE;
       case WM_LBUTTONDOWN:
         ButtonDown(dialog, *e, lParam);

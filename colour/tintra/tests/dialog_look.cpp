@@ -2,8 +2,9 @@
 //   tintra_dialog_look <dialog> <language> <folder>
 // dialog: select, pick, link, bkc, tnc, dcc, profile, cube, calib;
 // language: japanese or english (Base.oem of a private copy of the
-// libraries). Once the dialog is up the program writes <folder>\<dialog>.up
-// and closes the dialog when <folder>\<dialog>.done appears.
+// libraries). Once the dialog is up and has painted itself as it does for a
+// user (no redraw is forced) the program writes <folder>\<dialog>.up and
+// closes the dialog when <folder>\<dialog>.done appears.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -49,7 +50,6 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
       NMHDR head = {tabs, IDC_PF_TABS, (UINT)TCN_SELCHANGE};
       SendMessageA(dialog, WM_NOTIFY, IDC_PF_TABS, (LPARAM)&head);
     }
-    RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   if (ticks == 20) {
     FILE *f = fopen(gUp.c_str(), "wb");

@@ -399,6 +399,39 @@ TEST(SetupDialog, PresetsAreRegisteredAndDeletedInTheStore) {
   DeleteFileA(store.c_str());
 }
 
+// The paper-profile box of a fresh machine: the model's first profile, or
+// an empty box when the model has none (no "()" of a profile without a
+// name); OK then keeps the machine without a profile.
+TEST(SetupDialog, PaperProfileBoxShowsTheProfileOrNothing) {
+  struct Case {
+    int model;
+    const char *shown;
+  };
+  const Case cases[] = {{0, "Plain"}, {1, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.model);
+    DialogMachine m(c.model, "Paper box");
+    ASSERT_TRUE(m.Open());
+    std::vector<std::string> items;
+    std::string shown = "<not seen>";
+    m.Setup([&](HWND d) {
+      HWND combo = Descendant(d, IDC_SETUP_PROFILE);
+      shown = Text(combo);
+      const int n = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        char item[256] = "";
+        if (SendMessageA(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof item)
+          SendMessageA(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)item);
+        items.push_back(item);
+      }
+      Press(d, IDOK);
+    });
+    EXPECT_EQ(c.shown, shown);
+    for (const std::string &item : items) EXPECT_NE("()", item);
+    EXPECT_EQ(c.shown, m.Key("PPCID"));
+  }
+}
+
 // The paper-profile list managed through Device: a renamed entry is saved
 // with the list on OK; Cancel leaves list and file.
 TEST(SetupDialog, PaperProfilesAreRenamedThroughTheManagementDialog) {
