@@ -60,16 +60,27 @@ void LabelText(char *text, size_t size, int n, bool negate) {
   }
 }
 
+// A label stands after its tick (right of it, or below it); one that would
+// run into the ruler's end stands before its tick instead, so that it is
+// never cut there (the last label of a sheet fitted close to the end).
 void Label(HDC dc, const Ruler &r, int at, int n) {
   char text[32];
   LabelText(text, sizeof text, n, r.negate);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, (int)strlen(text), &size);
   RECT box;
   UINT format = DT_SINGLELINE | DT_NOPREFIX;
   if (r.horizontal) {
-    SetRect(&box, at + 2, r.rect.top, r.rect.right, r.rect.bottom);
+    if (at + 2 + size.cx > r.rect.right - 1 && at - 2 - size.cx > r.rect.left)
+      SetRect(&box, at - 2 - size.cx, r.rect.top, at - 2, r.rect.bottom);
+    else
+      SetRect(&box, at + 2, r.rect.top, r.rect.right, r.rect.bottom);
     format |= DT_LEFT | (r.opposite ? DT_BOTTOM : DT_TOP);
   } else {
-    SetRect(&box, r.rect.left + 2, at + 2, r.rect.right - 2, r.rect.bottom);
+    if (at + 2 + size.cy > r.rect.bottom - 1 && at - 2 - size.cy > r.rect.top)
+      SetRect(&box, r.rect.left + 2, at - 2 - size.cy, r.rect.right - 2, at - 2);
+    else
+      SetRect(&box, r.rect.left + 2, at + 2, r.rect.right - 2, r.rect.bottom);
     format |= DT_TOP | (r.opposite ? DT_RIGHT : DT_LEFT);
   }
   DrawTextA(dc, text, -1, &box, format);

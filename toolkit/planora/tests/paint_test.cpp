@@ -157,6 +157,22 @@ TEST_F(PaintTest, RulerLabels) {
   DeleteObject(font);
 }
 
+TEST_F(PaintTest, LabelsNearTheRulersEndStandBeforeTheirTick) {
+  // Scale 1, a label every 100. The horizontal ruler runs to column 620:
+  // start x -497 puts the tick of 100 at column 612. The vertical ruler
+  // runs to row 420: start y 96 puts the tick of 100 at row 416.
+  jPreviewSetScope(preview_, -497, 96, 1, 1);
+  Canvas &c = Draw();
+  EXPECT_EQ(kRulerLine, c.At(612, 2)) << "the long tick";
+  EXPECT_EQ(kRulerLine, c.At(2, 416)) << "the long tick";
+  EXPECT_GT(c.Count(RECT{590, 1, 610, 10}, kRulerLine), 0) << "the label left of its tick";
+  EXPECT_EQ(0, c.Count(RECT{614, 1, 619, 10}, kRulerLine)) << "nothing cut at the end:\n"
+                                                          << c.Mask(RECT{590, 1, 619, 10}, kRulerLine);
+  EXPECT_GT(c.Count(RECT{2, 400, 11, 414}, kRulerLine), 0) << "the label above its tick";
+  EXPECT_EQ(0, c.Count(RECT{2, 417, 11, 419}, kRulerLine)) << "nothing cut at the end:\n"
+                                                          << c.Mask(RECT{2, 400, 11, 419}, kRulerLine);
+}
+
 TEST_F(PaintTest, StepAndRepeatCopiesWrapAtTheWrapWidth) {
   // A 50 x 100 image with a blue block at its top-left corner.
   HBITMAP image = SolidBitmap(50, 100, kRed);
