@@ -8,6 +8,7 @@
 #include "print_dialog_internal.h"
 #include "preview_test_util.h"
 #include "dialog_driver.h"
+#include "dialog_layout.h"
 #include "suite_testing.h"
 
 #include <gtest/gtest.h>
@@ -21,34 +22,17 @@ namespace {
 
 const COLORREF kSheet = RGB(0xEE, 0xEE, 0xEE), kBackground = RGB(0x66, 0x66, 0x66);
 
-struct LayoutDeleter {
-  void operator()(PrintLayoutParam *p) const { jMemFree(p); }
-};
-using Layout = std::unique_ptr<PrintLayoutParam, LayoutDeleter>;
-
 // An imposition of four 100 x 50 mm copies in a row on a 600 x 400 mm
 // sheet: 10 mm margins and spacing.
 Layout Imposition() {
-  Layout l((PrintLayoutParam *)jMemAlloc(sizeof(PrintLayoutParam)));
+  Layout l = NewLayout();
   PrintLayoutParam *p = l.get();
   p->TYPE = LAYOUT_PAGINATION;
-  strcpy(p->TITLE, "job");
-  p->JW = p->DW = 100;
-  p->JH = p->DH = 50;
-  p->PW = p->PH = 400;
-  p->SCALE = 100;
-  p->W = p->H = 300;
-  p->SW = 600, p->SH = 400;
   p->DISX = p->DISY = 10;
   p->OFS_LEFT = p->OFS_RIGHT = p->OFS_TOP = p->OFS_BOTTOM = 10;
   p->NUM = 4;
-  p->REPEAT = 1;
-  p->STRIPE_W = 5, p->STRIPE_DIS = 10, p->STRIPE_DEN = 50;
-  for (int i = 0; i < PRINT_LAYOUT_MAX_PARTS; ++i) p->SELECT[i] = 1;
   return l;
 }
-
-PrintDialogState *StateOf(HWND dialog) { return (PrintDialogState *)GetPropA(dialog, "_OSTREL_DORVASK_PROP_"); }
 
 // Lets the dialog paint itself as it does for a person; nothing is redrawn
 // on purpose.

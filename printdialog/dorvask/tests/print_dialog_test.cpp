@@ -8,6 +8,7 @@
 #include "print_dialog_rc.h"
 #include "preview_test_util.h"
 #include "dialog_driver.h"
+#include "dialog_layout.h"
 #include "suite_testing.h"
 
 #include <commctrl.h>
@@ -52,32 +53,6 @@ std::string Thumbnail() {
   return bmp;
 }
 
-struct LayoutDeleter {
-  void operator()(PrintLayoutParam *p) const { jMemFree(p); }
-};
-using Layout = std::unique_ptr<PrintLayoutParam, LayoutDeleter>;
-
-Layout NewLayout() {
-  Layout l((PrintLayoutParam *)jMemAlloc(sizeof(PrintLayoutParam)));
-  PrintLayoutParam *p = l.get();
-  p->TYPE = LAYOUT_SINGLE;
-  strcpy(p->TITLE, "job");
-  p->JW = p->DW = 100;
-  p->JH = p->DH = 50;
-  p->PW = p->PH = 400;
-  p->SCALE = 100;
-  p->W = p->H = 300;
-  p->OVERLAP = 20;
-  p->SW = 600, p->SH = 400;
-  p->NUM = 1;
-  p->REPEAT = 1;
-  p->STRIPE_W = 5, p->STRIPE_DIS = 10, p->STRIPE_DEN = 50;
-  for (int i = 0; i < PRINT_LAYOUT_MAX_PARTS; ++i) p->SELECT[i] = 1;
-  return l;
-}
-
-PrintDialogState *StateOf(HWND dialog) { return (PrintDialogState *)GetPropA(dialog, "_OSTREL_DORVASK_PROP_"); }
-HWND PageOf(HWND dialog, int index) { return StateOf(dialog)->pages[index]; }
 PrintLayoutParam *Edited(HWND dialog) { return StateOf(dialog)->args->layout; }
 
 // Types into an edit box and moves the focus away, as the operator does.
