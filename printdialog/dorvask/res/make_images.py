@@ -230,24 +230,8 @@ LETTER_X = [
     '................',
     '................',
 ]
-LETTER_Y = [
-    '................',
-    '................',
-    '................',
-    '...bb......bb...',
-    '...bbb....bbb...',
-    '....bbb..bbb....',
-    '.....bbbbbb.....',
-    '......bbbb......',
-    '.......bb.......',
-    '.......bb.......',
-    '.......bb.......',
-    '.......bb.......',
-    '.......bb.......',
-    '................',
-    '................',
-    '................',
-]
+# Y: the arms of X over a stem.
+LETTER_Y = LETTER_X[:8] + ['.......bb.......'] * 5 + ['................'] * 3
 labels = [Cell(16).art(WIDTH), Cell(16).art(turn(WIDTH)), Cell(16).art(LETTER_X), Cell(16).art(LETTER_Y)]
 
 # ---------------------------------------------------------------- types
@@ -274,25 +258,9 @@ for x0, y0 in ((4, 3), (12, 3), (4, 12), (12, 12)):
 types = [normal, division, imposition]
 
 # -------------------------------------------------------------- buttons
-CENTRE = [
-    '................',
-    '.gggggggggggggg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gwwwwwwbwwwwwg.',
-    '.gggggggggggggg.',
-    '................',
-]
-centre = Cell(16).art(CENTRE).picture(4, 4, 11, 9)
+centre = sheet(16, 1, 1, 14, 14)
+centre.rect(8, 2, 8, 13, 'b')  # the sheet's middle
+centre.picture(4, 4, 11, 9)
 centre.rect(8, 2, 8, 3, 'b')
 centre.rect(8, 10, 8, 13, 'b')
 
