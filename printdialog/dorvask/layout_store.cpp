@@ -16,6 +16,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "dorvask_internal.h"
 #include "no_throw.h"
 #include "settings_handle.h"
@@ -207,13 +209,44 @@ bool PartCountsFit(const PrintLayoutParam *param) {
   return (int64_t)param->XNUM * (int64_t)param->YNUM <= PRINT_LAYOUT_MAX_PARTS;
 }
 
+// The part number of a part directory's name ("DIV_" and four digits), or
+// -1 for any other name.
+int32_t PartOfName(const char *name) {
+  if (strncmp(name, "DIV_", 4) != 0) return -1;
+  int32_t part = 0;
+  for (int i = 4; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    part = part * 10 + (name[i] - '0');
+  }
+  return name[8] == '\0' ? part : -1;
+}
+
+// Which of the first `count` parts have a directory under DIV_PARAM (the
+// current directory): found by listing its children once, so a part
+// without one is never entered (entering would make it).
+std::vector<bool> PartsWithDirectory(HREGS store, int32_t count) {
+  std::vector<bool> present((size_t)count, false);
+  int children = jRegsEnumDirectory(store, NULL);
+  if (children <= 0 || count <= 0) return present;
+  std::vector<char> names((size_t)children * REGS_NAME_SLOT + 1, '\0');
+  children = jRegsEnumDirectory(store, names.data());
+  for (int i = 0; i < children; ++i) {
+    int32_t part = PartOfName(&names[(size_t)i * REGS_NAME_SLOT]);
+    if (part >= 0 && part < count) present[(size_t)part] = true;
+  }
+  return present;
+}
+
+// DIV_PARAM is current. Every part below DIV_NUM starts selected with an
+// empty rectangle; a part with a directory then takes its stored keys.
 void ReadParts(HREGS store, PrintLayoutParam *param) {
   if (param->DIV_NUM < 0) param->DIV_NUM = 0;
   if (param->DIV_NUM > PRINT_LAYOUT_MAX_PARTS) param->DIV_NUM = PRINT_LAYOUT_MAX_PARTS;
+  const std::vector<bool> present = PartsWithDirectory(store, param->DIV_NUM);
   for (int32_t i = 0; i < param->DIV_NUM; ++i) {
     param->SELECT[i] = 1;
     memset(param->FRAME[i], 0, sizeof param->FRAME[i]);
-    if (!OpenPartDirectory(store, i)) continue;
+    if (!present[(size_t)i] || !OpenPartDirectory(store, i)) continue;
     char text[REGS_VALUE_BUFFER];
     if (jRegsGetKey(store, "SELECT", text) == 1) param->SELECT[i] = IntFromText(text);
     if (jRegsGetKey(store, "FRAME", text) == 1) RealsFromText(text, param->FRAME[i], 4);

@@ -2,6 +2,7 @@
 // boxes, limits, images cut from bitmap strips, check boxes, the ranges of
 // the layout record's edited fields and the machine's port check.
 #include "print_dialog_internal.h"
+#include "print_dialog_rc.h"
 #include "dorvask_internal.h"
 
 #include <math.h>
@@ -104,6 +105,22 @@ void SetControlIcon(HWND page, int control, HICON icon) {
     WindowStyleChange(item, BS_ICON, 0);
     SendMessageA(item, BM_SETIMAGE, IMAGE_ICON, (LPARAM)icon);
   }
+}
+
+void ShowStripImage(HWND page, int control, HICON *slot, int strip, int cell, int size) {
+  HWND item = page ? GetDlgItem(page, control) : NULL;
+  if (!item || !slot) return;
+  if (!*slot) {
+    HBITMAP bitmap = (HBITMAP)LoadImageA(gModule, MAKEINTRESOURCEA(strip), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (!bitmap) return;
+    *slot = IconFromBitmapCell(page, bitmap, cell * size, 0, size, size, 0xFF000000);
+    DeleteObject(bitmap);
+  }
+  SetControlIcon(page, control, *slot);
+}
+
+void ShowLabelImage(HWND page, int control, LabelImage image) {
+  if (gDialog) ShowStripImage(page, control, &gDialog->labelImages[image], IDB_PD_LABELS, image, 16);
 }
 
 bool Checked(HWND window, int control) { return IsDlgButtonChecked(window, control) == BST_CHECKED; }

@@ -104,6 +104,14 @@ HICON IconFromBitmapCell(HWND window, HBITMAP bitmap, int left, int top, int wid
                          COLORREF transparent);
 void WindowStyleChange(HWND window, LONG_PTR add, LONG_PTR remove);
 void SetControlIcon(HWND page, int control, HICON icon);   // image label or button
+// Shows cell `cell` of the bitmap strip `strip` (square cells of `size`
+// pixels, each cell's top-left pixel transparent) on a label or button;
+// the image is made once into `slot` and destroyed with the dialog. A
+// missing control (a template without it) takes nothing.
+void ShowStripImage(HWND page, int control, HICON *slot, int strip, int cell, int size);
+// The width, height, X and Y images of the labels.
+enum LabelImage { LABEL_WIDTH = 0, LABEL_HEIGHT, LABEL_X, LABEL_Y };
+void ShowLabelImage(HWND page, int control, LabelImage image);
 bool Checked(HWND window, int control);
 void Check(HWND window, int control, bool on);
 void Enable(HWND window, int control, bool on);

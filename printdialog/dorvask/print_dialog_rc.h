@@ -19,6 +19,16 @@
 #define IDC_PD_RANGE_NOTE 1300
 #define IDC_PD_PREVIEW 100
 
+// Bitmap strips of square cells (res/make_images.py draws them).
+#define IDB_PD_TOOLS 126     // 16 px: fit page, fit width, zoom in, zoom out, top, bottom
+#define IDB_PD_LABELS 103    // 16 px: width, height, X, Y
+#define IDB_PD_TYPES 295     // 24 px: normal, division, imposition
+#define IDB_PD_BUTTONS 102   // 16 px: the image buttons of the single and pagination pages
+
+// Labels that show an image of IDB_PD_LABELS in place of their text.
+#define IDC_LBL_WIDTH 1033
+#define IDC_LBL_HEIGHT 1034
+
 // Output page.
 #define IDC_MCN_PRINT 1028
 #define IDC_MCN_CUT 1027
@@ -35,8 +45,6 @@
 #define IDC_MCN_TITLE 1025
 #define IDC_MCN_DW 1220
 #define IDC_MCN_DH 1221
-#define IDC_MCN_DW_LABEL 1033
-#define IDC_MCN_DH_LABEL 1034
 #define IDC_MCN_REVERSE 1017
 #define IDC_MCN_ROTATE 1009
 
@@ -53,6 +61,10 @@
 #define IDC_SGL_CENTRE 1067
 #define IDC_SGL_FIT_IMAGE 1076
 #define IDC_SGL_FIT_SHEET 1078
+#define IDC_SGL_PW_LABEL 1051
+#define IDC_SGL_PH_LABEL 1052
+#define IDC_SGL_OFSX_LABEL 1037
+#define IDC_SGL_OFSY_LABEL 1038
 
 // Pagination page.
 #define IDC_TILE_STEPREP 1270
@@ -71,6 +83,10 @@
 #define IDC_TILE_NUM_SPIN 1238
 #define IDC_TILE_INVERT 1271
 #define IDC_TILE_PRERAST 1269
+#define IDC_TILE_DISX_LABEL 1035
+#define IDC_TILE_DISY_LABEL 1036
+#define IDC_TILE_LAPX_LABEL 1037
+#define IDC_TILE_LAPY_LABEL 1040
 
 // Partition page.
 #define IDC_DIV_W 1242

@@ -100,6 +100,8 @@ bool OnInit(HWND dialog, PrintDialogArgs *args) {
   state->margin = 10;
   SetPropA(dialog, kStateProp, state);
   gDialog = state;
+  const int tools[] = {IDC_PD_FIT_PAGE, IDC_PD_FIT_WIDTH, IDC_PD_ZOOM_IN, IDC_PD_ZOOM_OUT, IDC_PD_TOP, IDC_PD_BOTTOM};
+  for (int i = 0; i < 6; ++i) ShowStripImage(dialog, tools[i], &state->toolImages[i], IDB_PD_TOOLS, i, 16);
   state->tabs = GetDlgItem(dialog, IDC_PD_TABS);
   PrintTabsBuild(state);
   for (int i = 0; i < (int)(sizeof kPages / sizeof kPages[0]); ++i) {

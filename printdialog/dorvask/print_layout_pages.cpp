@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,19 @@ bool EditNotice(HWND page, const Field (&fields)[N], int control, int code) {
   return true;
 }
 
+// The image buttons: their cells of the button strip and their slots in
+// the dialog's images.
+enum ButtonImage { BUTTON_CENTRE, BUTTON_FIT_IMAGE, BUTTON_SHEET_HEIGHT, BUTTON_FIT_SHEET };
+const int kButtonCells[] = {2, 12, 13, 14};
+
+void ShowButtonImage(HWND page, int control, ButtonImage image) {
+  ShowStripImage(page, control, &gDialog->buttonImages[image], IDB_PD_BUTTONS, kButtonCells[image], 16);
+}
+
+void ShowLabelImages(HWND page, std::initializer_list<std::pair<int, LabelImage>> labels) {
+  for (const auto &label : labels) ShowLabelImage(page, label.first, label.second);
+}
+
 void SpinRange(HWND page, int spin, int lower, int upper) {
   SendDlgItemMessageA(page, spin, UDM_SETRANGE32, (WPARAM)lower, (LPARAM)upper);
 }
@@ -168,6 +182,12 @@ void SingleInit(HWND page) {
   EditSetInt(page, IDC_SGL_SCALE, l->SCALE);
   EditSetNumber(page, IDC_SGL_OFSX, l->OFSX, 2);
   EditSetNumber(page, IDC_SGL_OFSY, l->OFSY, 2);
+  ShowButtonImage(page, IDC_SGL_CENTRE, BUTTON_CENTRE);
+  ShowButtonImage(page, IDC_SGL_FIT_IMAGE, BUTTON_FIT_IMAGE);
+  ShowButtonImage(page, IDC_SGL_FIT_SHEET, BUTTON_FIT_SHEET);
+  ShowLabelImages(page, {{IDC_LBL_WIDTH, LABEL_WIDTH}, {IDC_LBL_HEIGHT, LABEL_HEIGHT},
+                         {IDC_SGL_PW_LABEL, LABEL_WIDTH}, {IDC_SGL_PH_LABEL, LABEL_HEIGHT},
+                         {IDC_SGL_OFSX_LABEL, LABEL_X}, {IDC_SGL_OFSY_LABEL, LABEL_Y}});
   SinglePageSizesShow();
 }
 
@@ -229,6 +249,10 @@ void TileInit(HWND page) {
   Check(page, IDC_TILE_INVERT, l->INVERT == 1);
   Check(page, IDC_TILE_PRERAST, l->PRERAST == 1);
   if (l->PRERAST == -1) Enable(page, IDC_TILE_PRERAST, false);
+  ShowButtonImage(page, IDC_TILE_SH_FROM_COPIES, BUTTON_SHEET_HEIGHT);
+  ShowLabelImages(page, {{IDC_LBL_WIDTH, LABEL_WIDTH}, {IDC_LBL_HEIGHT, LABEL_HEIGHT},
+                         {IDC_TILE_DISX_LABEL, LABEL_X}, {IDC_TILE_DISY_LABEL, LABEL_Y},
+                         {IDC_TILE_LAPX_LABEL, LABEL_X}, {IDC_TILE_LAPY_LABEL, LABEL_Y}});
   SendMessageA(page, WM_COMMAND, PAGE_ENABLE, 0);
   gTileReady = true;
 }
@@ -285,6 +309,7 @@ bool TileCommand(HWND page, int id, int code, LPARAM from) {
 
 void DivInit(HWND page) {
   gDialog->pages[PAGE_PARTITION] = page;
+  ShowLabelImages(page, {{IDC_LBL_WIDTH, LABEL_WIDTH}, {IDC_LBL_HEIGHT, LABEL_HEIGHT}});
   PartitionSizesShow();
   SendMessageA(page, WM_COMMAND, PAGE_PARTITION_TEXTS, 0);
 }

@@ -154,6 +154,10 @@ void OnInit(HWND page, PrintDialogState *state) {
                                             : IDC_MCN_NORMAL;
   Check(page, type, true);
   SendMessageA(page, WM_COMMAND, PAGE_APPLY_TYPE, 0);
+  const int types[] = {IDC_MCN_NORMAL, IDC_MCN_PARTITION, IDC_MCN_PAGINATION};
+  for (int i = 0; i < 3; ++i) ShowStripImage(page, types[i], &state->typeImages[i], IDB_PD_TYPES, i, 24);
+  ShowLabelImage(page, IDC_LBL_WIDTH, LABEL_WIDTH);
+  ShowLabelImage(page, IDC_LBL_HEIGHT, LABEL_HEIGHT);
   SetDlgItemTextA(page, IDC_MCN_TITLE, l->TITLE);
   if (l->LOCKS & PRINT_LAYOUT_LOCK_ROTATE) Enable(page, IDC_MCN_ROTATE, false);
   if (l->ROTATE) {

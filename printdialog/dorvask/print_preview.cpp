@@ -9,8 +9,10 @@
 #include "print_dialog_internal.h"
 #include "print_dialog_rc.h"
 #include "glimpet.h"
+#include "dib_section.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -55,16 +57,44 @@ BitmapAlign AlignOf(const Corners &c, int count) {
 
 float SingleScale(const PrintLayoutParam *l) { return l->SCFLG == 1 ? (float)l->SCALE / 100.0f : 1.0f; }
 
-// Puts the placement into the preview: the thumbnail is loaded and
+// Stands in for a thumbnail that is missing or cannot be read, so that the
+// placements still show: a plain pale blue picture with a darker edge, of
+// the job's proportions (the preview stretches it onto each copy).
+HBITMAP StandInPicture(const PrintLayoutParam *l) {
+  const int kLong = 120, kEdge = 2;
+  const COLORREF kFill = RGB(200, 214, 232), kLine = RGB(90, 120, 160);
+  float jw = l->JW > 0 ? l->JW : 1, jh = l->JH > 0 ? l->JH : 1;
+  int w = kLong, h = kLong;
+  if (jw >= jh)
+    h = (int)(kLong * (jh / jw) + 0.5f);
+  else
+    w = (int)(kLong * (jw / jh) + 0.5f);
+  w = w < 2 * kEdge + 2 ? 2 * kEdge + 2 : w;
+  h = h < 2 * kEdge + 2 ? 2 * kEdge + 2 : h;
+  uint32_t *bits = NULL;
+  HBITMAP bitmap = CreateDib32(NULL, w, h, &bits);
+  if (!bitmap) return NULL;
+  const uint32_t fill = (GetRValue(kFill) << 16) | (GetGValue(kFill) << 8) | GetBValue(kFill);
+  const uint32_t line = (GetRValue(kLine) << 16) | (GetGValue(kLine) << 8) | GetBValue(kLine);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool edge = x < kEdge || y < kEdge || x >= w - kEdge || y >= h - kEdge;
+      bits[(size_t)y * w + x] = edge ? line : fill;
+    }
+  return bitmap;
+}
+
+// Puts the placement into the preview: the thumbnail (or its stand-in) is
 // appended on the first build, later builds only move it.
 void Place(PrintDialogArgs *args, HWND preview, const BitmapAlign &align) {
   if (jPreviewGetBitmapNum(preview) > 0) {
     jPreviewSetBitmapAlign(preview, 0, &align);
     return;
   }
-  if (!args->thumbnail[0]) return;
-  HBITMAP bitmap =
-      (HBITMAP)LoadImageA(NULL, args->thumbnail, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+  HBITMAP bitmap = NULL;
+  if (args->thumbnail[0])
+    bitmap = (HBITMAP)LoadImageA(NULL, args->thumbnail, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+  if (!bitmap) bitmap = StandInPicture(args->layout);
   if (!bitmap) return;
   jPreviewAppendBitmap(preview, bitmap, &align);
   DeleteObject(bitmap);

@@ -6,6 +6,7 @@
 #include "preview_internal.h"
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Ruler {
 struct RulerTools {
   HPEN linePen, markerPen;
   HBRUSH fillBrush, lineBrush, markerBrush;
+  HFONT turnedFont;  // the label font turned to read downwards, or NULL
 };
 
 // Model units between two ticks for a scale in pixels per unit.
@@ -60,26 +62,51 @@ void LabelText(char *text, size_t size, int n, bool negate) {
   }
 }
 
-void Label(HDC dc, const Ruler &r, int at, int n) {
+// A label stands after its tick (right of it, or below it); one that would
+// run into the ruler's end stands before its tick instead, so that it is
+// never cut there (the last label of a sheet fitted close to the end). A
+// vertical label wider than its ruler is turned to read downwards along it.
+void Label(HDC dc, const Ruler &r, const RulerTools &tools, int at, int n) {
   char text[32];
   LabelText(text, sizeof text, n, r.negate);
+  int length = (int)strlen(text);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, length, &size);
   RECT box;
   UINT format = DT_SINGLELINE | DT_NOPREFIX;
   if (r.horizontal) {
-    SetRect(&box, at + 2, r.rect.top, r.rect.right, r.rect.bottom);
+    if (at + 2 + size.cx > r.rect.right - 1 && at - 2 - size.cx > r.rect.left)
+      SetRect(&box, at - 2 - size.cx, r.rect.top, at - 2, r.rect.bottom);
+    else
+      SetRect(&box, at + 2, r.rect.top, r.rect.right, r.rect.bottom);
     format |= DT_LEFT | (r.opposite ? DT_BOTTOM : DT_TOP);
-  } else {
-    SetRect(&box, r.rect.left + 2, at + 2, r.rect.right - 2, r.rect.bottom);
-    format |= DT_TOP | (r.opposite ? DT_RIGHT : DT_LEFT);
+    DrawTextA(dc, text, -1, &box, format);
+    return;
   }
-  DrawTextA(dc, text, -1, &box, format);
+  const int left = r.rect.left + 2, right = r.rect.right - 2;
+  const bool turned = size.cx > right - left && tools.turnedFont;
+  const int along = turned ? size.cx : size.cy;  // pixels along the ruler
+  int top = at + 2;
+  if (at + 2 + along > r.rect.bottom - 1 && at - 2 - along > r.rect.top) top = at - 2 - along;
+  if (!turned) {
+    SetRect(&box, left, top, right, r.rect.bottom);
+    format |= DT_TOP | (r.opposite ? DT_RIGHT : DT_LEFT);
+    DrawTextA(dc, text, -1, &box, format);
+    return;
+  }
+  // Turned a quarter clockwise, the text's top faces the ruler's right:
+  // its reference point is the top-left of the unturned text.
+  HGDIOBJ old = SelectObject(dc, tools.turnedFont);
+  int x = r.opposite ? right : left + size.cy;
+  TextOutA(dc, x, top, text, length);
+  SelectObject(dc, old);
 }
 
 // More ticks than this on one ruler are not drawn: they would merge into
 // a solid band long before.
 const int kMaxTicks = 100000;
 
-void Ticks(const PreviewState *s, HDC dc, const Ruler &r, int depth) {
+void Ticks(const PreviewState *s, HDC dc, const Ruler &r, const RulerTools &tools, int depth) {
   float start = r.horizontal ? s->startX : s->startY;
   float scale = r.horizontal ? s->scaleX : s->scaleY;
   if (!(scale > 0)) return;
@@ -97,7 +124,7 @@ void Ticks(const PreviewState *s, HDC dc, const Ruler &r, int depth) {
     int at = RulerPixel(s, r, v);
     if (rest == 0) {
       TickLine(dc, r, at, depth);
-      Label(dc, r, at, n);
+      Label(dc, r, tools, at, n);
     } else {
       TickLine(dc, r, at, abs(rest) == 5 * step ? mediumTick : s->shortTick);
     }
@@ -136,7 +163,7 @@ void PaintRuler(const PreviewState *s, HDC dc, const Ruler &r, const RulerTools 
   FillRect(dc, &r.rect, tools.fillBrush);
   FrameRect(dc, &r.rect, tools.lineBrush);
   SelectObject(dc, tools.linePen);
-  Ticks(s, dc, r, s->rulerDepth);
+  Ticks(s, dc, r, tools, s->rulerDepth);
   SelectObject(dc, tools.markerPen);
   SelectObject(dc, tools.markerBrush);
   Markers(s, dc, r);
@@ -187,6 +214,12 @@ void PaintRulers(PreviewState *s, HDC dc, RECT *area, bool record) {
   tools.fillBrush = CreateSolidBrush(s->rulerFillColor);
   tools.lineBrush = CreateSolidBrush(s->rulerLineColor);
   tools.markerBrush = CreateSolidBrush(s->markerColor);
+  tools.turnedFont = NULL;
+  LOGFONTA turned;
+  if (s->labelFont && GetObjectA(s->labelFont, sizeof turned, &turned) == (int)sizeof turned) {
+    turned.lfEscapement = turned.lfOrientation = 2700;
+    tools.turnedFont = CreateFontIndirectA(&turned);
+  }
   int saved = SaveDC(dc);
   if (s->labelFont) SelectObject(dc, s->labelFont);
   SetTextColor(dc, s->rulerLineColor);
@@ -199,6 +232,7 @@ void PaintRulers(PreviewState *s, HDC dc, RECT *area, bool record) {
   DeleteObject(tools.fillBrush);
   DeleteObject(tools.lineBrush);
   DeleteObject(tools.markerBrush);
+  if (tools.turnedFont) DeleteObject(tools.turnedFont);
 }
 
 // The sheet's pixel rectangle.

@@ -516,6 +516,70 @@ TEST_F(LayoutStoreTest, PartsReadWithTheirDefaults) {
   }
 }
 
+// Parts below DIV_NUM without a directory of their own read as selected
+// with an empty rectangle, and reading makes no directory for them.
+TEST_F(LayoutStoreTest, PartsWithoutADirectoryReadWithTheirDefaultsAndMakeNone) {
+  Store store(Path("sparse.rgs"));
+  store.Set(kDiv, "DIV_NUM", "6");
+  store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0001", "SELECT", "0");
+  store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0001", "FRAME", "1,2,3,4");
+  store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0004", "SELECT", "0");
+  // Names that only look like parts.
+  for (const char *name : {"DIV_2", "DIV_00030", "DIV_000X", "div_0003", "DIV_0005_"}) {
+    ASSERT_EQ(jRegsOpenDirectory(store.get(), (std::string(kDiv) + "\\" + name).c_str()), 1);
+    ASSERT_EQ(jRegsSetKey(store.get(), "SELECT", "0"), 1);
+  }
+  const std::vector<std::string> children = store.Children(kDiv);
+  Record record = Marked();
+  ASSERT_EQ(jDorvaskLoadParam(record.get(), store.get()), 1);
+  const int32_t selected[] = {1, 0, 1, 1, 0, 1};
+  for (int32_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record->SELECT[i], selected[i]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(record->FRAME[i][k], i == 1 ? (float)(k + 1) : 0.0f);
+  }
+  EXPECT_EQ(record->SELECT[6], 0x5A5A5A5A);
+  EXPECT_EQ(store.Children(kDiv), children);
+}
+
+// A stored part count far beyond the parts the file holds costs no more
+// than the parts it holds: nothing is made, and the read is quick.
+TEST_F(LayoutStoreTest, HugePartCountWithoutPartsReadsQuicklyAndLeavesTheStoreAsItWas) {
+  for (const char *divNum : {"1000000", "65535", "10000"}) {
+    SCOPED_TRACE(divNum);
+    std::string path = Path("huge.rgs");
+    DeleteFileA(path.c_str());
+    Record saved = NewRecord();
+    FillGolden(saved.get());
+    std::string before;
+    {
+      Store store(path);
+      ASSERT_EQ(jDorvaskSaveParam(saved.get(), store.get()), 1);
+      store.Set(kDiv, "DIV_NUM", divNum);
+      ASSERT_EQ(jRegsFlush(store.get()), 1);
+      before = ReadBytes(path);
+    }
+    Store store(path);
+    Record record = Marked();
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    ASSERT_EQ(jDorvaskLoadParam(record.get(), store.get()), 1);
+    QueryPerformanceCounter(&end);
+    double ms = 1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+    EXPECT_LT(ms, 1000.0) << "a read of two parts";
+    EXPECT_EQ(record->DIV_NUM, PRINT_LAYOUT_MAX_PARTS);
+    EXPECT_EQ(record->SELECT[1], 0);
+    EXPECT_EQ(record->FRAME[1][0], 140.0f);
+    EXPECT_EQ(record->SELECT[2], 1);
+    EXPECT_EQ(record->SELECT[PRINT_LAYOUT_MAX_PARTS - 1], 1);
+    EXPECT_EQ(record->FRAME[PRINT_LAYOUT_MAX_PARTS - 1][2], 0.0f);
+    EXPECT_EQ(store.Children(kDiv), (std::vector<std::string>{"DIV_0000", "DIV_0001"}));
+    ASSERT_EQ(jRegsFlush(store.get()), 1);
+    EXPECT_TRUE(ReadBytes(path) == before) << "the store changed on reading";
+  }
+}
+
 // ---------------------------------------------------------------------
 // Part counts that would index past SELECT and FRAME
 

@@ -1,6 +1,7 @@
 // Pictures of the print dialog on a real screen: opens the dialog on a
 // small layout and writes one BMP of the whole dialog per page into the
-// folder named on the command line (01_output.bmp ... 05_option.bmp).
+// folder named on the command line (01_output.bmp ... 05_option.bmp),
+// the second argument is the thumbnail, if any.
 // Run under Wine's X11 driver; the language follows Base.oem.
 #include <windows.h>
 #include <commctrl.h>
@@ -31,8 +32,8 @@ void Pump(DWORD ms) {
   }
 }
 
+// The window as it stands on the screen: no redraw is forced.
 void Shot(HWND window, const char *name) {
-  RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Pump(400);
   RECT r;
   GetWindowRect(window, &r);
@@ -112,6 +113,15 @@ void CALLBACK Script(HWND, UINT, UINT_PTR timer, DWORD) {
   ChooseType(dialog, IDC_MCN_PAGINATION);
   ChooseTab(dialog, 1);
   Shot(dialog, "03_pagination.bmp");
+  {
+    // Step and repeat: the sheet-height button is disabled.
+    HWND tile = ((PrintDialogState *)GetPropA(dialog, "_OSTREL_DORVASK_PROP_"))->pages[PAGE_PAGINATION];
+    CheckDlgButton(tile, IDC_TILE_STEPREP, BST_CHECKED);
+    SendMessageA(tile, WM_COMMAND, MAKEWPARAM(IDC_TILE_STEPREP, BN_CLICKED), 0);
+    Shot(dialog, "03b_steprep.bmp");
+    CheckDlgButton(tile, IDC_TILE_STEPREP, BST_UNCHECKED);
+    SendMessageA(tile, WM_COMMAND, MAKEWPARAM(IDC_TILE_STEPREP, BN_CLICKED), 0);
+  }
   ChooseTab(dialog, 0);
   ChooseType(dialog, IDC_MCN_PARTITION);
   ChooseTab(dialog, 1);
@@ -147,5 +157,5 @@ int main(int argc, char **argv) {
   SetTimer(NULL, 0, 100, Script);
   jDorvask(NULL, argc > 2 ? argv[2] : "", 17, n, machines, &current, l);
   jMemFree(l);
-  return gShots == 5 ? 0 : 1;
+  return gShots == 6 ? 0 : 1;
 }

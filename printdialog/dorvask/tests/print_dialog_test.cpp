@@ -8,6 +8,7 @@
 #include "print_dialog_rc.h"
 #include "preview_test_util.h"
 #include "dialog_driver.h"
+#include "dialog_layout.h"
 #include "suite_testing.h"
 
 #include <commctrl.h>
@@ -52,32 +53,6 @@ std::string Thumbnail() {
   return bmp;
 }
 
-struct LayoutDeleter {
-  void operator()(PrintLayoutParam *p) const { jMemFree(p); }
-};
-using Layout = std::unique_ptr<PrintLayoutParam, LayoutDeleter>;
-
-Layout NewLayout() {
-  Layout l((PrintLayoutParam *)jMemAlloc(sizeof(PrintLayoutParam)));
-  PrintLayoutParam *p = l.get();
-  p->TYPE = LAYOUT_SINGLE;
-  strcpy(p->TITLE, "job");
-  p->JW = p->DW = 100;
-  p->JH = p->DH = 50;
-  p->PW = p->PH = 400;
-  p->SCALE = 100;
-  p->W = p->H = 300;
-  p->OVERLAP = 20;
-  p->SW = 600, p->SH = 400;
-  p->NUM = 1;
-  p->REPEAT = 1;
-  p->STRIPE_W = 5, p->STRIPE_DIS = 10, p->STRIPE_DEN = 50;
-  for (int i = 0; i < PRINT_LAYOUT_MAX_PARTS; ++i) p->SELECT[i] = 1;
-  return l;
-}
-
-PrintDialogState *StateOf(HWND dialog) { return (PrintDialogState *)GetPropA(dialog, "_OSTREL_DORVASK_PROP_"); }
-HWND PageOf(HWND dialog, int index) { return StateOf(dialog)->pages[index]; }
 PrintLayoutParam *Edited(HWND dialog) { return StateOf(dialog)->args->layout; }
 
 // Types into an edit box and moves the focus away, as the operator does.
@@ -490,6 +465,87 @@ TEST_F(PrintDialogTest, SecondTabFollowsTheLayoutType) {
       Press(dialog, IDCANCEL);
     });
   }
+}
+
+// What an icon shows differs from cell `cell` of Dorvask's bitmap strip
+// `strip` (square cells of `size` pixels, the top-left pixel of each cell
+// transparent); empty when it shows that cell exactly.
+std::string IconMismatch(HICON icon, int strip, int cell, int size) {
+  if (!icon) return "no image";
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return "not an icon";
+  std::string mismatch;
+  BITMAP colour = {};
+  GetObjectA(info.hbmColor, sizeof colour, &colour);
+  HBITMAP bitmap = (HBITMAP)LoadImageA(GetModuleHandleA("Dorvask.dll"), MAKEINTRESOURCEA(strip), IMAGE_BITMAP, 0, 0,
+                                       LR_CREATEDIBSECTION);
+  if (colour.bmWidth != size || colour.bmHeight != size) mismatch = "size " + std::to_string(colour.bmWidth);
+  if (!bitmap) mismatch = "no bitmap " + std::to_string(strip);
+  if (mismatch.empty()) {
+    HDC cells = CreateCompatibleDC(NULL), image = CreateCompatibleDC(NULL), mask = CreateCompatibleDC(NULL);
+    HGDIOBJ o1 = SelectObject(cells, bitmap), o2 = SelectObject(image, info.hbmColor);
+    HGDIOBJ o3 = SelectObject(mask, info.hbmMask);
+    COLORREF key = GetPixel(cells, cell * size, 0);
+    for (int y = 0; y < size && mismatch.empty(); ++y)
+      for (int x = 0; x < size && mismatch.empty(); ++x) {
+        COLORREF want = GetPixel(cells, cell * size + x, y);
+        bool clear = GetPixel(mask, x, y) != RGB(0, 0, 0);
+        if (clear != (want == key) || (!clear && GetPixel(image, x, y) != want))
+          mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    SelectObject(cells, o1);
+    SelectObject(image, o2);
+    SelectObject(mask, o3);
+    DeleteDC(cells);
+    DeleteDC(image);
+    DeleteDC(mask);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return mismatch;
+}
+
+TEST_F(PrintDialogTest, ButtonsAndLabelsShowTheirImages) {
+  enum { kFrame = -1 };
+  const int tools = IDB_PD_TOOLS, labels = IDB_PD_LABELS, types = IDB_PD_TYPES, buttons = IDB_PD_BUTTONS;
+  struct Case {
+    int page, control, strip, cell, size;
+  } cases[] = {
+      {kFrame, IDC_PD_FIT_PAGE, tools, 0, 16},      {kFrame, IDC_PD_FIT_WIDTH, tools, 1, 16},
+      {kFrame, IDC_PD_ZOOM_IN, tools, 2, 16},       {kFrame, IDC_PD_ZOOM_OUT, tools, 3, 16},
+      {kFrame, IDC_PD_TOP, tools, 4, 16},           {kFrame, IDC_PD_BOTTOM, tools, 5, 16},
+      {PAGE_OUTPUT, IDC_MCN_NORMAL, types, 0, 24},  {PAGE_OUTPUT, IDC_MCN_PARTITION, types, 1, 24},
+      {PAGE_OUTPUT, IDC_MCN_PAGINATION, types, 2, 24},
+      {PAGE_OUTPUT, IDC_LBL_WIDTH, labels, 0, 16},  {PAGE_OUTPUT, IDC_LBL_HEIGHT, labels, 1, 16},
+      {PAGE_SINGLE, IDC_LBL_WIDTH, labels, 0, 16},  {PAGE_SINGLE, IDC_LBL_HEIGHT, labels, 1, 16},
+      {PAGE_SINGLE, IDC_SGL_PW_LABEL, labels, 0, 16}, {PAGE_SINGLE, IDC_SGL_PH_LABEL, labels, 1, 16},
+      {PAGE_SINGLE, IDC_SGL_OFSX_LABEL, labels, 2, 16}, {PAGE_SINGLE, IDC_SGL_OFSY_LABEL, labels, 3, 16},
+      {PAGE_SINGLE, IDC_SGL_CENTRE, buttons, 2, 16}, {PAGE_SINGLE, IDC_SGL_FIT_IMAGE, buttons, 12, 16},
+      {PAGE_SINGLE, IDC_SGL_FIT_SHEET, buttons, 14, 16},
+      {PAGE_PAGINATION, IDC_TILE_SH_FROM_COPIES, buttons, 13, 16},
+      {PAGE_PAGINATION, IDC_LBL_WIDTH, labels, 0, 16}, {PAGE_PAGINATION, IDC_LBL_HEIGHT, labels, 1, 16},
+      {PAGE_PAGINATION, IDC_TILE_DISX_LABEL, labels, 2, 16}, {PAGE_PAGINATION, IDC_TILE_DISY_LABEL, labels, 3, 16},
+      {PAGE_PAGINATION, IDC_TILE_LAPX_LABEL, labels, 2, 16}, {PAGE_PAGINATION, IDC_TILE_LAPY_LABEL, labels, 3, 16},
+      {PAGE_PARTITION, IDC_LBL_WIDTH, labels, 0, 16}, {PAGE_PARTITION, IDC_LBL_HEIGHT, labels, 1, 16},
+  };
+  Run([&](HWND dialog) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE("page " + std::to_string(c.page) + ", control " + std::to_string(c.control));
+      HWND item = GetDlgItem(c.page == kFrame ? dialog : PageOf(dialog, c.page), c.control);
+      ASSERT_TRUE(item != NULL);
+      HICON icon;
+      if (dialog_driver::ClassOf(item) == "Static") {
+        EXPECT_EQ(SS_ICON, GetWindowLongA(item, GWL_STYLE) & SS_TYPEMASK);
+        icon = (HICON)SendMessageA(item, STM_GETICON, 0, 0);
+      } else {
+        EXPECT_TRUE(GetWindowLongA(item, GWL_STYLE) & BS_ICON) << "shows its text";
+        icon = (HICON)SendMessageA(item, BM_GETIMAGE, IMAGE_ICON, 0);
+      }
+      EXPECT_EQ("", IconMismatch(icon, c.strip, c.cell, c.size));
+    }
+    Press(dialog, IDCANCEL);
+  });
 }
 
 TEST_F(PrintDialogTest, ImpositionSwitchesRotationOffAndLocksKeepItDisabled) {

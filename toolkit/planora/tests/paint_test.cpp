@@ -1,6 +1,7 @@
 // Painting: pixels of the layers drawn into a memory device context with
 // jPreviewDrawBuffer, and of the window itself after WM_PAINT.
 #include "planora_fixture.h"
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -115,7 +116,7 @@ TEST_F(PaintTest, RulerLabels) {
       {"scale 1: 1m at 1000", 1, 0, true, 1015, "1m", "100"},
       {"negated horizontal labels", 1, PREVIEW_RULER_NEG_H, true, 215, "-20", "20"},
       {"vertical label", 1, 0, false, 320, "10", "1m"},
-      {"negated vertical labels", 1, PREVIEW_RULER_NEG_V, false, 320, "-10", "10"},
+      {"negated vertical labels", 4, PREVIEW_RULER_NEG_V, false, 380, "-1", "1 "},
   };
   PlacePreview(preview_, 1200, kHeight);
   Canvas wide(1200, kHeight), expected(1200, kHeight);
@@ -155,6 +156,54 @@ TEST_F(PaintTest, RulerLabels) {
     EXPECT_FALSE(Matches(c.wrong));
   }
   DeleteObject(font);
+}
+
+TEST_F(PaintTest, LabelsNearTheRulersEndStandBeforeTheirTick) {
+  // Scale 1, a label every 100. The horizontal ruler runs to column 620:
+  // start x -497 puts the tick of 100 at column 612. The vertical ruler
+  // runs to row 420: start y 96 puts the tick of 100 at row 416.
+  jPreviewSetScope(preview_, -497, 96, 1, 1);
+  Canvas &c = Draw();
+  EXPECT_EQ(kRulerLine, c.At(612, 2)) << "the long tick";
+  EXPECT_EQ(kRulerLine, c.At(2, 416)) << "the long tick";
+  EXPECT_GT(c.Count(RECT{590, 1, 610, 10}, kRulerLine), 0) << "the label left of its tick";
+  EXPECT_EQ(0, c.Count(RECT{614, 1, 619, 10}, kRulerLine)) << "nothing cut at the end:\n"
+                                                          << c.Mask(RECT{590, 1, 619, 10}, kRulerLine);
+  EXPECT_GT(c.Count(RECT{2, 400, 11, 414}, kRulerLine), 0) << "the label above its tick";
+  EXPECT_EQ(0, c.Count(RECT{2, 417, 11, 419}, kRulerLine)) << "nothing cut at the end:\n"
+                                                          << c.Mask(RECT{2, 400, 11, 419}, kRulerLine);
+}
+
+TEST_F(PaintTest, VerticalLabelWiderThanTheRulerReadsDownwards) {
+  // Scale 1, labels negated: "-10" at row 320 is wider than the vertical
+  // ruler (15 deep, 11 pixels for the text) and turns to run down along it.
+  jPreviewSetScope(preview_, 0, 0, 1, 1);
+  jPreviewSetRulerStyle(preview_, PREVIEW_RULER_NEG_V);
+  HDC probe = CreateCompatibleDC(NULL);
+  HFONT font = CreateFontA(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+  HGDIOBJ old = SelectObject(probe, font);
+  SIZE size;
+  GetTextExtentPoint32A(probe, "-10", 3, &size);
+  SelectObject(probe, old);
+  DeleteObject(font);
+  DeleteDC(probe);
+  ASSERT_GT(size.cx, 11) << "the label fits the ruler: nothing to turn";
+  Canvas &c = Draw();
+  // The label's ink below its tick, ticks left out (columns 2 .. 9 hold no
+  // tick of the rows 322 .. 339).
+  RECT ink = {100, 1000, -1, -1};
+  for (int y = 322; y < 340; ++y)
+    for (int x = 1; x < 14; ++x)
+      if (c.At(x, y) == kRulerLine && !(x >= 10 && (y - 320) % 10 == 0)) {
+        ink.left = std::min(ink.left, (LONG)x), ink.right = std::max(ink.right, (LONG)x);
+        ink.top = std::min(ink.top, (LONG)y), ink.bottom = std::max(ink.bottom, (LONG)y);
+      }
+  ASSERT_GE(ink.right, 0) << "no label";
+  EXPECT_GE(ink.left, 2);
+  EXPECT_LE(ink.right, 12) << "within the ruler";
+  EXPECT_GE(ink.bottom - ink.top + 1, size.cx - 3) << "the whole text runs along the ruler:\n"
+                                                  << c.Mask(RECT{0, 318, 15, 342}, kRulerLine);
 }
 
 TEST_F(PaintTest, StepAndRepeatCopiesWrapAtTheWrapWidth) {
