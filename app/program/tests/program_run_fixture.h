@@ -81,7 +81,7 @@ class ProgramRun : public ::testing::Test {
     base = new TempDir;
     const std::string from = ProgramFolder();
     WIN32_FIND_DATAA data;
-    for (const char *pattern : {"*.dll", "*.oem", "Trnw6.exe", "Papyrate.exe", "CwTrnw6.rgs"}) {
+    for (const char *pattern : {"*.dll", "*.oem", "Trnw6.exe", "Papyrate.exe", "UnixStarter.exe", "CwTrnw6.rgs"}) {
       HANDLE find = FindFirstFileA((from + "\\" + pattern).c_str(), &data);
       if (find == INVALID_HANDLE_VALUE) continue;
       do {
@@ -167,6 +167,17 @@ class ProgramRun : public ::testing::Test {
     if (!dialog) return NULL;
     SendMessageA(GetDlgItem(dialog, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
     Press(dialog, IDOK);
+    return WaitWindow(i, "ZQ_TRNW6", NULL);
+  }
+
+  // Logs in at a later start ("pass-1", as registered; the login
+  // dialog's caption, or any dialog for NULL); the main window once it is
+  // ready.
+  HWND LogIn(size_t i, const char *caption = kLoginCaption) {
+    HWND login = WaitWindow(i, "#32770", caption);
+    if (!login) return NULL;
+    SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
+    Press(login, IDOK);
     return WaitWindow(i, "ZQ_TRNW6", NULL);
   }
 

@@ -109,11 +109,7 @@ TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
   ASSERT_EQ(0, WaitExit(first));
 
   const size_t again = Start();
-  HWND login = WaitWindow(again, "#32770", kLoginCaption);
-  ASSERT_TRUE(login);
-  SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
-  Press(login, IDOK);
-  main = WaitWindow(again, "ZQ_TRNW6", NULL);
+  main = LogIn(again);
   ASSERT_TRUE(main);
   ShowWindow(main, SW_MINIMIZE);
   ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != 0; }));

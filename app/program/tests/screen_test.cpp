@@ -178,11 +178,7 @@ TEST_F(ProgramScreen, LaterStartShowsItsMenuBarAndLogAfterTheLogin) {
   ASSERT_TRUE(WriteBytes(program + "\\log\\message.log", longer));
 
   const size_t again = Start();
-  HWND login = WaitWindow(again, "#32770", kLoginCaption);
-  ASSERT_TRUE(login);
-  SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
-  Press(login, IDOK);
-  main = WaitWindow(again, "ZQ_TRNW6", NULL);
+  main = LogIn(again);
   ASSERT_TRUE(main);
   HWND menuBar = GetDlgItem(main, kMenuBar), log = GetDlgItem(GetDlgItem(main, kLogPanel), kLogEdit);
   ASSERT_TRUE(menuBar && log);
@@ -263,11 +259,7 @@ TEST_F(ProgramScreen, JobPanelButtonReadsInTheWindowsLanguage) {
 
   Language("english");
   const size_t again = Start();
-  HWND login = WaitWindow(again, "#32770", NULL);
-  ASSERT_TRUE(login);
-  SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
-  Press(login, IDOK);
-  main = WaitWindow(again, "ZQ_TRNW6", NULL);
+  main = LogIn(again, NULL);  // the English login
   ASSERT_TRUE(main);
   Settle(main);
   button = buttonOf(main);

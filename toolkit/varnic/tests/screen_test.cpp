@@ -200,59 +200,41 @@ class ScreenTest : public ::testing::Test {
     ASSERT_NE(nullptr, sample_->frame);
   }
   void TearDown() override { FreeSampleFrame(); }
-  // Waits for the frame to show itself with its shadow behind; the state
-  // must then hold while the system settles the new windows.
+  // Waits for the frame to show itself with its shadow behind (where the
+  // system composites; elsewhere with none); the state must then hold while
+  // the system settles the new windows.
   // zOrder: the system's Z order must show the shadow right behind too.
   void ExpectShown(const char *step, bool zOrder = true) {
     SCOPED_TRACE(step);
     HWND frame = sample_->frame;
     HWND shadow = ShadowOf(frame);
-    if (!composited_) {
-      ExpectNoShadow(step);
-      return;
-    }
-    ASSERT_NE(nullptr, shadow);
+    // Without composition: no shadow window and nothing drawn around the
+    // frame.
+    if (composited_)
+      ASSERT_NE(nullptr, shadow);
+    else
+      EXPECT_EQ(nullptr, shadow) << "a shadow window where nothing composites it";
     RECT r = Outer(frame);
     Picture own(r.right - r.left, r.bottom - r.top);
-    std::string fault;
+    auto fault = [&]() -> std::string {
+      std::string f = NotShown(frame, shadow, own, zOrder);
+      if (f.empty() && !composited_) f = BandChanged(frame, *backdrop_);
+      return f;
+    };
+    std::string seen;
     WaitFor([&] {
       OwnPicture(frame, &own);
-      fault = NotShown(frame, shadow, own, zOrder);
-      return fault.empty();
+      return (seen = fault()).empty();
     });
-    Screen(Outer(shadow)).Save(step);
-    ASSERT_EQ("", fault) << "the frame does not show itself";
+    RECT around = shadow ? Outer(shadow) : r;
+    if (!shadow) InflateRect(&around, 12, 12);
+    Screen(around).Save(step);
+    ASSERT_EQ("", seen) << "the frame does not show itself";
     // A window the system raises late would cover the frame again: the
     // frame keeps showing itself while the queue drains and a while after.
     int held = 0;
-    WaitFor([&] { return !(fault = NotShown(frame, shadow, own, zOrder)).empty() || ++held >= 100; });
-    EXPECT_EQ("", fault) << "the frame was covered after it had shown";
-  }
-  // Without composition: no shadow window, the frame's own picture on the
-  // screen and nothing drawn around it, then and a while after.
-  void ExpectNoShadow(const char *step) {
-    HWND frame = sample_->frame;
-    EXPECT_EQ(nullptr, ShadowOf(frame)) << "a shadow window where nothing composites it";
-    RECT r = Outer(frame);
-    Picture own(r.right - r.left, r.bottom - r.top);
-    std::string fault;
-    WaitFor([&] {
-      OwnPicture(frame, &own);
-      fault = NotShown(frame, NULL, own, false);
-      if (fault.empty()) fault = BandChanged(frame, *backdrop_);
-      return fault.empty();
-    });
-    RECT around = r;
-    InflateRect(&around, 12, 12);
-    Screen(around).Save(step);
-    ASSERT_EQ("", fault);
-    int held = 0;
-    WaitFor([&] {
-      fault = NotShown(frame, NULL, own, false);
-      if (fault.empty()) fault = BandChanged(frame, *backdrop_);
-      return !fault.empty() || ++held >= 40;
-    });
-    EXPECT_EQ("", fault) << "drawn over after the frame had shown";
+    WaitFor([&] { return !(seen = fault()).empty() || ++held >= 100; });
+    EXPECT_EQ("", seen) << "the frame was covered after it had shown";
   }
   SampleFrame *sample_ = nullptr;
   bool composited_ = SystemComposites();
