@@ -292,7 +292,7 @@ TEST_F(ProgramScreen, DialogCastsNoBlackBandOverTheWindow) {
       ++total;
       black += GetRValue(c) + GetGValue(c) + GetBValue(c) < 30;
     }
-  Save(TopWindow(Pid(run), "ZQ_TRNW6", NULL), "registration");
+  Save(GetWindow(dialog, GW_OWNER), "registration");  // the main window under it
   EXPECT_LT(black * 10, total) << black << " of " << total << " pixels around the dialog are black";
   HWND main = Register(run);
   ASSERT_TRUE(main);
