@@ -146,8 +146,12 @@ void CreateLinkBar(AppContext *c, const char *linkFile) {
 
 void CreateStatusBar(HWND window, AppContext *c) {
   MainWindowState &s = MainState();
-  HWND bar = jCreateStatusWindowEx(0, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NODIVIDER | CCS_BOTTOM, window,
-                                   IDC_STATUSBAR, c->instance, c->design);
+  // Its children (the auto-output button, a worker's progress bar) are
+  // left out of its painting: the bar paints its parts after its own
+  // paint message, which would cover a child painted before.
+  HWND bar = jCreateStatusWindowEx(
+      0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SBARS_SIZEGRIP | CCS_NODIVIDER | CCS_BOTTOM, window, IDC_STATUSBAR,
+      c->instance, c->design);
   c->parts.statusBar = bar;
   if (!bar) return;
   if (c->fontD) SendMessageA(bar, WM_SETFONT, (WPARAM)c->fontD, 0);

@@ -56,7 +56,32 @@ RECT ThumbRect(const RECT &c) {
 void Append(char *text, int size, const char *piece) { StrCatN(text, size, piece); }
 void Label(char *text, int size, const char *label) { StrCatN(text, size, AppLangConv(label)); }
 
-
+// The button's label "プリンタ設定", through the language table, written
+// centred on each of its images once: the design's picture is the bare
+// button face, so the button reads in the window's language.
+void LabelButton(HWND button, HFONT font, COLORREF colour) {
+  const BmpButtonState *b = (const BmpButtonState *)GetPropA(button, BMPBTN_DATA_PROP);
+  HDC dc = b ? CreateCompatibleDC(NULL) : NULL;
+  if (!dc) return;
+  const char *label = AppLangConv("プリンタ設定");
+  for (int i = 0; i < 4; ++i) {
+    HBITMAP image = b->images[i];
+    bool done = image == NULL;
+    for (int j = 0; j < i && !done; ++j) done = b->images[j] == image;  // each picture once
+    BITMAP bm;
+    if (done || !GetObjectA(image, sizeof bm, &bm)) continue;
+    HGDIOBJ oldImage = SelectObject(dc, image);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : NULL;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT r = {0, 0, bm.bmWidth, bm.bmHeight};
+    DrawTextA(dc, label, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(dc, oldFont);
+    SelectObject(dc, oldImage);
+  }
+  DeleteDC(dc);
+  InvalidateRect(button, NULL, FALSE);
+}
 
 void CreateState(HWND panel, JobPanelState *s, const JobPanelParam *p) {
   HDC dc = GetDC(panel);
@@ -81,6 +106,7 @@ void CreateState(HWND panel, JobPanelState *s, const JobPanelParam *p) {
   const POINT positions[4] = {{0, 0}, {w, 0}, {w, 0}, {0, 0}};
   s->button = PanelButtonFromFile(panel, s->command, p->buttonImage, w, h, positions, BMPBTN_MASK_TOPLEFT);
   if (!s->button) return;
+  LabelButton(s->button, s->bodyFont, s->bodyText);
   ShowWindow(s->button, SW_SHOW);
 }
 

@@ -61,7 +61,8 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // The frame's picture (steps of the non-client painting) in window coordinates.
 void FramePaintPicture(HWND window, FrameState *state, HDC dc);
 
-// The shadow window of frame, owned by owner.
+// The shadow window of frame, owned by owner; none where the system does
+// not composite layered windows.
 HWND ShadowCreate(HWND frame, HWND owner);
 
 #endif

@@ -2,6 +2,7 @@
 // per-pixel alpha fades out over SH_LENGTH pixels with rounded corners.
 #include "frame_internal.h"
 #include "dib_section.h"
+#include "window_composition.h"
 
 namespace {
 
@@ -84,10 +85,20 @@ LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+// The system's answer, asked once (UI thread only): an uncomposited
+// layered shadow shows as an opaque band.
+static bool ShadowComposited() {
+  static int composited = -1;
+  if (composited < 0) composited = WindowsComposited();
+  return composited == 1;
+}
+
 // The class belongs to the toolkit's own module: a frame's instance may be
 // the system's (a message box skinned by the hook), and a class registered
-// under it would not be found for the frames of other modules.
+// under it would not be found for the frames of other modules. No shadow
+// where the system does not composite layered windows.
 HWND ShadowCreate(HWND frame, HWND owner) {
+  if (!ShadowComposited()) return NULL;
   if (!gShadowClass) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = ShadowProc;

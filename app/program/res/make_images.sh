@@ -102,10 +102,10 @@ tabs tab_en "#f4f6fa" "#ffffff" "$here/tab_push_eng.bmp"
 
 # Design images of the panels and the status bar.
 convert -size 8x22 gradient:"#5a78a8-#2f487d" -type TrueColor "BMP3:$design/panel_title.bmp"
-convert -size 126x23 xc:magenta -fill "#e8ecf4" -stroke "#2f487d" -draw "roundrectangle 0,0 125,22 5,5" \
-  -stroke none -font $font -pointsize 12 -fill "#202020" -gravity center -annotate +0+0 "Printer setup" "$tmp/s0.png"
-convert -size 126x23 xc:magenta -fill "#c8dcf5" -stroke "#2f487d" -draw "roundrectangle 0,0 125,22 5,5" \
-  -stroke none -font $font -pointsize 12 -fill "#202020" -gravity center -annotate +0+0 "Printer setup" "$tmp/s1.png"
+# The printer-setup button's bare faces: the job panel writes the label in
+# the window's language.
+convert -size 126x23 xc:magenta -fill "#e8ecf4" -stroke "#2f487d" -draw "roundrectangle 0,0 125,22 5,5" "$tmp/s0.png"
+convert -size 126x23 xc:magenta -fill "#c8dcf5" -stroke "#2f487d" -draw "roundrectangle 0,0 125,22 5,5" "$tmp/s1.png"
 convert "$tmp/s0.png" "$tmp/s1.png" +append -type TrueColor "BMP3:$design/panel_setup.bmp"
 arrows() {  # width, height, pointing (left/right/up/down), file
   local w=$1 h=$2 p=$3

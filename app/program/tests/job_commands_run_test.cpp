@@ -321,4 +321,21 @@ TEST_F(JobCommandsRun, PrintSettingsCancelledLeaveTheMachineAndTheJobAsTheyWere)
   EXPECT_EQ(listBefore, ListFile("Job"));
 }
 
+// The printer settings of a job on the prepared machine show where its
+// output goes: the file port.
+TEST_F(JobCommandsRun, PrinterSettingsShowTheMachinesFilePort) {
+  Import({"a.bmp"});
+  Select(0, {0});
+  std::string caption, port;
+  dialog_driver::Run(
+      [&](HWND dialog) {
+        caption = dialog_driver::Text(dialog);
+        port = dialog_driver::Text(dialog_driver::Descendant(dialog, 1004));  // the port text
+        dialog_driver::Press(dialog, IDCANCEL);
+      },
+      [&] { return SendMessageA(main, WM_COMMAND, IDM_SETUP_MCN, 0); });
+  EXPECT_EQ("プリンタ設定", caption);
+  EXPECT_EQ(dir / "out.prn", port);
+}
+
 }  // namespace

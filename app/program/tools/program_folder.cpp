@@ -31,18 +31,24 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
   if (!CopyFileA(p.driverDll.c_str(), (printer + "\\HV527KZ.dll").c_str(), FALSE))
     return Fail(error, "cannot copy " + p.driverDll);
 
-  // The machine: colour through the driver's own link, output to a file,
-  // saved so that every load of the machine finds it so.
+  // The machine: colour through the driver's own link, output to a file
+  // port (the port its printer settings show), saved so that every load of
+  // the machine finds it so.
   MachineList *list = MachineListLoad(printer.c_str());
   if (!list) return Fail(error, "no machine list in " + printer);
   MachineEntry entry;
   const int found = MachineListFind(list, PREPARED_MACHINE, &entry);
   MachineListFree(list);
   if (!found) return Fail(error, "the driver offers no " PREPARED_MACHINE);
-  entry.outputMode = 1;
-  strncpy(entry.outputFile, p.outputFile.c_str(), sizeof entry.outputFile - 1);
-  entry.outputFile[sizeof entry.outputFile - 1] = '\0';
+  if (p.outputFile.empty() || p.outputFile.size() >= sizeof entry.outputFile)
+    return Fail(error, "no usable output file");
+  entry.outputMode = 0;  // no spool file: the port is the file
+  entry.outputFile[0] = '\0';
   if (!jPdeviceOpenMachine(&entry)) return Fail(error, "cannot open the machine");
+  if (!jPdeviceSetPort(&entry, "", p.outputFile.c_str())) {
+    jPdeviceCloseMachine(&entry);
+    return Fail(error, "cannot set the port");
+  }
   HREGS store = jRegsOpen(NULL);
   if (store) {
     ColourAttributes colour;

@@ -86,9 +86,13 @@ TEST_F(FrameTest, SkinTakesOverAndIsUndoneAtDestruction) {
   EXPECT_EQ(6, ImageList_GetImageCount(s->lists[kMax]));
   EXPECT_EQ(3, ImageList_GetImageCount(s->lists[kClose]));
   HWND shadow = s->shadow;
-  ASSERT_TRUE(IsWindow(shadow));
-  EXPECT_EQ((LONG_PTR)(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT),
-            GetWindowLongPtrA(shadow, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT));
+  if (SystemComposites()) {
+    ASSERT_TRUE(IsWindow(shadow));
+    EXPECT_EQ((LONG_PTR)(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT),
+              GetWindowLongPtrA(shadow, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT));
+  } else {
+    EXPECT_EQ(nullptr, shadow);  // nothing would blend it: no shadow
+  }
   jSetMenuWindow(w, w);
   DestroyWindow(w);
   EXPECT_FALSE(IsWindow(shadow));
@@ -282,11 +286,25 @@ TEST_F(FrameTest, ColorKeyMakesTheFrameSeeThrough) {
   EXPECT_EQ(255, alpha);
 }
 
+// Where layered windows are composited; elsewhere a frame has no shadow
+// and the rest holds the same.
 TEST_F(FrameTest, ShadowFollowsVisibilityLengthAndMaximising) {
   HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
   ShowWindow(w, SW_SHOW);
   Pump();
   FrameState *s = State(w);
+  const bool composited = SystemComposites();
+  if (!composited) {
+    EXPECT_EQ(nullptr, s->shadow);
+    ShowWindow(w, SW_MAXIMIZE);
+    Pump();
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_EQ(2 + s->borderWidth, s->buttons[kClose].top);
+    ShowWindow(w, SW_RESTORE);
+    Pump();
+    EXPECT_EQ(nullptr, s->shadow);
+    return;
+  }
   EXPECT_TRUE(IsWindowVisible(s->shadow));
   EXPECT_EQ(s->shadow, GetWindow(w, GW_HWNDNEXT));  // right behind the frame
   RECT frame, shadow;

@@ -4,6 +4,7 @@
 // With SUITE_SCREENSHOTS set to a folder, each check leaves its picture
 // there as a BMP file.
 #include <stdlib.h>
+#include <memory>
 #include <vector>
 #include "sample_frame.h"
 #include "control_util.h"
@@ -75,12 +76,74 @@ HWND ShadowOf(HWND window) {
   return search.found;
 }
 
+// A white window over the whole screen at the bottom of the windows (a
+// black desktop would hide a black band) and the screen as it was with it
+// before the frame showed, for the band a shadow would cover.
+struct Backdrop {
+  RECT area;
+  HWND window;
+  Picture picture;
+  Backdrop()
+      : area(VirtualScreen()),
+        window(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
+                               0, 0, area.right, area.bottom, NULL, NULL, GetModuleHandleA(NULL), NULL)),
+        picture(area.right - area.left, area.bottom - area.top) {
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UpdateWindow(window);
+    WaitFor([] { return false; }, 300);  // let the X server draw it
+    HDC screen = GetDC(NULL);
+    BitBlt(picture.dc(), 0, 0, area.right - area.left, area.bottom - area.top, screen, area.left, area.top,
+           SRCCOPY);
+    ReleaseDC(NULL, screen);
+  }
+  static RECT VirtualScreen() {
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  ~Backdrop() { DestroyWindow(window); }
+  COLORREF At(int x, int y) const { return picture.At(x - area.left, y - area.top); }
+};
+
+// Where the system does not composite, nothing is drawn around the frame:
+// the band of SH_LENGTH (8) pixels where a shadow would fall shows what
+// lay there before, except under the thread's other windows. Empty when so.
+std::string BandChanged(HWND window, const Backdrop &before) {
+  const int length = 8;
+  RECT inner = Outer(window), outer = inner;
+  InflateRect(&outer, length, length);
+  RECT screenArea = Backdrop::VirtualScreen();
+  IntersectRect(&outer, &outer, &screenArea);
+  Screen screen(outer);
+  std::vector<RECT> others;
+  for (HWND w = GetTopWindow(NULL); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == window || w == before.window || !IsWindowVisible(w) ||
+        GetWindowThreadProcessId(w, NULL) != GetCurrentThreadId())
+      continue;
+    others.push_back(Outer(w));
+  }
+  int changed = 0, total = 0;
+  for (int y = outer.top; y < outer.bottom; ++y)
+    for (int x = outer.left; x < outer.right; ++x) {
+      POINT p = {x, y};
+      if (PtInRect(&inner, p)) continue;
+      bool covered = false;
+      for (const RECT &r : others) covered |= PtInRect(&r, p) != FALSE;
+      if (covered) continue;
+      ++total;
+      changed += screen.At(x, y) != before.At(x, y);
+    }
+  if (changed * 20 <= total) return "";  // a stray pixel at the frame's rounded corners
+  char text[120];
+  wsprintfA(text, "%d of %d pixels around the frame were drawn over", changed, total);
+  return text;
+}
+
 // What keeps the window from showing itself: its shadow hidden or not
 // right behind it, or a point of its border, caption or client area where
-// the screen differs from the window's own picture; empty when none.
+// the screen differs from the window's own picture; empty when none. No
+// shadow is looked for without one.
 std::string NotShown(HWND window, HWND shadow, const Picture &own, bool zOrder) {
-  if (!IsWindowVisible(shadow)) return "shadow hidden";
-  if (HWND next = GetWindow(window, GW_HWNDNEXT); zOrder && next != shadow) {
+  if (shadow && !IsWindowVisible(shadow)) return "shadow hidden";
+  if (HWND next = GetWindow(window, GW_HWNDNEXT); shadow && zOrder && next != shadow) {
     char name[64] = "";
     GetClassNameA(next, name, sizeof name);
     bool above = false;
@@ -137,33 +200,49 @@ class ScreenTest : public ::testing::Test {
     ASSERT_NE(nullptr, sample_->frame);
   }
   void TearDown() override { FreeSampleFrame(); }
-  // Waits for the frame to show itself with its shadow behind; the state
-  // must then hold while the system settles the new windows.
+  // Waits for the frame to show itself with its shadow behind (where the
+  // system composites; elsewhere with none); the state must then hold while
+  // the system settles the new windows.
   // zOrder: the system's Z order must show the shadow right behind too.
   void ExpectShown(const char *step, bool zOrder = true) {
     SCOPED_TRACE(step);
     HWND frame = sample_->frame;
     HWND shadow = ShadowOf(frame);
-    ASSERT_NE(nullptr, shadow);
+    // Without composition: no shadow window and nothing drawn around the
+    // frame.
+    if (composited_)
+      ASSERT_NE(nullptr, shadow);
+    else
+      EXPECT_EQ(nullptr, shadow) << "a shadow window where nothing composites it";
     RECT r = Outer(frame);
     Picture own(r.right - r.left, r.bottom - r.top);
-    std::string fault;
+    auto fault = [&]() -> std::string {
+      std::string f = NotShown(frame, shadow, own, zOrder);
+      if (f.empty() && !composited_) f = BandChanged(frame, *backdrop_);
+      return f;
+    };
+    std::string seen;
     WaitFor([&] {
       OwnPicture(frame, &own);
-      fault = NotShown(frame, shadow, own, zOrder);
-      return fault.empty();
+      return (seen = fault()).empty();
     });
-    Screen(Outer(shadow)).Save(step);
-    ASSERT_EQ("", fault) << "the frame does not show itself";
+    RECT around = shadow ? Outer(shadow) : r;
+    if (!shadow) InflateRect(&around, 12, 12);
+    Screen(around).Save(step);
+    ASSERT_EQ("", seen) << "the frame does not show itself";
     // A window the system raises late would cover the frame again: the
     // frame keeps showing itself while the queue drains and a while after.
     int held = 0;
-    WaitFor([&] { return !(fault = NotShown(frame, shadow, own, zOrder)).empty() || ++held >= 100; });
-    EXPECT_EQ("", fault) << "the frame was covered after it had shown";
+    WaitFor([&] { return !(seen = fault()).empty() || ++held >= 100; });
+    EXPECT_EQ("", seen) << "the frame was covered after it had shown";
   }
   SampleFrame *sample_ = nullptr;
+  bool composited_ = SystemComposites();
+  std::unique_ptr<Backdrop> backdrop_{new Backdrop};
 };
 
+// With composition the shadow stands right behind the frame; without it the
+// frame casts none (an uncomposited layered window shows as a black band).
 TEST_F(ScreenTest, FrameShowsItsOwnPixelsWithItsShadowBehind) {
   HWND frame = sample_->frame;
   ShowWindow(frame, SW_SHOW);

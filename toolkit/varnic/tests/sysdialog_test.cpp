@@ -90,7 +90,7 @@ TEST_F(SysDialogTest, MessageBoxInsideTheBracketIsSkinned) {
   EXPECT_FALSE(inside.sysMenuStyle);
   EXPECT_TRUE(inside.layered);
   EXPECT_TRUE(inside.closeShown);
-  EXPECT_TRUE(inside.shadow);
+  EXPECT_EQ(SystemComposites(), inside.shadow);  // a shadow only where it is composited
   EXPECT_EQ(1, jSysDialogEndDesign());
   Seen after = ShowMessageBox(main_);
   ASSERT_TRUE(after.found);
@@ -133,7 +133,7 @@ TEST_F(SysDialogTest, ToolkitDialogInsideTheBracketIsSkinnedOnce) {
   ASSERT_NE(nullptr, dialog);
   FrameState *s = (FrameState *)GetPropA(dialog, VRC_WINDOW_PROP);
   ASSERT_NE(nullptr, s);
-  EXPECT_EQ(1, Shadows());  // one skin, one shadow
+  EXPECT_EQ(SystemComposites() ? 1 : 0, Shadows());  // one skin, one shadow where composited
   SendMessageA(dialog, WM_NCMOUSEMOVE, 0x7014, 0);  // reaches the dialog's own procedure
   EXPECT_EQ(HTCLOSE, s->hot);
   DestroyWindow(dialog);

@@ -9,6 +9,7 @@
 #include <string>
 #include "varnic.h"
 #include "suite_testing.h"
+#include "window_composition.h"
 
 inline std::string SampleDesignFolder() { return ProgramFolder() + "\\varnic_design"; }
 
@@ -37,6 +38,10 @@ inline void SetDesignKey(HREGS store, const char *directory, const char *key, co
   jRegsSetKey(store, key, value);
   jRegsOpenDirectory(store, "\\");
 }
+
+// Whether the system composites layered windows, as the toolkit asks it:
+// only then do frames cast a shadow.
+inline bool SystemComposites() { return WindowsComposited() != 0; }
 
 // A 32-bit top-down memory picture whose pixels the tests read.
 class Picture : public MemoryCanvas {

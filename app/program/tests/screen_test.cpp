@@ -1,0 +1,302 @@
+// The print server as a person sees it on a real screen (Xvfb, Wine's X11
+// driver): Trnw6.exe started in a program folder of its own, its windows
+// read back from the screen without asking them to draw again. Run by the
+// trnw6_screen_tests entry only. With SUITE_SCREENSHOTS set to a folder,
+// each check leaves its picture there as a BMP file.
+#include "program_run_fixture.h"
+
+#include <commctrl.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+
+#include "test_images.h"
+#include "window_capture.h"
+
+namespace {
+
+const int kMenuBar = 101, kToolbar = 104, kStatusBar = 105, kJobPanel = 201, kLogPanel = 202, kLogEdit = 1062;
+const int kListView = 501;
+const COLORREF kAutoOff = RGB(160, 160, 168), kAutoOn = RGB(48, 160, 80);  // the button's two faces
+
+// The screen's pixels of a rectangle (screen coordinates).
+class Screen {
+ public:
+  explicit Screen(const RECT &area) : area_(area), picture_(Width(area), Height(area)) {
+    HDC screen = GetDC(NULL);
+    BitBlt(picture_.dc(), 0, 0, Width(area), Height(area), screen, area.left, area.top, SRCCOPY);
+    ReleaseDC(NULL, screen);
+  }
+  static int Width(const RECT &r) { return r.right - r.left > 0 ? r.right - r.left : 1; }
+  static int Height(const RECT &r) { return r.bottom - r.top > 0 ? r.bottom - r.top : 1; }
+  // A pixel by screen coordinates.
+  COLORREF At(int x, int y) const { return picture_.At(x - area_.left, y - area_.top); }
+  int Count(const std::function<bool(COLORREF)> &wanted) const {
+    int n = 0;
+    for (int y = 0; y < Height(area_); ++y)
+      for (int x = 0; x < Width(area_); ++x) n += wanted(picture_.At(x, y));
+    return n;
+  }
+  int Count(COLORREF colour) const {
+    return Count([colour](COLORREF c) { return c == colour; });
+  }
+  // Pixels dark enough to be text.
+  int Dark() const {
+    return Count([](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200; });
+  }
+  bool SameAs(const Screen &other) const { return picture_.SameAs(other.picture_); }
+
+ private:
+  RECT area_;
+  MemoryCanvas picture_;
+};
+
+RECT WindowArea(HWND w) {
+  RECT r = {};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+// The screen around a window saved for a person to look at.
+void Save(HWND w, const char *name) {
+  const char *folder = getenv("SUITE_SCREENSHOTS");
+  if (!folder || !*folder || !w) return;
+  CaptureWindowBmp(w, std::string(folder) + "\\" + name + ".bmp");
+}
+
+// A click of the left button at a point of the screen, as the mouse gives it.
+void Click(POINT at) {
+  SetCursorPos(at.x, at.y);
+  WaitFor([] { return false; }, 150);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input[0], sizeof(INPUT));
+  WaitFor([] { return false; }, 100);
+  SendInput(1, &input[1], sizeof(INPUT));
+}
+
+POINT Centre(HWND w) {
+  RECT r = WindowArea(w);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A message whose answer the other process writes into memory of its own.
+template <class T>
+bool AskRemote(HWND w, UINT message, WPARAM wParam, T *answer) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  void *remote = VirtualAllocEx(process, NULL, sizeof(T), MEM_COMMIT, PAGE_READWRITE);
+  bool ok = false;
+  if (remote) {
+    SIZE_T moved = 0;
+    ok = WriteProcessMemory(process, remote, answer, sizeof(T), &moved) &&
+         SendMessageA(w, message, wParam, (LPARAM)remote) &&
+         ReadProcessMemory(process, remote, answer, sizeof(T), &moved) && moved == sizeof(T);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return ok;
+}
+
+class ProgramScreen : public ProgramRun {
+ protected:
+  // A first start with the administrator registered: the main window once
+  // it is up and has drawn itself.
+  HWND StartRegistered(size_t *run = nullptr) {
+    Prepare(0);
+    const size_t i = Start();
+    if (run) *run = i;
+    HWND main = Register(i);
+    if (main) Settle(main);
+    return main;
+  }
+  // The window shown, the start's log written and a while to draw.
+  void Settle(HWND main) {
+    WaitFor([&] { return IsWindowVisible(main) && !Log().empty(); }, 60000);
+    WaitFor([] { return false; }, 1500);
+  }
+  void Close(size_t run, HWND main) {
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, WaitExit(run));
+  }
+  void Language(const char *language) {
+    ASSERT_TRUE(WriteBytes(program + "\\Base.oem", std::string("SUITE\r\n") + language + "\r\n"));
+  }
+};
+
+// The auto-output button on the status bar keeps its picture after it is
+// clicked: its "on" face while the mouse is over it, after it leaves and
+// after the job waiting in the hot folder has been printed (the print
+// pass shows its progress bar over the status bar).
+TEST_F(ProgramScreen, AutoOutputButtonStaysDrawnAfterItIsClicked) {
+  HWND main = StartRegistered();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WriteBytes(root / "waiting.bmp", Bmp(40, 30)));
+  ASSERT_TRUE(CopyFileA((root / "waiting.bmp").c_str(), (hot + "\\waiting.bmp").c_str(), FALSE));
+  ASSERT_TRUE(WaitFor([&] { return LogHas("<FILE: waiting.bmp"); }, 60000)) << "not imported";
+  HWND button = GetDlgItem(GetDlgItem(main, kStatusBar), kAutoOutput);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(WaitFor([&] { return Screen(WindowArea(button)).Count(kAutoOff) > 100; }, 10000))
+      << "the button's off face is not on the screen";
+  Click(Centre(button));
+  int onFace = 0;
+  EXPECT_TRUE(WaitFor([&] { return (onFace = Screen(WindowArea(button)).Count(kAutoOn)) > 100; }, 10000));
+  Save(main, "auto_output_clicked");
+  // The window settles (the click's own repaints, the job timer's turn);
+  // the face stays.
+  WaitFor([] { return false; }, 3500);
+  EXPECT_GT(Screen(WindowArea(button)).Count(kAutoOn), 100) << "the button vanished while the mouse is over it";
+  SetCursorPos(Centre(GetDlgItem(main, kListView)).x, Centre(GetDlgItem(main, kListView)).y);
+  WaitFor([] { return false; }, 1500);
+  EXPECT_GT(Screen(WindowArea(button)).Count(kAutoOn), 100) << "the button vanished when the mouse left";
+  Save(main, "auto_output_left");
+  // The job prints (or fails) on the timer's turn; its progress bar comes
+  // and goes over the status bar.
+  EXPECT_TRUE(WaitFor([&] { return Count(Log(), "<FILE: waiting.bmp") >= 3 && !Progress(main); }, 120000));
+  WaitFor([] { return false; }, 1500);
+  EXPECT_GT(Screen(WindowArea(button)).Count(kAutoOn), 100) << "the button vanished after the print pass";
+  Save(main, "auto_output_printed");
+}
+
+// A later start logs in before the window shows: once it is up, its menu
+// bar and the end of its log (longer than the panel) are on the screen
+// without any interaction.
+TEST_F(ProgramScreen, LaterStartShowsItsMenuBarAndLogAfterTheLogin) {
+  size_t first = 0;
+  HWND main = StartRegistered(&first);
+  ASSERT_TRUE(main);
+  Close(first, main);
+  // A log of some use: more lines than the panel shows.
+  const std::string lines = Log();
+  std::string longer;
+  for (int i = 0; i < 20; ++i) longer += lines;
+  ASSERT_TRUE(WriteBytes(program + "\\log\\message.log", longer));
+
+  const size_t again = Start();
+  main = LogIn(again);
+  ASSERT_TRUE(main);
+  HWND menuBar = GetDlgItem(main, kMenuBar), log = GetDlgItem(GetDlgItem(main, kLogPanel), kLogEdit);
+  ASSERT_TRUE(menuBar && log);
+  const bool menuShown = WaitFor(
+      [&] { return IsWindowVisible(menuBar) && Screen(WindowArea(menuBar)).Dark() > 40; }, 10000);
+  // The log holds the first start's lines and this one's.
+  const bool logShown = WaitFor([&] { return Screen(WindowArea(log)).Dark() > 200; }, 10000);
+  Save(main, "later_start");
+  EXPECT_TRUE(menuShown) << "no menu bar on the screen";
+  EXPECT_TRUE(logShown) << "the log panel is blank";
+  Close(again, main);
+}
+
+// At the window's width at first start (1000 pixels) the toolbar's last
+// button stands whole inside the window, its picture as the strip holds it.
+TEST_F(ProgramScreen, FirstStartWidthShowsTheLastToolbarButtonWhole) {
+  HWND main = StartRegistered();
+  ASSERT_TRUE(main);
+  EXPECT_EQ(1000, WindowArea(main).right - WindowArea(main).left);
+  HWND toolbar = GetDlgItem(main, kToolbar);
+  ASSERT_TRUE(toolbar);
+  const int count = (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
+  ASSERT_GT(count, 0);
+  RECT last = {};
+  ASSERT_TRUE(AskRemote(toolbar, TB_GETITEMRECT, count - 1, &last));
+  RECT client = {};
+  GetClientRect(main, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(toolbar, &origin);
+  POINT mainOrigin = {0, 0};
+  ClientToScreen(main, &mainOrigin);
+  EXPECT_LE(origin.x + last.right, mainOrigin.x + client.right) << "the last button ends outside the window";
+
+  // The strip's last cell (60 x 56, "一番下に") found in the button's place.
+  HMODULE exe = LoadLibraryExA((program + "\\Trnw6.exe").c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(exe);
+  HBITMAP strip = (HBITMAP)LoadImageA(exe, "TOOLBAR", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  ASSERT_TRUE(strip);
+  MemoryCanvas cell(60, 56);
+  {
+    HDC source = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(source, strip);
+    BitBlt(cell.dc(), 0, 0, 60, 56, source, 60 * 13, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  }
+  DeleteObject(strip);
+  FreeLibrary(exe);
+  RECT button = last;
+  OffsetRect(&button, origin.x, origin.y);
+  button.right += 60;  // where a clipped button's picture would have to go on
+  if (button.right > GetSystemMetrics(SM_CXSCREEN)) button.right = GetSystemMetrics(SM_CXSCREEN);
+  Screen screen(button);
+  int best = 0;
+  for (int x = last.left + origin.x; x + 60 <= button.right; ++x)
+    for (int y = last.top + origin.y; y + 56 <= last.bottom + origin.y; ++y) {
+      int same = 0;
+      for (int cy = 0; cy < 56; ++cy)
+        for (int cx = 0; cx < 60; ++cx) same += screen.At(x + cx, y + cy) == cell.At(cx, cy);
+      if (same > best) best = same;
+    }
+  Save(main, "toolbar_default_width");
+  EXPECT_GE(best, 60 * 56 * 98 / 100) << "the last button's picture is not whole on the screen";
+}
+
+// The job panel's printer-setup button reads in the window's language: its
+// picture differs between a Japanese and an English start, and holds text.
+TEST_F(ProgramScreen, JobPanelButtonReadsInTheWindowsLanguage) {
+  size_t first = 0;
+  HWND main = StartRegistered(&first);
+  ASSERT_TRUE(main);
+  auto buttonOf = [](HWND main) { return FindWindowExA(GetDlgItem(main, kJobPanel), NULL, "_BMPBTN_CLASS_", NULL); };
+  HWND button = buttonOf(main);
+  ASSERT_TRUE(button);
+  std::unique_ptr<Screen> japanese(new Screen(WindowArea(button)));
+  Save(main, "job_panel_japanese");
+  Close(first, main);
+
+  Language("english");
+  const size_t again = Start();
+  main = LogIn(again, NULL);  // the English login
+  ASSERT_TRUE(main);
+  Settle(main);
+  button = buttonOf(main);
+  ASSERT_TRUE(button);
+  Screen english(WindowArea(button));
+  Save(main, "job_panel_english");
+  EXPECT_GT(japanese->Dark(), 20);
+  EXPECT_GT(english.Dark(), 20);
+  EXPECT_FALSE(japanese->SameAs(english)) << "the same label in Japanese and English";
+  Close(again, main);
+}
+
+// A dialog over the main window casts no shadow where nothing composites
+// the windows: the band around it shows the main window, not black.
+TEST_F(ProgramScreen, DialogCastsNoBlackBandOverTheWindow) {
+  Prepare(0);
+  const size_t run = Start();
+  HWND dialog = WaitWindow(run, "#32770", kRegistCaption);
+  ASSERT_TRUE(dialog);
+  WaitFor([] { return false; }, 2000);
+  RECT inner = WindowArea(dialog), outer = inner;
+  InflateRect(&outer, 8, 8);
+  Screen screen(outer);
+  int black = 0, total = 0;
+  for (int y = outer.top; y < outer.bottom; ++y)
+    for (int x = outer.left; x < outer.right; ++x) {
+      POINT p = {x, y};
+      if (PtInRect(&inner, p)) continue;
+      const COLORREF c = screen.At(x, y);
+      ++total;
+      black += GetRValue(c) + GetGValue(c) + GetBValue(c) < 30;
+    }
+  Save(GetWindow(dialog, GW_OWNER), "registration");  // the main window under it
+  EXPECT_LT(black * 10, total) << black << " of " << total << " pixels around the dialog are black";
+  HWND main = Register(run);
+  ASSERT_TRUE(main);
+  Close(run, main);
+}
+
+}  // namespace
