@@ -18,6 +18,7 @@
 namespace {
 
 const char kEndOfList[] = "END OF LIST";
+const char kNoSuchFile[] = "存在しないファイルパスです。";
 
 void ErrorBox(HWND dialog, const char *text) { PlasketMessage(dialog, text, "エラー", MB_ICONERROR); }
 
@@ -40,12 +41,20 @@ bool IsFolder(const std::string &path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Leaving a folder field: a text that names no folder is reported.
-void FolderFieldLeft(HWND dialog, int id) {
+bool IsFile(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Leaving a path field: the trimmed text goes back; a text that does not
+// pass the test is reported.
+void PathFieldLeft(HWND dialog, int id, bool (*test)(const std::string &), const char *message) {
   std::string text = FieldText(dialog, id);
   SetDlgItemTextA(dialog, id, text.c_str());
-  if (!text.empty() && !IsFolder(text)) ErrorBox(dialog, "存在しないフォルダです。");
+  if (!text.empty() && !test(text)) ErrorBox(dialog, message);
 }
+
+void FolderFieldLeft(HWND dialog, int id) { PathFieldLeft(dialog, id, IsFolder, "存在しないフォルダです。"); }
 
 void FolderBrowse(HWND dialog, int id, const char *title) {
   char path[MAX_PATH] = "";
@@ -313,23 +322,29 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case IDC_NEST_REPLACE_PATH:
+          if (HIWORD(wParam) == EN_KILLFOCUS) PathFieldLeft(dialog, IDC_NEST_REPLACE_PATH, IsFile, kNoSuchFile);
+          return TRUE;
         case IDC_NEST_REPLACE_BROWSE: {
           char path[MAX_PATH];
           FieldRead(dialog, IDC_NEST_REPLACE_PATH, path);
-          if (PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, path);
+          if (!PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) return TRUE;
+          if (IsFile(path))
+            SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, path);
+          else
+            ErrorBox(dialog, kNoSuchFile);
           return TRUE;
         }
-        case IDOK: {
+        case IDOK:
           FieldRead(dialog, IDC_NEST_REPLACE_PATH, e->copy.path);
-          DWORD a = GetFileAttributesA(e->copy.path);
-          if (!e->copy.path[0] || a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) {
-            ErrorBox(dialog, "画像データの読み込みに失敗しました。");
-            return TRUE;
-          }
           e->copy.replaceAll = IsDlgButtonChecked(dialog, IDC_NEST_REPLACE_ALL) == BST_CHECKED;
-          Accept<ReplaceParam>(dialog);
+          if (!e->copy.path[0])
+            ErrorBox(dialog, "置換ファイルパスが未入力です。");
+          else if (IsFile(e->copy.path))
+            Accept<ReplaceParam>(dialog);
+          else
+            ErrorBox(dialog, kNoSuchFile);
           return TRUE;
-        }
       }
       break;
   }
