@@ -6,6 +6,7 @@
 #include "plasket_internal.h"
 
 #include <commdlg.h>
+#include <float.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -293,6 +294,17 @@ INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case IDC_NEST_PAPER_WIDTH:
+        case IDC_NEST_PAPER_HEIGHT:
+          if (HIWORD(wParam) == EN_KILLFOCUS) {
+            // A size below 0.01 mm becomes 0.01 when the field is left.
+            char text[1024];
+            GetDlgItemTextA(dialog, LOWORD(wParam), text, sizeof text);
+            TextTrim(text);
+            FloatTextClamp(text, FLT_MAX, 0.01f);
+            SetDlgItemTextA(dialog, LOWORD(wParam), text);
+          }
+          return TRUE;
         case IDOK:
           FieldRead(dialog, IDC_NEST_PAPER_NAME, e->copy.name);
           e->copy.width = (float)atof(FieldText(dialog, IDC_NEST_PAPER_WIDTH).c_str());

@@ -243,7 +243,7 @@ TEST_F(PlasketTest, ReplaceDialogNamesAnEmptyOrMissingPath) {
     std::string field;    // the field afterwards
   } cases[] = {
       {"", kOk, kEmpty, ""},
-      {"   ", kOk, kEmpty, ""},
+      {"   ", kOk, kEmpty, "   "},
       {missing, kOk, kMissing, missing},
       {dir.path(), kOk, kMissing, dir.path()},
       {missing, kLeave, kMissing, missing},
@@ -259,6 +259,10 @@ TEST_F(PlasketTest, ReplaceDialogNamesAnEmptyOrMissingPath) {
   int result = dialog_driver::Run(
       [&](HWND dialog) {
         HWND field = GetDlgItem(dialog, IDC_NEST_REPLACE_PATH), check = GetDlgItem(dialog, IDC_NEST_REPLACE_ALL);
+        EXPECT_EQ(dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_REPLACE_NAME)), "old.bmp");
+        EXPECT_EQ(dialog_driver::Text(field), "C:\\old.bmp");
+        SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, "");
+        SetFocus(check);
         for (const auto &c : cases) {
           gMessages.clear();
           SetFocus(check);
@@ -295,6 +299,46 @@ TEST_F(PlasketTest, ReplaceDialogNamesAnEmptyOrMissingPath) {
   EXPECT_TRUE(gMessages.empty());
   EXPECT_EQ(std::string(param.path), image);
   EXPECT_EQ(param.replaceAll, 1);
+}
+
+// The paper preset dialog proposes a name, keeps leaving sizes at 0.01 mm
+// or more, and refuses an empty name or a size not above 0 on OK.
+TEST_F(PlasketTest, PaperPresetDialogClampsLeftSizesAndChecksOk) {
+  PaperPreset preset = {};
+  preset.width = 210, preset.height = 297;
+  std::string name, width, leftWidth, leftHeight;
+  std::vector<std::string> seen;
+  int result = dialog_driver::Run(
+      [&](HWND dialog) {
+        name = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_PAPER_NAME));
+        width = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_PAPER_WIDTH));
+        HWND w = GetDlgItem(dialog, IDC_NEST_PAPER_WIDTH), h = GetDlgItem(dialog, IDC_NEST_PAPER_HEIGHT);
+        SetFocus(w);
+        SetWindowTextA(w, "0");
+        SetFocus(h);
+        leftWidth = dialog_driver::Text(w);
+        SetWindowTextA(h, " 7.456 ");
+        SetFocus(w);
+        leftHeight = dialog_driver::Text(h);
+        SetWindowTextA(h, "-3");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, "");
+        SetWindowTextA(h, "5");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        seen = gMessages;
+        SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, "Card");
+        dialog_driver::Press(dialog, IDOK);
+      },
+      [&] { return RegisterPaperDialog(NULL, &preset); });
+  EXPECT_EQ(name, "PAPER");
+  EXPECT_EQ(width, "210.00");
+  EXPECT_EQ(leftWidth, "0.01");
+  EXPECT_EQ(leftHeight, "7.46");
+  EXPECT_EQ(seen, (std::vector<std::string>{"用紙サイズが正しくありません。", "用紙登録名が未入力です。"}));
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(preset.name, "Card");
+  EXPECT_FLOAT_EQ(preset.width, 0.01f);
+  EXPECT_FLOAT_EQ(preset.height, 5);
 }
 
 TEST_F(PlasketTest, ClosingAsksWritesTheSettingsAndLeavesNoWorkingFiles) {
