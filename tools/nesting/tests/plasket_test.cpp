@@ -292,6 +292,7 @@ TEST_F(PlasketTest, ReplaceDialogNamesAnEmptyOrMissingPath) {
         SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, image.c_str());
         CheckDlgButton(dialog, IDC_NEST_REPLACE_ALL, BST_CHECKED);
         dialog_driver::Press(dialog, IDOK);
+        dialog_driver::Press(dialog, IDCANCEL);  // ends it should OK not
       },
       [&] { return ReplaceDialog(NULL, &param); });
   EXPECT_EQ(failures, std::vector<std::string>());
@@ -328,6 +329,7 @@ TEST_F(PlasketTest, PaperPresetDialogClampsLeftSizesAndChecksOk) {
         seen = gMessages;
         SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, "Card");
         dialog_driver::Press(dialog, IDOK);
+        dialog_driver::Press(dialog, IDCANCEL);  // ends it should OK not
       },
       [&] { return RegisterPaperDialog(NULL, &preset); });
   EXPECT_EQ(name, "PAPER");

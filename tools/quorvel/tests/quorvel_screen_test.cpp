@@ -79,7 +79,6 @@ TEST(QuorvelScreen, SendDialogShowsThePlateNamesWhole) {
 
 // What the open View menu shows in the icon place of the plate views.
 struct MenuLook {
-  HWND window;
   HMENU view;
   int first;  // position of the composite view
   bool marked[5];
@@ -146,7 +145,7 @@ TEST(QuorvelScreen, ViewMenuMarksThePlateViewShown) {
   for (int i = 0; i < GetMenuItemCount(view); ++i)
     if (GetMenuItemID(view, i) == IDM_PLATES_ALL) first = i;
   ASSERT_GE(first, 0);
-  MenuLook look = {window, view, first, {}, {}, false, 0};
+  MenuLook look = {view, first, {}, {}, false, 0};
   gMenuLook = &look;
   UINT_PTR timer = SetTimer(NULL, 0, 50, LookAtMenu);
   PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 'v');
