@@ -78,7 +78,7 @@ class PlasketScreenTest : public ::testing::Test {
   PlasketWindows w = {};
 };
 
-// Part 0 on the screen changes with every change of the job count and
+// The job count on the screen changes with every change of the count and
 // shows the same picture whenever the count is the same again.
 TEST_F(PlasketScreenTest, JobCountFollowsImportDeleteAndUndo) {
   ASSERT_EQ(JobCount(), 2);
