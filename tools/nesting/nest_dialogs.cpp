@@ -6,6 +6,7 @@
 #include "plasket_internal.h"
 
 #include <commdlg.h>
+#include <float.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 namespace {
 
 const char kEndOfList[] = "END OF LIST";
+const char kNoSuchFile[] = "存在しないファイルパスです。";
 
 void ErrorBox(HWND dialog, const char *text) { PlasketMessage(dialog, text, "エラー", MB_ICONERROR); }
 
@@ -40,12 +42,20 @@ bool IsFolder(const std::string &path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Leaving a folder field: a text that names no folder is reported.
-void FolderFieldLeft(HWND dialog, int id) {
+bool IsFile(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Leaving a path field: the trimmed text goes back; a text that does not
+// pass the test is reported.
+void PathFieldLeft(HWND dialog, int id, bool (*test)(const std::string &), const char *message) {
   std::string text = FieldText(dialog, id);
   SetDlgItemTextA(dialog, id, text.c_str());
-  if (!text.empty() && !IsFolder(text)) ErrorBox(dialog, "存在しないフォルダです。");
+  if (!text.empty() && !test(text)) ErrorBox(dialog, message);
 }
+
+void FolderFieldLeft(HWND dialog, int id) { PathFieldLeft(dialog, id, IsFolder, "存在しないフォルダです。"); }
 
 void FolderBrowse(HWND dialog, int id, const char *title) {
   char path[MAX_PATH] = "";
@@ -284,6 +294,17 @@ INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case IDC_NEST_PAPER_WIDTH:
+        case IDC_NEST_PAPER_HEIGHT:
+          if (HIWORD(wParam) == EN_KILLFOCUS) {
+            // A size below 0.01 mm becomes 0.01 when the field is left.
+            char text[1024];
+            GetDlgItemTextA(dialog, LOWORD(wParam), text, sizeof text);
+            TextTrim(text);
+            FloatTextClamp(text, FLT_MAX, 0.01f);
+            SetDlgItemTextA(dialog, LOWORD(wParam), text);
+          }
+          return TRUE;
         case IDOK:
           FieldRead(dialog, IDC_NEST_PAPER_NAME, e->copy.name);
           e->copy.width = (float)atof(FieldText(dialog, IDC_NEST_PAPER_WIDTH).c_str());
@@ -313,23 +334,29 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case IDC_NEST_REPLACE_PATH:
+          if (HIWORD(wParam) == EN_KILLFOCUS) PathFieldLeft(dialog, IDC_NEST_REPLACE_PATH, IsFile, kNoSuchFile);
+          return TRUE;
         case IDC_NEST_REPLACE_BROWSE: {
           char path[MAX_PATH];
           FieldRead(dialog, IDC_NEST_REPLACE_PATH, path);
-          if (PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, path);
+          if (!PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) return TRUE;
+          if (IsFile(path))
+            SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, path);
+          else
+            ErrorBox(dialog, kNoSuchFile);
           return TRUE;
         }
-        case IDOK: {
+        case IDOK:
           FieldRead(dialog, IDC_NEST_REPLACE_PATH, e->copy.path);
-          DWORD a = GetFileAttributesA(e->copy.path);
-          if (!e->copy.path[0] || a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) {
-            ErrorBox(dialog, "画像データの読み込みに失敗しました。");
-            return TRUE;
-          }
           e->copy.replaceAll = IsDlgButtonChecked(dialog, IDC_NEST_REPLACE_ALL) == BST_CHECKED;
-          Accept<ReplaceParam>(dialog);
+          if (!e->copy.path[0])
+            ErrorBox(dialog, "置換ファイルパスが未入力です。");
+          else if (IsFile(e->copy.path))
+            Accept<ReplaceParam>(dialog);
+          else
+            ErrorBox(dialog, kNoSuchFile);
           return TRUE;
-        }
       }
       break;
   }

@@ -64,10 +64,16 @@ void Refresh(HWND window, NestDocument *doc) {
   MenuIconsApply(window, gPlasket.menubar, gPlasket.iconStrip, doc->env.guideView, doc->env.guideSnap);
 }
 
+// After jobs were added or removed: the status bar's job count follows.
+void JobCountChanged(HWND window, NestDocument *doc) {
+  Refresh(window, doc);
+  PlasketStatusTexts();
+}
+
 // After jobs were added: one undo snapshot, icons, rows and canvas redrawn.
 void JobsAdded(HWND window, NestDocument *doc) {
   PlasketPushed(doc);
-  Refresh(window, doc);
+  JobCountChanged(window, doc);
   JobRowListFill(gPlasket.panel);
   InvalidateRect(gPlasket.canvas, NULL, FALSE);
 }
@@ -345,7 +351,7 @@ LRESULT Delete(HWND window, NestDocument *doc) {
   InvalidateRect(gPlasket.canvas, NULL, FALSE);
   EditCommandsEnable(gPlasket.menu, 0, gPlasket.toolbar);
   PlasketPushed(doc);
-  Refresh(window, doc);
+  JobCountChanged(window, doc);
   JobRowListFill(gPlasket.panel);
   return 1;
 }

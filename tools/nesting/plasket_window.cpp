@@ -214,9 +214,8 @@ void OnSize(HWND window) {
     menuHeight = r.bottom - r.top;
   }
   if (gPlasket.status && IsWindowVisible(gPlasket.status)) {
-    int parts[4] = {c.left + 150, c.left + 350, c.right - 100, -1};
-    SendMessageA(gPlasket.status, SB_SETPARTS, 4, (LPARAM)parts);
     PlasketStatusTexts();
+    SendMessageA(gPlasket.status, SB_SETTEXTA, 3 | SBT_NOBORDERS, (LPARAM)"");
     int h = IdealHeight(gPlasket.status);
     MoveWindow(gPlasket.status, 0, c.bottom - h, c.right - c.left, h, FALSE);
     InvalidateRect(gPlasket.status, NULL, FALSE);
@@ -453,29 +452,61 @@ void PlasketZoomText(void) {
   SendMessageA(gPlasket.status, SB_SETTEXTA, 3 | SBT_NOBORDERS, (LPARAM)text);
 }
 
+// Width of a status text in the status bar's font, with room for the
+// part's padding and edge.
+static int StatusTextWidth(HWND status, const char *text) {
+  HDC dc = GetDC(status);
+  if (!dc) return 0;
+  HFONT font = (HFONT)SendMessageA(status, WM_GETFONT, 0, 0);
+  if (!font) font = gPlasket.fonts[2];
+  HGDIOBJ old = font ? SelectObject(dc, font) : NULL;
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, (int)strlen(text), &size);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(status, dc);
+  return size.cx + 12;
+}
+
 void PlasketStatusTexts(void) {
   NestDocument *doc = gPlasket.main ? Doc(gPlasket.main) : NULL;
   if (!doc || !gPlasket.status) return;
-  char text[160];
-  snprintf(text, sizeof text, "登録ジョブ数：%d 個", (int)doc->jobs->count);
-  SendMessageA(gPlasket.status, SB_SETTEXTA, 0, (LPARAM)text);
-  snprintf(text, sizeof text, "用紙サイズ：%.2f x %.2f", doc->env.paperX1, doc->env.paperY1);
-  SendMessageA(gPlasket.status, SB_SETTEXTA, 1, (LPARAM)text);
-  float box[4] = {0, 0, 0, 0};
+  char count[64], paper[96], box[160];
+  snprintf(count, sizeof count, "登録ジョブ数：%d 個", (int)doc->jobs->count);
+  snprintf(paper, sizeof paper, "用紙サイズ：%.2f x %.2f", doc->env.paperX1, doc->env.paperY1);
+  float area[4] = {0, 0, 0, 0};
   bool any = false;
   for (int i = 0; i < doc->jobs->count; ++i) {
     const NestJob &j = doc->jobs->items[i];
     if (!j.selected) continue;
-    if (!any) box[0] = box[2] = j.corners[0], box[1] = box[3] = j.corners[1], any = true;
-    for (int k = 0; k < 4; ++k) jMinMaxJudge(box, j.corners[2 * k], j.corners[2 * k + 1]);
+    if (!any) area[0] = area[2] = j.corners[0], area[1] = area[3] = j.corners[1], any = true;
+    for (int k = 0; k < 4; ++k) jMinMaxJudge(area, j.corners[2 * k], j.corners[2 * k + 1]);
   }
   if (any)
-    snprintf(text, sizeof text, "作業原点 x:%.2f, y:%.2f  作業領域 W:%.2f, H:%.2f", box[0], box[1], box[2] - box[0],
-             box[3] - box[1]);
+    snprintf(box, sizeof box, "作業原点 x:%.2f, y:%.2f  作業領域 W:%.2f, H:%.2f", area[0], area[1], area[2] - area[0],
+             area[3] - area[1]);
   else
-    text[0] = 0;
-  SendMessageA(gPlasket.status, SB_SETTEXTA, 2, (LPARAM)text);
-  SendMessageA(gPlasket.status, SB_SETTEXTA, 3 | SBT_NOBORDERS, (LPARAM)"");
+    box[0] = 0;
+  // Parts end at 150, 350 and 100 pixels before the right edge; the job
+  // count and the paper size get more room when their text needs it.
+  RECT c = {0, 0, 0, 0};
+  GetClientRect(gPlasket.main, &c);
+  int first = StatusTextWidth(gPlasket.status, count), second = StatusTextWidth(gPlasket.status, paper);
+  int parts[4] = {c.left + (first > 150 ? first : 150), 0, c.right - 100, -1};
+  parts[1] = parts[0] + (second > 200 ? second : 200);
+  if (parts[2] < parts[1]) parts[2] = parts[1];
+  int now[4] = {0, 0, 0, 0};
+  if (SendMessageA(gPlasket.status, SB_GETPARTS, 4, (LPARAM)now) != 4 || memcmp(now, parts, sizeof parts)) {
+    // New parts lose the borderless style of the zoom part: its text is given again.
+    char zoom[64] = "";
+    if (LOWORD(SendMessageA(gPlasket.status, SB_GETTEXTLENGTHA, 3, 0)) < sizeof zoom)
+      SendMessageA(gPlasket.status, SB_GETTEXTA, 3, (LPARAM)zoom);
+    SendMessageA(gPlasket.status, SB_SETPARTS, 4, (LPARAM)parts);
+    SendMessageA(gPlasket.status, SB_SETTEXTA, 3 | SBT_NOBORDERS, (LPARAM)zoom);
+  }
+  SendMessageA(gPlasket.status, SB_SETTEXTA, 0, (LPARAM)count);
+  SendMessageA(gPlasket.status, SB_SETTEXTA, 1, (LPARAM)paper);
+  SendMessageA(gPlasket.status, SB_SETTEXTA, 2, (LPARAM)box);
+  InvalidateRect(gPlasket.status, NULL, FALSE);
 }
 
 void PlasketUndoState(const NestUndoRing *ring, bool afterUndo) {

@@ -275,8 +275,34 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------
 // Commands
 
+// The plate views and the masks they load, in menu order.
+const int kPlateViews[5] = {IDM_PLATES_ALL, IDM_PLATE_C, IDM_PLATE_M, IDM_PLATE_Y, IDM_PLATE_K};
+const int kPlateMasks[5] = {15, 1, 2, 4, 8};
+
+// The View menu checks the plate view shown (mask 0: none).
+void CheckPlateView(QuorvelWindow *w, int mask) {
+  HMENU menu = GetMenu(w->window);
+  for (int i = 0; i < 5; ++i)
+    CheckMenuItem(menu, (UINT)kPlateViews[i], MF_BYCOMMAND | (kPlateMasks[i] == mask ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// The icon menus draw no check mark of their own: a checked item without
+// an icon gets one in the icon's place.
+void DrawMenuCheck(const DRAWITEMSTRUCT *d) {
+  if (!(d->itemState & ODS_CHECKED)) return;
+  const bool selected = (d->itemState & ODS_SELECTED) && !(d->itemState & ODS_DISABLED);
+  HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  HGDIOBJ old = SelectObject(d->hDC, pen);
+  const int x = d->rcItem.left + 3, y = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - 15) / 2;
+  const POINT mark[3] = {{x + 3, y + 7}, {x + 6, y + 10}, {x + 12, y + 3}};
+  Polyline(d->hDC, mark, 3);
+  SelectObject(d->hDC, old);
+  DeleteObject(pen);
+}
+
 void Load(QuorvelWindow *w) {
   SeparatorImageReset(&w->image);
+  CheckPlateView(w, 0);
   // The image path may hold a file dialog's list: two zero bytes end it.
   char list[sizeof w->settings.imagePath + 2];
   memcpy(list, w->settings.imagePath, sizeof w->settings.imagePath);
@@ -321,10 +347,13 @@ void ShowPlates(QuorvelWindow *w, int mask) {
   SeparatorImageReset(&w->image);
   for (int i = 0; i < 4; ++i) CopyTextField(w->image.paths[i], MAX_PATH, w->settings.screening.platePaths[i]);
   w->image.count = 4;
-  if (SeparatorImageLoad(&w->image, NULL, mask, w->window) == 1)
+  if (SeparatorImageLoad(&w->image, NULL, mask, w->window) == 1) {
     Fit(w);
-  else
+    CheckPlateView(w, mask);
+  } else {
+    CheckPlateView(w, 0);
     ErrorBox(w->window, Tr("入力ファイルを読み込めません。"));
+  }
   ShowMemory(w);
   ShowCaption(w);
   ShowInfo(w);
@@ -350,8 +379,7 @@ void Command(QuorvelWindow *w, int id) {
     case IDM_PLATE_M:
     case IDM_PLATE_Y:
     case IDM_PLATE_K: {
-      static const int kMasks[5] = {15, 1, 2, 4, 8};
-      if (shown && w->image.count == 4) ShowPlates(w, kMasks[id - IDM_PLATES_ALL]);
+      if (shown && w->image.count == 4) ShowPlates(w, kPlateMasks[id - IDM_PLATES_ALL]);
       break;
     }
     case IDM_PROFILE: {
@@ -512,7 +540,13 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (w && w->menuIcons && wParam == 0) return jMenuMeasureItem(w->menuIcons, window, (MEASUREITEMSTRUCT *)lParam);
       break;
     case WM_DRAWITEM:
-      if (w && w->menuIcons && wParam == 0) return jMenuDrawItem(w->menuIcons, (const DRAWITEMSTRUCT *)lParam);
+      if (w && w->menuIcons && wParam == 0) {
+        const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
+        const int drawn = jMenuDrawItem(w->menuIcons, d);
+        const MenuIconItem *item = jMenuFindInfo(w->menuIcons, d->itemID);
+        if (drawn && item && !item->icon) DrawMenuCheck(d);
+        return drawn;
+      }
       break;
     case WM_CLOSE:
       DestroyWindow(window);

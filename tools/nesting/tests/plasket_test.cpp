@@ -227,6 +227,122 @@ TEST_F(PlasketTest, ImportAfterADeleteKeepsTheOtherJobsFiles) {
   EXPECT_EQ(ReadBytes(Jobs()->items[1].imagePath), ReadBytes(b));
 }
 
+// The image replacement dialog names what is wrong with the path on OK,
+// on leaving the path field and after browsing, and stays open; an
+// existing file is taken with the flag.
+TEST_F(PlasketTest, ReplaceDialogNamesAnEmptyOrMissingPath) {
+  const std::string image = dir / "new_image.bmp", missing = dir / "gone.bmp", other = dir / "other.bmp";
+  ASSERT_TRUE(WriteBytes(image, SolidBmp(4, 4, 0, 0, 0)));
+  ASSERT_TRUE(WriteBytes(other, SolidBmp(4, 4, 0, 0, 0)));
+  const char *kEmpty = "置換ファイルパスが未入力です。", *kMissing = "存在しないファイルパスです。";
+  enum Action { kOk, kLeave, kBrowse };
+  const struct {
+    std::string text;  // typed into the field (kBrowse: chosen in the file chooser)
+    Action action;
+    std::string message;  // empty: none
+    std::string field;    // the field afterwards
+  } cases[] = {
+      {"", kOk, kEmpty, ""},
+      {"   ", kOk, kEmpty, "   "},
+      {missing, kOk, kMissing, missing},
+      {dir.path(), kOk, kMissing, dir.path()},
+      {missing, kLeave, kMissing, missing},
+      {"  " + image + " ", kLeave, "", image},
+      {"", kLeave, "", ""},
+      {missing, kBrowse, kMissing, ""},
+      {other, kBrowse, "", other},
+  };
+  ReplaceParam param = {};
+  strcpy(param.name, "old.bmp");
+  strcpy(param.path, "C:\\old.bmp");
+  std::vector<std::string> failures;
+  int result = dialog_driver::Run(
+      [&](HWND dialog) {
+        HWND field = GetDlgItem(dialog, IDC_NEST_REPLACE_PATH), check = GetDlgItem(dialog, IDC_NEST_REPLACE_ALL);
+        EXPECT_EQ(dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_REPLACE_NAME)), "old.bmp");
+        EXPECT_EQ(dialog_driver::Text(field), "C:\\old.bmp");
+        SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, "");
+        SetFocus(check);
+        for (const auto &c : cases) {
+          gMessages.clear();
+          SetFocus(check);
+          if (c.action == kBrowse) {
+            SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, "");
+            gChosenFile = c.text;
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_NEST_REPLACE_BROWSE, BN_CLICKED),
+                         (LPARAM)GetDlgItem(dialog, IDC_NEST_REPLACE_BROWSE));
+          } else {
+            SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, c.text.c_str());
+            if (c.action == kLeave) {
+              SetFocus(field);
+              SetFocus(check);
+            } else {
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }
+          }
+          std::vector<std::string> expected;
+          if (!c.message.empty()) expected.push_back(c.message);
+          std::string seen;
+          for (const std::string &m : gMessages) seen += "[" + m + "]";
+          if (gMessages != expected || !IsWindow(dialog) || dialog_driver::Text(field) != c.field)
+            failures.push_back(c.text + " (action " + std::to_string(c.action) + "): messages " + seen +
+                               ", field " + dialog_driver::Text(field));
+        }
+        gMessages.clear();
+        SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, image.c_str());
+        CheckDlgButton(dialog, IDC_NEST_REPLACE_ALL, BST_CHECKED);
+        dialog_driver::Press(dialog, IDOK);
+        dialog_driver::Press(dialog, IDCANCEL);  // ends it should OK not
+      },
+      [&] { return ReplaceDialog(NULL, &param); });
+  EXPECT_EQ(failures, std::vector<std::string>());
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(std::string(param.path), image);
+  EXPECT_EQ(param.replaceAll, 1);
+}
+
+// The paper preset dialog proposes a name, keeps leaving sizes at 0.01 mm
+// or more, and refuses an empty name or a size not above 0 on OK.
+TEST_F(PlasketTest, PaperPresetDialogClampsLeftSizesAndChecksOk) {
+  PaperPreset preset = {};
+  preset.width = 210, preset.height = 297;
+  std::string name, width, leftWidth, leftHeight;
+  std::vector<std::string> seen;
+  int result = dialog_driver::Run(
+      [&](HWND dialog) {
+        name = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_PAPER_NAME));
+        width = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_PAPER_WIDTH));
+        HWND w = GetDlgItem(dialog, IDC_NEST_PAPER_WIDTH), h = GetDlgItem(dialog, IDC_NEST_PAPER_HEIGHT);
+        SetFocus(w);
+        SetWindowTextA(w, "0");
+        SetFocus(h);
+        leftWidth = dialog_driver::Text(w);
+        SetWindowTextA(h, " 7.456 ");
+        SetFocus(w);
+        leftHeight = dialog_driver::Text(h);
+        SetWindowTextA(h, "-3");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, "");
+        SetWindowTextA(h, "5");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        seen = gMessages;
+        SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, "Card");
+        dialog_driver::Press(dialog, IDOK);
+        dialog_driver::Press(dialog, IDCANCEL);  // ends it should OK not
+      },
+      [&] { return RegisterPaperDialog(NULL, &preset); });
+  EXPECT_EQ(name, "PAPER");
+  EXPECT_EQ(width, "210.00");
+  EXPECT_EQ(leftWidth, "0.01");
+  EXPECT_EQ(leftHeight, "7.46");
+  EXPECT_EQ(seen, (std::vector<std::string>{"用紙サイズが正しくありません。", "用紙登録名が未入力です。"}));
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(preset.name, "Card");
+  EXPECT_FLOAT_EQ(preset.width, 0.01f);
+  EXPECT_FLOAT_EQ(preset.height, 5);
+}
+
 TEST_F(PlasketTest, ClosingAsksWritesTheSettingsAndLeavesNoWorkingFiles) {
   std::string a = dir / "a.bmp";
   ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));

@@ -336,6 +336,16 @@ class QuorvelMain : public ::testing::Test {
   void Command(int id) { SendMessageA(window_, WM_COMMAND, id, 0); }
   COLORREF At(int x, int y) { return TilePixel(w_->image, x, y); }
   std::string Caption() { return dialog_driver::Text(window_); }
+  // The View menu's checked plate views: CMYK for the composite, else the
+  // plate's letter.
+  std::string CheckedViews() {
+    const char *names[5] = {"CMYK", "C", "M", "Y", "K"};
+    std::string checked;
+    for (int i = 0; i < 5; ++i)
+      if (GetMenuState(GetMenu(window_), (UINT)(IDM_PLATES_ALL + i), MF_BYCOMMAND) & MF_CHECKED)
+        checked += std::string(checked.empty() ? "" : ", ") + names[i];
+    return checked;
+  }
   HWND window_ = NULL;
   QuorvelWindow *w_ = NULL;
 };
@@ -363,6 +373,7 @@ TEST_F(QuorvelMain, SeparatesTheGreyArgumentIntoAKPlateShownAsBlackThenSends) {
   // Plate views are ignored while a single image is shown.
   Command(IDM_PLATE_K);
   EXPECT_EQ(1, w_->image.count);
+  EXPECT_EQ("", CheckedViews());
 
   strcpy(w_->settings.separationFolder, (dir / "plates").c_str());
   strcpy(w_->settings.sendFolder, (dir / "send").c_str());
@@ -376,6 +387,7 @@ TEST_F(QuorvelMain, SeparatesTheGreyArgumentIntoAKPlateShownAsBlackThenSends) {
                             [&] { Command(IDM_SEPARATE); });
   EXPECT_EQ(0u, left);
   ASSERT_EQ(4, w_->image.count);
+  EXPECT_EQ("CMYK", CheckedViews());
   EXPECT_STREQ("", w_->image.paths[0]);
   EXPECT_EQ(PlatePath((dir / "plates").c_str(), source.c_str(), 3), w_->image.paths[3]);
   EXPECT_EQ(150, w_->image.width);
@@ -394,6 +406,7 @@ TEST_F(QuorvelMain, SeparatesTheGreyArgumentIntoAKPlateShownAsBlackThenSends) {
   // The K plate alone, then the composite again.
   Command(IDM_PLATE_K);
   ASSERT_EQ(1, w_->image.status);
+  EXPECT_EQ("K", CheckedViews());
   EXPECT_EQ(dots, [&] {
     int n = 0;
     for (int y = 0; y < w_->image.height; ++y)
@@ -402,6 +415,7 @@ TEST_F(QuorvelMain, SeparatesTheGreyArgumentIntoAKPlateShownAsBlackThenSends) {
   }());
   Command(IDM_PLATES_ALL);
   ASSERT_EQ(1, w_->image.status);
+  EXPECT_EQ("CMYK", CheckedViews());
   // Sending closes the window when SEND_END is 1.
   left = WithAnswers({{"アプリケーションに送信", PressOk()}, {QUORVEL_NAME, PressOk()}}, [&] {
     Command(IDM_SEND);
