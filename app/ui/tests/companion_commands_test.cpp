@@ -218,7 +218,10 @@ TEST_F(CompanionCommands, DeviceManagerInstallsEachModelOfTheShippedCatalogue) {
       DWORD id = 0;
       GetWindowThreadProcessId(frame, &id);
       HANDLE process = id ? OpenProcess(PROCESS_TERMINATE, FALSE, id) : NULL;
-      if (process) TerminateProcess(process, 1), CloseHandle(process);
+      if (process) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+      }
       return;
     }
     if (!frame) return;
