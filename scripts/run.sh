@@ -3,11 +3,12 @@
 #
 # The print server runs in a program folder of its own, build/run (made on
 # first use, its programs refreshed from build/bin at every start): the
-# design, the language tables inside the programs, an output machine of the
-# built-in laser printer whose port is the file build/run/output/printed.prn,
-# and the hot folder build/run/HotFolder. After the first administrator's
-# registration a file copied into the hot folder prints to that file
-# (switch on auto-output in the status bar, or choose Print).
+# design, the language tables inside the programs, the device catalogue
+# (ini\mcn_edition.rgs), an output machine of the built-in laser printer
+# whose port is the file build/run/output/printed.prn, and the hot folder
+# build/run/HotFolder. After the first administrator's registration a file
+# copied into the hot folder prints to that file (switch on auto-output in
+# the status bar, or choose Print).
 #
 # Without a display, a virtual screen (Xvfb) is started and named.
 set -euo pipefail
@@ -43,7 +44,9 @@ for f in "$bin"/*.oem "$bin"/UnixStarter.exe "$bin"/Papyrate.exe "$bin"/Plasket.
          "$bin"/Quorvel.exe "$bin"/Aidwell.exe "$bin"/ZURezodod.rgs; do
   [ -e "$f" ] && cp -u "$f" "$run"/
 done
-for d in design varnic_design Zentara Brindak Nesting Imbx; do
+# ini holds the device catalogue of the build (the menu and toolbar files
+# the program writes there are its own and stay).
+for d in design varnic_design Zentara Brindak Nesting Imbx ini; do
   [ -d "$bin/$d" ] && mkdir -p "$run/$d" && cp -ru "$bin/$d/." "$run/$d/"
 done
 if [ ! -f "$run/Printer/HV527KZ.dll" ]; then

@@ -3,6 +3,7 @@
 #include "companion.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "job_list.h"
 #include "job_record.h"
 #include "no_throw.h"
+#include "store_dirs.h"
 
 namespace {
 
@@ -114,7 +116,47 @@ int Prepare(AppContext *c, JobList *list, NestingPlan *plan) {
   return 1;
 }
 
+// The first number of a comma-separated list (read like atoi); false for
+// a list without any item.
+bool FirstNumber(const char *list, int32_t *number) {
+  const char *p = list;
+  while (*p == ',') ++p;
+  if (!*p) return false;
+  *number = (int32_t)atoi(p);
+  return true;
+}
+
+int CataloguePackages(const char *programFolder, int32_t *packages, int capacity) {
+  const std::string path = std::string(programFolder) + "\\" + COMPANION_CATALOGUE;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+  HREGS store = jRegsOpen(path.c_str());
+  if (!store) return 0;
+  std::vector<std::string> names;
+  StoreSubdirectories(store, "\\", &names);
+  int count = 0;
+  for (const std::string &name : names) {
+    if (!jRegsOpenDirectory(store, ("\\" + name).c_str())) continue;
+    int32_t numbers[3];
+    bool whole = true;
+    const char *const keys[3] = {"VENDOR", "PRODUCT", "EDIT_VER"};
+    for (int k = 0; k < 3 && whole; ++k) {
+      char value[REGS_VALUE_BUFFER] = "";
+      whole = jRegsGetKey(store, keys[k], value) && FirstNumber(value, &numbers[k]);
+    }
+    if (!whole) continue;
+    if (packages && count < capacity) memcpy(&packages[3 * count], numbers, sizeof numbers);
+    ++count;
+  }
+  jRegsClose(store);
+  return count;
+}
+
 }  // namespace
+
+extern "C" int CompanionCataloguePackages(const char *programFolder, int32_t *packages, int capacity) {
+  if (!programFolder || capacity < 0 || (capacity > 0 && !packages)) return 0;
+  return NoThrow(0, [&] { return CataloguePackages(programFolder, packages, capacity); });
+}
 
 extern "C" int CompanionProgramPath(int program, const char *programFolder, char *path, int size) {
   if (!Known(program) || !programFolder) return 0;

@@ -9,12 +9,13 @@
 #include "app_helpers.h"
 #include "base.h"
 
-// The names below directory ("\NAME"), in file order, each cut to 63
-// bytes; false (no names) when the store has no such directory.
+// The names below directory ("\NAME", or "\" for the top level), in file
+// order, each cut to 63 bytes; false (no names) when the store has no such
+// directory.
 inline bool StoreSubdirectories(HREGS store, const char *directory, std::vector<std::string> *names) {
   names->clear();
-  if (!jRegsOpenDirectory(store, "\\") || jRegsGetDirectoryIndex(store, directory + 1) < 0 ||
-      !jRegsOpenDirectory(store, directory))
+  if (!jRegsOpenDirectory(store, "\\")) return false;
+  if (directory[1] && (jRegsGetDirectoryIndex(store, directory + 1) < 0 || !jRegsOpenDirectory(store, directory)))
     return false;
   int count = jRegsEnumDirectory(store, NULL);
   if (count <= 0) return true;

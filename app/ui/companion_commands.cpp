@@ -90,9 +90,14 @@ int Nesting(HWND window, AppContext *c) {
 }
 
 int DeviceManager(HWND window, AppContext *c, int fromStart) {
-  int size = CompanionCatalogueFilter(NULL, 0, NULL, 0);
+  // Every package of the catalogue: the user is entitled to all of them.
+  const int count = CompanionCataloguePackages(c->programFolder, NULL, 0);
+  std::vector<int32_t> packages((size_t)count * 3 + 3);
+  const int read = CompanionCataloguePackages(c->programFolder, packages.data(), count);
+  const int offered = read < count ? read : count;
+  int size = CompanionCatalogueFilter(packages.data(), offered, NULL, 0);
   std::vector<char> filter((size_t)(size > 0 ? size : 1), '\0');
-  CompanionCatalogueFilter(NULL, 0, filter.data(), size);
+  CompanionCatalogueFilter(packages.data(), offered, filter.data(), size);
   RunAndWait(window, COMPANION_FLEETBOOK, c, filter.data());
   if (fromStart == 1) return 1;
   MachineList *machines = MachineListLoad(c->printerFolder);

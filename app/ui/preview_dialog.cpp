@@ -221,16 +221,22 @@ void FreeZoomButtons() {
   }
 }
 
-// The buttons at the client's right edge, keeping their heights.
+// The buttons at the client's right edge, keeping their heights. Where the
+// close button shows (the English dialog), the zoom buttons stand left of
+// it rather than over it.
 void PlaceButtons(HWND dialog) {
   RECT client, r;
   GetClientRect(dialog, &client);
+  int right = client.right - 6;  // where the zoom-out button ends
   HWND close = GetDlgItem(dialog, IDCANCEL);
-  if (close && WindowRectInParent(close, &r)) SetWindowPos(close, NULL, client.right - 6 - (r.right - r.left), r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (close && WindowRectInParent(close, &r)) {
+    SetWindowPos(close, NULL, client.right - 6 - (r.right - r.left), r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (GetWindowLongPtrA(close, GWL_STYLE) & WS_VISIBLE) right = client.right - 6 - (r.right - r.left) - 10;
+  }
   if (g.zoomOut && g.zoomIn && WindowRectInParent(g.zoomOut, &r)) {
     RECT in;
     WindowRectInParent(g.zoomIn, &in);
-    const int outLeft = client.right - 6 - (r.right - r.left);
+    const int outLeft = right - (r.right - r.left);
     SetWindowPos(g.zoomOut, NULL, outLeft, in.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetWindowPos(g.zoomIn, NULL, outLeft - 10 - (in.right - in.left), in.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }

@@ -230,6 +230,12 @@ void End(HWND dialog, InstallState *s, bool keep) {
   DestroyWindow(dialog);
 }
 
+// The catalogue's fault with its path, before the tool closes.
+void CatalogueMessage(HWND dialog, const char *text, const char *path) {
+  const std::string message = std::string(text) + "\n" + path;
+  MessageBoxA(GetParent(dialog), message.c_str(), FLEETBOOK_TITLE, MB_OK | MB_ICONERROR);
+}
+
 bool Start(HWND dialog, InstallState *s) {
   static const struct {
     int id;
@@ -243,10 +249,18 @@ bool Start(HWND dialog, InstallState *s) {
   }
   s->sheet = jRegsOpen("@devlist");
   if (s->sheet) jRegsClear(s->sheet);
+  // Without its catalogue the tool has nothing to offer: say so, and why.
+  if (GetFileAttributesA(s->selection.cataloguePath) == INVALID_FILE_ATTRIBUTES) {
+    CatalogueMessage(dialog, "出力ﾃﾞﾊﾞｲｽのｶﾀﾛｸﾞが見つかりません。", s->selection.cataloguePath);
+    return false;
+  }
   s->catalogue = jRegsOpen(s->selection.cataloguePath);
+  if (!s->catalogue) {
+    CatalogueMessage(dialog, "出力ﾃﾞﾊﾞｲｽのｶﾀﾛｸﾞを読み込めません。", s->selection.cataloguePath);
+    return false;
+  }
   s->devices = jRegsOpen(s->selection.deviceListPath);
-  if (!s->sheet || !s->catalogue || !s->devices) return false;
-  if (GetFileAttributesA(s->selection.cataloguePath) == INVALID_FILE_ATTRIBUTES) return false;
+  if (!s->sheet || !s->devices) return false;
 
   jRegsOpenDirectory(s->catalogue, "\\");
   s->packages = ChildNames(s->catalogue);

@@ -35,6 +35,7 @@ extern "C" {
 #define COMPANION_AIDWELL 4
 
 #define COMPANION_IMAGE_LIST "Nesting\\ImageList.rgs"
+#define COMPANION_CATALOGUE "ini\\mcn_edition.rgs"
 
 /* The program's full path "<folder>\<name>.exe": its size with the
  * terminator; written only when it fits in size. 0 for an unknown program. */
@@ -48,6 +49,13 @@ int CompanionCommandLine(int program, const char *programFolder, const char *arg
 /* The catalogue filter of Fleetbook: ' "N"' and ' "v:p:e"' per package
  * (packages: count triples of vendor, product, edition); size as above. */
 int CompanionCatalogueFilter(const int32_t *packages, int count, char *buffer, int size);
+/* The packages of the device catalogue <folder>\ini\mcn_edition.rgs, all of
+ * them (the user is entitled to every package): for each top-level
+ * directory in file order the first numbers of its VENDOR, PRODUCT and
+ * EDIT_VER lists, as triples into packages (at most capacity triples). A
+ * package with an empty list is offered by no filter and is left out.
+ * Returns the number of packages; 0 without a readable catalogue. */
+int CompanionCataloguePackages(const char *programFolder, int32_t *packages, int capacity);
 
 /* Sets INPUTDIR, OUTPUTDIR and SENDAPPDIR of \ENV in <folder>\Plasket.rgs. */
 int CompanionWritePlasketEnv(const char *programFolder, const char *hotFolder);

@@ -99,6 +99,32 @@ TEST(CompanionCommandLine, CatalogueFilterCountsItsPackages) {
   EXPECT_EQ(CompanionCatalogueFilter(NULL, 2, text, sizeof text), 0);
 }
 
+// Every package of the catalogue that names its numbers, in file order, as
+// its first vendor, product and edition numbers.
+TEST(CompanionCatalogue, EveryPackageWithItsFirstNumbers) {
+  TempDir dir;
+  EXPECT_EQ(CompanionCataloguePackages(dir.path().c_str(), NULL, 0), 0);  // no catalogue
+  CreateDirectoryA((dir / "ini").c_str(), NULL);
+  ASSERT_TRUE(WriteBytes(dir / "ini\\mcn_edition.rgs",
+                         "<LASER>\r\n    TITLE = Laser\r\n    VENDOR = 1\r\n    PRODUCT = 6\r\n"
+                         "    EDIT_VER = 0,1,2\r\n    <A>\r\n        NAME = A\r\n    </A>\r\n</LASER>\r\n"
+                         "<NO_EDITION>\r\n    VENDOR = 2\r\n    PRODUCT = 2\r\n    EDIT_VER = \r\n</NO_EDITION>\r\n"
+                         "<NO_PRODUCT>\r\n    VENDOR = 2\r\n    EDIT_VER = 1\r\n</NO_PRODUCT>\r\n"
+                         "<INK>\r\n    VENDOR = 3,5\r\n    PRODUCT = ,7\r\n    EDIT_VER = 12\r\n</INK>\r\n"));
+  const std::string folder = dir.path();
+  ASSERT_EQ(CompanionCataloguePackages(folder.c_str(), NULL, 0), 2);
+  int32_t packages[7] = {-9, -9, -9, -9, -9, -9, -9};
+  EXPECT_EQ(CompanionCataloguePackages(folder.c_str(), packages, 1), 2);  // one fits
+  EXPECT_EQ(std::vector<int32_t>(packages, packages + 4), (std::vector<int32_t>{1, 6, 0, -9}));
+  EXPECT_EQ(CompanionCataloguePackages(folder.c_str(), packages, 2), 2);
+  EXPECT_EQ(std::vector<int32_t>(packages, packages + 7), (std::vector<int32_t>{1, 6, 0, 3, 7, 12, -9}));
+  char filter[64];
+  CompanionCatalogueFilter(packages, 2, filter, sizeof filter);
+  EXPECT_STREQ(filter, " \"2\" \"1:6:0\" \"3:7:12\"");
+  EXPECT_EQ(CompanionCataloguePackages(NULL, packages, 2), 0);
+  EXPECT_EQ(CompanionCataloguePackages(folder.c_str(), NULL, 2), 0);
+}
+
 class CompanionFiles : public JobsOnDisk {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the print server's resource images (menu icons, list tabs, toolbar
-# strips, program icon) and its design images with ImageMagick, as 24-bit
+# strips, web-link bar, program icon) and its design images (panels, status
+# bar, preview zoom buttons) with ImageMagick, as 24-bit
 # BMP files beside the resource script and in design/. Run once by hand
 # after changing a picture; the images are kept in the repository.
 set -euo pipefail
@@ -135,3 +136,33 @@ convert -size 44x21 xc:yellow -fill "#30a050" -stroke "#207038" -draw "roundrect
   -stroke none -fill white -draw "circle 32,10 32,3" -font DejaVu-Sans-Bold -pointsize 9 -fill white \
   -annotate +6+14 "ON" "$tmp/o1.png"
 convert "$tmp/o0.png" "$tmp/o1.png" +append -type TrueColor "BMP3:$design/autoprint.bmp"
+
+# Web-link bar: a globe of 14 x 14 on black (the transparent colour), drawn
+# without smoothing so that no edge pixel blends into black; the hot image
+# in the hot colours.
+globe() {  # fill, edge, grid, file
+  convert -size 14x14 xc:black +antialias -fill "$1" -stroke "$2" -draw "circle 6.5,6.5 6.5,0.5" -stroke "$3" \
+    -draw "line 2,6 11,6" -draw "line 2,7 11,7" -draw "line 4,3 9,3" -draw "line 4,10 9,10" \
+    -draw "line 5,2 4,4" -draw "line 4,4 4,9" -draw "line 4,9 5,11" \
+    -draw "line 8,2 9,4" -draw "line 9,4 9,9" -draw "line 9,9 8,11" -type TrueColor "BMP3:$4"
+}
+globe "#3c78c8" "#1c4a8c" "#c8dcf5" "$here/netlink.bmp"
+globe "#f0a030" "#985010" "#fff0c8" "$here/netlink_hot.bmp"
+
+# Preview dialog's zoom buttons: a magnifier with plus or minus on a rounded
+# face of 28 x 28 in the top strip's colour; yellow corners are left out of
+# the button.
+zoom() {  # face, edge, sign (+/-), file
+  local face=$1 edge=$2 sign=$3 plus=()
+  [ "$sign" = + ] && plus=(-draw "line 11.5,8.5 11.5,14.5")
+  convert -size 28x28 xc:yellow +antialias -fill "$face" -stroke "$edge" -draw "roundrectangle 1,1 26,26 5,5" \
+    -antialias -stroke "#2a4a80" -strokewidth 2 -fill white -draw "circle 11.5,11.5 11.5,5" \
+    -strokewidth 3 -draw "line 16.5,16.5 22,22" -strokewidth 2 -draw "line 8.5,11.5 14.5,11.5" \
+    "${plus[@]}" -type TrueColor "BMP3:$4"
+}
+zoom "#f9fbfc" "#f9fbfc" + "$design/zoomin_nor.bmp"
+zoom "#c8dcf5" "#7896c8" + "$design/zoomin_hov.bmp"
+zoom "#aac3e6" "#5a78aa" + "$design/zoomin_dw.bmp"
+zoom "#f9fbfc" "#f9fbfc" - "$design/zoomout_nor.bmp"
+zoom "#c8dcf5" "#7896c8" - "$design/zoomout_hov.bmp"
+zoom "#aac3e6" "#5a78aa" - "$design/zoomout_dw.bmp"

@@ -1,6 +1,7 @@
 // trnw6_prepare FOLDER: makes FOLDER a program folder of the print server
-// that prints to FOLDER\output\printed.prn (see program_folder.h); Trnw6.exe,
-// the DLLs and the design are copied by the caller.
+// that prints to FOLDER\output\printed.prn (see program_folder.h), with the
+// device catalogue of the build; Trnw6.exe, the DLLs and the design are
+// copied by the caller.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -20,6 +21,11 @@ int main(int argc, char **argv) {
   PreparedFolder p;
   p.folder = argv[1];
   p.driverDll = std::string(self) + "\\HV527KZ.dll";
+  const std::string catalogue = std::string(self) + "\\ini\\mcn_edition.rgs";
+  if (GetFileAttributesA(catalogue.c_str()) != INVALID_FILE_ATTRIBUTES)
+    p.catalogue = catalogue;
+  else
+    fprintf(stderr, "trnw6_prepare: no device catalogue %s (the device manager will not start)\n", catalogue.c_str());
   CreateDirectoryA((p.folder + "\\output").c_str(), NULL);
   p.outputFile = p.folder + "\\output\\printed.prn";
   std::string error;

@@ -27,6 +27,8 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
     if (!MakeFolder(p.folder + sub)) return Fail(error, "cannot make " + p.folder + sub);
   const std::string hot = p.hotFolder.empty() ? p.folder + "\\HotFolder" : p.hotFolder;
   if (!MakeFolder(hot)) return Fail(error, "cannot make " + hot);
+  if (!p.catalogue.empty() && !CopyFileA(p.catalogue.c_str(), (p.folder + "\\ini\\mcn_edition.rgs").c_str(), FALSE))
+    return Fail(error, "cannot copy " + p.catalogue);
   const std::string printer = p.folder + "\\Printer";
   if (!CopyFileA(p.driverDll.c_str(), (printer + "\\HV527KZ.dll").c_str(), FALSE))
     return Fail(error, "cannot copy " + p.driverDll);

@@ -12,6 +12,7 @@
 struct PreparedFolder {
   std::string folder;      // the program folder (Trnw6.exe and the DLLs are copied in by the caller)
   std::string driverDll;   // HV527KZ.dll to register in <folder>\Printer
+  std::string catalogue;   // the device catalogue copied to <folder>\ini\mcn_edition.rgs; empty: none
   std::string outputFile;  // the machine's file port
   std::string hotFolder;   // empty: <folder>\HotFolder
   int resolution = 150;    // dpi of new jobs

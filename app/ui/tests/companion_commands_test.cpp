@@ -3,6 +3,9 @@
 // program gets, the waits and the refusals.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 
 #include "base.h"
@@ -176,6 +179,86 @@ TEST_F(CompanionCommands, DeviceManagerWarnsWithoutMachinesFromTheMenuOnly) {
   });
   EXPECT_EQ(warn.Run([&] { return DeviceManagerCommand(main, context, 0); }), 1);
   EXPECT_TRUE(warn.AllRan());
+}
+
+// The device manager is offered every package of the catalogue.
+TEST_F(CompanionCommands, DeviceManagerIsOfferedEveryPackageOfTheCatalogue) {
+  const std::string fleetbook = Install("Fleetbook.exe");
+  CreateDirectoryA((dir / "ini").c_str(), NULL);
+  ASSERT_TRUE(WriteBytes(dir / "ini\\mcn_edition.rgs",
+                         "<A>\r\n    VENDOR = 1\r\n    PRODUCT = 6\r\n    EDIT_VER = 0,1\r\n</A>\r\n"
+                         "<B>\r\n    VENDOR = 4\r\n    PRODUCT = 5\r\n    EDIT_VER = 6\r\n</B>\r\n"));
+  EXPECT_EQ(DeviceManagerCommand(main, context, 1), 1);
+  EXPECT_EQ(ReadBytes(fleetbook + ".args"), "\"" + fleetbook + "\" \"2\" \"1:6:0\" \"4:5:6\"");
+}
+
+// The real device manager on the catalogue the build ships: started as the
+// menu starts it, it installs one device of each built-in laser model.
+TEST_F(CompanionCommands, DeviceManagerInstallsEachModelOfTheShippedCatalogue) {
+  for (const char *name : {"Fleetbook.exe", "Base.dll"})
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\" + name).c_str(), (dir / name).c_str(), FALSE)) << name;
+  CreateDirectoryA((dir / "ini").c_str(), NULL);
+  CreateDirectoryA(context->printerFolder, NULL);
+  ASSERT_TRUE(
+      CopyFileA((ProgramFolder() + "\\ini\\mcn_edition.rgs").c_str(), (dir / "ini\\mcn_edition.rgs").c_str(), FALSE));
+
+  // Driven from this thread's timer while the command serves its messages:
+  // each device of the offered package installed under its own name, then
+  // OK. Ids of the tool's dialog: package 1013, device 1012, install 1006,
+  // installed list 1000.
+  static struct Drive {
+    int step = 0, ticks = 0, devices = -1, packages = -1;
+    HWND dialog = NULL;
+  } drive;
+  drive = Drive();
+  UINT_PTR timer = SetTimer(NULL, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    Drive &d = drive;
+    HWND frame = FindWindowA("ZQ_FLEETBOOK20", NULL);
+    if (++d.ticks > 1200) {  // a minute: end the tool rather than wait on
+      DWORD id = 0;
+      GetWindowThreadProcessId(frame, &id);
+      HANDLE process = id ? OpenProcess(PROCESS_TERMINATE, FALSE, id) : NULL;
+      if (process) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+      }
+      return;
+    }
+    if (!frame) return;
+    if (!d.dialog) d.dialog = FindWindowExA(frame, NULL, "#32770", NULL);
+    if (!d.dialog || !IsWindowVisible(d.dialog)) return;
+    HWND list = GetDlgItem(d.dialog, 1000);
+    const int installed = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    if (d.step == 0) {
+      d.packages = (int)SendDlgItemMessageA(d.dialog, 1013, CB_GETCOUNT, 0, 0);
+      d.devices = (int)SendDlgItemMessageA(d.dialog, 1012, CB_GETCOUNT, 0, 0);
+    }
+    if (d.step < d.devices && installed == d.step) {
+      HWND combo = GetDlgItem(d.dialog, 1012);
+      SendMessageA(combo, CB_SETCURSEL, (WPARAM)d.step, 0);
+      SendMessageA(d.dialog, WM_COMMAND, MAKEWPARAM(1012, CBN_SELCHANGE), (LPARAM)combo);
+      PostMessageA(d.dialog, WM_COMMAND, 1006, 0);
+      ++d.step;
+    } else if (d.step == d.devices && installed == d.devices) {
+      PostMessageA(d.dialog, WM_COMMAND, IDOK, 0);
+      ++d.step;
+    } else if (d.devices <= 0) {
+      PostMessageA(d.dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  EXPECT_EQ(DeviceManagerCommand(main, context, 1), 1);
+  KillTimer(NULL, timer);
+  EXPECT_EQ(drive.packages, 1);
+  EXPECT_EQ(drive.devices, 3);
+  const std::string devices = std::string(context->printerFolder) + "\\printers.rgs";
+  for (const char *model : {"Morlake Laser V527", "Morlake Laser V719", "Morlake Laser V604"}) {
+    SCOPED_TRACE(model);
+    std::string directory = std::string("\\DEVICE\\PRINTERS\\") + model;
+    CharUpperA(&directory[0]);
+    EXPECT_EQ(Key(devices, directory.c_str(), "NAME"), model);
+    EXPECT_EQ(Key(devices, directory.c_str(), "CLASS"), model);
+    EXPECT_EQ(Key(devices, directory.c_str(), "DRIVER"), "HV527KZ.dll");
+  }
 }
 
 TEST_F(CompanionCommands, SupportToolStartsOrSaysWhyNot) {

@@ -6,14 +6,17 @@
 #include <commdlg.h>
 
 #include <string>
+#include <utility>
 
 #include "app_helpers.h"
+#include "bmp_button.h"
 #include "solid_bmp.h"
 #include "dialog_driver.h"
 #include "file_dialog.h"
 #include "file_thumbnail.h"
 #include "job_folder.h"
 #include "preview_dialog_internal.h"
+#include "ui_helpers.h"
 #include "views_fixture.h"
 
 namespace {
@@ -112,6 +115,57 @@ TEST_F(JobDialogsTest, PreviewZoomsInFiveStepsAndPansOnlyWhenLarger) {
       [&] { return PreviewDialogRun(main); });
   EXPECT_EQ(moved.x, again.left);
   EXPECT_EQ(moved.y, again.top);
+}
+
+// The shipped design gives the zoom buttons: 28 x 28 in the top strip at
+// the right, left of the close button where it shows (English); a click
+// zooms.
+TEST_F(JobDialogsTest, PreviewZoomButtonsOfTheShippedDesign) {
+  SelectedJob(80, 60);
+  AppContext *shipped = AppContextCreateFor(NULL, "design", (ProgramFolder() + "\\Trnw6.exe").c_str());
+  ASSERT_TRUE(shipped);
+  std::swap(context->design, shipped->design);
+  char folder[sizeof context->programFolder];
+  memcpy(folder, context->programFolder, sizeof folder);
+  memcpy(context->programFolder, shipped->programFolder, sizeof folder);
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "english" : "japanese");
+    ASSERT_EQ(1, AppContextUseLanguage(context, english ? "english" : "japanese"));
+    dialog_driver::Run(
+        [&](HWND dialog) {
+          HWND in = GetDlgItem(dialog, PREVIEW_ZOOM_IN_ID), out = GetDlgItem(dialog, PREVIEW_ZOOM_OUT_ID);
+          HWND close = GetDlgItem(dialog, IDCANCEL);
+          ASSERT_TRUE(in && out && close);
+          EXPECT_EQ(dialog_driver::ClassOf(in), BMPBTN_CLASS_NAME);
+          RECT client, a, b, c;
+          GetClientRect(dialog, &client);
+          WindowRectInParent(in, &a);
+          WindowRectInParent(out, &b);
+          WindowRectInParent(close, &c);
+          EXPECT_EQ(28, a.right - a.left);
+          EXPECT_EQ(28, b.bottom - b.top);
+          EXPECT_EQ(0, a.top);
+          EXPECT_EQ(0, b.top);
+          EXPECT_EQ(english ? c.left - 10 : client.right - 6, b.right);
+          EXPECT_EQ(b.left - 10, a.right);
+          EXPECT_EQ(english, IsWindowVisible(close) != 0);
+          const PreviewPaneView *v = PreviewPaneGetView();
+          SendMessageA(in, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          SendMessageA(in, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+          dialog_driver::Pump();
+          EXPECT_EQ(1, v->step);
+          SendMessageA(out, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          SendMessageA(out, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+          dialog_driver::Pump();
+          EXPECT_EQ(0, v->step);
+          dialog_driver::Press(dialog, IDCANCEL);
+        },
+        [&] { return PreviewDialogRun(main); });
+  }
+  AppContextUseLanguage(context, "japanese");
+  memcpy(context->programFolder, folder, sizeof folder);
+  std::swap(context->design, shipped->design);
+  AppContextDestroy(shipped);
 }
 
 TEST_F(JobDialogsTest, PreviewWithoutASelectedJobEndsAtOnce) {

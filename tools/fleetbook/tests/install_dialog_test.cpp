@@ -341,11 +341,21 @@ TEST_F(InstallDialog, CancelAfterInstallingAndDeletingLeavesTheFileAsItWas) {
   EXPECT_EQ(kDevices, ReadBytes(DeviceList()));
 }
 
-TEST_F(InstallDialog, AMissingCatalogueClosesTheDialogAtOnce) {
+TEST_F(InstallDialog, AMissingCatalogueIsReportedAndClosesTheDialog) {
   DeleteFileA((folder_ / "ini\\mcn_edition.rgs").c_str());
   std::vector<FleetbookTriple> triples;
   FleetbookSelectionInit(&selection_, folder_.path().c_str(), triples);
-  EXPECT_EQ((HWND)NULL, InstallDialogCreate(GetModuleHandleA(NULL), frame_, &selection_));
+  std::string caption, text;
+  HWND dialog = dialog_driver::Run(
+      [&](HWND box) {
+        caption = dialog_driver::Text(box);
+        text = dialog_driver::Text(GetDlgItem(box, 0xFFFF));
+        dialog_driver::Press(box, IDOK);
+      },
+      [&] { return InstallDialogCreate(GetModuleHandleA(NULL), frame_, &selection_); });
+  EXPECT_EQ((HWND)NULL, dialog);
+  EXPECT_EQ(FLEETBOOK_TITLE, caption);
+  EXPECT_EQ(std::string("出力ﾃﾞﾊﾞｲｽのｶﾀﾛｸﾞが見つかりません。\n") + selection_.cataloguePath, text);
   EXPECT_EQ(kDevices, ReadBytes(DeviceList()));
 }
 
