@@ -1,8 +1,17 @@
 // The driver host: loads printer-driver plug-ins by full path, lists their
-// models and forwards the machine calls to the plug-in of each machine.
+// machines and forwards the machine calls to the plug-in of each machine.
 // Plug-ins stay loaded until the process ends; the table is guarded by
 // gHostLock because callers may list machines from several threads. A
 // listing reads the folder once and opens only DLLs that are new or changed.
+//
+// The machines of a printer folder are the devices installed in its device
+// list "printers.rgs", in list order:
+//
+//   \DEVICE\PRINTERS\<NAME in upper case>   NAME, CLASS, DRIVER, ...
+//
+// each the model named CLASS of the plug-in DRIVER (a file of the folder),
+// under the machine name NAME. A folder without a list, or whose list holds
+// no device, offers every model of every plug-in under the model's name.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -135,14 +144,13 @@ struct FolderFile {
 };
 std::vector<FolderFile> gFolderFiles;  // guarded by gHostLock
 
-bool IsDriverFile(const std::string &path, const WIN32_FIND_DATAA &data) {
+bool IsDriverFile(const std::string &path, const FILETIME &written, DWORD sizeHigh, DWORD sizeLow) {
   for (FolderFile &f : gFolderFiles) {
     if (lstrcmpiA(f.path.c_str(), path.c_str()) != 0) continue;
-    if (CompareFileTime(&f.written, &data.ftLastWriteTime) != 0 || f.sizeHigh != data.nFileSizeHigh ||
-        f.sizeLow != data.nFileSizeLow) {
-      f.written = data.ftLastWriteTime;
-      f.sizeHigh = data.nFileSizeHigh;
-      f.sizeLow = data.nFileSizeLow;
+    if (CompareFileTime(&f.written, &written) != 0 || f.sizeHigh != sizeHigh || f.sizeLow != sizeLow) {
+      f.written = written;
+      f.sizeHigh = sizeHigh;
+      f.sizeLow = sizeLow;
       f.driver = ExportsName(path.c_str(), "jPrintEnumMachine");
     }
     return f.driver;
@@ -150,8 +158,22 @@ bool IsDriverFile(const std::string &path, const WIN32_FIND_DATAA &data) {
   // Only printer-driver plug-ins are loaded: no other DLL of the folder
   // runs any code.
   const bool driver = ExportsName(path.c_str(), "jPrintEnumMachine");
-  gFolderFiles.push_back({path, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow, driver});
+  gFolderFiles.push_back({path, written, sizeHigh, sizeLow, driver});
   return driver;
+}
+
+// The plug-in of the folder's file name, loaded when it is a printer-driver
+// plug-in; NULL for anything else (a name that is no plain file name, a
+// missing file, a folder, any other DLL).
+const DriverPlugin *FolderPlugin(const std::string &base, const char *name) {
+  if (!IsPlainFileName(name) || strpbrk(name, "*?")) return nullptr;
+  const std::string path = base + name;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.size() >= DEVICE_PATH_SIZE || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return nullptr;
+  if (!IsDriverFile(path, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow)) return nullptr;
+  return PluginAt(path.c_str());
 }
 
 void CollectEntry(MachineEntry *entry) {
@@ -178,6 +200,113 @@ int32_t WithPlugin(MachineEntry *entry, F call) {
 
 namespace {
 
+// The models a plug-in offers, in its order.
+std::vector<MachineEntry> Models(const DriverPlugin *p) {
+  std::vector<MachineEntry> models;
+  tEnumTarget = &models;
+  p->enumMachine(CollectEntry);
+  tEnumTarget = nullptr;
+  return models;
+}
+
+// Every model of every plug-in of the folder, under the model's name.
+std::vector<MachineEntry> FolderModels(const std::string &base) {
+  std::vector<MachineEntry> found;
+  WIN32_FIND_DATAA data;
+  ScopedFind find(FindFirstFileA((base + "*.dll").c_str(), &data));
+  if (find) {
+    do {
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      std::string path = base + data.cFileName;
+      if (path.size() >= DEVICE_PATH_SIZE) continue;
+      if (!IsDriverFile(path, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow)) continue;
+      const DriverPlugin *p = PluginAt(path.c_str());
+      if (!p) continue;
+      std::vector<MachineEntry> models = Models(p);
+      found.insert(found.end(), models.begin(), models.end());
+    } while (FindNextFileA(find.get(), &data));
+  }
+  return found;
+}
+
+// A device of the device list, as its keys stand.
+struct InstalledDevice {
+  std::string name, modelName, driver;
+};
+
+std::string Value(HREGS store, const char *key) {
+  char value[REGS_VALUE_BUFFER] = "";
+  return jRegsGetKey(store, key, value) ? value : "";
+}
+
+// The devices of the folder's device list, in list order (none when the
+// folder has no device list); false when the list is there but cannot be
+// read: the folder then offers no machine rather than others.
+bool InstalledDevices(const std::string &base, std::vector<InstalledDevice> *devices) {
+  const std::string path = base + "printers.rgs";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  struct Store {
+    HREGS h;
+    ~Store() {
+      if (h) jRegsClose(h);
+    }
+  } list = {jRegsOpen(path.c_str())};
+  HREGS store = list.h;
+  if (!store) return false;
+  std::vector<std::string> directories;
+  if (jRegsOpenDirectory(store, "\\DEVICE\\PRINTERS")) {
+    const int n = jRegsEnumDirectory(store, NULL);
+    if (n > 0) {
+      std::vector<char> slots((size_t)n * REGS_NAME_SLOT);
+      const int listed = jRegsEnumDirectory(store, slots.data());
+      for (int i = 0; i < listed && i < n; ++i) {
+        slots[(size_t)i * REGS_NAME_SLOT + REGS_NAME_SLOT - 1] = '\0';
+        directories.push_back(&slots[(size_t)i * REGS_NAME_SLOT]);
+      }
+    }
+  }
+  for (const std::string &directory : directories) {
+    if (!jRegsOpenDirectory(store, ("\\DEVICE\\PRINTERS\\" + directory).c_str())) continue;
+    devices->push_back({Value(store, "NAME"), Value(store, "CLASS"), Value(store, "DRIVER")});
+  }
+  return true;
+}
+
+// The installed devices that can be driven: each the model named by its
+// CLASS of the plug-in named by its DRIVER, renamed to the device's NAME.
+// A device is left out when its plug-in or model is not found, or when its
+// name is no plain file name (the plug-in names the machine's settings
+// files by it) or is already taken by an earlier device (the two would
+// share those files).
+std::vector<MachineEntry> DeviceMachines(const std::string &base, const std::vector<InstalledDevice> &devices) {
+  std::vector<MachineEntry> found;
+  std::vector<std::pair<const DriverPlugin *, std::vector<MachineEntry>>> models;  // each plug-in asked once
+  for (const InstalledDevice &device : devices) {
+    char name[DEVICE_NAME_SIZE] = {};
+    CopyTextField(name, sizeof name, device.name.c_str());
+    if (!IsPlainFileName(name)) continue;
+    bool taken = false;
+    for (const MachineEntry &e : found) taken = taken || lstrcmpiA(e.machineName, name) == 0;
+    if (taken) continue;
+    const DriverPlugin *p = FolderPlugin(base, device.driver.c_str());
+    if (!p) continue;
+    size_t at = 0;
+    while (at < models.size() && models[at].first != p) ++at;
+    if (at == models.size()) models.push_back({p, Models(p)});
+    for (const MachineEntry &model : models[at].second) {
+      char modelName[DEVICE_NAME_SIZE];
+      CopyTextField(modelName, sizeof modelName, model.machineName);
+      if (device.modelName != modelName) continue;
+      MachineEntry e = model;
+      memcpy(e.machineName, name, sizeof e.machineName);
+      found.push_back(e);
+      break;
+    }
+  }
+  return found;
+}
+
 // capacity < 0: the count last reported by a counting call.
 int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacity) {
   if (!folder) return -1;
@@ -185,22 +314,9 @@ int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacit
     std::lock_guard<std::mutex> lock(gHostLock);
     std::string base = folder;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    std::vector<InstalledDevice> devices;
     std::vector<MachineEntry> found;
-    WIN32_FIND_DATAA data;
-    ScopedFind find(FindFirstFileA((base + "*.dll").c_str(), &data));
-    if (find) {
-      do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::string path = base + data.cFileName;
-        if (path.size() >= DEVICE_PATH_SIZE) continue;
-        if (!IsDriverFile(path, data)) continue;
-        const DriverPlugin *p = PluginAt(path.c_str());
-        if (!p) continue;
-        tEnumTarget = &found;
-        p->enumMachine(CollectEntry);
-        tEnumTarget = nullptr;
-      } while (FindNextFileA(find.get(), &data));
-    }
+    if (InstalledDevices(base, &devices)) found = devices.empty() ? FolderModels(base) : DeviceMachines(base, devices);
     int32_t count = (int32_t)found.size();
     if (!entries) {
       gLastCount = count;

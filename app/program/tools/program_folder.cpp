@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include <vector>
+
 #include "app_context.h"
 #include "device.h"
 #include "env_settings.h"
@@ -20,6 +22,64 @@ bool MakeFolder(const std::string &path) {
   return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// The names of the current directory's subdirectories, or of its keys.
+std::vector<std::string> Names(HREGS store, bool keys) {
+  auto list = [&](char *slots) { return keys ? jRegsEnumKey(store, slots) : jRegsEnumDirectory(store, slots); };
+  std::vector<std::string> names;
+  const int n = list(NULL);
+  if (n <= 0) return names;
+  std::vector<char> slots((size_t)n * REGS_NAME_SLOT);
+  const int listed = list(slots.data());
+  for (int i = 0; i < listed && i < n; ++i) {
+    slots[(size_t)i * REGS_NAME_SLOT + REGS_NAME_SLOT - 1] = '\0';
+    names.push_back(&slots[(size_t)i * REGS_NAME_SLOT]);
+  }
+  return names;
+}
+
+// The keys of the catalogue's device of the model (the first package that
+// offers it), as name and value; none without a catalogue or such a device.
+std::vector<std::pair<std::string, std::string>> CatalogueKeys(const std::string &catalogue, const char *model) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  HREGS store = catalogue.empty() ? NULL : jRegsOpen(catalogue.c_str());
+  if (!store) return keys;
+  char value[REGS_VALUE_BUFFER];
+  jRegsOpenDirectory(store, "\\");
+  for (const std::string &package : Names(store, false)) {
+    jRegsOpenDirectory(store, ("\\" + package).c_str());
+    for (const std::string &device : Names(store, false)) {
+      const std::string path = "\\" + package + "\\" + device;
+      if (!jRegsOpenDirectory(store, path.c_str()) || !jRegsGetKey(store, "CLASS", value) || strcmp(value, model))
+        continue;
+      for (const std::string &key : Names(store, true))
+        if (jRegsGetKey(store, key.c_str(), value)) keys.push_back({key, value});
+      jRegsClose(store);
+      return keys;
+    }
+  }
+  jRegsClose(store);
+  return keys;
+}
+
+// The machine installed in the printer folder's device list as the device
+// manager installs a device: the catalogue's keys of its model, then NAME,
+// CLASS and the plug-in; devices already installed stay, in their order.
+bool InstallPreparedMachine(const std::string &printer, const std::string &catalogue) {
+  std::vector<std::pair<std::string, std::string>> keys = CatalogueKeys(catalogue, PREPARED_MACHINE);
+  keys.push_back({"NAME", PREPARED_MACHINE});
+  keys.push_back({"CLASS", PREPARED_MACHINE});
+  keys.push_back({"DRIVER", "HV527KZ.dll"});
+  char directory[] = "\\DEVICE\\PRINTERS\\" PREPARED_MACHINE;
+  CharUpperA(directory);
+  HREGS store = jRegsOpen((printer + "\\printers.rgs").c_str());
+  if (!store) return false;
+  bool ok = jRegsOpenDirectory(store, directory) != 0;
+  for (const auto &key : keys) ok = ok && jRegsSetKey(store, key.first.c_str(), key.second.c_str());
+  ok = ok && jRegsFlush(store);
+  jRegsClose(store);
+  return ok;
+}
+
 }  // namespace
 
 int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
@@ -32,6 +92,7 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
   const std::string printer = p.folder + "\\Printer";
   if (!CopyFileA(p.driverDll.c_str(), (printer + "\\HV527KZ.dll").c_str(), FALSE))
     return Fail(error, "cannot copy " + p.driverDll);
+  if (!InstallPreparedMachine(printer, p.catalogue)) return Fail(error, "cannot write " + printer + "\\printers.rgs");
 
   // The machine: colour through the driver's own link, output to a file
   // port (the port its printer settings show), saved so that every load of

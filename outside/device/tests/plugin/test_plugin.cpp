@@ -1,7 +1,8 @@
 // A printer-driver plug-in for Device's tests: one model whose settings are
-// COPIES and MEDIA, and its colour attributes' NAME in COLATTR. Built twice:
-// with WITH_DIALOGS it has set-up and preset dialogs of its own, which only
-// count their calls.
+// COPIES and MEDIA, and its colour attributes' NAME in COLATTR. Built three
+// times: with WITH_DIALOGS it has set-up and preset dialogs of its own,
+// which only count their calls; with WITH_MODELS it offers a second model,
+// "Test Machine Fine" at 1200 dpi.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,7 +37,15 @@ extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {
   GetModuleFileNameA(self, e.driverPath, sizeof e.driverPath);
   e.kindFlags = 1;
   callback(&e);
+#ifdef WITH_MODELS
+  e.modelIndex = 1;
+  strcpy(e.machineName, "Test Machine Fine");
+  e.resolutionX = e.resolutionY = 1200;
+  callback(&e);
+  return 2;
+#else
   return 1;
+#endif
 }
 
 extern "C" int32_t jPrintOpenMachine(MachineEntry *e) {

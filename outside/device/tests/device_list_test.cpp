@@ -1,0 +1,188 @@
+// The machines of a printer folder with a device list: the devices of
+// printers.rgs in list order, each a model of a plug-in of the folder under
+// the device's name; without devices in the list, every model of every
+// plug-in.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "device_testing.h"
+#include "suite_testing.h"
+
+namespace {
+
+struct Device {
+  const char *directory, *name, *modelName, *driver;
+};
+
+// The device list as the device manager writes it.
+std::string ListText(const std::vector<Device> &devices) {
+  std::string text = "<DEVICE>\r\n    <PRINTERS>\r\n";
+  for (const Device &d : devices) {
+    text += std::string("        <") + d.directory + ">\r\n";
+    if (d.name) text += std::string("            NAME = ") + d.name + "\r\n";
+    if (d.modelName) text += std::string("            CLASS = ") + d.modelName + "\r\n";
+    if (d.driver) text += std::string("            DRIVER = ") + d.driver + "\r\n";
+    text += std::string("        </") + d.directory + ">\r\n";
+  }
+  return text + "    </PRINTERS>\r\n</DEVICE>\r\n";
+}
+
+// One printer folder for the whole program: its plug-ins stay loaded once
+// listed. Models.dll offers "Test Machine" and "Test Machine Fine", One.dll
+// "Test Machine"; Other.dll is no plug-in; sub\ is a folder.
+const std::string &PrinterFolder() {
+  static TempDir folder;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    const std::string bin = ProgramFolder();
+    CopyFileA((bin + "\\device_test_models\\TestPluginModels.dll").c_str(), (folder / "Models.dll").c_str(), FALSE);
+    CopyFileA((bin + "\\device_test_plugins\\TestPlugin.dll").c_str(), (folder / "One.dll").c_str(), FALSE);
+    CopyFileA((bin + "\\Pigmara.dll").c_str(), (folder / "Other.dll").c_str(), FALSE);
+    CreateDirectoryA((folder / "sub.dll").c_str(), NULL);
+    CreateDirectoryA((folder / "sub").c_str(), NULL);
+    CopyFileA((folder / "One.dll").c_str(), (folder / "sub\\One.dll").c_str(), FALSE);
+  }
+  return folder.path();
+}
+
+// The folder's machines as "name|plug-in file|model index|dpi".
+std::vector<std::string> Machines() {
+  const std::string folder = PrinterFolder();
+  const int32_t n = jPdeviceGetDirMachine(folder.c_str(), nullptr);
+  std::vector<MachineEntry> entries((size_t)(n > 0 ? n : 0) + 1);
+  const int32_t filled = jPdeviceGetDirMachineEx(folder.c_str(), entries.data(), (int32_t)entries.size());
+  EXPECT_EQ(n, filled);
+  std::vector<std::string> machines;
+  for (int32_t i = 0; i < filled; ++i) {
+    const MachineEntry &e = entries[(size_t)i];
+    const char *file = strrchr(e.driverPath, '\\');
+    machines.push_back(std::string(e.machineName) + "|" + (file ? file + 1 : e.driverPath) + "|" +
+                       std::to_string(e.modelIndex) + "|" + std::to_string(e.resolutionX));
+  }
+  return machines;
+}
+
+class DeviceList : public ::testing::Test {
+ protected:
+  void TearDown() override { DeleteFileA(List().c_str()); }
+  static std::string List() { return PrinterFolder() + "\\printers.rgs"; }
+};
+
+// Without devices in a list, every model of every plug-in, under the
+// model's names.
+TEST_F(DeviceList, WithoutDevicesEveryModelIsListed) {
+  struct Case {
+    const char *what;
+    const char *list;  // NULL: no file
+  } cases[] = {
+      {"no list", nullptr},
+      {"empty file", ""},
+      {"no PRINTERS", "<DEVICE>\r\n</DEVICE>\r\n"},
+      {"empty PRINTERS", "<DEVICE>\r\n    <PRINTERS>\r\n    </PRINTERS>\r\n</DEVICE>\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(List().c_str());
+    if (c.list) {
+      ASSERT_TRUE(WriteBytes(List(), c.list));
+    }
+    std::vector<std::string> machines = Machines();
+    std::sort(machines.begin(), machines.end());
+    EXPECT_EQ(machines, (std::vector<std::string>{"Test Machine Fine|Models.dll|1|1200", "Test Machine|Models.dll|0|0",
+                                                  "Test Machine|One.dll|0|0"}));
+  }
+}
+
+TEST_F(DeviceList, InstalledDevicesAreTheMachinesInListOrder) {
+  const Device fine = {"FINE PRESS", "Fine Press", "Test Machine Fine", "Models.dll"};
+  const Device office = {"OFFICE", "Office", "Test Machine", "One.dll"};
+  const Device draft = {"DRAFT", "Draft", "Test Machine", "Models.dll"};
+  const std::string longName(70, 'L');
+  // 62 letters and a double-byte character that does not fit the field.
+  const std::string cutName = std::string(62, 'W') + "あ";
+  struct Case {
+    const char *what;
+    std::vector<Device> devices;
+    std::vector<std::string> machines;
+  } cases[] = {
+      {"two models of two plug-ins",
+       {fine, office, draft},
+       {"Fine Press|Models.dll|1|1200", "Office|One.dll|0|0", "Draft|Models.dll|0|0"}},
+      {"the list's order", {office, draft, fine}, {"Office|One.dll|0|0", "Draft|Models.dll|0|0", "Fine Press|Models.dll|1|1200"}},
+      {"one device", {draft}, {"Draft|Models.dll|0|0"}},
+      {"a name typed in any case", {{"LOWER", "lower case", "Test Machine", "ONE.DLL"}}, {"lower case|One.dll|0|0"}},
+      {"a long name is cut to the field", {{"LONG", longName.c_str(), "Test Machine", "One.dll"}},
+       {std::string(63, 'L') + "|One.dll|0|0"}},
+      {"a double-byte character is not split", {{"CUT", cutName.c_str(), "Test Machine", "One.dll"}},
+       {std::string(62, 'W') + "|One.dll|0|0"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(List(), ListText(c.devices)));
+    EXPECT_EQ(Machines(), c.machines);
+  }
+}
+
+// A device that cannot be driven is left out; the others stay, and a list
+// of such devices only offers no machine at all.
+TEST_F(DeviceList, DevicesThatCannotBeDrivenAreLeftOut) {
+  const Device office = {"OFFICE", "Office", "Test Machine", "One.dll"};
+  struct Case {
+    const char *what;
+    Device device;
+  } cases[] = {
+      {"unknown model", {"GHOST", "Ghost", "Test Machine Coarse", "Models.dll"}},
+      {"model name in another case", {"GHOST", "Ghost", "test machine fine", "Models.dll"}},
+      {"model of another plug-in", {"GHOST", "Ghost", "Test Machine Fine", "One.dll"}},
+      {"no model", {"GHOST", "Ghost", nullptr, "Models.dll"}},
+      {"no plug-in", {"GHOST", "Ghost", "Test Machine", nullptr}},
+      {"missing plug-in", {"GHOST", "Ghost", "Test Machine", "Missing.dll"}},
+      {"DLL that is no plug-in", {"GHOST", "Ghost", "Test Machine", "Other.dll"}},
+      {"folder", {"GHOST", "Ghost", "Test Machine", "sub.dll"}},
+      {"plug-in in a subfolder", {"GHOST", "Ghost", "Test Machine", "sub\\One.dll"}},
+      {"plug-in above the folder", {"GHOST", "Ghost", "Test Machine", "..\\One.dll"}},
+      {"plug-in by full path", {"GHOST", "Ghost", "Test Machine", nullptr}},
+      {"wildcard", {"GHOST", "Ghost", "Test Machine", "On?.dll"}},
+      {"wildcard star", {"GHOST", "Ghost", "Test Machine", "*.dll"}},
+      {"device name of the system", {"GHOST", "Ghost", "Test Machine", "NUL"}},
+      {"no name", {"GHOST", nullptr, "Test Machine", "One.dll"}},
+      {"name with a folder", {"GHOST", "..\\Ghost", "Test Machine", "One.dll"}},
+      {"name with a drive", {"GHOST", "C:Ghost", "Test Machine", "One.dll"}},
+      {"name of a system device", {"GHOST", "con", "Test Machine", "One.dll"}},
+      {"name taken in another case", {"GHOST", "OFFICE", "Test Machine Fine", "Models.dll"}},
+  };
+  const std::string fullPath = PrinterFolder() + "\\One.dll";
+  cases[10].device.driver = fullPath.c_str();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(List(), ListText({office, c.device})));
+    EXPECT_EQ(Machines(), std::vector<std::string>{"Office|One.dll|0|0"});
+    if (strcmp(c.what, "name taken in another case") == 0) continue;
+    ASSERT_TRUE(WriteBytes(List(), ListText({c.device})));
+    EXPECT_EQ(0, jPdeviceGetDirMachine(PrinterFolder().c_str(), nullptr));
+  }
+  EXPECT_EQ(nullptr, GetModuleHandleA((PrinterFolder() + "\\Other.dll").c_str()));
+}
+
+// An installed device is a machine like any other: it opens, keeps its
+// settings and closes.
+TEST_F(DeviceList, InstalledDeviceOpens) {
+  ASSERT_TRUE(WriteBytes(List(), ListText({{"FINE PRESS", "Fine Press", "Test Machine Fine", "Models.dll"}})));
+  MachineEntry e = {};
+  ASSERT_EQ(1, jPdeviceGetDirMachineEx(PrinterFolder().c_str(), &e, 1));
+  ASSERT_EQ(1, jPdeviceOpenMachine(&e));
+  EXPECT_EQ(1, jPdeviceSetPort(&e, "file", "out.prn"));
+  char device[260], port[260];
+  EXPECT_EQ(1, jPdeviceGetPort(&e, device, port));
+  EXPECT_STREQ("out.prn", port);
+  EXPECT_EQ(1, jPdeviceCloseMachine(&e));
+  EXPECT_EQ(nullptr, e.driverContext);
+}
+
+}  // namespace
