@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <string.h>
-
 #include <string>
 #include <vector>
 
@@ -144,20 +142,8 @@ TEST_F(ProgramFolderDevices, AnInstalledDeviceOpensAndPrints) {
   ASSERT_EQ(1, jPdeviceOpenMachine(&office));
   const std::string output = dir / "office.prn";
   ASSERT_EQ(1, jPdeviceSetPort(&office, "", output.c_str()));
-  {
-    // Colour through the driver's own link, as the prepared machine has
-    // it: a machine without a printer profile asks first whether to print.
-    HREGS store = jRegsOpen(NULL);
-    ColourAttributes colour;
-    jColAttrInit(&colour);
-    strcpy(colour.name, "Plain");
-    strcpy(colour.printerProfile, "*");
-    jRegsOpenDirectory(store, "\\P\\COLATTR");
-    jColAttrWriteParam(store, &colour, 0, 0, 1);
-    jRegsOpenDirectory(store, "\\P");
-    EXPECT_EQ(1, jPdeviceNotifyParam(&office, store, ""));
-    jRegsClose(store);
-  }
+  // Without a printer profile the driver would ask first whether to print.
+  EXPECT_EQ(1, UseDriverColour(&office));
 
   PrintDeviceRecord *d = jPdeviceOpen(&office, NULL, "office page");
   ASSERT_TRUE(d);

@@ -82,6 +82,21 @@ bool InstallPreparedMachine(const std::string &printer, const std::string &catal
 
 }  // namespace
 
+int UseDriverColour(MachineEntry *entry) {
+  HREGS store = jRegsOpen(NULL);
+  if (!store) return 0;
+  ColourAttributes colour;
+  jColAttrInit(&colour);
+  strcpy(colour.name, "Plain");
+  strcpy(colour.printerProfile, "*");
+  jRegsOpenDirectory(store, "\\P\\COLATTR");
+  jColAttrWriteParam(store, &colour, 0, 0, 1);
+  jRegsOpenDirectory(store, "\\P");
+  const int taken = jPdeviceNotifyParam(entry, store, "");
+  jRegsClose(store);
+  return taken ? 1 : 0;
+}
+
 int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
   for (const char *sub : {"", "\\Printer", "\\Job", "\\Storage", "\\Template", "\\log", "\\ini"})
     if (!MakeFolder(p.folder + sub)) return Fail(error, "cannot make " + p.folder + sub);
@@ -112,18 +127,7 @@ int PrepareProgramFolder(const PreparedFolder &p, std::string *error) {
     jPdeviceCloseMachine(&entry);
     return Fail(error, "cannot set the port");
   }
-  HREGS store = jRegsOpen(NULL);
-  if (store) {
-    ColourAttributes colour;
-    jColAttrInit(&colour);
-    strcpy(colour.name, "Plain");
-    strcpy(colour.printerProfile, "*");
-    jRegsOpenDirectory(store, "\\P\\COLATTR");
-    jColAttrWriteParam(store, &colour, 0, 0, 1);
-    jRegsOpenDirectory(store, "\\P");
-    jPdeviceNotifyParam(&entry, store, "");
-    jRegsClose(store);
-  }
+  UseDriverColour(&entry);
   const int saved = jPdeviceSaveMachine(&entry);
   jPdeviceCloseMachine(&entry);
   if (!saved) return Fail(error, "cannot save the machine");

@@ -20,7 +20,14 @@ struct PreparedFolder {
 };
 
 // 1 when the folders, the machine and Trnw6.rgs were made; else 0 and the
-// reason in error.
+// reason in error. The machine is the device PREPARED_MACHINE of
+// <folder>\Printer\printers.rgs (added after the devices already there).
 int PrepareProgramFolder(const PreparedFolder &p, std::string *error);
+
+// Gives an open machine the colour settings of the prepared machine: the
+// paper profile "Plain" with colour through the driver's own link (no
+// question about a missing printer profile when it prints). 1 when taken.
+struct MachineEntry;
+int UseDriverColour(MachineEntry *entry);
 
 #endif
