@@ -10,8 +10,10 @@
 //
 // with every argument single-quoted, and the caller waits for STATUS. The
 // program runs in a process group of its own (its number in PID), which a
-// stop ends at once. Its standard output may go to a named pipe that the
-// caller reads while the program runs.
+// stop ends at once, and which ends when the Windows process that started
+// the shell ends, however it ends (the lifeline of shell_start.h). Its
+// standard output may go to a named pipe that the caller reads while the
+// program runs.
 #ifndef UNIXRUN_H
 #define UNIXRUN_H
 
