@@ -162,6 +162,8 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   std::string folder;
   if (!UnixPathOf(options.folder.c_str(), &folder)) return false;
   folder_ = options.folder;
+  pipePath_.clear();
+  pipeWaiting_.clear();
   timeLimitSeconds_ = options.timeLimitSeconds;
   std::string statusPath = folder_ + "\\status", pidPath = folder_ + "\\pid";
   DeleteFileA(statusPath.c_str());
@@ -179,6 +181,10 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
     // program has ended.
     output = UnixQuote(options.stdoutPipe);
     pipePath_ = folder_ + "\\" + options.stdoutPipe;
+    pipeWaiting_ = pipePath_ + ".waiting";
+    HANDLE sign = CreateFileA(pipeWaiting_.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (sign == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(sign);
     script += "[ -e " + output + " ] && rm -f " + output + "; ";
     script += "mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
   }
@@ -197,7 +203,15 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   // once when the lifeline has already gone.
   script += "p=$!; echo $p >pid; if [ -n \"$ur_groups\" ]; then : >\"$ur_groups/$p\" 2>/dev/null || "
             "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; fi; ";
-  script += "wait $p; s=$?; [ -n \"$ur_groups\" ] && rm -f \"$ur_groups/$p\"; exec 3>&-; ";
+  script += "wait $p; s=$?; [ -n \"$ur_groups\" ] && rm -f \"$ur_groups/$p\"; ";
+  if (!options.stdoutPipe.empty()) {
+    // What a short program wrote is lost with the pipe's last holder: the
+    // pipe is kept until the reader came (at most 30 seconds).
+    std::string waiting = UnixQuote(options.stdoutPipe + ".waiting");
+    script += "n=0; while [ -e " + waiting + " ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done; rm -f " +
+              waiting + "; ";
+  }
+  script += "exec 3>&-; ";
   // The pipe goes with the shell: Wine cannot delete a named pipe.
   if (!options.stdoutPipe.empty()) script += "rm -f " + output + "; ";
   script += "echo $s >status";
@@ -216,7 +230,16 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   return true;
 }
 
+HANDLE UnixProcess::OpenPipe() {
+  if (pipePath_.empty()) return INVALID_HANDLE_VALUE;
+  HANDLE pipe = CreateFileA(pipePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_EXISTING, 0, NULL);
+  DeleteFileA(pipeWaiting_.c_str());
+  return pipe;
+}
+
 void UnixProcess::Stop() {
+  if (!pipeWaiting_.empty()) DeleteFileA(pipeWaiting_.c_str());
   std::lock_guard<std::mutex> hold(stopLock_);
   long number = pid_;
   // A program whose status is there has ended: its number may be taken.
@@ -243,6 +266,7 @@ void UnixProcess::Stop() {
 
 int UnixProcess::Wait() {
   if (waited_) return status_;
+  if (!pipeWaiting_.empty()) DeleteFileA(pipeWaiting_.c_str());
   // Without a time limit the wait is long but not endless: a shell that
   // never writes its status must not hang the caller for ever.
   ULONGLONG limitMs = timeLimitSeconds_ > 0 ? (ULONGLONG)(timeLimitSeconds_ + 30) * 1000 : 24ull * 3600 * 1000;

@@ -70,8 +70,7 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   options.stdoutPipe = "out.pipe";
   UnixProcess writer;
   ASSERT_TRUE(writer.Start({"sh", "-c", "printf first; sleep 1; printf ' second'"}, options));
-  HANDLE pipe = CreateFileA(writer.PipePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                            OPEN_EXISTING, 0, NULL);
+  HANDLE pipe = writer.OpenPipe();
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   std::string text;
   char block[64];
