@@ -4,6 +4,7 @@
 // printer meanwhile); everything else is handed to a Pixorb_Eps instance on
 // that EPS.
 #include "doc_internal.h"
+#include "named_mutex.h"
 
 #include <stdio.h>
 
@@ -133,25 +134,8 @@ int RunConverter(const std::string &arguments, DWORD limitMs) {
 // printer belongs to the whole account, and two office conversions at once
 // outrun the converter's time on a small machine. The converter's time
 // counts from its own start, not from the wait for the turn.
-class ConversionTurn {
- public:
-  ConversionTurn() : mutex_(CreateMutexA(NULL, FALSE, "PIXORB_DOC_CONVERSION")) {
-    DWORD wait = mutex_ ? WaitForSingleObject(mutex_, kTurnMs) : WAIT_FAILED;
-    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-  }
-  ~ConversionTurn() {
-    if (held_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  ConversionTurn(const ConversionTurn &) = delete;
-  ConversionTurn &operator=(const ConversionTurn &) = delete;
-  bool held() const { return held_; }
-
- private:
-  static const DWORD kTurnMs = 10 * 60 * 1000;
-  HANDLE mutex_;
-  bool held_ = false;
-};
+const char kConversionMutex[] = "PIXORB_DOC_CONVERSION";
+const DWORD kTurnMs = 10 * 60 * 1000;
 
 // The converter's first run on a machine prepares the office program (its
 // profile made, its files read from disk), which under load alone can take
@@ -167,7 +151,7 @@ int Convert(const char *document, DocInstance *d) {
       !CreateDirectoryA(folder.c_str(), NULL)) {
     return 0;
   }
-  ConversionTurn turn;
+  NamedMutexHold turn(kConversionMutex, kTurnMs);
   if (!turn.held()) return 0;
   // Named in turn, so two conversions never share a name; a file of that
   // name left from another day is not taken over.

@@ -21,6 +21,7 @@
 #include "no_throw.h"
 #include "unixrun.h"
 #include "folder_tree.h"
+#include "named_mutex.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -65,24 +66,7 @@ std::string SharedProfileFolder() {
 }
 
 // Holds the shared profile for one conversion.
-class ProfileLock {
- public:
-  explicit ProfileLock(DWORD waitMs) : mutex_(CreateMutexA(NULL, FALSE, "PAPYRATE_OFFICE_PROFILE")) {
-    DWORD wait = mutex_ ? WaitForSingleObject(mutex_, waitMs) : WAIT_FAILED;
-    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-  }
-  ~ProfileLock() {
-    if (held_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  ProfileLock(const ProfileLock &) = delete;
-  ProfileLock &operator=(const ProfileLock &) = delete;
-  bool held() const { return held_; }
-
- private:
-  HANDLE mutex_;
-  bool held_ = false;
-};
+const char kProfileMutex[] = "PAPYRATE_OFFICE_PROFILE";
 
 int Convert(const char *document, const char *eps) {
   if (!UnixIsWine()) {
@@ -101,7 +85,7 @@ int Convert(const char *document, const char *eps) {
   UnixRunOptions options;
   options.folder = folder.Path();
   options.env = {"HOME=" + unixFolder, "TMPDIR=" + unixFolder};
-  ProfileLock lock(2000);
+  NamedMutexHold lock(kProfileMutex, 2000);
   options.timeLimitSeconds = SecondsLeft(kGhostscriptMs);
   std::string sharedProfile = lock.held() ? SharedProfileFolder() : "", unixProfile = unixFolder + "/profile";
   if (!sharedProfile.empty()) {
@@ -143,7 +127,7 @@ int Convert(const char *document, const char *eps) {
 // with it and ended after its start-up.
 int Prepare() {
   if (!UnixIsWine()) return 3;
-  ProfileLock lock(kPrepareSeconds * 1000);
+  NamedMutexHold lock(kProfileMutex, kPrepareSeconds * 1000);
   std::string shared = SharedProfileFolder(), unixShared;
   if (!lock.held() || shared.empty()) return 5;
   std::string ready = shared + "\\prepared";
