@@ -76,24 +76,26 @@ class Lifeline {
       return;
     }
     std::string quoted = UnixQuote(unixFolder);
-    // The watcher's open waits for this process to open the pipe; it sees
-    // the pipe's end once no process holds it any more.
-    std::string script = "cd " + quoted + " || exit 1; mkfifo life && mkdir groups || exit 1; "
-                         "( read x <life; mv groups ended; for f in ended/*; do [ -f \"$f\" ] || continue; "
-                         "p=${f##*/}; kill -KILL -$p 2>/dev/null || kill -KILL $p 2>/dev/null; done; "
+    // The making shell holds the pipe until this process has opened it (it
+    // deletes `ready`), at most 30 seconds, so that the watcher's open never
+    // waits for ever; the watcher sees the pipe's end once no process holds
+    // it any more.
+    std::string script = "cd " + quoted + " || exit 1; mkfifo life && mkdir groups && exec 4<>life || exit 1; "
+                         "( exec 4>&-; read x <life; mv groups ended; for f in ended/*; do [ -f \"$f\" ] || "
+                         "continue; p=${f##*/}; kill -KILL -$p 2>/dev/null || kill -KILL $p 2>/dev/null; done; "
                          "cd / && rm -rf " + quoted + " ) </dev/null >/dev/null 2>&1 & "
-                         "echo 1 >ready";
-    int ready = 0;
-    if (!StartBare(script) || !ShellWaitForNumberFile(folder + "\\ready", 10000, &ready)) return;
+                         "echo 1 >ready; n=0; while [ -e ready ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done";
+    std::string ready = folder + "\\ready";
+    int made = 0;
+    if (!StartBare(script)) return;
+    bool isReady = ShellWaitForNumberFile(ready, 10000, &made);
     // Not inherited: a child process holding it would keep the programs.
-    pipe_ = CreateFileA((folder + "\\life").c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
-    if (pipe_ == INVALID_HANDLE_VALUE) {
-      // The watcher is let go: a writer that comes and goes ends its read.
-      StartBare("cd " + quoted + " && : >life");
-      return;
+    if (isReady) {
+      pipe_ = CreateFileA((folder + "\\life").c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
     }
-    DeleteFileA((folder + "\\ready").c_str());
+    DeleteFileA(ready.c_str());
+    if (pipe_ == INVALID_HANDLE_VALUE) return;
     assignment_ = "ur_groups=" + UnixQuote(unixFolder + "/groups") + "; ";
   }
 
