@@ -10,6 +10,7 @@
 //   [C0 M0 Y0 K0][C1 M1 Y1 K1] ...   pixel x at bit 0x80 >> (x % 8) of column x / 8
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -68,6 +69,11 @@ int32_t PageBuffersCreate(DriverContext *c, int32_t width, int32_t height) {
     PageBuffersFree(c);
     return 0;
   }
+  // The diffusion noise is drawn from the clock; tests that compare
+  // printer streams byte for byte fix it through HV527KZ_NOISE_SEED.
+  char seed[16];
+  DWORD seedLength = GetEnvironmentVariableA("HV527KZ_NOISE_SEED", seed, sizeof seed);
+  if (seedLength > 0 && seedLength < sizeof seed) jErrDiffSeedNoise(c->errDiff, (uint32_t)strtoul(seed, NULL, 10));
   memset(c->planeRows, 0, bytes * rows);
   memset(c->lineBuffer, 0, (size_t)width * 8 * sizeof(int16_t));
   for (int p = 0; p < 4; ++p)
