@@ -132,6 +132,8 @@ struct PageWork {
   LinePixel *line = NULL;
   uint8_t *mask = NULL;
   uint8_t *level = NULL;
+  GdcPixel *bandAhead = NULL;
+  LinePixel *lines = NULL;
   int32_t rowWidth = 0;
   int32_t whiteRows = 0;
 
@@ -153,6 +155,24 @@ struct PageWork {
     memset(line, 0, (size_t)rw * sizeof(LinePixel));
     return true;
   }
+  // The second band (drawn while the first is printed; none for 0 rows) and
+  // two chunks of coloured rows; false (nothing kept) when memory is short.
+  bool AllocateAhead(int32_t bandRows, int32_t w, int32_t rw, int32_t chunkRows) {
+    const uint64_t kMax = 0xFFFFFFFFu;
+    if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax)
+      return false;
+    if (bandRows > 0) bandAhead = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
+    if (chunkRows > 0) lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
+    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && !lines)) {
+      FreeBlock(bandAhead);
+      FreeBlock(lines);
+      bandAhead = NULL;
+      lines = NULL;
+      return false;
+    }
+    if (lines) memset(lines, 0, (size_t)rw * chunkRows * 2 * sizeof(LinePixel));
+    return true;
+  }
   uint8_t *WhiteMask(int32_t y) { return mask + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
   uint8_t *WhiteLevel(int32_t y) { return level + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
   ~PageWork() {
@@ -160,6 +180,8 @@ struct PageWork {
     FreeBlock(line);
     FreeBlock(mask);
     FreeBlock(level);
+    FreeBlock(bandAhead);
+    FreeBlock(lines);
     jPostExtDestroy(state);
   }
 };
@@ -306,6 +328,135 @@ extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, 
   });
 }
 
+const int32_t kChunkRows = 32;  // rows coloured ahead at a time
+
+// The band loop of one page drawing: each band drawn, then each of its
+// rows polled, coloured, screened and written, in order. Run does every
+// step on the calling thread; RunAhead draws the next band on a thread of
+// its own and colours the rows of the next chunk on workers meanwhile (the
+// colour of a row depends on nothing but the row), while the calling
+// thread keeps polling, screening and writing the rows in order.
+struct BandRows {
+  PrintJob *job;
+  DriverContext *c;
+  PageWork *work;
+  HGDC gdc;
+  int32_t left, right, top, bottom, w, h, rw, lead, bandRows;
+  bool white;
+  int32_t step = 1, poll = 1, rowIndex = 0;
+  bool complete = false;
+
+  int32_t DrawBand(int32_t i, GdcPixel *band) const {
+    int32_t t = top - i;
+    return jPostExtGdcDraw(work->state, gdc, band, left, t - bandRows, right, t, c->rendColSpace);
+  }
+  // Counts the row and polls on every 50th; false when the page is cancelled.
+  bool RowPoll() {
+    ++rowIndex;
+    if (rowIndex % kPollRows == 0) {
+      poll = JobProgressPoll(job, c);
+      if (poll != 1) return false;
+      if (c->rowMode)
+        JobProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+      else
+        JobProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
+    }
+    return true;
+  }
+  // Colour of a row of w pixels into line (rw records, the first lead
+  // left as they are); without white, its spot transfer and ink balance too.
+  void RowColour(const GdcPixel *in, LinePixel *line) const {
+    ColourConvertRow(c, in, w, line + lead);
+    ColourRemoval(c, line, rw);
+    if (c->monotone == 1) ColourMonotone(c, line, rw);
+    if (!white) ColourSpotTransfer(c, line, rw);
+  }
+  // White processing, screening and (row mode) writing of row y.
+  int32_t RowOut(LinePixel *line, int32_t y) {
+    if (white) WhiteRow(c, line, rw, work->WhiteMask(y), work->WhiteLevel(y));
+    int32_t bytes = (rw + 7) / 8 * 4;
+    uint8_t *planeRow = c->rowMode ? c->planeRows : c->planeRows + (size_t)y * bytes;
+    int32_t result = ScreenRow(c, line, rw, y, planeRow, white && !c->rowMode);
+    if (result == 1 && c->rowMode) {
+      result = StreamWriteRow(c, c->planeRows, rw);
+      ++c->rowsWritten;
+    }
+    return result;
+  }
+  // The rows of a drawn band, each coloured when its turn comes.
+  void BandRowsInTurn(const GdcPixel *band, int32_t n) {
+    for (int32_t r = 0; r < n; ++r) {
+      if (!RowPoll()) break;
+      RowColour(band + (size_t)r * w, work->line);
+      step = RowOut(work->line, rowIndex - 1);
+      if (step != 1) break;
+    }
+  }
+  // The rows of a drawn band, the next chunk coloured by the workers while
+  // the rows of this one are screened.
+  void BandRowsAhead(BandWorkers &workers, const GdcPixel *band, int32_t n) {
+    LinePixel *blocks[2] = {work->lines, work->lines + (size_t)kChunkRows * rw};
+    auto colour = [&](int32_t r0, LinePixel *block) {
+      int32_t count = std::min(kChunkRows, n - r0);
+      auto one = [this, band, r0, block](int32_t j) {
+        RowColour(band + (size_t)(r0 + j) * w, block + (size_t)j * rw);
+      };
+      if (!workers.Start(one, count))
+        for (int32_t j = 0; j < count; ++j) one(j);
+    };
+    colour(0, blocks[0]);
+    for (int32_t r0 = 0, b = 0; r0 < n; r0 += kChunkRows, b ^= 1) {
+      workers.Wait();
+      if (r0 + kChunkRows < n) colour(r0 + kChunkRows, blocks[b ^ 1]);
+      int32_t count = std::min(kChunkRows, n - r0);
+      for (int32_t j = 0; j < count; ++j) {
+        if (!RowPoll()) break;
+        step = RowOut(blocks[b] + (size_t)j * rw, rowIndex - 1);
+        if (step != 1) break;
+      }
+      if (poll != 1 || step != 1) break;
+    }
+    workers.Wait();
+  }
+
+  void Run() {
+    for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
+      int32_t n = std::min(bandRows, top - i - bottom);
+      if (!DrawBand(i, work->band)) {
+        step = 0;
+        break;
+      }
+      BandRowsInTurn(work->band, n);
+      if (poll != 1) break;
+      if (i + bandRows >= h && step == 1) complete = true;
+    }
+  }
+
+  void RunAhead(int32_t threads) {
+    GdcPixel *bands[2] = {work->band, work->bandAhead};
+    BandWorkers workers(white ? 0 : std::max(1, threads - 2));
+    BandAhead drawer;
+    bool drawing = drawer.Start([this, &bands] { return DrawBand(0, bands[0]); });
+    for (int32_t i = 0, current = 0; step == 1 && i < h; i += bandRows, current ^= 1) {
+      int32_t n = std::min(bandRows, top - i - bottom);
+      GdcPixel *band = bands[current];
+      if (!(drawing ? drawer.Join() : DrawBand(i, band))) {
+        step = 0;
+        break;
+      }
+      GdcPixel *next = bands[current ^ 1];
+      drawing = i + bandRows < h && drawer.Start([this, i, next] { return DrawBand(i + bandRows, next); });
+      if (white)
+        BandRowsInTurn(band, n);
+      else
+        BandRowsAhead(workers, band, n);
+      if (poll != 1) break;
+      if (i + bandRows >= h && step == 1) complete = true;
+    }
+    drawer.Join();
+  }
+};
+
 // The band loop of one page; see the file comment.
 static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, float fx1, float fy1) {
   HGDC gdc = job->drawingContext;
@@ -342,46 +493,19 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
 
   int32_t step = StreamWriteBlankRows(c, call[3] - top);
   c->rowsWritten += std::max(0, call[3] - top);
-  int32_t poll = 1;
+  BandRows rows = {job, c, &work, gdc, left, right, top, bottom, w, h, rw, lead, bandRows, white};
+  rows.step = step;
+  int32_t threads = BandThreadCount();
+  bool several = h > bandRows;
+  if (threads > 1 && (several || !white) &&
+      work.AllocateAhead(several ? bandRows : 0, w, rw, white ? 0 : kChunkRows))
+    rows.RunAhead(threads);
+  else
+    rows.Run();
+  step = rows.step;
+  int32_t poll = rows.poll;
+  bool complete = rows.complete;
   int32_t bytes = (rw + 7) / 8 * 4;
-  int32_t rowIndex = 0;
-  bool complete = false;
-  for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
-    int32_t t = top - i, n = std::min(bandRows, t - bottom);
-    if (!jPostExtGdcDraw(work.state, gdc, work.band, left, t - bandRows, right, t, c->rendColSpace)) {
-      step = 0;
-      break;
-    }
-    for (int32_t r = 0; r < n; ++r) {
-      ++rowIndex;
-      if (rowIndex % kPollRows == 0) {
-        poll = JobProgressPoll(job, c);
-        if (poll != 1) break;
-        if (c->rowMode)
-          JobProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
-        else
-          JobProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
-      }
-      LinePixel *line = work.line;
-      ColourConvertRow(c, work.band + (size_t)r * w, w, line + lead);
-      ColourRemoval(c, line, rw);
-      if (c->monotone == 1) ColourMonotone(c, line, rw);
-        int32_t y = rowIndex - 1;
-      if (white)
-        WhiteRow(c, line, rw, work.WhiteMask(y), work.WhiteLevel(y));
-      else
-        ColourSpotTransfer(c, line, rw);
-      uint8_t *planeRow = c->rowMode ? c->planeRows : c->planeRows + (size_t)y * bytes;
-      step = ScreenRow(c, line, rw, y, planeRow, white && !c->rowMode);
-      if (step == 1 && c->rowMode) {
-        step = StreamWriteRow(c, c->planeRows, rw);
-        ++c->rowsWritten;
-      }
-      if (step != 1) break;
-    }
-    if (poll != 1) break;
-    if (i + bandRows >= h && step == 1) complete = true;
-  }
 
   if (!c->rowMode && complete) {
     if (white) {
