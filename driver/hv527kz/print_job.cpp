@@ -134,6 +134,7 @@ struct PageWork {
   uint8_t *level = NULL;
   GdcPixel *bandAhead = NULL;
   LinePixel *lines = NULL;
+  uint8_t *planes = NULL;
   int32_t rowWidth = 0;
   int32_t whiteRows = 0;
 
@@ -156,18 +157,26 @@ struct PageWork {
     return true;
   }
   // The second band (drawn while the first is printed; none for 0 rows) and
-  // two chunks of coloured rows; false (nothing kept) when memory is short.
+  // two chunks of coloured rows and their plane rows; false (nothing kept)
+  // when memory is short.
   bool AllocateAhead(int32_t bandRows, int32_t w, int32_t rw, int32_t chunkRows) {
     const uint64_t kMax = 0xFFFFFFFFu;
-    if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax)
+    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
+    if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax ||
+        (uint64_t)bytes * chunkRows * 2 > kMax)
       return false;
     if (bandRows > 0) bandAhead = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
-    if (chunkRows > 0) lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
-    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && !lines)) {
+    if (chunkRows > 0) {
+      lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
+      planes = (uint8_t *)jMemAlloc((DWORD)(bytes * chunkRows * 2));
+    }
+    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && (!lines || !planes))) {
       FreeBlock(bandAhead);
       FreeBlock(lines);
+      FreeBlock(planes);
       bandAhead = NULL;
       lines = NULL;
+      planes = NULL;
       return false;
     }
     if (lines) memset(lines, 0, (size_t)rw * chunkRows * 2 * sizeof(LinePixel));
@@ -182,6 +191,7 @@ struct PageWork {
     FreeBlock(level);
     FreeBlock(bandAhead);
     FreeBlock(lines);
+    FreeBlock(planes);
     jPostExtDestroy(state);
   }
 };
@@ -333,9 +343,9 @@ const int32_t kChunkRows = 32;  // rows coloured ahead at a time
 // The band loop of one page drawing: each band drawn, then each of its
 // rows polled, coloured, screened and written, in order. Run does every
 // step on the calling thread; RunAhead draws the next band on a thread of
-// its own and colours the rows of the next chunk on workers meanwhile (the
-// colour of a row depends on nothing but the row), while the calling
-// thread keeps polling, screening and writing the rows in order.
+// its own and colours and dot-screens the rows of the next chunk on workers
+// meanwhile (both depend on nothing but the row), while the calling thread
+// keeps polling, diffusing and writing the rows in order.
 struct BandRows {
   PrintJob *job;
   DriverContext *c;
@@ -392,26 +402,47 @@ struct BandRows {
       if (step != 1) break;
     }
   }
-  // The rows of a drawn band, the next chunk coloured by the workers while
-  // the rows of this one are screened.
-  void BandRowsAhead(BandWorkers &workers, const GdcPixel *band, int32_t n) {
-    LinePixel *blocks[2] = {work->lines, work->lines + (size_t)kChunkRows * rw};
-    auto colour = [&](int32_t r0, LinePixel *block) {
+  // The rows of a drawn band (its first row is row first of the area), the
+  // next chunk coloured and dot-screened by the workers while the rows of
+  // this one are diffused and written. Diffusion and dots fill and clear
+  // only their own planes of a plane row, so their order does not matter.
+  void BandRowsAhead(BandWorkers &workers, const GdcPixel *band, int32_t first, int32_t n) {
+    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
+    int32_t diffuse[4], dots[4];
+    for (int p = 0; p < 4; ++p) {
+      diffuse[p] = c->screeningType[p] == 0;
+      dots[p] = c->screeningType[p] != 0;
+    }
+    int32_t dotResults[2][kChunkRows];
+    auto colour = [&](int32_t r0, int32_t b) {
       int32_t count = std::min(kChunkRows, n - r0);
-      auto one = [this, band, r0, block](int32_t j) {
-        RowColour(band + (size_t)(r0 + j) * w, block + (size_t)j * rw);
+      LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
+      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
+      int32_t *results = dotResults[b];
+      auto one = [this, band, first, r0, lineBlock, planeBlock, results, bytes, &dots](int32_t j) {
+        LinePixel *line = lineBlock + (size_t)j * rw;
+        RowColour(band + (size_t)(r0 + j) * w, line);
+        results[j] = ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, first + r0 + j, dots,
+                                   planeBlock + (size_t)j * bytes, 1);
       };
       if (!workers.Start(one, count))
         for (int32_t j = 0; j < count; ++j) one(j);
     };
-    colour(0, blocks[0]);
+    colour(0, 0);
     for (int32_t r0 = 0, b = 0; r0 < n; r0 += kChunkRows, b ^= 1) {
       workers.Wait();
-      if (r0 + kChunkRows < n) colour(r0 + kChunkRows, blocks[b ^ 1]);
+      if (r0 + kChunkRows < n) colour(r0 + kChunkRows, b ^ 1);
       int32_t count = std::min(kChunkRows, n - r0);
       for (int32_t j = 0; j < count; ++j) {
         if (!RowPoll()) break;
-        step = RowOut(blocks[b] + (size_t)j * rw, rowIndex - 1);
+        const LinePixel *line = work->lines + ((size_t)b * kChunkRows + j) * rw;
+        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
+        step = ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, line, rw, diffuse, planeRow, 1);
+        if (step == 1) step = dotResults[b][j];
+        if (step == 1) {
+          step = StreamWriteRow(c, planeRow, rw);
+          ++c->rowsWritten;
+        }
         if (step != 1) break;
       }
       if (poll != 1 || step != 1) break;
@@ -434,7 +465,10 @@ struct BandRows {
 
   void RunAhead(int32_t threads) {
     GdcPixel *bands[2] = {work->band, work->bandAhead};
-    BandWorkers workers(white ? 0 : std::max(1, threads - 2));
+    // White toner works on the row and its neighbours in turn: only its
+    // bands are drawn ahead.
+    const bool ahead = !white && c->rowMode;
+    BandWorkers workers(ahead ? std::max(1, threads - 2) : 0);
     BandAhead drawer;
     bool drawing = drawer.Start([this, &bands] { return DrawBand(0, bands[0]); });
     for (int32_t i = 0, current = 0; step == 1 && i < h; i += bandRows, current ^= 1) {
@@ -446,10 +480,10 @@ struct BandRows {
       }
       GdcPixel *next = bands[current ^ 1];
       drawing = i + bandRows < h && drawer.Start([this, i, next] { return DrawBand(i + bandRows, next); });
-      if (white)
+      if (!ahead)
         BandRowsInTurn(band, n);
       else
-        BandRowsAhead(workers, band, n);
+        BandRowsAhead(workers, band, i, n);
       if (poll != 1) break;
       if (i + bandRows >= h && step == 1) complete = true;
     }
@@ -497,8 +531,9 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
   rows.step = step;
   int32_t threads = BandThreadCount();
   bool several = h > bandRows;
-  if (threads > 1 && (several || !white) &&
-      work.AllocateAhead(several ? bandRows : 0, w, rw, white ? 0 : kChunkRows))
+  bool rowsAhead = !white && c->rowMode;
+  if (threads > 1 && (several || rowsAhead) &&
+      work.AllocateAhead(several ? bandRows : 0, w, rw, rowsAhead ? kChunkRows : 0))
     rows.RunAhead(threads);
   else
     rows.Run();
