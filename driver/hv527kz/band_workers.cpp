@@ -17,7 +17,7 @@ int32_t BandThreadCount() {
     if (n >= 1) return (int32_t)std::min(n, 16L);
   }
   unsigned cores = std::thread::hardware_concurrency();
-  return cores > 1 ? (int32_t)std::min(cores, 4u) : 1;
+  return cores > 1 ? (int32_t)std::min(cores, 6u) : 1;
 }
 
 BandWorkers::BandWorkers(int32_t threads) {

@@ -310,7 +310,8 @@ int PrinterSetupDialog(HWND owner, MachineEntry *copy);
 // ---------------------------------------------------------------------
 
 // Threads a page drawing may use: HV527KZ_BAND_THREADS when set (1 keeps
-// every step on the calling thread), else the processor count, at most 4.
+// every step on the calling thread), else the processor count, at most 6:
+// the calling thread, the one drawing the next band and the rest workers.
 int32_t BandThreadCount();
 
 // A fixed set of workers running task(0 ... count - 1) in any order.

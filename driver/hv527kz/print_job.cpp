@@ -338,7 +338,7 @@ extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, 
   });
 }
 
-const int32_t kChunkRows = 32;  // rows coloured ahead at a time
+const int32_t kChunkRows = 128;  // rows coloured ahead at a time
 
 // The band loop of one page drawing: each band drawn, then each of its
 // rows polled, coloured, screened and written, in order. Run does every
@@ -402,54 +402,11 @@ struct BandRows {
       if (step != 1) break;
     }
   }
-  // The rows of a drawn band (its first row is row first of the area), the
-  // next chunk coloured and dot-screened by the workers while the rows of
-  // this one are diffused and written. Diffusion and dots fill and clear
-  // only their own planes of a plane row, so their order does not matter.
-  void BandRowsAhead(BandWorkers &workers, const GdcPixel *band, int32_t first, int32_t n) {
-    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
-    int32_t diffuse[4], dots[4];
-    for (int p = 0; p < 4; ++p) {
-      diffuse[p] = c->screeningType[p] == 0;
-      dots[p] = c->screeningType[p] != 0;
-    }
-    int32_t dotResults[2][kChunkRows];
-    auto colour = [&](int32_t r0, int32_t b) {
-      int32_t count = std::min(kChunkRows, n - r0);
-      LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
-      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
-      int32_t *results = dotResults[b];
-      auto one = [this, band, first, r0, lineBlock, planeBlock, results, bytes, &dots](int32_t j) {
-        LinePixel *line = lineBlock + (size_t)j * rw;
-        RowColour(band + (size_t)(r0 + j) * w, line);
-        results[j] = ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, first + r0 + j, dots,
-                                   planeBlock + (size_t)j * bytes, 1);
-      };
-      if (!workers.Start(one, count))
-        for (int32_t j = 0; j < count; ++j) one(j);
-    };
-    colour(0, 0);
-    for (int32_t r0 = 0, b = 0; r0 < n; r0 += kChunkRows, b ^= 1) {
-      workers.Wait();
-      if (r0 + kChunkRows < n) colour(r0 + kChunkRows, b ^ 1);
-      int32_t count = std::min(kChunkRows, n - r0);
-      for (int32_t j = 0; j < count; ++j) {
-        if (!RowPoll()) break;
-        const LinePixel *line = work->lines + ((size_t)b * kChunkRows + j) * rw;
-        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
-        step = ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, line, rw, diffuse, planeRow, 1);
-        if (step == 1) step = dotResults[b][j];
-        if (step == 1) {
-          step = StreamWriteRow(c, planeRow, rw);
-          ++c->rowsWritten;
-        }
-        if (step != 1) break;
-      }
-      if (poll != 1 || step != 1) break;
-    }
-    workers.Wait();
+  // Rows of the chunk that begins at area row r0: up to kChunkRows, never
+  // past the end of its band.
+  int32_t ChunkRows(int32_t r0) const {
+    return std::min(kChunkRows, std::min((r0 / bandRows + 1) * bandRows, h) - r0);
   }
-
   void Run() {
     for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
       int32_t n = std::min(bandRows, top - i - bottom);
@@ -463,12 +420,10 @@ struct BandRows {
     }
   }
 
-  void RunAhead(int32_t threads) {
+  // White toner works on each row in turn: only the bands are drawn ahead,
+  // band k in buffer k % 2.
+  void RunBandsAhead() {
     GdcPixel *bands[2] = {work->band, work->bandAhead};
-    // White toner works on the row and its neighbours in turn: only its
-    // bands are drawn ahead.
-    const bool ahead = !white && c->rowMode;
-    BandWorkers workers(ahead ? std::max(1, threads - 2) : 0);
     BandAhead drawer;
     bool drawing = drawer.Start([this, &bands] { return DrawBand(0, bands[0]); });
     for (int32_t i = 0, current = 0; step == 1 && i < h; i += bandRows, current ^= 1) {
@@ -480,14 +435,101 @@ struct BandRows {
       }
       GdcPixel *next = bands[current ^ 1];
       drawing = i + bandRows < h && drawer.Start([this, i, next] { return DrawBand(i + bandRows, next); });
-      if (!ahead)
-        BandRowsInTurn(band, n);
-      else
-        BandRowsAhead(workers, band, i, n);
+      BandRowsInTurn(band, n);
       if (poll != 1) break;
       if (i + bandRows >= h && step == 1) complete = true;
     }
     drawer.Join();
+  }
+
+  // Row mode without white: the rows in chunks, band after band. While the
+  // calling thread diffuses and writes the rows of one chunk, the workers
+  // colour and dot-screen the next, and a thread draws the band after the
+  // next chunk's band (band k in buffer k % 2; a buffer is drawn again once
+  // the last chunk of its band is coloured). Diffusion and dots fill and
+  // clear only their own planes of a plane row, so their order does not
+  // matter. A band whose drawing fails stops the page after the rows before
+  // it, as in Run.
+  void RunRowsAhead(int32_t threads) {
+    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
+    int32_t diffuse[4], dots[4];
+    for (int p = 0; p < 4; ++p) {
+      diffuse[p] = c->screeningType[p] == 0;
+      dots[p] = c->screeningType[p] != 0;
+    }
+    int32_t dotResults[2][kChunkRows];
+    GdcPixel *bands[2] = {work->band, work->bandAhead};
+    BandWorkers workers(std::max(1, threads - 2));
+    BandAhead drawer;
+    auto colour = [&](int32_t r0, int32_t b) {
+      const GdcPixel *band = bands[(r0 / bandRows) % 2] + (size_t)(r0 % bandRows) * w;
+      LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
+      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
+      int32_t *results = dotResults[b];
+      auto one = [this, band, r0, lineBlock, planeBlock, results, bytes, &dots](int32_t j) {
+        LinePixel *line = lineBlock + (size_t)j * rw;
+        RowColour(band + (size_t)j * w, line);
+        results[j] =
+            ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, r0 + j, dots, planeBlock + (size_t)j * bytes, 1);
+      };
+      int32_t count = ChunkRows(r0);
+      if (!workers.Start(one, count))
+        for (int32_t j = 0; j < count; ++j) one(j);
+    };
+
+    if (!DrawBand(0, bands[0])) {
+      step = 0;
+      return;
+    }
+    bool drawing = bandRows < h && drawer.Start([this, &bands] { return DrawBand(bandRows, bands[1]); });
+    int32_t failedAt = -1;  // first row of the band whose drawing failed
+    int32_t r0 = 0;
+    colour(0, 0);
+    for (int32_t b = 0; r0 < h; b ^= 1) {
+      const int32_t count = ChunkRows(r0), next = r0 + count;
+      workers.Wait();
+      bool more = next < h;
+      if (more && next % bandRows == 0) {
+        int32_t drawn = drawing ? drawer.Join() : DrawBand(next, bands[(next / bandRows) % 2]);
+        drawing = false;
+        if (!drawn) {
+          failedAt = next;
+          more = false;
+        } else if (next + bandRows < h) {
+          GdcPixel *free = bands[(r0 / bandRows) % 2];
+          drawing = drawer.Start([this, next, free] { return DrawBand(next + bandRows, free); });
+        }
+      }
+      if (more) colour(next, b ^ 1);
+      for (int32_t j = 0; j < count; ++j) {
+        if (!RowPoll()) break;
+        const LinePixel *line = work->lines + ((size_t)b * kChunkRows + j) * rw;
+        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
+        step = ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, line, rw, diffuse, planeRow, 1);
+        if (step == 1) step = dotResults[b][j];
+        if (step == 1) {
+          step = StreamWriteRow(c, planeRow, rw);
+          ++c->rowsWritten;
+        }
+        if (step != 1) break;
+      }
+      if (poll != 1 || step != 1) break;
+      if (next == failedAt) {
+        step = 0;
+        break;
+      }
+      r0 = next;
+    }
+    workers.Wait();
+    drawer.Join();
+    complete = r0 >= h && step == 1 && poll == 1;
+  }
+
+  void RunAhead(int32_t threads) {
+    if (!white && c->rowMode)
+      RunRowsAhead(threads);
+    else
+      RunBandsAhead();
   }
 };
 
