@@ -135,6 +135,7 @@ struct PageWork {
   GdcPixel *bandAhead = NULL;
   LinePixel *lines = NULL;
   uint8_t *planes = NULL;
+  int16_t *tones = NULL;
   int32_t rowWidth = 0;
   int32_t whiteRows = 0;
 
@@ -157,28 +158,32 @@ struct PageWork {
     return true;
   }
   // The second band (drawn while the first is printed; none for 0 rows) and
-  // two chunks of coloured rows and their plane rows; false (nothing kept)
-  // when memory is short.
+  // two chunks of coloured rows, their diffusion tones and their plane rows;
+  // false (nothing kept) when memory is short.
   bool AllocateAhead(int32_t bandRows, int32_t w, int32_t rw, int32_t chunkRows) {
     const uint64_t kMax = 0xFFFFFFFFu;
     const size_t bytes = (size_t)(rw + 7) / 8 * 4;
     if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax ||
-        (uint64_t)bytes * chunkRows * 2 > kMax)
+        (uint64_t)rw * chunkRows * 2 * 4 * sizeof(int16_t) > kMax || (uint64_t)bytes * chunkRows * 2 > kMax)
       return false;
     if (bandRows > 0) bandAhead = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
     if (chunkRows > 0) {
       lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
       planes = (uint8_t *)jMemAlloc((DWORD)(bytes * chunkRows * 2));
+      tones = (int16_t *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * 4 * sizeof(int16_t)));
     }
-    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && (!lines || !planes))) {
+    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && (!lines || !planes || !tones))) {
       FreeBlock(bandAhead);
       FreeBlock(lines);
       FreeBlock(planes);
+      FreeBlock(tones);
       bandAhead = NULL;
       lines = NULL;
       planes = NULL;
+      tones = NULL;
       return false;
     }
+    if (tones) memset(tones, 0, (size_t)rw * chunkRows * 2 * 4 * sizeof(int16_t));
     if (lines) memset(lines, 0, (size_t)rw * chunkRows * 2 * sizeof(LinePixel));
     return true;
   }
@@ -192,6 +197,7 @@ struct PageWork {
     FreeBlock(bandAhead);
     FreeBlock(lines);
     FreeBlock(planes);
+    FreeBlock(tones);
     jPostExtDestroy(state);
   }
 };
@@ -338,7 +344,7 @@ extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, 
   });
 }
 
-const int32_t kChunkRows = 128;  // rows coloured ahead at a time
+const int32_t kChunkRows = 64;  // rows coloured ahead at a time
 
 // The band loop of one page drawing: each band drawn, then each of its
 // rows polled, coloured, screened and written, in order. Run does every
@@ -446,10 +452,11 @@ struct BandRows {
   // calling thread diffuses and writes the rows of one chunk, the workers
   // colour and dot-screen the next, and a thread draws the band after the
   // next chunk's band (band k in buffer k % 2; a buffer is drawn again once
-  // the last chunk of its band is coloured). Diffusion and dots fill and
-  // clear only their own planes of a plane row, so their order does not
-  // matter. A band whose drawing fails stops the page after the rows before
-  // it, as in Run.
+  // the last chunk of its band is coloured). The workers also make the
+  // rows' diffusion tones, so that the calling thread only diffuses them,
+  // strictly in turn. Diffusion and dots fill and clear only their own
+  // planes of a plane row, so their order does not matter. A band whose
+  // drawing fails stops the page after the rows before it, as in Run.
   void RunRowsAhead(int32_t threads) {
     const size_t bytes = (size_t)(rw + 7) / 8 * 4;
     int32_t diffuse[4], dots[4];
@@ -466,9 +473,11 @@ struct BandRows {
       LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
       uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
       int32_t *results = dotResults[b];
-      auto one = [this, band, r0, lineBlock, planeBlock, results, bytes, &dots](int32_t j) {
+      int16_t *toneBlock = work->tones + (size_t)b * kChunkRows * rw * 4;
+      auto one = [this, band, r0, lineBlock, toneBlock, planeBlock, results, bytes, &diffuse, &dots](int32_t j) {
         LinePixel *line = lineBlock + (size_t)j * rw;
         RowColour(band + (size_t)j * w, line);
+        ScreenDiffusionTones(c->corrMultiplicate, line, rw, diffuse, toneBlock + (size_t)j * rw * 4);
         results[j] =
             ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, r0 + j, dots, planeBlock + (size_t)j * bytes, 1);
       };
@@ -503,9 +512,9 @@ struct BandRows {
       if (more) colour(next, b ^ 1);
       for (int32_t j = 0; j < count; ++j) {
         if (!RowPoll()) break;
-        const LinePixel *line = work->lines + ((size_t)b * kChunkRows + j) * rw;
+        const int16_t *tones = work->tones + ((size_t)b * kChunkRows + j) * rw * 4;
         uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
-        step = ScreenRowDiffusion(c->errDiff, c->lineBuffer, c->corrMultiplicate, line, rw, diffuse, planeRow, 1);
+        step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
         if (step == 1) step = dotResults[b][j];
         if (step == 1) {
           step = StreamWriteRow(c, planeRow, rw);
