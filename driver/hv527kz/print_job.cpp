@@ -3,7 +3,10 @@
 // The page is drawn band by band into GdcPixels; each row is coloured,
 // screened into four one-bit planes and written to the spooler at once
 // (row mode), or, for white-toner pages that need the whole area, kept
-// until the white plane is known (page mode).
+// until the white plane is known (page mode). Helper threads, made and
+// joined within jPrintDrawPage, draw the next band and colour and screen
+// rows ahead; the rows are diffused and written in order on the calling
+// thread, so the printer stream is the same as with every step on it.
 //
 // Plane rows: byte column j of a row holds four bytes, one per plane:
 //
@@ -344,6 +347,8 @@ extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, 
   });
 }
 
+namespace {
+
 const int32_t kChunkRows = 64;  // rows coloured ahead at a time
 
 // The band loop of one page drawing: each band drawn, then each of its
@@ -541,6 +546,8 @@ struct BandRows {
       RunBandsAhead();
   }
 };
+
+}  // namespace
 
 // The band loop of one page; see the file comment.
 static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, float fx1, float fy1) {
