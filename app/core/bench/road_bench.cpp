@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "bench_machine.h"
 #include "bench_clock.h"
 #include "folder_tree.h"
 #include "job_import.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-const char *const kMachine = "Morlake Laser V527";
+const char *const kMachine = kBenchMachine;
 const int kPages = 20;
 const int kA4Width = 595, kA4Height = 842;   // points
 
@@ -95,36 +96,6 @@ std::string A4Pdf(int n) {
            n);
   return OnePagePdf(kA4Width, kA4Height, content, "<< /Font << /F1 5 0 R >> >>",
                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-}
-
-// The machine with its file port and plain colour, saved so that every
-// load finds it so.
-bool SetUpMachine(const std::string &printerFolder, const std::string &port, const std::string &work,
-                  MachineEntry *out) {
-  MachineList *list = MachineListLoad(printerFolder.c_str());
-  if (!list) return false;
-  MachineEntry entry;
-  const int found = MachineListFind(list, kMachine, &entry);
-  MachineListFree(list);
-  if (!found) return false;
-  entry.outputMode = 1;
-  strcpy(entry.outputFile, port.c_str());
-  if (jPdeviceOpenMachine(&entry) != 1) return false;
-  HREGS store = jRegsOpen((work + "\\machine.rgs").c_str());
-  bool ok = store != NULL;
-  if (ok) {
-    ColourAttributes colour;
-    jColAttrInit(&colour);
-    strcpy(colour.name, "Plain");
-    strcpy(colour.printerProfile, "*");
-    ok = jRegsOpenDirectory(store, "\\P\\COLATTR") && jColAttrWriteParam(store, &colour, 0, 0, 1) &&
-         jRegsOpenDirectory(store, "\\P") && jPdeviceNotifyParam(&entry, store, "") == 1;
-    jRegsClose(store);
-  }
-  ok = ok && jPdeviceSaveMachine(&entry) == 1;
-  jPdeviceCloseMachine(&entry);
-  *out = entry;
-  return ok;
 }
 
 // The reference: one page rasterised at 600 dpi with the jobs' RIP
