@@ -103,6 +103,39 @@ TEST_F(JobListTest, ListsRoundTripByteForByte) {
   AppContextDestroy(other);
 }
 
+// Texts longer than their field are cut without splitting a double-byte
+// character, and the cut text survives the next save and load whole.
+TEST_F(JobListTest, LongDoubleByteTextsAreCutBetweenCharacters) {
+  AddJob(JOB_LIST_READY, "a.jpg", "a");
+  ASSERT_EQ(1, JobListsSaveContext(context));
+  std::string longTitle, longGroup;
+  for (int i = 0; i < 200; ++i) longTitle += "表", longGroup += "ソ";  // trail bytes 0x5C and 0x83
+  std::string file = ListFile("Job");
+  const size_t title = file.find("TITLE = a\r\n"), group = file.find("GROUP = \r\n");
+  ASSERT_NE(std::string::npos, title);
+  ASSERT_NE(std::string::npos, group);
+  file.replace(title, strlen("TITLE = a"), "TITLE = " + longTitle);
+  file.replace(group, strlen("GROUP = "), "GROUP = " + longGroup);
+  ASSERT_TRUE(WriteBytes(dir / "Job\\list.rgs", file));
+
+  AppContext *other = Reload();
+  JobRecord *job = JobOfElem(jChainelGetFirst(other->jobLists[JOB_LIST_READY]));
+  ASSERT_TRUE(job);
+  // As many whole characters as fit before the terminator (the fields'
+  // sizes are even, so a cut by bytes would keep half a character).
+  EXPECT_EQ(longTitle.substr(0, 2 * ((JOB_TITLE_SIZE - 1) / 2)), job->title);
+  EXPECT_EQ(longGroup.substr(0, 2 * ((JOB_PATH_SIZE - 1) / 2)), job->group);
+  const std::string cutTitle = job->title, cutGroup = job->group;
+  ASSERT_EQ(1, JobListsSaveContext(other));
+  AppContextDestroy(other);
+  other = Reload();
+  job = JobOfElem(jChainelGetFirst(other->jobLists[JOB_LIST_READY]));
+  ASSERT_TRUE(job);
+  EXPECT_EQ(cutTitle, job->title);
+  EXPECT_EQ(cutGroup, job->group);
+  AppContextDestroy(other);
+}
+
 TEST_F(JobListTest, RealSizeFollowsPixelsAndPreRipFollowsTheFile) {
   JobRecord *job = AddJob(JOB_LIST_READY, "a.jpg", "a");
   job->realWidth = 999;  // the file's REALSIZE is not read for a raster job
