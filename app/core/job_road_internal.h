@@ -92,7 +92,6 @@ bool HotFolderSub(const AppContext *c, const char *name, char *path);
 // succeeded.
 bool MoveToFreeName(const char *source, const char *folder, const char *name, std::string *used);
 
-#endif
 
 // The workers' progress window over the status bar's fifth part, with the
 // language-converted text; peek lets pending messages through once.
@@ -101,3 +100,5 @@ void WorkerProgressStart(HWND mainWindow, const char *text, bool peek);
 int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job);
 // The pre-RIP pass; *heldMutex tells whether it held the conversion mutex.
 int JobPreRipPass(HWND mainWindow, bool *heldMutex);
+
+#endif
