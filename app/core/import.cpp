@@ -12,9 +12,9 @@
 #include "app_helpers.h"
 #include "job_folder.h"
 #include "job_import.h"
-#include "job_queue.h"
 #include "job_list.h"
 #include "job_list_lock.h"
+#include "job_queue.h"
 #include "job_road_internal.h"
 #include "no_throw.h"
 #include "output_machines.h"
@@ -218,9 +218,18 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
     job->dpiY = (float)c->env.resolutionY;
     // The source is copied in and removed only once the job is complete,
     // so a failure at any step leaves it where it was.
-    if (!JobLoadSource(job, path, 0)) {
-      Discard(job, true);
-      return NULL;
+    {
+      ImportWait wait(mainWindow, (base + extension).c_str());
+      const int loaded = JobLoadSource(job, path, 0);
+      if (wait.Cancelled()) {
+        Discard(job, true);
+        *outcome = JOB_IMPORT_CANCELLED;
+        return NULL;
+      }
+      if (!loaded) {
+        Discard(job, true);
+        return NULL;
+      }
     }
     JobImportLayoutInit(job, &c->env);
     StrCopyN(job->title, (int)sizeof job->title, job->layout.TITLE);
@@ -306,10 +315,7 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         if (JobRecord *job = JobOfElem(elem)) {
           JobEventLog(c, LOG_INFO, "画像・図面の取り込みが完了しました", job);
           ++imported;
-          // With auto-output on, the queue starts the job now rather than
-          // at its next tick, while the scan goes on with the other files.
-          if (c->env.autoOutput) JobQueueTimer(mainWindow);
-        } else if (outcome == JOB_IMPORT_FAILED && IsFile(path.c_str())) {
+        } else if ((outcome == JOB_IMPORT_FAILED || outcome == JOB_IMPORT_CANCELLED) && IsFile(path.c_str())) {
           KeepAside(c, folder.c_str(), path.c_str(), data.cFileName);
         } else if (outcome == JOB_IMPORT_NOT_PARKED) {
           seen[key] = now;  // tried again at the next look

@@ -27,10 +27,11 @@ namespace {
 
 void SetText(HREGS store, const char *key, const char *text) { jRegsSetKey(store, key, text); }
 
+// A text key into its field, cut without splitting a double-byte character.
 bool GetText(HREGS store, const char *key, char *field, int size) {
   char text[REGS_VALUE_BUFFER];
   if (!jRegsGetKey(store, key, text)) return false;
-  StrCopyTrunc(field, text, size);
+  CopyTextField(field, (size_t)size, text);
   return true;
 }
 

@@ -194,9 +194,8 @@ extern "C" int JobRoadMessage(HWND mainWindow, UINT message, WPARAM wParam, LPAR
       AbortNow(RoadContext(mainWindow));
       InterlockedExchange(&c->queueAbortPending, 0);
       break;
-    case WM_JOB_WORKER_END:
     case WM_TIMER:
-      if (message == WM_TIMER && wParam != TIMER_AUTORUN) return 0;
+      if (wParam != TIMER_AUTORUN) return 0;
       JobQueueTimer(mainWindow);
       break;
     default:

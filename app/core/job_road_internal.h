@@ -34,6 +34,48 @@ bool JobNeedsConversionMutex(const JobRecord *job);
 HANDLE ConversionMutexTake();
 void ConversionMutexRelease(HANDLE mutex);   // NULL allowed
 
+// The conversion mutex held for a worker's whole pass when the job needs
+// it: taken at construction, released and closed when the pass's scope
+// ends, on every path.
+class ConversionMutexHold {
+ public:
+  explicit ConversionMutexHold(const JobRecord *job)
+      : mutex_(JobNeedsConversionMutex(job) ? ConversionMutexTake() : NULL) {}
+  ~ConversionMutexHold() { ConversionMutexRelease(mutex_); }
+  ConversionMutexHold(const ConversionMutexHold &) = delete;
+  ConversionMutexHold &operator=(const ConversionMutexHold &) = delete;
+  bool Held() const { return mutex_ != NULL; }
+
+ private:
+  HANDLE mutex_;
+};
+
+// The import's wait for a slow loader, for the scope of a load on the
+// window's thread: the loads' cancel poll keeps the thread painting and
+// answering sent messages, shows the progress window after
+// IMPORT_WAIT_SHOW_MS and answers 0 once the import is cancelled.
+class ImportWait {
+ public:
+  ImportWait(HWND mainWindow, const char *fileName);
+  ~ImportWait();
+  ImportWait(const ImportWait &) = delete;
+  ImportWait &operator=(const ImportWait &) = delete;
+  bool Cancelled() const;
+
+ private:
+  static int32_t Poll(intptr_t self);
+  void Pump();
+  void Show();
+
+  HWND mainWindow_;
+  DWORD start_;
+  char fileName_[MAX_PATH];
+  HWND window_ = NULL;
+  bool shown_ = false;
+  bool disabledOwner_ = false;
+  bool outer_ = false;   // another import's wait runs further out
+};
+
 // The views' work handed to the user-interface thread (JOB_VIEW_* flags).
 void JobViewsPost(AppContext *c, int flags);
 void JobViewsRun(AppContext *c, int flags);
@@ -50,7 +92,6 @@ bool HotFolderSub(const AppContext *c, const char *name, char *path);
 // succeeded.
 bool MoveToFreeName(const char *source, const char *folder, const char *name, std::string *used);
 
-#endif
 
 // The workers' progress window over the status bar's fifth part, with the
 // language-converted text; peek lets pending messages through once.
@@ -59,3 +100,5 @@ void WorkerProgressStart(HWND mainWindow, const char *text, bool peek);
 int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job);
 // The pre-RIP pass; *heldMutex tells whether it held the conversion mutex.
 int JobPreRipPass(HWND mainWindow, bool *heldMutex);
+
+#endif

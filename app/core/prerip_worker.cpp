@@ -195,11 +195,8 @@ int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
   JobRecord *job = c ? JobOfElem(c->runningPreRipJob) : NULL;
   if (!job) return 0;
   return NoThrow(0, [&] {
-    HANDLE mutex = NULL;
-    if (JobNeedsConversionMutex(job)) {
-      mutex = ConversionMutexTake();
-      *heldMutex = mutex != NULL;
-    }
+    ConversionMutexHold mutex(job);
+    *heldMutex = mutex.Held();
     JobEventLog(c, LOG_INFO, "プレRIP処理を開始します", job);
     const int result = JobRasterizeWithProgress(mainWindow, job);
     if (result)
@@ -208,7 +205,6 @@ int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
       JobEventLog(c, LOG_INFO, "プレRIP処理を中断しました", job);
     else
       JobEventLog(c, LOG_WARN, "プレRIP処理に失敗しました", job);
-    ConversionMutexRelease(mutex);
     return result;
   });
 }
@@ -249,9 +245,8 @@ extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
     c->preRipThread = NULL;
     c->preRipThreadId = 0;
     // Last: a free slot tells that the worker is done with the context;
-    // the queue then takes the next job without waiting for its timer.
+    // the queue's next timer tick takes the next job.
     c->runningPreRipJob = NULL;
-    if (w && IsWindow(w)) PostMessageA(w, WM_JOB_WORKER_END, 0, 0);
   });
   return 1;
 }

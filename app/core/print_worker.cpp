@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app_helpers.h"
-#include "imbrel.h"
 #include "job_folder.h"
 #include "job_import.h"
 #include "job_list.h"
@@ -21,7 +20,6 @@
 #include "job_road_internal.h"
 #include "job_workers.h"
 #include "no_throw.h"
-#include "pixorb.h"
 #include "progress.h"
 
 namespace {
@@ -54,14 +52,6 @@ void ArrayCapacities(const JobRecord *job, int32_t *pages, int32_t *items) {
     default:
       *pages = *items = 1;
   }
-}
-
-// A pre-RIP raster image is drawn by the image loaders alone; an
-// interpreter's kind or a layout may need the interpreter while drawn.
-bool OutputNeedsInterpreter(const JobRecord *job) {
-  char path[MAX_PATH];
-  if (!JobPreRipFilePath(job, path)) return true;
-  return jImbrel_IsPathAvailable(path) || !jPixorb_IsPathAvailable(path);
 }
 
 // The copies and pages of the pass through the callback table; 1 when
@@ -147,16 +137,15 @@ extern "C" int JobPrint(HWND mainWindow) {
   JobRecord *job = c ? JobOfElem(c->runningPrintJob) : NULL;
   if (!job) return 0;
   return NoThrow(0, [&] {
-    HANDLE mutex = JobNeedsConversionMutex(job) ? ConversionMutexTake() : NULL;
+    // Held to the end of the pass, the output to the device included:
+    // imports park the interpreter's files meanwhile.
+    ConversionMutexHold mutex(job);
     RectArrays arrays;
     int32_t pageCapacity = 1, itemCapacity = 1;
     ArrayCapacities(job, &pageCapacity, &itemCapacity);
     arrays.pages = RectArrayCreate(pageCapacity);
     arrays.items = RectArrayCreate(itemCapacity);
-    if (!arrays.pages || !arrays.items) {
-      ConversionMutexRelease(mutex);
-      return 0;
-    }
+    if (!arrays.pages || !arrays.items) return 0;
     LogHandlerContext log;
     JobLogContextFill(c, job, &log);
     JobEventLog(c, LOG_INFO, "印刷処理を開始します", job);
@@ -175,13 +164,6 @@ extern "C" int JobPrint(HWND mainWindow) {
       else
         JobStepLog(&log, LOG_WARN, "ラスタライズ失敗");
       ready = rasterised != 0;
-    }
-    if (mutex && ready && !OutputNeedsInterpreter(job)) {
-      // The interpreter's part of the pass is over: it is free for imports
-      // while the pages are sent, and the files parked meanwhile return.
-      ConversionMutexRelease(mutex);
-      mutex = NULL;
-      WaitFolderReturn(mainWindow);
     }
     MachineEntry entry;
     if (ready && JobFindMachine(job, c->printerFolder, &entry)) {
@@ -214,7 +196,6 @@ extern "C" int JobPrint(HWND mainWindow) {
     } else {
       JobEventLog(c, LOG_WARN, "印刷処理に失敗しました", job);
     }
-    ConversionMutexRelease(mutex);
     return result;
   });
 }
@@ -256,9 +237,8 @@ extern "C" DWORD WINAPI PrintThreadProc(LPVOID parameter) {
     c->printThread = NULL;
     c->printThreadId = 0;
     // Last: a free slot tells that the worker is done with the context;
-    // the queue then takes the next job without waiting for its timer.
+    // the queue's next timer tick takes the next job.
     c->runningPrintJob = NULL;
-    if (w && IsWindow(w)) PostMessageA(w, WM_JOB_WORKER_END, 0, 0);
   });
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,59 @@ int Check(const char *path) {
   return open.empty() ? SETTINGS_FILE_WHOLE : SETTINGS_FILE_DAMAGED;
 }
 
+// The stamp of a copy kept aside, "YYYYMMDD-HHMMSS[-n]" after
+// "<name>.damaged-": the time and the number, for ordering; false for any
+// other name.
+bool KeptStamp(const char *stamp, std::string *time, int *number) {
+  const size_t n = strlen(stamp);
+  if (n < 15 || stamp[8] != '-') return false;
+  for (size_t i = 0; i < 15; ++i)
+    if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
+  time->assign(stamp, 15);
+  *number = 0;
+  if (n == 15) return true;
+  if (stamp[15] != '-' || n == 16 || n > 16 + 6) return false;
+  for (size_t i = 16; i < n; ++i) {
+    if (stamp[i] < '0' || stamp[i] > '9') return false;
+    *number = *number * 10 + (stamp[i] - '0');
+  }
+  return true;
+}
+
+// Only the newest copies kept aside of one file stay: every damaged load
+// would otherwise leave one more beside it.
+void PruneKept(const char *path) {
+  std::string pattern = std::string(path) + ".damaged-";
+  size_t folderEnd = 0;
+  for (const char *p = path; *p; p = CharNextA(p))
+    if (*p == '\\' || *p == '/') folderEnd = (size_t)(p - path) + 1;
+  const std::string folder(path, folderEnd);
+  const size_t prefix = pattern.size() - folderEnd;   // "<name>.damaged-"
+  struct Kept {
+    std::string time;
+    int number;
+    std::string name;
+  };
+  std::vector<Kept> kept;
+  WIN32_FIND_DATAA data;
+  ScopedFind find(FindFirstFileA((pattern + "*").c_str(), &data));
+  if (!find) return;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (strlen(data.cFileName) <= prefix) continue;
+    Kept k;
+    if (KeptStamp(data.cFileName + prefix, &k.time, &k.number)) {
+      k.name = data.cFileName;
+      kept.push_back(k);
+    }
+  } while (FindNextFileA(find.get(), &data));
+  if (kept.size() <= (size_t)SETTINGS_FILE_KEPT_COPIES) return;
+  std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+    return a.time != b.time ? a.time > b.time : a.number > b.number;
+  });
+  for (size_t i = SETTINGS_FILE_KEPT_COPIES; i < kept.size(); ++i) DeleteFileA((folder + kept[i].name).c_str());
+}
+
 }  // namespace
 
 extern "C" int SettingsFileCheck(const char *path) {
@@ -123,6 +177,7 @@ extern "C" int SettingsFileKeepAside(const char *path, char *kept, int keptSize)
     if (strlen(name) >= MAX_PATH || (int)strlen(name) >= keptSize) return 0;
     if (MoveFileExA(path, name, MOVEFILE_WRITE_THROUGH)) {
       strcpy(kept, name);
+      NoThrowVoid([&] { PruneKept(path); });
       return 1;
     }
     DWORD e = GetLastError();

@@ -130,10 +130,15 @@ int32_t SourceIndex(double position, double scale, int32_t count) {
   return v >= count ? count - 1 : (int32_t)v;
 }
 
+// The calling thread's cancel poll for the loader host (SourceRenderSetPoll).
+thread_local ImgContinueFunc tPoll = NULL;
+thread_local intptr_t tPollHandle = 0;
+
 HBITMAP RenderImage(SourceInfo *info, HREGS store, HDC dc, const char *path, int32_t maxWidth, int32_t maxHeight) {
   ScopedPixorbImage image(jPixorb_CreateInstance(path));
   if (!image) return NULL;
   if (store) jPixorb_Setup(image.get(), store);
+  if (tPoll) jPixorb_SetContinue(image.get(), tPoll, tPollHandle);
   if (!jPixorb_OpenImage(image.get())) return NULL;
   int32_t width = jPixorb_GetImageWidth(image.get()), height = jPixorb_GetImageHeight(image.get());
   int32_t colorSpace = jPixorb_GetColorSpace(image.get());
@@ -335,4 +340,9 @@ HBITMAP RenderThumbnailSource(const char *path, SourceInfo *info, HDC dc, HREGS 
   if (jImbrel_IsPathAvailable(path)) return DrawingRenderBitmap(path, info, dc, 1000, 1000);
   if (jPixorb_IsPathAvailable(path)) return ImageRenderBitmap(info, store, dc, path, 1000, 1000);
   return NULL;
+}
+
+extern "C" void SourceRenderSetPoll(int32_t (*poll)(intptr_t handle), intptr_t handle) {
+  tPoll = poll;
+  tPollHandle = poll ? handle : 0;
 }

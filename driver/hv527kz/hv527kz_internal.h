@@ -6,6 +6,13 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "base.h"
 #include "device.h"
 #include "halvern.h"
@@ -296,5 +303,58 @@ int SpotSetupDialog(HWND owner, DriverContext *context);
 // name: 64 bytes, in (the proposal) and out.
 int PresetNameDialog(HWND owner, char *name);
 int PrinterSetupDialog(HWND owner, MachineEntry *copy);
+
+// ---------------------------------------------------------------------
+// Helper threads of a page drawing (band_workers.cpp); both kinds are
+// joined before jPrintDrawPage returns.
+// ---------------------------------------------------------------------
+
+// Threads a page drawing may use: HV527KZ_BAND_THREADS when set (1 keeps
+// every step on the calling thread), else the processor count, at most 6:
+// the calling thread, the one drawing the next band and the rest workers.
+int32_t BandThreadCount();
+
+// A fixed set of workers running task(0 ... count - 1) in any order.
+class BandWorkers {
+ public:
+  explicit BandWorkers(int32_t threads);
+  ~BandWorkers();
+  BandWorkers(const BandWorkers &) = delete;
+  BandWorkers &operator=(const BandWorkers &) = delete;
+  // Starts the task after the previous one is done and returns at once;
+  // false (nothing started) without workers.
+  bool Start(const std::function<void(int32_t)> &task, int32_t count);
+  // Waits for the task started last.
+  void Wait();
+
+ private:
+  void Run();
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::function<void(int32_t)> task_;
+  int32_t count_ = 0;
+  std::atomic<int32_t> next_{0};
+  int32_t busy_ = 0;
+  uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+// One band drawn on a thread of its own while the previous one is printed.
+class BandAhead {
+ public:
+  BandAhead() = default;
+  ~BandAhead();
+  BandAhead(const BandAhead &) = delete;
+  BandAhead &operator=(const BandAhead &) = delete;
+  // Starts draw; false when no thread could be started.
+  bool Start(const std::function<int32_t()> &draw);
+  // Waits for it; its result (0 when none ran).
+  int32_t Join();
+
+ private:
+  std::thread thread_;
+  int32_t result_ = 0;
+};
 
 #endif

@@ -3,13 +3,17 @@
 // The page is drawn band by band into GdcPixels; each row is coloured,
 // screened into four one-bit planes and written to the spooler at once
 // (row mode), or, for white-toner pages that need the whole area, kept
-// until the white plane is known (page mode).
+// until the white plane is known (page mode). Helper threads, made and
+// joined within jPrintDrawPage, draw the next band and colour and screen
+// rows ahead; the rows are diffused and written in order on the calling
+// thread, so the printer stream is the same as with every step on it.
 //
 // Plane rows: byte column j of a row holds four bytes, one per plane:
 //
 //   [C0 M0 Y0 K0][C1 M1 Y1 K1] ...   pixel x at bit 0x80 >> (x % 8) of column x / 8
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -68,6 +72,11 @@ int32_t PageBuffersCreate(DriverContext *c, int32_t width, int32_t height) {
     PageBuffersFree(c);
     return 0;
   }
+  // The diffusion noise is drawn from the clock; tests that compare
+  // printer streams byte for byte fix it through HV527KZ_NOISE_SEED.
+  char seed[16];
+  DWORD seedLength = GetEnvironmentVariableA("HV527KZ_NOISE_SEED", seed, sizeof seed);
+  if (seedLength > 0 && seedLength < sizeof seed) jErrDiffSeedNoise(c->errDiff, (uint32_t)strtoul(seed, NULL, 10));
   memset(c->planeRows, 0, bytes * rows);
   memset(c->lineBuffer, 0, (size_t)width * 8 * sizeof(int16_t));
   for (int p = 0; p < 4; ++p)
@@ -126,6 +135,10 @@ struct PageWork {
   LinePixel *line = NULL;
   uint8_t *mask = NULL;
   uint8_t *level = NULL;
+  GdcPixel *bandAhead = NULL;
+  LinePixel *lines = NULL;
+  uint8_t *planes = NULL;
+  int16_t *tones = NULL;
   int32_t rowWidth = 0;
   int32_t whiteRows = 0;
 
@@ -147,6 +160,36 @@ struct PageWork {
     memset(line, 0, (size_t)rw * sizeof(LinePixel));
     return true;
   }
+  // The second band (drawn while the first is printed; none for 0 rows) and
+  // two chunks of coloured rows, their diffusion tones and their plane rows;
+  // false (nothing kept) when memory is short.
+  bool AllocateAhead(int32_t bandRows, int32_t w, int32_t rw, int32_t chunkRows) {
+    const uint64_t kMax = 0xFFFFFFFFu;
+    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
+    if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax ||
+        (uint64_t)rw * chunkRows * 2 * 4 * sizeof(int16_t) > kMax || (uint64_t)bytes * chunkRows * 2 > kMax)
+      return false;
+    if (bandRows > 0) bandAhead = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
+    if (chunkRows > 0) {
+      lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
+      planes = (uint8_t *)jMemAlloc((DWORD)(bytes * chunkRows * 2));
+      tones = (int16_t *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * 4 * sizeof(int16_t)));
+    }
+    if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && (!lines || !planes || !tones))) {
+      FreeBlock(bandAhead);
+      FreeBlock(lines);
+      FreeBlock(planes);
+      FreeBlock(tones);
+      bandAhead = NULL;
+      lines = NULL;
+      planes = NULL;
+      tones = NULL;
+      return false;
+    }
+    if (tones) memset(tones, 0, (size_t)rw * chunkRows * 2 * 4 * sizeof(int16_t));
+    if (lines) memset(lines, 0, (size_t)rw * chunkRows * 2 * sizeof(LinePixel));
+    return true;
+  }
   uint8_t *WhiteMask(int32_t y) { return mask + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
   uint8_t *WhiteLevel(int32_t y) { return level + (whiteRows > 1 ? (size_t)y * rowWidth : 0); }
   ~PageWork() {
@@ -154,6 +197,10 @@ struct PageWork {
     FreeBlock(line);
     FreeBlock(mask);
     FreeBlock(level);
+    FreeBlock(bandAhead);
+    FreeBlock(lines);
+    FreeBlock(planes);
+    FreeBlock(tones);
     jPostExtDestroy(state);
   }
 };
@@ -300,6 +347,208 @@ extern "C" int32_t jPrintStartPage(PrintJob *job, float x0, float y0, float x1, 
   });
 }
 
+namespace {
+
+const int32_t kChunkRows = 64;  // rows coloured ahead at a time
+
+// The band loop of one page drawing: each band drawn, then each of its
+// rows polled, coloured, screened and written, in order. Run does every
+// step on the calling thread; RunAhead draws the next band on a thread of
+// its own and colours and dot-screens the rows of the next chunk on workers
+// meanwhile (both depend on nothing but the row), while the calling thread
+// keeps polling, diffusing and writing the rows in order.
+struct BandRows {
+  PrintJob *job;
+  DriverContext *c;
+  PageWork *work;
+  HGDC gdc;
+  int32_t left, right, top, bottom, w, h, rw, lead, bandRows;
+  bool white;
+  int32_t step = 1, poll = 1, rowIndex = 0;
+  bool complete = false;
+
+  int32_t DrawBand(int32_t i, GdcPixel *band) const {
+    int32_t t = top - i;
+    return jPostExtGdcDraw(work->state, gdc, band, left, t - bandRows, right, t, c->rendColSpace);
+  }
+  // Counts the row and polls on every 50th; false when the page is cancelled.
+  bool RowPoll() {
+    ++rowIndex;
+    if (rowIndex % kPollRows == 0) {
+      poll = JobProgressPoll(job, c);
+      if (poll != 1) return false;
+      if (c->rowMode)
+        JobProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
+      else
+        JobProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
+    }
+    return true;
+  }
+  // Colour of a row of w pixels into line (rw records, the first lead
+  // left as they are); without white, its spot transfer and ink balance too.
+  void RowColour(const GdcPixel *in, LinePixel *line) const {
+    ColourConvertRow(c, in, w, line + lead);
+    ColourRemoval(c, line, rw);
+    if (c->monotone == 1) ColourMonotone(c, line, rw);
+    if (!white) ColourSpotTransfer(c, line, rw);
+  }
+  // White processing, screening and (row mode) writing of row y.
+  int32_t RowOut(LinePixel *line, int32_t y) {
+    if (white) WhiteRow(c, line, rw, work->WhiteMask(y), work->WhiteLevel(y));
+    int32_t bytes = (rw + 7) / 8 * 4;
+    uint8_t *planeRow = c->rowMode ? c->planeRows : c->planeRows + (size_t)y * bytes;
+    int32_t result = ScreenRow(c, line, rw, y, planeRow, white && !c->rowMode);
+    if (result == 1 && c->rowMode) {
+      result = StreamWriteRow(c, c->planeRows, rw);
+      ++c->rowsWritten;
+    }
+    return result;
+  }
+  // The rows of a drawn band, each coloured when its turn comes.
+  void BandRowsInTurn(const GdcPixel *band, int32_t n) {
+    for (int32_t r = 0; r < n; ++r) {
+      if (!RowPoll()) break;
+      RowColour(band + (size_t)r * w, work->line);
+      step = RowOut(work->line, rowIndex - 1);
+      if (step != 1) break;
+    }
+  }
+  // Rows of the chunk that begins at area row r0: up to kChunkRows, never
+  // past the end of its band.
+  int32_t ChunkRows(int32_t r0) const {
+    return std::min(kChunkRows, std::min((r0 / bandRows + 1) * bandRows, h) - r0);
+  }
+  void Run() {
+    for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
+      int32_t n = std::min(bandRows, top - i - bottom);
+      if (!DrawBand(i, work->band)) {
+        step = 0;
+        break;
+      }
+      BandRowsInTurn(work->band, n);
+      if (poll != 1) break;
+      if (i + bandRows >= h && step == 1) complete = true;
+    }
+  }
+
+  // White toner works on each row in turn: only the bands are drawn ahead,
+  // band k in buffer k % 2.
+  void RunBandsAhead() {
+    GdcPixel *bands[2] = {work->band, work->bandAhead};
+    BandAhead drawer;
+    bool drawing = drawer.Start([this, &bands] { return DrawBand(0, bands[0]); });
+    for (int32_t i = 0, current = 0; step == 1 && i < h; i += bandRows, current ^= 1) {
+      int32_t n = std::min(bandRows, top - i - bottom);
+      GdcPixel *band = bands[current];
+      if (!(drawing ? drawer.Join() : DrawBand(i, band))) {
+        step = 0;
+        break;
+      }
+      GdcPixel *next = bands[current ^ 1];
+      drawing = i + bandRows < h && drawer.Start([this, i, next] { return DrawBand(i + bandRows, next); });
+      BandRowsInTurn(band, n);
+      if (poll != 1) break;
+      if (i + bandRows >= h && step == 1) complete = true;
+    }
+    drawer.Join();
+  }
+
+  // Row mode without white: the rows in chunks, band after band. While the
+  // calling thread diffuses and writes the rows of one chunk, the workers
+  // colour and dot-screen the next, and a thread draws the band after the
+  // next chunk's band (band k in buffer k % 2; a buffer is drawn again once
+  // the last chunk of its band is coloured). The workers also make the
+  // rows' diffusion tones, so that the calling thread only diffuses them,
+  // strictly in turn. Diffusion and dots fill and clear only their own
+  // planes of a plane row, so their order does not matter. A band whose
+  // drawing fails stops the page after the rows before it, as in Run.
+  void RunRowsAhead(int32_t threads) {
+    const size_t bytes = (size_t)(rw + 7) / 8 * 4;
+    int32_t diffuse[4], dots[4];
+    for (int p = 0; p < 4; ++p) {
+      diffuse[p] = c->screeningType[p] == 0;
+      dots[p] = c->screeningType[p] != 0;
+    }
+    int32_t dotResults[2][kChunkRows];
+    GdcPixel *bands[2] = {work->band, work->bandAhead};
+    BandWorkers workers(std::max(1, threads - 2));
+    BandAhead drawer;
+    auto colour = [&](int32_t r0, int32_t b) {
+      const GdcPixel *band = bands[(r0 / bandRows) % 2] + (size_t)(r0 % bandRows) * w;
+      LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
+      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
+      int32_t *results = dotResults[b];
+      int16_t *toneBlock = work->tones + (size_t)b * kChunkRows * rw * 4;
+      auto one = [this, band, r0, lineBlock, toneBlock, planeBlock, results, bytes, &diffuse, &dots](int32_t j) {
+        LinePixel *line = lineBlock + (size_t)j * rw;
+        RowColour(band + (size_t)j * w, line);
+        ScreenDiffusionTones(c->corrMultiplicate, line, rw, diffuse, toneBlock + (size_t)j * rw * 4);
+        results[j] =
+            ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, r0 + j, dots, planeBlock + (size_t)j * bytes, 1);
+      };
+      int32_t count = ChunkRows(r0);
+      if (!workers.Start(one, count))
+        for (int32_t j = 0; j < count; ++j) one(j);
+    };
+
+    if (!DrawBand(0, bands[0])) {
+      step = 0;
+      return;
+    }
+    bool drawing = bandRows < h && drawer.Start([this, &bands] { return DrawBand(bandRows, bands[1]); });
+    int32_t failedAt = -1;  // first row of the band whose drawing failed
+    int32_t r0 = 0;
+    colour(0, 0);
+    for (int32_t b = 0; r0 < h; b ^= 1) {
+      const int32_t count = ChunkRows(r0), next = r0 + count;
+      workers.Wait();
+      bool more = next < h;
+      if (more && next % bandRows == 0) {
+        int32_t drawn = drawing ? drawer.Join() : DrawBand(next, bands[(next / bandRows) % 2]);
+        drawing = false;
+        if (!drawn) {
+          failedAt = next;
+          more = false;
+        } else if (next + bandRows < h) {
+          GdcPixel *free = bands[(r0 / bandRows) % 2];
+          drawing = drawer.Start([this, next, free] { return DrawBand(next + bandRows, free); });
+        }
+      }
+      if (more) colour(next, b ^ 1);
+      for (int32_t j = 0; j < count; ++j) {
+        if (!RowPoll()) break;
+        const int16_t *tones = work->tones + ((size_t)b * kChunkRows + j) * rw * 4;
+        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
+        step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
+        if (step == 1) step = dotResults[b][j];
+        if (step == 1) {
+          step = StreamWriteRow(c, planeRow, rw);
+          ++c->rowsWritten;
+        }
+        if (step != 1) break;
+      }
+      if (poll != 1 || step != 1) break;
+      if (next == failedAt) {
+        step = 0;
+        break;
+      }
+      r0 = next;
+    }
+    workers.Wait();
+    drawer.Join();
+    complete = r0 >= h && step == 1 && poll == 1;
+  }
+
+  void RunAhead(int32_t threads) {
+    if (!white && c->rowMode)
+      RunRowsAhead(threads);
+    else
+      RunBandsAhead();
+  }
+};
+
+}  // namespace
+
 // The band loop of one page; see the file comment.
 static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, float fx1, float fy1) {
   HGDC gdc = job->drawingContext;
@@ -336,46 +585,20 @@ static int32_t DrawPage(PrintJob *job, DriverContext *c, float fx0, float fy0, f
 
   int32_t step = StreamWriteBlankRows(c, call[3] - top);
   c->rowsWritten += std::max(0, call[3] - top);
-  int32_t poll = 1;
+  BandRows rows = {job, c, &work, gdc, left, right, top, bottom, w, h, rw, lead, bandRows, white};
+  rows.step = step;
+  int32_t threads = BandThreadCount();
+  bool several = h > bandRows;
+  bool rowsAhead = !white && c->rowMode;
+  if (threads > 1 && (several || rowsAhead) &&
+      work.AllocateAhead(several ? bandRows : 0, w, rw, rowsAhead ? kChunkRows : 0))
+    rows.RunAhead(threads);
+  else
+    rows.Run();
+  step = rows.step;
+  int32_t poll = rows.poll;
+  bool complete = rows.complete;
   int32_t bytes = (rw + 7) / 8 * 4;
-  int32_t rowIndex = 0;
-  bool complete = false;
-  for (int32_t i = 0; step == 1 && i < h; i += bandRows) {
-    int32_t t = top - i, n = std::min(bandRows, t - bottom);
-    if (!jPostExtGdcDraw(work.state, gdc, work.band, left, t - bandRows, right, t, c->rendColSpace)) {
-      step = 0;
-      break;
-    }
-    for (int32_t r = 0; r < n; ++r) {
-      ++rowIndex;
-      if (rowIndex % kPollRows == 0) {
-        poll = JobProgressPoll(job, c);
-        if (poll != 1) break;
-        if (c->rowMode)
-          JobProgressRows(job, c, "印刷中  [ %d %% - %d/%d ]", c->rowsWritten, c->pageHeight);
-        else
-          JobProgressRows(job, c, "ラスタライズ中  [ %d %% - %d/%d ]", rowIndex, h);
-      }
-      LinePixel *line = work.line;
-      ColourConvertRow(c, work.band + (size_t)r * w, w, line + lead);
-      ColourRemoval(c, line, rw);
-      if (c->monotone == 1) ColourMonotone(c, line, rw);
-        int32_t y = rowIndex - 1;
-      if (white)
-        WhiteRow(c, line, rw, work.WhiteMask(y), work.WhiteLevel(y));
-      else
-        ColourSpotTransfer(c, line, rw);
-      uint8_t *planeRow = c->rowMode ? c->planeRows : c->planeRows + (size_t)y * bytes;
-      step = ScreenRow(c, line, rw, y, planeRow, white && !c->rowMode);
-      if (step == 1 && c->rowMode) {
-        step = StreamWriteRow(c, c->planeRows, rw);
-        ++c->rowsWritten;
-      }
-      if (step != 1) break;
-    }
-    if (poll != 1) break;
-    if (i + bandRows >= h && step == 1) complete = true;
-  }
 
   if (!c->rowMode && complete) {
     if (white) {

@@ -4,13 +4,9 @@
 // only the screens do not link the diffusion.
 #include "screening_internal.h"
 
-extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, const int32_t density[4],
-                                      const LinePixel *row, int32_t count, const int32_t enables[4],
-                                      uint8_t *planeRow, int32_t clearRow) {
-  if (!diffusion || !line || !density || !row || !enables || !planeRow) return 0;
-  if (!AnyPlaneEnabled(enables)) return 1;
-  if (count <= 0) return 0;
-  if (clearRow) ClearPlanes(planeRow, count, enables);
+extern "C" void ScreenDiffusionTones(const int32_t density[4], const LinePixel *row, int32_t count,
+                                     const int32_t enables[4], int16_t *line) {
+  if (!density || !row || !enables || !line) return;
   const bool plain = enables[0] && enables[1] && enables[2] && enables[3] && density[0] == 100 &&
                      density[1] == 100 && density[2] == 100 && density[3] == 100;
   for (int32_t x = 0; x < count; ++x) {
@@ -29,5 +25,23 @@ extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, c
       if (enables[p])
         tones[p] = pixel.pixelClass == LINE_CLASS_EMPTY ? 0 : (int16_t)ScreenTone(pixel, p, density[p]);
   }
+}
+
+extern "C" int32_t ScreenRowDiffusedTones(ErrDiffHandle *diffusion, const int16_t *line, int32_t count,
+                                          const int32_t enables[4], uint8_t *planeRow, int32_t clearRow) {
+  if (!diffusion || !line || !enables || !planeRow) return 0;
+  if (!AnyPlaneEnabled(enables)) return 1;
+  if (count <= 0) return 0;
+  if (clearRow) ClearPlanes(planeRow, count, enables);
   return jErrDiffConvertLine(diffusion, line, NULL, planeRow, count, enables);
+}
+
+extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, const int32_t density[4],
+                                      const LinePixel *row, int32_t count, const int32_t enables[4],
+                                      uint8_t *planeRow, int32_t clearRow) {
+  if (!diffusion || !line || !density || !row || !enables || !planeRow) return 0;
+  if (!AnyPlaneEnabled(enables)) return 1;
+  if (count <= 0) return 0;
+  ScreenDiffusionTones(density, row, count, enables, line);
+  return ScreenRowDiffusedTones(diffusion, line, count, enables, planeRow, clearRow);
 }

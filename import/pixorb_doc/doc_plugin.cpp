@@ -4,6 +4,7 @@
 // printer meanwhile); everything else is handed to a Pixorb_Eps instance on
 // that EPS.
 #include "doc_internal.h"
+#include "named_mutex.h"
 
 #include <stdio.h>
 
@@ -105,11 +106,11 @@ class DefaultPrinterSwitch {
   bool changed_ = false;
 };
 
-// Runs the converter from the plug-in's own folder, by full path; 1 when it
-// ended in time.
-int RunConverter(const char *document, const char *eps) {
+// Runs the converter from the plug-in's own folder, by full path, with the
+// arguments given; 1 when it ended within limitMs.
+int RunConverter(const std::string &arguments, DWORD limitMs) {
   std::string program = std::string(gDocPlugin.folder) + "\\Papyrate.exe";
-  std::string commandLine = "\"" + program + "\" \"" + document + "\" \"" + eps + "\"";
+  std::string commandLine = "\"" + program + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -120,7 +121,7 @@ int RunConverter(const char *document, const char *eps) {
     return 0;
   }
   CloseHandle(process.hThread);
-  bool ended = WaitForSingleObject(process.hProcess, kConverterMs) == WAIT_OBJECT_0;
+  bool ended = WaitForSingleObject(process.hProcess, limitMs) == WAIT_OBJECT_0;
   if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, 5000);
@@ -129,6 +130,20 @@ int RunConverter(const char *document, const char *eps) {
   return ended ? 1 : 0;
 }
 
+// One conversion at a time, in this and every other process: the default
+// printer belongs to the whole account, and two office conversions at once
+// outrun the converter's time on a small machine. The converter's time
+// counts from its own start, not from the wait for the turn.
+const char kConversionMutex[] = "PIXORB_DOC_CONVERSION";
+const DWORD kTurnMs = 10 * 60 * 1000;
+
+// The converter's first run on a machine prepares the office program (its
+// profile made, its files read from disk), which under load alone can take
+// longer than a conversion may. It is done once per process, with the turn
+// held, before the first conversion and outside its time.
+bool gConverterPrepared = false;   // guarded by the conversion turn
+const DWORD kPrepareMs = 180000;
+
 int Convert(const char *document, DocInstance *d) {
   std::string folder = std::string(gDocPlugin.folder) + "\\temp";
   DWORD attributes = GetFileAttributesA(folder.c_str());
@@ -136,13 +151,29 @@ int Convert(const char *document, DocInstance *d) {
       !CreateDirectoryA(folder.c_str(), NULL)) {
     return 0;
   }
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  int n = snprintf(d->epsPath, sizeof(d->epsPath), "%s\\tmp%02d%02d%02d%03d.eps", folder.c_str(), now.wHour,
-                   now.wMinute, now.wSecond, now.wMilliseconds);
-  if (n <= 0 || n >= (int)sizeof(d->epsPath)) return 0;
+  NamedMutexHold turn(kConversionMutex, kTurnMs);
+  if (!turn.held()) return 0;
+  // Named in turn, so two conversions never share a name; a file of that
+  // name left from another day is not taken over.
+  for (int attempt = 0;; ++attempt) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    int n = snprintf(d->epsPath, sizeof(d->epsPath), "%s\\tmp%02d%02d%02d%03d.eps", folder.c_str(), now.wHour,
+                     now.wMinute, now.wSecond, now.wMilliseconds);
+    if (n <= 0 || n >= (int)sizeof(d->epsPath)) return 0;
+    if (GetFileAttributesA(d->epsPath) == INVALID_FILE_ATTRIBUTES) break;
+    if (attempt == 1000) {
+      d->epsPath[0] = 0;   // not ours to delete
+      return 0;
+    }
+    Sleep(1);
+  }
+  if (!gConverterPrepared) {
+    gConverterPrepared = true;
+    RunConverter("/prepare", kPrepareMs);
+  }
   DefaultPrinterSwitch printer;
-  return RunConverter(document, d->epsPath);
+  return RunConverter("\"" + std::string(document) + "\" \"" + d->epsPath + "\"", kConverterMs);
 }
 
 // Every key of the current directory of `from` into the current directory

@@ -12,8 +12,8 @@
 //          stop the interpreter         interpreter ends at once and
 //          join the worker              returns, library freed
 //
-// While the caller waits for the page it asks the job's cancel poll, when
-// it has one; a cancel is a stop request.
+// While the caller waits for the page or a band it asks the job's cancel
+// poll, when it has one; a cancel is a stop request.
 #include "eps_internal.h"
 
 #include <stdio.h>
@@ -140,6 +140,27 @@ std::vector<std::string> InterpreterArguments(const EpsInstance &e) {
   return args;
 }
 
+// Waits on the caller's thread until `done` holds, asking the job's cancel
+// poll (when there is one) between waits; a cancel stops the worker and
+// answers false. `hold` holds the instance's lock.
+template <class Done>
+bool WaitUnlessCancelled(EpsInstance *e, std::unique_lock<std::mutex> &hold, Done done) {
+  const auto kPollEvery = std::chrono::milliseconds(100);
+  while (!e->changed.wait_for(hold, kPollEvery, done)) {
+    if (!e->poll) continue;
+    ImgContinueFunc poll = e->poll;
+    intptr_t pollHandle = e->pollHandle;
+    hold.unlock();
+    bool cancelled = poll(pollHandle) == 0;
+    hold.lock();
+    if (cancelled) {
+      EpsStopWorker(e, hold);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------
@@ -163,11 +184,22 @@ bool EpsFindInterpreter(EpsOptions *options, std::string *library) {
     return false;
   }
   // The library's own dependencies are found through PATH; the library
-  // itself is loaded by its full path.
+  // itself is loaded by its full path. PATH belongs to the whole process:
+  // opens on other threads extend it at the same time.
   std::string entry = folder + ";" + FolderOf(folder) + "\\lib";
-  DWORD n = GetEnvironmentVariableA("PATH", NULL, 0);
-  std::string path(n, '\0');
-  if (n) path.resize(GetEnvironmentVariableA("PATH", &path[0], n));
+  static std::mutex pathLock;
+  std::lock_guard<std::mutex> hold(pathLock);
+  std::string path;
+  for (DWORD size = GetEnvironmentVariableA("PATH", NULL, 0); size > 0;) {
+    path.assign(size, '\0');
+    DWORD n = GetEnvironmentVariableA("PATH", &path[0], size);
+    if (n < size) {
+      path.resize(n);
+      break;
+    }
+    size = n;   // grown meanwhile (outside this plug-in)
+    path.clear();
+  }
   if (path.find(entry) == std::string::npos) SetEnvironmentVariableA("PATH", (path + ";" + entry).c_str());
   *library = folder + "\\" + name;
   return true;
@@ -283,19 +315,7 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
     std::unique_lock<std::mutex> hold(e->lock);
     e->request = kRequestOpen;
     e->worker = std::thread(EpsRasterThread, e);
-    const auto kPollEvery = std::chrono::milliseconds(100);
-    while (!e->changed.wait_for(hold, kPollEvery, [e] { return e->workerState != kWorkerStarting; })) {
-      if (!e->poll) continue;
-      ImgContinueFunc poll = e->poll;
-      intptr_t pollHandle = e->pollHandle;
-      hold.unlock();
-      bool cancelled = poll(pollHandle) == 0;
-      hold.lock();
-      if (cancelled) {
-        EpsStopWorker(e, hold);
-        return 0;
-      }
-    }
+    if (!WaitUnlessCancelled(e, hold, [e] { return e->workerState != kWorkerStarting; })) return 0;
     if (e->workerState == kWorkerEnded) return 0;
     head->bytesPerRow = e->rowBytes;
     head->width = e->width;
@@ -323,9 +343,12 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   e->workerState = kWorkerGeometry;
   e->request = kRequestRead;
   e->changed.notify_all();
-  e->changed.wait(hold, [e] {
-    return e->workerState == kWorkerBandDone || e->workerState == kWorkerEnded || e->interpreterDone;
-  });
+  if (!WaitUnlessCancelled(e, hold, [e] {
+        return e->workerState == kWorkerBandDone || e->workerState == kWorkerEnded || e->interpreterDone;
+      })) {
+    e->band = NULL;
+    return 0;
+  }
   int rows = e->workerState == kWorkerBandDone ? end - first : e->bandRows;
   e->band = NULL;
   e->request = kRequestNone;

@@ -2,6 +2,7 @@
 // file, a caller's store) and the resolution limits that keep a page within
 // pixel and byte budgets.
 #include "eps_internal.h"
+#include "text_field.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,15 +39,7 @@ bool KeyText(HREGS store, const char *name, char *value) { return jRegsGetKey(st
 // double-byte character.
 void KeyField(HREGS store, const char *name, char *field, size_t size) {
   char value[REGS_VALUE_BUFFER];
-  if (!KeyText(store, name, value)) return;
-  size_t n = 0;
-  while (value[n]) {
-    size_t step = (IsDBCSLeadByte((BYTE)value[n]) && value[n + 1]) ? 2 : 1;
-    if (n + step >= size) break;
-    n += step;
-  }
-  memcpy(field, value, n);
-  field[n] = 0;
+  if (KeyText(store, name, value)) CopyTextField(field, size, value);
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 bool DeviceGetInt(HREGS store, const char *key, int32_t *value);
 bool DeviceGetText(HREGS store, const char *key, char *field, size_t size);
 bool DeviceSetInt(HREGS store, const char *key, int32_t value);
+// Copies every directory and key of `source`, from its root whatever
+// directory is current, into the current directory of `destination`; the
+// source's current directory is the same afterwards.
+bool DeviceCopyWholeStore(HREGS destination, HREGS source);
 
 // A settings store that lives in memory only (never written), empty, with
 // its directory \PRIVATE open; closed by its owner.

@@ -80,7 +80,7 @@ int AddImageFile(GdcContext *gdc, const char *path, HREGS store, float x0, float
   if (store) {
     // A scratch store, never written back.
     file->options = jRegsOpen("@gdctmp");
-    if (!file->options || !jRegsClear(file->options) || !jRegsCopyRegs(file->options, store)) return 0;
+    if (!file->options || !jRegsClear(file->options) || !DeviceCopyWholeStore(file->options, store)) return 0;
   }
   // Rows are read from the top: the rectangle is kept upright, only a
   // mirror across is honoured.

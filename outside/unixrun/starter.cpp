@@ -5,7 +5,9 @@
 // copy-on-write, so its other threads then fault on each page they write.
 // This small process does the starting instead: it reads shell scripts from
 // its standard input, starts each, answers on its standard output, and ends
-// with its input (when the process that started it has gone).
+// with its input (when the process that started it has gone). The programs
+// it started end with it (its lifeline, shell_start.h), so a caller that was
+// killed leaves no program running.
 #include <windows.h>
 
 #include <string>

@@ -9,55 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-namespace {
-
-typedef char *(CDECL *UnixNameFunc)(LPCWSTR dosName);
-
-bool ReadStatus(const std::string &path, int *status) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            NULL, OPEN_EXISTING, 0, NULL);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char text[32] = {0};
-  DWORD got = 0;
-  BOOL ok = ReadFile(file, text, sizeof(text) - 1, &got, NULL);
-  CloseHandle(file);
-  if (!ok || got == 0) return false;
-  text[got] = 0;
-  char *end = NULL;
-  long value = strtol(text, &end, 10);
-  if (end == text) return false;
-  *status = (int)value;
-  return true;
-}
-
-}  // namespace
-
 bool UnixIsWine() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-}
-
-bool UnixPathOf(const char *windowsPath, std::string *unixPath) {
-  if (!windowsPath || !unixPath) return false;
-  UnixNameFunc toUnix =
-      reinterpret_cast<UnixNameFunc>(reinterpret_cast<void *>(ShellKernel32Entry("wine_get_unix_file_name")));
-  if (!toUnix) return false;
-  std::wstring wide = ShellWiden(windowsPath, CP_ACP);
-  if (wide.empty()) return false;
-  char *name = toUnix(wide.c_str());
-  if (!name) return false;
-  *unixPath = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return !unixPath->empty();
-}
-
-std::string UnixQuote(const std::string &text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
 }
 
 namespace {
@@ -194,18 +148,6 @@ bool StartShell(const std::string &script) {
   return started < 0 ? ShellStartHere(script) : started == 1;
 }
 
-// Waits for a small number file the shell writes; false after limitMs.
-bool WaitForNumberFile(const std::string &path, ULONGLONG limitMs, int *value) {
-  ULONGLONG start = GetTickCount64();
-  DWORD pause = 1;
-  while (!ReadStatus(path, value)) {
-    if (GetTickCount64() - start > limitMs) return false;
-    Sleep(pause);
-    if (pause < 20) ++pause;
-  }
-  return true;
-}
-
 }  // namespace
 
 UnixProcess::~UnixProcess() {
@@ -220,6 +162,8 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   std::string folder;
   if (!UnixPathOf(options.folder.c_str(), &folder)) return false;
   folder_ = options.folder;
+  pipePath_.clear();
+  pipeWaiting_.clear();
   timeLimitSeconds_ = options.timeLimitSeconds;
   std::string statusPath = folder_ + "\\status", pidPath = folder_ + "\\pid";
   DeleteFileA(statusPath.c_str());
@@ -237,6 +181,10 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
     // program has ended.
     output = UnixQuote(options.stdoutPipe);
     pipePath_ = folder_ + "\\" + options.stdoutPipe;
+    pipeWaiting_ = pipePath_ + ".waiting";
+    HANDLE sign = CreateFileA(pipeWaiting_.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (sign == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(sign);
     script += "[ -e " + output + " ] && rm -f " + output + "; ";
     script += "mkfifo " + output + " && exec 3<>" + output + " || exit 1; ";
   }
@@ -251,7 +199,19 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   script += "</dev/null >" + output + " 2>" + UnixQuote(options.stderrName) + " 3>&- & ";
   // The number files are written by one echo each: a reader finds them
   // empty or whole, never in part.
-  script += "echo $! >pid; wait $!; s=$?; exec 3>&-; ";
+  // The group is registered with this process's lifeline, and killed at
+  // once when the lifeline has already gone.
+  script += "p=$!; echo $p >pid; if [ -n \"$ur_groups\" ]; then : >\"$ur_groups/$p\" 2>/dev/null || "
+            "{ kill -KILL -$p 2>/dev/null || kill -KILL $p; }; fi; ";
+  script += "wait $p; s=$?; [ -n \"$ur_groups\" ] && rm -f \"$ur_groups/$p\"; ";
+  if (!options.stdoutPipe.empty()) {
+    // What a short program wrote is lost with the pipe's last holder: the
+    // pipe is kept until the reader came (at most 30 seconds).
+    std::string waiting = UnixQuote(options.stdoutPipe + ".waiting");
+    script += "n=0; while [ -e " + waiting + " ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done; rm -f " +
+              waiting + "; ";
+  }
+  script += "exec 3>&-; ";
   // The pipe goes with the shell: Wine cannot delete a named pipe.
   if (!options.stdoutPipe.empty()) script += "rm -f " + output + "; ";
   script += "echo $s >status";
@@ -260,7 +220,7 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   status_ = -1;
   waited_ = false;
   int pid = 0;
-  if (!WaitForNumberFile(pidPath, 30000, &pid) || pid <= 0) {
+  if (!ShellWaitForNumberFile(pidPath, 30000, &pid) || pid <= 0) {
     // The shell never started the program: nothing to wait for.
     waited_ = true;
     return false;
@@ -270,13 +230,23 @@ bool UnixProcess::Start(const std::vector<std::string> &argv, const UnixRunOptio
   return true;
 }
 
+HANDLE UnixProcess::OpenPipe() {
+  if (pipePath_.empty()) return INVALID_HANDLE_VALUE;
+  HANDLE pipe = CreateFileA(pipePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_EXISTING, 0, NULL);
+  DeleteFileA(pipeWaiting_.c_str());
+  return pipe;
+}
+
 void UnixProcess::Stop() {
+  if (!pipeWaiting_.empty()) DeleteFileA(pipeWaiting_.c_str());
   std::lock_guard<std::mutex> hold(stopLock_);
   long number = pid_;
   // A program whose status is there has ended: its number may be taken.
   int status = 0;
   std::string folder;
-  if (waited_ || number <= 0 || ReadStatus(folder_ + "\\status", &status) || !UnixPathOf(folder_.c_str(), &folder)) {
+  if (waited_ || number <= 0 || ShellReadNumberFile(folder_ + "\\status", &status) ||
+      !UnixPathOf(folder_.c_str(), &folder)) {
     return;
   }
   // Process numbers are reused: only a process that still works in the
@@ -291,17 +261,18 @@ void UnixProcess::Stop() {
     return;
   }
   int done = 0;
-  if (WaitForNumberFile(mark, 10000, &done)) DeleteFileA(mark.c_str());
+  if (ShellWaitForNumberFile(mark, 10000, &done)) DeleteFileA(mark.c_str());
 }
 
 int UnixProcess::Wait() {
   if (waited_) return status_;
+  if (!pipeWaiting_.empty()) DeleteFileA(pipeWaiting_.c_str());
   // Without a time limit the wait is long but not endless: a shell that
   // never writes its status must not hang the caller for ever.
   ULONGLONG limitMs = timeLimitSeconds_ > 0 ? (ULONGLONG)(timeLimitSeconds_ + 30) * 1000 : 24ull * 3600 * 1000;
   std::string statusPath = folder_ + "\\status";
   int status = -1;
-  if (WaitForNumberFile(statusPath, limitMs, &status)) {
+  if (ShellWaitForNumberFile(statusPath, limitMs, &status)) {
     DeleteFileA(statusPath.c_str());
   } else {
     status = -1;

@@ -448,8 +448,7 @@ int RenderThroughPipe(const RenderRequest &request, const PrivateFolder &folder,
   DeliverResult last = kNoPage;
   {
     Watchdog watchdog(run, &gs);
-    PageStream stream(CreateFileA(gs.PipePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                  OPEN_EXISTING, 0, NULL));
+    PageStream stream(gs.OpenPipe());
     if (stream.Ok()) {
       std::vector<uint8_t> buffer;
       while ((last = DeliverPage(&stream, request, callbacks, run, &buffer)) == kDelivered) ++pages;

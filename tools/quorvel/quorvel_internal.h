@@ -155,7 +155,6 @@ std::string PlatePath(const char *folder, const char *source, int channel);
 // and adds them to the files the run wrote.
 int SeparatePlates(SeparatorSettings *settings, const char *source, HWND owner);
 
-#endif
 
 // ---------------------------------------------------------------------
 // Windows of the tool (quorvel_windows.h holds the main window's)
@@ -185,3 +184,5 @@ std::string HelpCommandLine(const char *program, const char *helpPath);
 
 // The module whose resources the windows use (the program's).
 HINSTANCE QuorvelInstance();
+
+#endif

@@ -1,17 +1,23 @@
 // Print road benchmark: 20 one-page A4 PDFs dropped into the hot folder at
 // once (auto-output on, one machine of the built-in laser driver at 600 dpi
 // whose port is a file), from the moment the files are in the hot folder to
-// the moment the last job reached the printed list. Prints jobs per minute
-// and where the time went, from the times at which the road's own log
-// lines arrived: the import (to the last job imported), the rasterisation
-// (start to end lines of each pass) and the sending of the pages (colour,
-// screening, compression and spooling in the driver, one figure: the driver
-// logs no stage of its own). The reference, run in the same process on the
-// same page: the rasteriser's page (jRasterizeCreateBitmap at 600 dpi with
-// the RIP settings the road's jobs take) plus the page printed through
-// Device and the driver to a file, as the driver benchmark prints it, three
-// times before the road and three times after (the mean of each part, as
-// the road's figure is a mean over its pages).
+// the moment the last job reached the printed list. The jobs are rasterised
+// at the resolution their RIP quality gives on a 600 dpi machine (the
+// import's resolution fit: quality 2 keeps 600 x 600 dpi for an A4 page,
+// each step below halves one axis), and the output names it. Without
+// arguments the road runs twice: with the environment's default quality
+// and with quality 2 (600 x 600 dpi); "--quality N" runs it once with N.
+// Prints jobs per minute and where the time went, from the times at which
+// the road's own log lines arrived: the import (to the last job imported),
+// the rasterisation (start to end lines of each pass) and the sending of
+// the pages (colour, screening, compression and spooling in the driver,
+// one figure: the driver logs no stage of its own). The reference, run in
+// the same process on the same page: the rasteriser's page
+// (jRasterizeCreateBitmap for the 600 dpi machine with the RIP settings the
+// road's jobs take) plus the page printed through Device and the driver to
+// a file, as the driver benchmark prints it, three times before the road
+// and three times after (the mean of each part, as the road's figure is a
+// mean over its pages).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "bench_machine.h"
 #include "bench_clock.h"
 #include "folder_tree.h"
 #include "job_import.h"
@@ -36,7 +43,7 @@
 
 namespace {
 
-const char *const kMachine = "Morlake Laser V527";
+const char *const kMachine = kBenchMachine;
 const int kPages = 20;
 const int kA4Width = 595, kA4Height = 842;   // points
 
@@ -89,36 +96,6 @@ std::string A4Pdf(int n) {
            n);
   return OnePagePdf(kA4Width, kA4Height, content, "<< /Font << /F1 5 0 R >> >>",
                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-}
-
-// The machine with its file port and plain colour, saved so that every
-// load finds it so.
-bool SetUpMachine(const std::string &printerFolder, const std::string &port, const std::string &work,
-                  MachineEntry *out) {
-  MachineList *list = MachineListLoad(printerFolder.c_str());
-  if (!list) return false;
-  MachineEntry entry;
-  const int found = MachineListFind(list, kMachine, &entry);
-  MachineListFree(list);
-  if (!found) return false;
-  entry.outputMode = 1;
-  strcpy(entry.outputFile, port.c_str());
-  if (jPdeviceOpenMachine(&entry) != 1) return false;
-  HREGS store = jRegsOpen((work + "\\machine.rgs").c_str());
-  bool ok = store != NULL;
-  if (ok) {
-    ColourAttributes colour;
-    jColAttrInit(&colour);
-    strcpy(colour.name, "Plain");
-    strcpy(colour.printerProfile, "*");
-    ok = jRegsOpenDirectory(store, "\\P\\COLATTR") && jColAttrWriteParam(store, &colour, 0, 0, 1) &&
-         jRegsOpenDirectory(store, "\\P") && jPdeviceNotifyParam(&entry, store, "") == 1;
-    jRegsClose(store);
-  }
-  ok = ok && jPdeviceSaveMachine(&entry) == 1;
-  jPdeviceCloseMachine(&entry);
-  *out = entry;
-  return ok;
 }
 
 // The reference: one page rasterised at 600 dpi with the jobs' RIP
@@ -191,41 +168,36 @@ int JobsRippedOtherwise(AppContext *c, const RipParam &settings) {
 
 bool Has(const std::string &line, const char *piece) { return line.find(piece) != std::string::npos; }
 
-}  // namespace
 
-int main() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string work = std::string(temp) + "road_bench";
-  const std::string printerFolder = work + "\\Printer", hot = work + "\\hot", drop = work + "\\drop";
-  const std::string port = work + "\\port.prn";
-  // A run stopped half-way leaves jobs and files behind: start afresh.
-  RemoveFolderTree(work.c_str());
-  for (const std::string &f : {work, printerFolder, hot, drop, work + "\\Job", work + "\\Storage"})
+// One run of the road with the jobs' RIP quality; false when it could not
+// be run to its end.
+bool RunRoad(const std::string &work, const std::string &printerFolder, const MachineEntry &entry,
+             int32_t quality) {
+  const std::string hot = work + "\\hot", drop = work + "\\drop";
+  for (const std::string &f : {hot, drop, work + "\\Job", work + "\\Storage"}) {
+    RemoveFolderTree(f.c_str());
     CreateDirectoryA(f.c_str(), NULL);
-  if (!CopyFileA((ProgramFolder() + "\\HV527KZ.dll").c_str(), (printerFolder + "\\HV527KZ.dll").c_str(), FALSE)) {
-    printf("the driver could not be copied\n");
-    return 1;
-  }
-  MachineEntry entry;
-  if (!SetUpMachine(printerFolder, port, work, &entry)) {
-    printf("the machine could not be set up\n");
-    return 1;
   }
   std::vector<std::string> dropped;
   for (int i = 0; i < kPages; ++i) {
     const std::string name = "page" + std::to_string(i + 1) + ".pdf";
-    if (!WriteFile(drop + "\\" + name, A4Pdf(i + 1))) return 1;
+    if (!WriteFile(drop + "\\" + name, A4Pdf(i + 1))) return false;
     dropped.push_back(name);
+  }
+  {
+    std::lock_guard<std::mutex> hold(gLinesLock);
+    gLines.clear();
   }
 
   // The context first: its RIP settings are the ones the jobs take.
   CRITICAL_SECTION logLock;
   InitializeCriticalSection(&logLock);
   AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (work + "\\Trnw6.exe").c_str());
-  if (!c) return 1;
+  if (!c) return false;
+  if (quality >= 0) c->env.rip.quality = quality;
 
-  // The RIP settings of an A4 job at 600 dpi, as the import makes them.
+  // The RIP settings of an A4 job on the 600 dpi machine, as the import
+  // makes them.
   RipParam ripSettings;
   {
     JobRecord job = {};
@@ -236,6 +208,9 @@ int main() {
     JobRipResolutionFit(&job);
     ripSettings = job.rip;
   }
+  printf("print road at RIP quality %d: the pages are rasterised at %d x %d dpi for the 600 dpi machine\n",
+         ripSettings.quality, ripSettings.dpiX, ripSettings.dpiY);
+  fflush(stdout);
 
   // The reference page three times before the road runs and three times
   // after it (the machine's speed drifts over minutes, and a page takes one
@@ -254,7 +229,8 @@ int main() {
   };
   if (!CopyFileA((drop + "\\" + dropped[0]).c_str(), referencePdf.c_str(), FALSE) || !references()) {
     printf("the reference page could not be printed\n");
-    return 1;
+    AppContextDestroy(c);
+    return false;
   }
 
   strcpy(c->printerFolder, printerFolder.c_str());
@@ -265,18 +241,21 @@ int main() {
   c->env.autoOutput = 1;
   static int panel;
   c->messageLog = MessageLogCreate((work + "\\message.log").c_str(), &panel, AddLine, NoText, &logLock);
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "RoadBenchWindow";
-  RegisterClassA(&wc);
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "RoadBenchWindow";
+    registered = RegisterClassA(&wc) != 0;
+  }
   HWND window = CreateWindowA("RoadBenchWindow", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
   AppContextAttach(window, c);
   c->mainWindow = window;
   c->parts.statusBar = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 270, 400, 30, window, NULL, NULL, NULL);
   if (!HotFolderStart(window)) {
     printf("the hot folder could not be watched\n");
-    return 1;
+    return false;
   }
   SetTimer(window, TIMER_AUTORUN, TIMER_AUTORUN_PERIOD, NULL);
 
@@ -296,9 +275,11 @@ int main() {
   }
   const double total = BenchSeconds() - start;
   KillTimer(window, TIMER_AUTORUN);
+  uint32_t id = HotFolderWatchId();
+  if (id) ShellNotifySet(window, 0, &id, NULL);
   if (!references()) {
     printf("the reference page could not be printed\n");
-    return 1;
+    return false;
   }
   auto mean = [](const std::vector<double> &v) {
     double sum = 0;
@@ -306,8 +287,6 @@ int main() {
     return sum / (double)v.size();
   };
   const double refRip = mean(rips), refPrint = mean(prints);
-  uint32_t id = HotFolderWatchId();
-  if (id) ShellNotifySet(window, 0, &id, NULL);
 
   // Where the time went, from the log lines' arrival (one worker at a
   // time, so the lines of one pass follow each other).
@@ -355,15 +334,16 @@ int main() {
   const int printed = p.printed;
   const double other = total - p.firstStart - p.gaps - p.rip - p.open - p.send - p.close;
   auto share = [&](double s) { return 100 * s / total; };
-  printf("print road: %d of %d A4 PDF pages at 600 dpi printed in %.2f s: %.1f jobs per minute\n", printed, kPages,
-         total, printed * 60.0 / total);
+  printf("print road: %d of %d A4 PDF pages rasterised at %d x %d dpi (RIP quality %d) for a 600 dpi machine,\n"
+         "  printed in %.2f s: %.1f jobs per minute\n",
+         printed, kPages, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, total, printed * 60.0 / total);
   printf("  import: last job imported %.2f s after the drop; first pass started after %.2f s (%.0f%%)\n",
          p.lastImport, p.firstStart, share(p.firstStart));
   printf("  RIP %.2f s (%.0f%%); machine open and page set-up %.2f s (%.0f%%); pages sent (composition, colour,\n"
          "  screening, compression, spooling) %.2f s (%.0f%%); device close %.2f s (%.0f%%); gaps between passes\n"
-         "  %.2f s (%.0f%%); the rest %.2f s (%.0f%%)\n",
-         p.rip, share(p.rip), p.open, share(p.open), p.send, share(p.send), p.close, share(p.close), p.gaps,
-         share(p.gaps), other, share(other));
+         "  (the queue's timer tick, every %d ms) %.2f s (%.0f%%); the rest %.2f s (%.0f%%)\n",
+         p.rip, share(p.rip), p.open, share(p.open), p.send, share(p.send), p.close, share(p.close),
+         TIMER_AUTORUN_PERIOD, p.gaps, share(p.gaps), other, share(other));
 
   if (const int other = JobsRippedOtherwise(c, ripSettings))
     printf("  (%d jobs were rasterised with other RIP settings than the reference)\n", other);
@@ -390,6 +370,7 @@ int main() {
   printf("  reference pages (rasteriser + driver page, s):");
   for (size_t i = 0; i < rips.size(); ++i) printf(" %.2f+%.2f", rips[i], prints[i]);
   printf("\n");
+  fflush(stdout);
   AppContextDetach(window);
   DestroyWindow(window);
   MessageLog *messages = c->messageLog;
@@ -397,5 +378,42 @@ int main() {
   AppContextDestroy(c);
   MessageLogFree(messages);
   DeleteCriticalSection(&logLock);
-  return done ? 0 : 1;
+  return done;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // The qualities to run: the default's and 2 (600 x 600 dpi), or the one
+  // asked for; -1 is the environment's default.
+  std::vector<int32_t> qualities = {-1, 2};
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--quality") == 0 && i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '2' &&
+        !argv[i + 1][1]) {
+      qualities = {argv[++i][0] - '0'};
+    } else {
+      printf("usage: road_bench [--quality 0|1|2]\n");
+      return 2;
+    }
+  }
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string work = std::string(temp) + "road_bench";
+  const std::string printerFolder = work + "\\Printer";
+  const std::string port = work + "\\port.prn";
+  // A run stopped half-way leaves jobs and files behind: start afresh.
+  RemoveFolderTree(work.c_str());
+  for (const std::string &f : {work, printerFolder}) CreateDirectoryA(f.c_str(), NULL);
+  if (!CopyFileA((ProgramFolder() + "\\HV527KZ.dll").c_str(), (printerFolder + "\\HV527KZ.dll").c_str(), FALSE)) {
+    printf("the driver could not be copied\n");
+    return 1;
+  }
+  MachineEntry entry;
+  if (!SetUpMachine(printerFolder, port, work, &entry)) {
+    printf("the machine could not be set up\n");
+    return 1;
+  }
+  bool ok = true;
+  for (int32_t quality : qualities) ok = RunRoad(work, printerFolder, entry, quality) && ok;
+  return ok ? 0 : 1;
 }

@@ -52,11 +52,22 @@ extern "C" {
 #define JOB_IMPORT_PARKED 2       /* parked in WAIT */
 #define JOB_IMPORT_NOT_PARKED 3   /* the interpreter is busy and WAIT has the name: left where it is */
 #define JOB_IMPORT_FAILED 4       /* no job; nothing was made, the source is where it was */
+#define JOB_IMPORT_CANCELLED 5    /* cancelled while loading: as JOB_IMPORT_FAILED */
 
 /* keepSource 0 moves the file (into the job folder or WAIT), else copies
  * it. The new element of JOB_LIST_READY, or NULL. */
 ExtElem *JobImportFile(HWND mainWindow, const char *path, int keepSource);
 ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepSource, int32_t *outcome);
+/* A load that takes long (an interpreter rendering the source) keeps the
+ * window's thread painting and answering sent messages, and after
+ * IMPORT_WAIT_SHOW_MS shows a progress window (owned by the main window,
+ * which is disabled meanwhile) naming the file, with a cancel button.
+ * JobImportWaitWindow: that window, NULL while none is shown.
+ * JobImportCancel: the cancel of the running import, as the button does;
+ * 1 when an import runs. Safe from any thread. */
+#define IMPORT_WAIT_SHOW_MS 500
+HWND JobImportWaitWindow(void);
+int JobImportCancel(void);
 /* Imports every file of the folder (move mode) that is ready; 1 when the
  * folder was scanned, 0 for an empty text, a missing folder, a window
  * without context and while another scan runs. */

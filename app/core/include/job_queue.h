@@ -30,8 +30,6 @@ extern "C" {
 /* wParam: JOB_VIEW_* flags. */
 #define WM_JOB_VIEWS (WM_APP + 0x40)
 #define WM_JOB_QUEUE_ABORT (WM_APP + 0x41)
-/* A worker has ended and freed its slot: the queue ticks at once. */
-#define WM_JOB_WORKER_END (WM_APP + 0x42)
 
 #define JOB_VIEW_REDRAW_READY 0x1     /* the waiting list's row texts */
 #define JOB_VIEW_REFRESH_READY 0x2    /* the waiting list refilled */
@@ -50,14 +48,12 @@ int JobQueuePreRipSelected(HWND mainWindow);
  * WM_JOB_QUEUE_ABORT and nothing starts until that is handled. */
 void JobQueueAbort(HWND mainWindow);
 /* The TIMER_AUTORUN tick: the auto-output step, then a start without
- * force when it queued nothing; a nested tick does nothing. The same tick
- * also runs when a worker ends (WM_JOB_WORKER_END) and after a folder
- * import that added jobs, so the next job does not wait for the timer. */
+ * force when it queued nothing; a nested tick does nothing. A job queued
+ * behind a running one starts on the first tick after the worker ended. */
 int JobQueueTimer(HWND mainWindow);
 
 /* The road's messages of the main window (WM_HOTFOLDER_NOTIFY,
- * WM_JOB_VIEWS, WM_JOB_QUEUE_ABORT, WM_JOB_WORKER_END, WM_TIMER of
- * TIMER_AUTORUN): 1 and the result when handled, else 0. */
+ * WM_JOB_VIEWS, WM_JOB_QUEUE_ABORT, WM_TIMER of TIMER_AUTORUN): 1 and the result when handled, else 0. */
 int JobRoadMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
 
 #ifdef __cplusplus

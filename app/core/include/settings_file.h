@@ -20,9 +20,12 @@ extern "C" {
 #define SETTINGS_FILE_DAMAGED 2
 #define SETTINGS_FILE_UNREADABLE 3   /* exists, but cannot be opened or read */
 
+#define SETTINGS_FILE_KEPT_COPIES 5   /* damaged copies kept aside per file */
+
 int SettingsFileCheck(const char *path);
 /* Renames the file to "<path>.damaged-YYYYMMDD-HHMMSS[-n]"; 1 and the new
- * path (keptSize bytes) on success. */
+ * path (keptSize bytes) on success. Of the copies of one file kept so, the
+ * newest SETTINGS_FILE_KEPT_COPIES stay; older ones are deleted. */
 int SettingsFileKeepAside(const char *path, char *kept, int keptSize);
 
 #ifdef __cplusplus

@@ -95,6 +95,11 @@ HBITMAP DrawingRenderBitmap(const char *path, SourceInfo *info, HDC dc, int32_t 
  * resolution, colour space and file size. */
 HBITMAP ImageRenderBitmap(SourceInfo *info, HREGS store, HDC dc, const char *path, int32_t maxWidth,
                           int32_t maxHeight);
+/* The cancel poll of the images opened on the calling thread: a loader
+ * that waits long at open (an interpreter rendering the page) asks
+ * poll(handle) between its waits, and an answer of 0 ends the open as
+ * failed. A NULL poll: none (the default). */
+void SourceRenderSetPoll(int32_t (*poll)(intptr_t handle), intptr_t handle);
 
 /* One row of an image colour space turned in place (the buffer holds
  * width x 4 bytes) into 3-byte B, G, R pixels (RGB kinds, alpha laid over

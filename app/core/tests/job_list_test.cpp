@@ -5,7 +5,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "job_fixture.h"
+#include "settings_file.h"
 #include "scoped_handle.h"
 
 namespace {
@@ -97,6 +100,39 @@ TEST_F(JobListTest, ListsRoundTripByteForByte) {
   ASSERT_EQ(1, JobListsSaveContext(other));
   EXPECT_EQ(jobFile, ListFile("Job"));
   EXPECT_EQ(storageFile, ListFile("Storage"));
+  AppContextDestroy(other);
+}
+
+// Texts longer than their field are cut without splitting a double-byte
+// character, and the cut text survives the next save and load whole.
+TEST_F(JobListTest, LongDoubleByteTextsAreCutBetweenCharacters) {
+  AddJob(JOB_LIST_READY, "a.jpg", "a");
+  ASSERT_EQ(1, JobListsSaveContext(context));
+  std::string longTitle, longGroup;
+  for (int i = 0; i < 200; ++i) longTitle += "表", longGroup += "ソ";  // trail bytes 0x5C and 0x83
+  std::string file = ListFile("Job");
+  const size_t title = file.find("TITLE = a\r\n"), group = file.find("GROUP = \r\n");
+  ASSERT_NE(std::string::npos, title);
+  ASSERT_NE(std::string::npos, group);
+  file.replace(title, strlen("TITLE = a"), "TITLE = " + longTitle);
+  file.replace(group, strlen("GROUP = "), "GROUP = " + longGroup);
+  ASSERT_TRUE(WriteBytes(dir / "Job\\list.rgs", file));
+
+  AppContext *other = Reload();
+  JobRecord *job = JobOfElem(jChainelGetFirst(other->jobLists[JOB_LIST_READY]));
+  ASSERT_TRUE(job);
+  // As many whole characters as fit before the terminator (the fields'
+  // sizes are even, so a cut by bytes would keep half a character).
+  EXPECT_EQ(longTitle.substr(0, 2 * ((JOB_TITLE_SIZE - 1) / 2)), job->title);
+  EXPECT_EQ(longGroup.substr(0, 2 * ((JOB_PATH_SIZE - 1) / 2)), job->group);
+  const std::string cutTitle = job->title, cutGroup = job->group;
+  ASSERT_EQ(1, JobListsSaveContext(other));
+  AppContextDestroy(other);
+  other = Reload();
+  job = JobOfElem(jChainelGetFirst(other->jobLists[JOB_LIST_READY]));
+  ASSERT_TRUE(job);
+  EXPECT_EQ(cutTitle, job->title);
+  EXPECT_EQ(cutGroup, job->group);
   AppContextDestroy(other);
 }
 
@@ -200,6 +236,35 @@ TEST_F(JobListTest, EmptyListsAndMissingFiles) {
   EXPECT_TRUE(kept);
   AppContextDestroy(third);
   AppContextDestroy(other);
+}
+
+// Every damaged load keeps one more copy aside: only the newest few stay,
+// ordered by their time and then their number; other names are left alone.
+TEST_F(JobListTest, OnlyTheNewestDamagedCopiesStay) {
+  const char *const older[] = {
+      "list.rgs.damaged-20200101-000000",   "list.rgs.damaged-20200101-000000-9",
+      "list.rgs.damaged-20200101-000000-10", "list.rgs.damaged-20210101-120000",
+      "list.rgs.damaged-20190101-000000",   "list.rgs.damaged-20220101-120000",
+      "list.rgs.damaged-20220101-120000-1", "list.rgs.damaged-20180101-000000",
+  };
+  for (const char *name : older) ASSERT_TRUE(WriteBytes(dir / (std::string("Job\\") + name), "old"));
+  const char *const others[] = {"list.rgs.damaged-notes", "table.rgs.damaged-20000101-000000",
+                                "list.rgs.damaged-20000101-000000-x"};
+  for (const char *name : others) ASSERT_TRUE(WriteBytes(dir / (std::string("Job\\") + name), "other"));
+  WriteBytes(dir / "Job\\list.rgs", std::string("\x01\x02\x03", 3));
+  AppContextDestroy(Reload());
+  std::vector<std::string> kept;
+  for (const std::string &name : FolderNames(dir / "Job"))
+    if (name.find("list.rgs.damaged-") == 0 && ReadBytes(dir / ("Job\\" + name)) != "other") kept.push_back(name);
+  ASSERT_EQ((size_t)SETTINGS_FILE_KEPT_COPIES, kept.size());
+  std::sort(kept.begin(), kept.end());
+  // The new copy (dated now) and the four newest old ones.
+  const std::vector<std::string> expected = {
+      "list.rgs.damaged-20200101-000000-10", "list.rgs.damaged-20210101-120000",
+      "list.rgs.damaged-20220101-120000", "list.rgs.damaged-20220101-120000-1"};
+  EXPECT_EQ(expected, std::vector<std::string>(kept.begin(), kept.begin() + 4));
+  EXPECT_EQ(std::string("\x01\x02\x03", 3), ReadBytes(dir / ("Job\\" + kept[4])));
+  for (const char *name : others) EXPECT_TRUE(Exists(dir / (std::string("Job\\") + name))) << name;
 }
 
 TEST_F(JobListTest, ReorderTheShownList) {

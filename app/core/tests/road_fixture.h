@@ -119,7 +119,6 @@ class RoadTest : public ::testing::Test {
   CRITICAL_SECTION logLock;
 };
 
-#endif
 
 // Source files of the road's tests.
 // A PNG of width x height at dpi: its left half one colour, its right half
@@ -140,3 +139,5 @@ struct PrintedPage {
   double Density(int ink, double x0, double y0, double x1, double y1) const;
 };
 PrintedPage ReadPrinted(const std::string &stream, int widthDots);
+
+#endif

@@ -2,6 +2,8 @@
 // while the interpreter is busy, files that are still being written,
 // sources that cannot be imported, the parked files' return and the
 // watch's registration.
+#include <thread>
+
 #include "road_fixture.h"
 
 namespace {
@@ -301,6 +303,117 @@ TEST_F(ImportTest, FileDroppedDuringThePauseIsImported) {
   EXPECT_EQ(0, JobImportFolderPending());
   ASSERT_TRUE(MoveFileA(second.c_str(), Hot("second.png").c_str()));
   EXPECT_TRUE(Until([&] { return Find(JOB_LIST_READY, "second.png") != nullptr; })) << Notices() << " pending " << JobImportFolderPending() << " exists " << Exists(Hot("second.png"));
+}
+
+// A visible window of the test's thread that counts its paints.
+struct PaintedWindow {
+  static volatile LONG paints;
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+      InterlockedIncrement(&paints);
+      PAINTSTRUCT ps;
+      BeginPaint(w, &ps);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  HWND window = NULL;
+  PaintedWindow() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "ImportPaintedWindow";
+    RegisterClassA(&wc);
+    window = CreateWindowA("ImportPaintedWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, NULL, NULL,
+                           NULL, NULL);
+  }
+  ~PaintedWindow() { DestroyWindow(window); }
+};
+volatile LONG PaintedWindow::paints = 0;
+
+// What another thread saw of an import that waits on the interpreter.
+struct WaitSeen {
+  HWND progress = NULL;
+  bool answered = false, painted = false, visible = false, mainEnabled = true;
+  DWORD cancelledAt = 0;
+};
+
+// Waits for the import's progress window, looks at the window's thread
+// and cancels, through the window's button or the call.
+std::thread CancelWhenShown(HWND mainWindow, HWND painter, bool byButton, WaitSeen *seen) {
+  return std::thread([=] {
+    for (int i = 0; i < 600 && !(seen->progress = JobImportWaitWindow()); ++i) Sleep(50);
+    if (seen->progress) {
+      DWORD_PTR result = 0;
+      seen->answered = SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_BLOCK, 3000, &result) != 0;
+      const LONG before = InterlockedCompareExchange(&PaintedWindow::paints, 0, 0);
+      InvalidateRect(painter, NULL, TRUE);
+      for (int i = 0; i < 60 && InterlockedCompareExchange(&PaintedWindow::paints, 0, 0) == before; ++i) Sleep(50);
+      seen->painted = InterlockedCompareExchange(&PaintedWindow::paints, 0, 0) != before;
+      seen->visible = IsWindowVisible(seen->progress) != 0;
+      seen->mainEnabled = IsWindowEnabled(mainWindow) != 0;
+    }
+    seen->cancelledAt = GetTickCount();
+    if (seen->progress && byButton)
+      PostMessageA(GetDlgItem(seen->progress, IDCANCEL), BM_CLICK, 0, 0);
+    else
+      JobImportCancel();
+  });
+}
+
+// An endless PostScript file: its import waits on the interpreter, while
+// the window's thread goes on painting and answering; the progress window
+// shows, and its cancel ends the import within seconds without a job. From
+// the hot folder, the cancelled file is kept in ERROR and not tried again.
+TEST_F(ImportTest, EndlessPostScriptIsCancelledFromTheProgressWindow) {
+  const std::string endless = "%!PS\n{ 1 pop } loop\n";
+  const std::string ps = dir / "endless.ps";
+  ASSERT_TRUE(WriteBytes(ps, endless));
+  PaintedWindow painter;
+  ASSERT_TRUE(painter.window);
+  EXPECT_EQ(0, JobImportCancel());   // no import runs
+  {
+    SCOPED_TRACE("the window's button");
+    WaitSeen seen;
+    std::thread helper = CancelWhenShown(window, painter.window, true, &seen);
+    int32_t outcome = 0;
+    ExtElem *e = JobImportFileEx(window, ps.c_str(), 1, &outcome);
+    const DWORD returnedAt = GetTickCount();
+    helper.join();
+    ASSERT_TRUE(seen.progress);
+    EXPECT_TRUE(seen.answered);
+    EXPECT_TRUE(seen.painted);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_FALSE(seen.mainEnabled);
+    EXPECT_LT(returnedAt - seen.cancelledAt, 5000u);
+    EXPECT_EQ(nullptr, e);
+    EXPECT_EQ(JOB_IMPORT_CANCELLED, outcome);
+    EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+    EXPECT_TRUE(FolderNames(context->jobFolder).empty());
+    EXPECT_EQ(endless, ReadBytes(ps));
+    EXPECT_EQ(nullptr, JobImportWaitWindow());
+    EXPECT_FALSE(IsWindow(seen.progress));
+    EXPECT_TRUE(IsWindowEnabled(window));
+  }
+  {
+    SCOPED_TRACE("the hot folder, cancelled by the call");
+    ASSERT_TRUE(WriteBytes(Hot("endless.ps"), endless));
+    EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));   // the first look
+    WaitSeen seen;
+    std::thread helper = CancelWhenShown(window, painter.window, false, &seen);
+    EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+    const DWORD returnedAt = GetTickCount();
+    helper.join();
+    EXPECT_TRUE(seen.progress);
+    EXPECT_LT(returnedAt - seen.cancelledAt, 5000u);
+    EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+    EXPECT_TRUE(FolderNames(context->jobFolder).empty());
+    EXPECT_TRUE(Exists(Hot("ERROR\\endless.ps")));
+    EXPECT_FALSE(Exists(Hot("endless.ps")));
+    EXPECT_TRUE(log.Has("取り込めないファイルを移しました <FILE: endless.ps"));
+  }
+  EXPECT_EQ(0, JobImportCancel());
 }
 
 // An abort asked for on a worker's thread is carried out on the window's.

@@ -163,47 +163,90 @@ TEST_F(PrintRoadTest, CancelAfterTheLastPageKeepsTheJobPrinted) {
   EXPECT_TRUE(log.Has("印刷処理が完了しました"));
 }
 
-// Jobs queued together run one after the other with no timer running:
-// the next one starts when a worker ends.
-TEST_F(PrintRoadTest, NextJobStartsWhenTheWorkerEnds) {
+// Jobs queued together run one after the other, each started by the
+// queue's timer tick after the previous worker ended: without a tick the
+// next one waits, queued.
+TEST_F(PrintRoadTest, NextJobWaitsForTheTimerTick) {
   JobRecord *a = ImportedPng("a.png");
   JobRecord *b = ImportedPng("b.png");
   JobRecord *c = ImportedPng("c.png");
   ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(3, JobQueuePrintSelected(window));
-  EXPECT_TRUE(Until([&] { return Idle() && Jobs(JOB_LIST_FINISH).size() == 3; }));
+  EXPECT_EQ(3, JobQueuePrintSelected(window));   // the first starts at once
+  JobRecord *const order[] = {a, b, c};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Until([&] { return Idle() && Jobs(JOB_LIST_FINISH).size() == i + 1; }));
+    EXPECT_EQ(JOB_STATE_PRINTED, order[i]->state);
+    // The worker has ended; messages go on while no tick comes.
+    Until([] { return false; }, 600);
+    EXPECT_TRUE(Idle());
+    for (size_t k = i + 1; k < 3; ++k) EXPECT_EQ(JOB_STATE_PRINT_QUEUED, order[k]->state);
+    EXPECT_EQ(1, JobQueueTimer(window));
+    if (i + 1 < 3) {
+      EXPECT_TRUE(context->runningPrintJob != nullptr);
+      EXPECT_EQ(JOB_STATE_PRINTING, order[i + 1]->state);
+    } else {
+      EXPECT_TRUE(Idle());   // the tick after the third finds nothing
+    }
+  }
   EXPECT_EQ(3, log.Count("印刷処理が完了しました"));
 }
 
-// A PDF rasterised into a raster image: the interpreter is free again
-// while its pages are sent, and files parked during the rasterisation come
-// back before the pages are sent.
-TEST_F(PrintRoadTest, InterpreterIsFreeWhileARasterPageIsSent) {
+// With auto-output on, a file the hot folder imports stays idle until the
+// queue's next tick queues and starts it.
+TEST_F(PrintRoadTest, ImportedJobWaitsForTheTimerTick) {
+  context->env.autoOutput = 1;
+  ASSERT_TRUE(SavePng(dir / "photo.png", 40, 20, 72, kRed, kBlue));
+  ASSERT_TRUE(MoveFileA((dir / "photo.png").c_str(), Hot("photo.png").c_str()));
+  for (int look = 0; look < 2 && !Find(JOB_LIST_READY, "photo.png"); ++look)
+    EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  JobRecord *job = Find(JOB_LIST_READY, "photo.png");
+  ASSERT_TRUE(job);
+  Until([] { return false; }, 300);
+  EXPECT_EQ(JOB_STATE_IDLE, job->state);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(1, JobQueueTimer(window));
+  EXPECT_EQ(JOB_STATE_PRINTING, job->state);
+  EXPECT_TRUE(Until([&] { return Idle() && Find(JOB_LIST_FINISH, "photo.png"); }));
+}
+
+// A PDF rasterised into a raster image: the interpreter stays held while
+// its pages are sent, so a PDF imported meanwhile is parked; the files
+// parked before and during the pass come back only once it has ended.
+TEST_F(PrintRoadTest, InterpreterIsHeldWhileThePagesAreSent) {
   ASSERT_TRUE(WriteBytes(dir / "label.pdf", PdfPage(100, 50, kRed, kBlue)));
+  ASSERT_TRUE(WriteBytes(dir / "late.pdf", PdfPage(100, 50, kBlue, kRed)));
   JobRecord *job = JobOfElem(JobImportFile(window, (dir / "label.pdf").c_str(), 1));
   ASSERT_TRUE(job);
   job->selected = 1;
   CreateDirectoryA(Hot("WAIT").c_str(), NULL);
   ASSERT_TRUE(WriteBytes(Wait("parked.pdf"), "parked"));
-  int free = -1;
-  bool returned = false;
+  // The worker waits at its first page's send start until the window's
+  // thread has tried its import.
+  HANDLE sending = CreateEventA(NULL, TRUE, FALSE, NULL), tried = CreateEventA(NULL, TRUE, FALSE, NULL);
+  bool returnedEarly = true;
   log.onLine = [&](const std::string &line) {
     if (line.find("1枚目の印刷データを送信開始") == std::string::npos) return;
-    returned = Exists(Hot("parked.pdf"));
-    // Asked from another thread: the worker could take its own mutex again.
-    std::thread([&] {
-      HANDLE m = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, APP_CONVERSION_MUTEX);
-      const DWORD r = m ? WaitForSingleObject(m, 0) : WAIT_FAILED;
-      free = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-      if (free) ReleaseMutex(m);
-      if (m) CloseHandle(m);
-    }).join();
+    returnedEarly = Exists(Hot("parked.pdf"));
+    SetEvent(sending);
+    WaitForSingleObject(tried, 60000);
   };
   EXPECT_EQ(1, JobQueuePrintSelected(window));
+  ASSERT_TRUE(Until([&] { return WaitForSingleObject(sending, 0) == WAIT_OBJECT_0; }));
+  int32_t outcome = 0;
+  EXPECT_EQ(nullptr, JobImportFileEx(window, (dir / "late.pdf").c_str(), 1, &outcome));
+  EXPECT_EQ(JOB_IMPORT_PARKED, outcome);
+  EXPECT_TRUE(Exists(Wait("late.pdf")));
+  SetEvent(tried);
   ASSERT_TRUE(Until([&] { return Idle() && Find(JOB_LIST_FINISH, "label.pdf"); }));
-  EXPECT_EQ(1, free);
-  EXPECT_TRUE(returned);
+  EXPECT_FALSE(returnedEarly);
+  EXPECT_TRUE(Exists(Hot("parked.pdf")));
+  EXPECT_TRUE(Exists(Hot("late.pdf")));
+  EXPECT_TRUE(FolderNames(Hot("WAIT")).empty());
+  EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size() + Jobs(JOB_LIST_FINISH).size());
   ExpectHalves(Printed(job), kRed, kBlue);
+  CloseHandle(sending);
+  CloseHandle(tried);
 }
 
 TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {

@@ -12,7 +12,9 @@
 //     printed through Device, the plug-in and SPOOL to a file, the PDF drawn
 //     through the loader host, as a multiple of gs -r600 -sDEVICE=bitcmyk on
 //     the same page.
-// "--job" stops after these two.
+// "--job" stops after these two. Pages are printed with the band loop's
+// helper threads and with every step on the printing thread
+// (HV527KZ_BAND_THREADS=1), the better of two each.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -102,7 +104,12 @@ bool Configure(MachineEntry *entry, const char *type) {
 }
 
 // One page through Device, from opening the print device; seconds, or -1.
-double PrintPage(MachineEntry *entry, const std::string &photo) {
+// threads: HV527KZ_BAND_THREADS for the page (1: every step on the printing
+// thread, as before the band loop had helper threads), 0 the default.
+double PrintPage(MachineEntry *entry, const std::string &photo, int threads = 0) {
+  char count[16];
+  snprintf(count, sizeof count, "%d", threads);
+  SetEnvironmentVariableA("HV527KZ_BAND_THREADS", threads > 0 ? count : NULL);
   double start = Now();
   PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
   if (!d) return -1;
@@ -117,7 +124,19 @@ double PrintPage(MachineEntry *entry, const std::string &photo) {
   jPdeviceEndDoc(d);
   double seconds = Now() - start;
   jPdeviceClose(d);
+  SetEnvironmentVariableA("HV527KZ_BAND_THREADS", NULL);
   return ok ? seconds : -1;
+}
+
+// The better of rounds pages, seconds (-1 when one failed).
+double BestPage(MachineEntry *entry, const std::string &photo, int threads, int rounds) {
+  double best = -1;
+  for (int round = 0; round < rounds; ++round) {
+    const double took = PrintPage(entry, photo, threads);
+    if (took < 0) return -1;
+    best = best < 0 || took < best ? took : best;
+  }
+  return best;
 }
 
 // The stages of the band loop timed one by one on the compiled-in code.
@@ -312,18 +331,17 @@ void ComparePdfWithGhostscript(MachineEntry *entry) {
   }
   DeleteFileA(folder.File("page.cmyk").c_str());
   if (!Configure(entry, "0")) return;
-  double road = 0;
-  for (int round = 0; round < 2; ++round) {
-    const double took = PrintPage(entry, folder.File("page.pdf"));
-    if (took < 0) {
-      printf("the PDF page did not print\n");
-      return;
-    }
-    road = round == 0 || took < road ? took : road;
+  const double road = BestPage(entry, folder.File("page.pdf"), 0, 2);
+  const double single = BestPage(entry, folder.File("page.pdf"), 1, 2);
+  if (road < 0 || single < 0) {
+    printf("the PDF page did not print\n");
+    return;
   }
-  printf("two-photograph PDF page, A4 600 dpi: gs -sDEVICE=bitcmyk %.2f s; Device, HV527KZ, SPOOL to a file %.2f s\n",
-         gs, road);
-  printf("  ratio print road / gs bitcmyk: %.2f\n", road / gs);
+  printf("two-photograph PDF page, A4 600 dpi: gs -sDEVICE=bitcmyk %.2f s; Device, HV527KZ, SPOOL to a file %.2f s"
+         " (one thread %.2f s)\n",
+         gs, road, single);
+  printf("  ratio print road / gs bitcmyk: %.2f (one thread %.2f); one thread / helper threads: %.2f\n", road / gs,
+         single / gs, single / road);
   Stages(folder.File("page.pdf"), 0, folder.File("stages.prn").c_str());
 }
 
@@ -358,9 +376,10 @@ int main(int argc, char **argv) {
     if (!Configure(&entry, type)) return 1;
     for (int content = 0; content < 2; ++content) {
       const std::string &image = content ? photo : std::string();
-      double seconds = PrintPage(&entry, image);
-      printf("A4 600 dpi, %s, %s: %.2f s per page, %.1f Mdots/s\n", content ? "placed photograph" : "flat colour",
-             *type == '0' ? "error diffusion" : "dot screen", seconds, 4960.0 * 7015 / seconds / 1e6);
+      double seconds = BestPage(&entry, image, 0, 2), single = BestPage(&entry, image, 1, 2);
+      printf("A4 600 dpi, %s, %s: %.2f s per page, %.1f Mdots/s; one thread %.2f s (ratio %.2f)\n",
+             content ? "placed photograph" : "flat colour", *type == '0' ? "error diffusion" : "dot screen", seconds,
+             4960.0 * 7015 / seconds / 1e6, single, single / seconds);
       Stages(image, *type - '0', output.c_str());
     }
   }

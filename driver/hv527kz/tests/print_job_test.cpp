@@ -4,6 +4,7 @@
 // checked for the dot density its colour should give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -428,6 +429,107 @@ TEST_F(PrintJobTest, ZeroInkLimitBecomesTheDefaultAndBadCallsFail) {
   EXPECT_EQ(0, jPrintStartDoc(nullptr));
   PrintJob noMachine = {};
   EXPECT_EQ(0, jPrintDrawPage(&noMachine, 0, 0, 1, 1));
+}
+
+// A smooth RGB photograph with texture, w x h, written as PNG.
+std::string WritePhotoPng(const char *name, int w, int h) {
+  std::string path = ProgramFolder() + "\\" + name;
+  PixorbSaver *saver = jImgSaver_CreateInstance(path.c_str());
+  if (!saver) return "";
+  jImgSaver_SetImageWidth(saver, w);
+  jImgSaver_SetImageHeight(saver, h);
+  jImgSaver_SetColorSpace(saver, IMGCS_RGB);
+  jImgSaver_SetResolution(saver, 150, 150);
+  jImgSaver_OpenImage(saver);
+  std::vector<uint8_t> row((size_t)w * 3);
+  uint32_t seed = 5;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int n = (int)(seed >> 28) - 8;
+      row[(size_t)x * 3] = (uint8_t)std::min(255, std::max(0, x * 255 / w + n));
+      row[(size_t)x * 3 + 1] = (uint8_t)std::min(255, std::max(0, y * 255 / h - n));
+      row[(size_t)x * 3 + 2] = (uint8_t)std::min(255, std::max(0, (x + y) * 255 / (w + h) + n));
+    }
+    jImgSaver_WriteImage(saver, y, row.data());
+  }
+  return jImgSaver_Close(saver) ? path : "";
+}
+
+uint64_t StreamHash(const std::string &bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The printer stream of a page of several bands (40 x 120 mm at 600 dpi:
+// two bands) under each kind of setting is byte for byte the stream that
+// the one-row-at-a-time band loop wrote (its size and hash kept here), the
+// diffusion noise fixed.
+TEST_F(PrintJobTest, StreamOfEverySettingStaysTheSame) {
+  std::string photo = WritePhotoPng("hv527kz_identity.png", 160, 240);
+  ASSERT_FALSE(photo.empty());
+  std::string folder = ProgramFolder() + "\\repeat";
+  const char *redMap =
+      "<PIGMARA>\r\n    COMPONENT = 3\r\n    OUTPUT = 4\r\n    SCALE = 255\r\n"
+      "    <COLOR_0000>\r\n        NAME = Red\r\n        INPUT = 255,0,0\r\n"
+      "        VALUE = 0,40,128,0\r\n    </COLOR_0000>\r\n</PIGMARA>\r\n";
+  struct Case {
+    const char *name;
+    std::map<std::string, std::string> keys;
+    int space;
+    const char *spots;
+    bool repeat;
+    int cancelAfter;
+    size_t size;
+    uint64_t hash;
+  } cases[] = {
+      {"diffusion RGB", {}, RENDCOL_RGB, "", false, -1, 1778420, 0x63a3bbe11b4f13abull},
+      {"diffusion CMYK", {}, RENDCOL_CMYK, "", false, -1, 1663443, 0x99ad4dc960c47f86ull},
+      {"dots",
+       {{"SCREENING_C_TYPE", "1"}, {"SCREENING_M_TYPE", "1"}, {"SCREENING_Y_TYPE", "1"}, {"SCREENING_K_TYPE", "1"}},
+       RENDCOL_RGB, "", false, -1, 1225251, 0x247b39a0953ad1fbull},
+      {"mixed with density",
+       {{"SCREENING_M_TYPE", "1"}, {"SCREENING_K_TYPE", "1"}, {"CORR_MULTIPLICATE_C", "80"},
+        {"CORR_MULTIPLICATE_Y", "120"}},
+       RENDCOL_RGB, "", false, -1, 1232969, 0xf6f6159b3cd9f10ull},
+      {"monotone", {{"MONOTONE", "1"}, {"MONOTONE_INK", "1"}}, RENDCOL_RGB, "", false, -1, 329389, 0x68bab94c6acf3ab6ull},
+      {"removal filter", {{"REMOVAL_FILTER", "1"}, {"REMOVAL_TOLERANCE_VALUE", "20"}}, RENDCOL_RGB, "", false, -1, 301425, 0x7a11e90e2cd6c392ull},
+      {"spot map", {}, RENDCOL_RGB, redMap, false, -1, 318272, 0x9e05ab5db8d59011ull},
+      {"white row mode", {{"INKTYPE", "1"}, {"WHITE_SAMPLING", "0"}, {"WHITE_USE_OFFSET", "0"}}, RENDCOL_RGB, "", false,
+       -1, 536753, 0xa99e6373e101bcacull},
+      {"white page mode", {{"INKTYPE", "1"}, {"WHITE_SAMPLING", "1"}}, RENDCOL_RGB, "", false, -1, 535572, 0xbcd14bf0531dc9c4ull},
+      {"white offset",
+       {{"INKTYPE", "1"}, {"WHITE_SAMPLING", "0"}, {"WHITE_USE_OFFSET", "1"}, {"WHITE_OFFSET_VALUE", "0.50"},
+        {"SCREENING_K_TYPE", "1"}},
+       RENDCOL_RGB, "", false, -1, 540845, 0x3edb82f94d88b10cull},
+      {"step and repeat", {}, RENDCOL_RGB, "", true, -1, 1097800, 0xeb0f86162843610ull},
+      {"cancelled in the second band", {}, RENDCOL_RGB, "", false, 55, 3999, 0xc95ec80af40ac35aull},
+  };
+  SetEnvironmentVariableA("HV527KZ_NOISE_SEED", "1");
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.repeat) CreateDirectoryA(folder.c_str(), NULL);
+    Configure(k.keys, k.space, k.spots);
+    progress = Progress();
+    progress.cancelAfter = k.cancelAfter;
+    Page page = Print(40, 120, [&](HGDC gdc) {
+      FillRgb(gdc, 255, 0, 0, 0, 100, 10, 120);
+      FillRgb(gdc, 240, 240, 240, 4, 4, 36, 30);
+      FillCmyk(gdc, 30, 200, 90, 20, 20, 60, 38, 90);
+      jGdcDrawImageFileEx(gdc, photo.c_str(), nullptr, 2, 10, 38, 110);
+      FillRgb(gdc, 0, 64, 200, 12, 40, 28, 56);
+      if (k.repeat)
+        jGdcAppendXmlText(gdc, "<STEP_N_REPEAT>area=0,100,10,120;width=40;height=120;xlap=1;ylap=0;invert=1"
+                               "</STEP_N_REPEAT>");
+    });
+    if (k.repeat) RemoveDirectoryA(folder.c_str());
+    EXPECT_EQ(k.cancelAfter < 0 ? 1 : 0, page.drawResult);
+    EXPECT_EQ(k.size, page.stream.size());
+    EXPECT_EQ(k.hash, StreamHash(page.stream)) << std::hex << "0x" << StreamHash(page.stream);
+  }
+  SetEnvironmentVariableA("HV527KZ_NOISE_SEED", NULL);
+  DeleteFileA(photo.c_str());
 }
 
 }  // namespace

@@ -110,6 +110,17 @@ int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, const int32_
                            const LinePixel *row, int32_t count, const int32_t enables[4],
                            uint8_t *planeRow, int32_t clearRow);
 
+/* ScreenRowDiffusion in two steps, so that the tones of later rows can be
+ * made (on other threads) while a row is diffused, rows strictly in turn:
+ * ScreenDiffusionTones fills line (count * 4 int16) with the enabled
+ * planes' tones of the row after their density factors, leaving the other
+ * planes' entries, which the diffusion does not read; ScreenRowDiffusedTones
+ * diffuses such a line into planeRow (1, or 0 as ScreenRowDiffusion). */
+void ScreenDiffusionTones(const int32_t density[4], const LinePixel *row, int32_t count,
+                          const int32_t enables[4], int16_t *line);
+int32_t ScreenRowDiffusedTones(ErrDiffHandle *diffusion, const int16_t *line, int32_t count,
+                               const int32_t enables[4], uint8_t *planeRow, int32_t clearRow);
+
 #ifdef __cplusplus
 }
 #endif

@@ -241,10 +241,13 @@ TEST_F(RowTest, DiffusionGetsTheDensityCorrectedTones) {
 
   ErrDiffHandle *screened = jErrDiffCreate(count, 4, 4080, 0, nullptr, 64, 4199, 0);
   ErrDiffHandle *direct = jErrDiffCreate(count, 4, 4080, 0, nullptr, 64, 4199, 0);
+  ErrDiffHandle *twoSteps = jErrDiffCreate(count, 4, 4080, 0, nullptr, 64, 4199, 0);
   ASSERT_NE(screened, nullptr);
   ASSERT_NE(direct, nullptr);
+  ASSERT_NE(twoSteps, nullptr);
   jErrDiffSeedNoise(screened, 1);
   jErrDiffSeedNoise(direct, 1);
+  jErrDiffSeedNoise(twoSteps, 1);
   std::vector<int16_t> line(count * 4, -7), expectedLine(count * 4, -7);
   for (int x = 0; x < count; ++x) {
     const bool inked = row[x].pixelClass != 0;
@@ -260,7 +263,21 @@ TEST_F(RowTest, DiffusionGetsTheDensityCorrectedTones) {
     ASSERT_EQ(jErrDiffConvertLine(direct, expectedLine.data(), nullptr, expected.data(), count, enables), 1);
     EXPECT_EQ(line, expectedLine);
     EXPECT_EQ(out, expected);
+    // The same in two steps, the tones made into a line of zeros.
+    std::vector<int16_t> tones(count * 4, 0);
+    std::vector<uint8_t> split(12, 0xC3);
+    ScreenDiffusionTones(density, row.data(), count, enables, tones.data());
+    for (int x = 0; x < count; ++x)
+      for (int p = 0; p < 3; ++p) EXPECT_EQ(tones[x * 4 + p], expectedLine[x * 4 + p]);
+    ASSERT_EQ(ScreenRowDiffusedTones(twoSteps, tones.data(), count, enables, split.data(), 1), 1);
+    EXPECT_EQ(split, expected);
   }
+  EXPECT_EQ(ScreenRowDiffusedTones(twoSteps, line.data(), count, enables, nullptr, 1), 0);
+  std::vector<uint8_t> untouched(12, 0x5A);
+  EXPECT_EQ(ScreenRowDiffusedTones(twoSteps, line.data(), 0, enables, untouched.data(), 1), 0);
+  EXPECT_EQ(ScreenRowDiffusedTones(nullptr, line.data(), count, enables, untouched.data(), 1), 0);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(12, 0x5A));
+  jErrDiffRelease(twoSteps);
   const int32_t none[4] = {0, 0, 0, 0};
   EXPECT_EQ(ScreenRowDiffusion(screened, line.data(), density, row.data(), count, none, nullptr, 1), 0);
   std::vector<uint8_t> out(12, 0x5A);

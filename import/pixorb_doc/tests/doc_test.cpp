@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 typedef int (*SetupFunc)(ImageInstanceHeader *, void *);
@@ -156,6 +158,39 @@ TEST_F(DocTest, ConverterThatHangsIsEndedAndOneThatWritesNothingFailsAtOpen) {
   EXPECT_TRUE(create(document.c_str()) == NULL);   // after 30 seconds
   EXPECT_EQ(TemporaryEpsFiles(folder.Path()), 0);
   SetEnvironmentVariableA("DOC_FAKE_CONVERTER", NULL);
+}
+
+// Conversions started at once from several threads run one after the
+// other, each with its own time and its own EPS; the converter is prepared
+// once, before the first.
+TEST_F(DocTest, ConversionsTakeTurnsAfterOnePreparation) {
+  IsolatedDocPlugin plugin(folder, true);
+  ImgCreateInstanceFunc create = plugin.Export<ImgCreateInstanceFunc>("jImgLD_CreateInstance");
+  ImgCloseFunc close = plugin.Export<ImgCloseFunc>("jImgLD_Close");
+  std::string log = folder.File("converter.log");
+  SetEnvironmentVariableA("DOC_FAKE_CONVERTER", "slow");
+  SetEnvironmentVariableA("DOC_FAKE_LOG", log.c_str());
+  const int kThreads = 3;
+  std::vector<std::string> documents;
+  for (int i = 0; i < kThreads; ++i) documents.push_back(Write(("letter" + std::to_string(i) + ".doc").c_str(), "x"));
+  std::vector<ImageInstanceHeader *> made(kThreads, NULL);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { made[i] = create(documents[i].c_str()); });
+  for (std::thread &t : threads) t.join();
+  SetEnvironmentVariableA("DOC_FAKE_CONVERTER", NULL);
+  SetEnvironmentVariableA("DOC_FAKE_LOG", NULL);
+  std::string expected = "prepare\n";
+  for (int i = 0; i < kThreads; ++i) expected += "start\nend\n";
+  EXPECT_EQ(ReadWholeFile(log), expected);
+  for (ImageInstanceHeader *h : made) {
+    ASSERT_TRUE(h != NULL);
+    for (ImageInstanceHeader *other : made) {
+      if (other != h) EXPECT_STRNE(h->path, other->path);
+    }
+  }
+  EXPECT_EQ(TemporaryEpsFiles(folder.Path()), kThreads);
+  for (ImageInstanceHeader *h : made) EXPECT_EQ(close(h), 1);
+  EXPECT_EQ(TemporaryEpsFiles(folder.Path()), 0);
 }
 
 TEST_F(DocTest, ConverterIsStartedFromThePluginFolderOnly) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "device.h"
+#include "device_testing.h"
+#include "gs_test_util.h"
 
 namespace {
 
@@ -420,6 +422,45 @@ TEST(GdcTest, ImageFilesAreReadThroughTheHostWhenBandsRender) {
   auto band = g.Draw(2, 2);
   EXPECT_TRUE(IsEmpty(band[0]));
   DeleteFileA(path.c_str());
+}
+
+TEST(GdcTest, LoaderOptionsAreTakenWholeWhateverDirectoryTheCallerLeftCurrent) {
+  // A PDF of three pages (red, green, blue) through the PostScript loader,
+  // with the page chosen in \PIXORB_EPS of the caller's store.
+  if (!UnixIsWine()) GTEST_SKIP() << "the interpreter runs Debian's gs under Wine";
+  if (GetFileAttributesA("Pixorb.dll") == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA("Pixorb_Eps.dll") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no PostScript loader in this build";
+  PrivateFolder folder;
+  ASSERT_TRUE(folder.Ok());
+  std::string ps = WriteTestFile(folder, "three.ps",
+                                 "%!PS\n<< /PageSize [60 30] >> setpagedevice\n"
+                                 "1 0 0 setrgbcolor 0 0 60 30 rectfill showpage\n"
+                                 "0 1 0 setrgbcolor 0 0 60 30 rectfill showpage\n"
+                                 "0 0 1 setrgbcolor 0 0 60 30 rectfill showpage\n");
+  ASSERT_EQ(0, RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=three.pdf"}, ps));
+  std::string pdf = folder.File("three.pdf");
+  ScratchStore options("gdc_test_options.rgs");
+  ASSERT_TRUE(options.store != nullptr);
+  ASSERT_TRUE(jRegsOpenDirectory(options.store, "\\PIXORB_EPS"));
+  ASSERT_TRUE(jRegsSetKey(options.store, "TARGET_PAGE", "3"));
+  ASSERT_TRUE(jRegsSetKey(options.store, "DEVNAME", "ktif"));
+  ASSERT_TRUE(jRegsOpenDirectory(options.store, "\\PIXORB_EPS\\INNER"));
+  struct Case {
+    const char *current;   // left current by the caller
+  } cases[] = {{"\\"}, {"\\PIXORB_EPS"}, {"\\PIXORB_EPS\\INNER"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.current);
+    ASSERT_TRUE(jRegsOpenDirectory(options.store, c.current));
+    Gdc g;
+    ASSERT_EQ(1, jGdcDrawImageFileEx(g.gdc, pdf.c_str(), options.store, 0, 0, 4, 4));
+    // The caller's directory is current again.
+    char value[REGS_VALUE_BUFFER];
+    EXPECT_EQ(strcmp(c.current, "\\PIXORB_EPS") == 0 ? 1 : 0, jRegsGetKey(options.store, "TARGET_PAGE", value));
+    auto band = g.Draw(4, 4);
+    EXPECT_TRUE(IsRgb(At(band, 4, 4, 2, 2), 0, 0, 255));   // page 3
+    jGdcEndPage(g.gdc);
+  }
 }
 
 }  // namespace

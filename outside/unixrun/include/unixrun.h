@@ -10,8 +10,10 @@
 //
 // with every argument single-quoted, and the caller waits for STATUS. The
 // program runs in a process group of its own (its number in PID), which a
-// stop ends at once. Its standard output may go to a named pipe that the
-// caller reads while the program runs.
+// stop ends at once, and which ends when the Windows process that started
+// the shell ends, however it ends (the lifeline of shell_start.h). Its
+// standard output may go to a named pipe that the caller reads while the
+// program runs.
 #ifndef UNIXRUN_H
 #define UNIXRUN_H
 
@@ -60,8 +62,11 @@ class UnixProcess {
   // group is known (and its output pipe exists); false when it could not
   // be started.
   bool Start(const std::vector<std::string> &argv, const UnixRunOptions &options);
-  // The Windows path of the output pipe.
-  std::string PipePath() const { return pipePath_; }
+  // Opens the output pipe for reading (INVALID_HANDLE_VALUE on failure).
+  // The shell keeps the pipe, and what the program wrote into it, until it
+  // was opened (or the wait or a stop gave it up), also when the program
+  // ended before.
+  HANDLE OpenPipe();
   // Ends the program and everything it started at once, and returns when
   // it is done; safe from any thread while another one waits.
   void Stop();
@@ -71,6 +76,7 @@ class UnixProcess {
  private:
   std::string folder_;
   std::string pipePath_;
+  std::string pipeWaiting_;       // the shell's sign that no reader came yet
   std::atomic<long> pid_{0};      // 0 until the program runs
   int timeLimitSeconds_ = 0;
   std::atomic<bool> waited_{true};

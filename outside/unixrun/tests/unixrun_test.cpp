@@ -70,8 +70,7 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   options.stdoutPipe = "out.pipe";
   UnixProcess writer;
   ASSERT_TRUE(writer.Start({"sh", "-c", "printf first; sleep 1; printf ' second'"}, options));
-  HANDLE pipe = CreateFileA(writer.PipePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                            OPEN_EXISTING, 0, NULL);
+  HANDLE pipe = writer.OpenPipe();
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   std::string text;
   char block[64];
@@ -101,15 +100,17 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   }
 }
 
-// The processes of this session of the given file name.
-std::vector<DWORD> ProcessesNamed(const char *name) {
+// The processes of the given file name that this process started (other
+// test programs run their own).
+std::vector<DWORD> ChildProcessesNamed(const char *name) {
   std::vector<DWORD> ids;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return ids;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (_stricmp(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+    if (_stricmp(entry.szExeFile, name) == 0 && entry.th32ParentProcessID == GetCurrentProcessId())
+      ids.push_back(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
   return ids;
@@ -119,7 +120,7 @@ std::vector<DWORD> ProcessesNamed(const char *name) {
 // has gone they are started from this process.
 TEST_F(UnixRunTest, StarterStartsProgramsAndItsLossIsSurvived) {
   EXPECT_EQ(UnixRun({"true"}, options), 0);
-  std::vector<DWORD> starters = ProcessesNamed("UnixStarter.exe");
+  std::vector<DWORD> starters = ChildProcessesNamed("UnixStarter.exe");
   ASSERT_FALSE(starters.empty());
   for (DWORD id : starters) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
@@ -131,6 +132,63 @@ TEST_F(UnixRunTest, StarterStartsProgramsAndItsLossIsSurvived) {
   EXPECT_EQ(UnixRun({"sh", "-c", "exit 3"}, options), 3);
   EXPECT_EQ(UnixRun({"printf", "after"}, options), 0);
   EXPECT_EQ(ReadText(folder.File("stdout.txt")), "after");
+}
+
+// True while the Unix process of that number runs.
+bool UnixProcessRuns(const PrivateFolder &folder, int pid) {
+  UnixRunOptions options;
+  options.folder = folder.Path();
+  return UnixRun({"kill", "-0", std::to_string(pid)}, options) == 0;
+}
+
+// A caller killed while its program runs takes the program with it,
+// whether the program was started by the starter process (which then sees
+// its input end) or, without a starter, by the caller itself.
+TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
+  ASSERT_TRUE(n > 0 && n < sizeof(self));
+  std::string bin(self, n);
+  bin.resize(bin.find_last_of('\\'));
+  std::string child = bin + "\\unixrun_test_child.exe";
+  ASSERT_NE(GetFileAttributesA(child.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The caller alone in a folder: no starter beside it.
+  PrivateFolder alone;
+  ASSERT_TRUE(alone.Ok());
+  std::string lonely = alone.File("unixrun_test_child.exe");
+  ASSERT_TRUE(CopyFileA(child.c_str(), lonely.c_str(), FALSE));
+  for (const std::string &program : {child, lonely}) {
+    SCOPED_TRACE(program);
+    PrivateFolder work;
+    ASSERT_TRUE(work.Ok());
+    std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    int pid = 0;
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 30000;) {
+      std::ifstream in(work.File("group.txt"));
+      if (in >> pid && pid > 0) break;
+      pid = 0;
+      Sleep(20);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(UnixProcessRuns(folder, pid));
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+    ULONGLONG killed = GetTickCount64();
+    bool runs = true;
+    while (runs && GetTickCount64() - killed < 5000) {
+      runs = UnixProcessRuns(folder, pid);
+      if (runs) Sleep(100);
+    }
+    EXPECT_FALSE(runs) << "the program outlived its caller";
+    if (runs) UnixRun({"kill", "-KILL", std::to_string(pid)}, options);
+  }
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {

@@ -13,9 +13,11 @@ picture; the images are kept in the repository.
                     14 fit the sheet to the image
 """
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
+import bmp24  # noqa: E402
 
 PALETTE = {
     '.': (255, 0, 255),   # transparent
@@ -80,21 +82,8 @@ class Cell:
 
 def strip(name, cells):
     size = cells[0].size
-    width, height = size * len(cells), size
-    row_size = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(height - 1, -1, -1):  # bottom-up
-        row = bytearray()
-        for cell in cells:
-            for x in range(size):
-                r, g, b = PALETTE[cell.px[y][x]]
-                row += bytes((b, g, r))
-        row += bytes(row_size - len(row))
-        data += row
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(os.path.join(HERE, name), 'wb') as f:
-        f.write(header + info + data)
+    bmp24.write_bmp(os.path.join(HERE, name), size * len(cells), size,
+                    lambda x, y: PALETTE[cells[x // size].px[y][x % size]])
 
 
 def flip(rows):
