@@ -1,6 +1,6 @@
-// The records that the application context holds for later parts: RIP
-// settings, the user table and the import template list, with their
-// creation, defaults and stored keys.
+// The records that the application context holds: RIP settings, the user
+// table and the import template list, with their creation, defaults and
+// stored keys.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

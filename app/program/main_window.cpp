@@ -258,17 +258,17 @@ LRESULT Create(HWND window, AppContext *c) {
   SetWindowTextA(window, c->caption);
   if (c->fontD) SendMessageA(window, WM_SETFONT, (WPARAM)c->fontD, 0);
 
-  // 5. Users: the login (or, with no user yet, the registration after the
+  // Users: the login (or, with no user yet, the registration after the
   // window shows).
   const int login = UserStartupLogin(c, window);
   if (login == USER_START_REFUSED) return -1;
 
-  // 6. Templates.
+  // Templates.
   char path[MAX_PATH * 2];
   snprintf(path, sizeof path, "%s\\%s", c->templateFolder, TEMPLATE_TABLE_FILE);
   TemplateListLoad(c->templates, path, c->templateFolder);
 
-  // 7-8. Main menu and the version check.
+  // Main menu and the version check.
   s.mainMenu = LoadMenuA(c->instance, AppLangConv("IDR_MENU"));
   MenuIniApply(window, s.mainMenu);
   char menuIni[MAX_PATH * 2];
@@ -276,7 +276,7 @@ LRESULT Create(HWND window, AppContext *c) {
   if (strcmp(c->versionText, c->env.version) != 0 && !MenuItemIsDeleted(menuIni, "連携のリセット..."))
     SendMessageA(window, WM_COMMAND, IDM_RESET_LINK, 1);
 
-  // 9. Menu bar.
+  // Menu bar.
   c->parts.menuBar = MakeMenuBar(window, IDC_MENUBAR, c, s.mainMenu);
   if (c->parts.menuBar) {
     jSetMenuWindow(window, c->parts.menuBar);
@@ -284,23 +284,23 @@ LRESULT Create(HWND window, AppContext *c) {
     if (!ProgramFileExists(c, "Quorvel.exe")) CommandStateUpdate(window, IDM_START_SEPARATION, FALSE);
   }
 
-  // 10. Menu icons.
+  // Menu icons.
   s.menuIconStrip = LoadStrip(c->instance, "MENU_ICON");
   if (s.menuIconStrip)
     for (int i = 0; i < MENU_ICON_COUNT; ++i) s.menuIcons[i] = BitmapToIcon(s.menuIconStrip, 16 * i, 0);
 
-  // 11. Popup menu.
+  // Popup menu.
   s.popupMenu = LoadMenuA(c->instance, AppLangConv("IDR_MENU_POPUP"));
   if (s.popupMenu) {
     s.popupMenuBar = MakeMenuBar(window, IDC_POPUP_MENUBAR, c, s.popupMenu);
     if (s.popupMenuBar) SetWindowPos(s.popupMenuBar, NULL, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     MenuIniApply(window, s.popupMenu);
   }
-  // 12. The web-link bar, when Net.add exists.
+  // The web-link bar, when Net.add exists.
   snprintf(path, sizeof path, "%s\\%s", c->programFolder, NET_LINK_FILE);
   if (c->parts.menuBar && jFilesTestFile(path)) CreateLinkBar(c, path);
 
-  // 13. Toolbar buttons.
+  // Toolbar buttons.
   for (int i = 0; i < TOOLBAR_TABLE_COUNT; ++i)
     StrCopyN(ToolbarButtonTable[i].label, TOOLBAR_LABEL_SIZE, AppLangConv(kToolbarLabels[i]));
   snprintf(path, sizeof path, "%s\\ini\\tb_list.rgs", c->programFolder);
@@ -310,7 +310,7 @@ LRESULT Create(HWND window, AppContext *c) {
     for (int i = 0; i < TOOLBAR_DEFAULT_COUNT; ++i) s.buttons[i] = ToolbarButtonTable[ToolbarDefaultOrder[i]].button;
   }
 
-  // 14. Tabs.
+  // Tabs.
   s.tabNormal = LoadStrip(c->instance, "TAB_NORMAL");
   s.tabPush = LoadStrip(c->instance, "TAB_PUSH");
   TCITEMA items[JOB_LIST_COUNT] = {};
@@ -321,12 +321,12 @@ LRESULT Create(HWND window, AppContext *c) {
   c->parts.tabs = TabCreate(window, c->design, IDC_LIST_TABS, items, JOB_LIST_COUNT, s.tabNormal, s.tabPush,
                             kTabWidth, kTabHeight);
 
-  // 15. Toolbar.
+  // Toolbar.
   s.toolbarStrip = LoadStrip(c->instance, "TOOLBAR");
   s.toolbarHotStrip = LoadStrip(c->instance, "TOOLBAR_DW");
   c->parts.toolbar = MainToolbarCreate(window, c);
 
-  // 16. The three job list views.
+  // The three job list views.
   c->currentList = JOB_LIST_READY;
   JobViewHooksInstall(c);
   for (int i = 0; i < JOB_LIST_COUNT; ++i) {
@@ -338,7 +338,7 @@ LRESULT Create(HWND window, AppContext *c) {
   }
   PreviewDialogSetMenuCheck(MenuItemIsDeleted);
 
-  // 17. Group filter.
+  // Group filter.
   c->parts.groupFilter = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 30, 30,
                                        120, 230, window, (HMENU)(INT_PTR)IDC_GROUP_FILTER, c->instance, NULL);
   if (c->parts.groupFilter) {
@@ -346,22 +346,22 @@ LRESULT Create(HWND window, AppContext *c) {
     ShowWindow(c->parts.groupFilter, SW_HIDE);
   }
 
-  // 18-22. Status bar, panels and their toggle areas.
+  // Status bar, panels and their toggle areas.
   CreateStatusBar(window, c);
   CreatePanels(window, c);
 
-  // 23-24. Logs.
+  // Logs.
   OpenLogs(c);
   MainLog(c, "", AppLangConv("起動しました"));
   if (UserTableCount(c->users) > 0) MainLog(c, c->env.loginUser.name, AppLangConv("ログインしました"));
 
-  // 25. Job lists.
+  // Job lists.
   JobListsLoad(window);
   JobListRefreshView(window, -1, 1);
   SendMessageA(window, WM_COMMAND, IDM_LIST_READY, 0);
   if (c->parts.jobPanel) InvalidateRect(c->parts.jobPanel, NULL, TRUE);
 
-  // 26-27. The hot folder and the job timer, once somebody is logged in.
+  // The hot folder and the job timer, once somebody is logged in.
   if (login == USER_START_LOGGED_IN) MainWindowStartRoad(window);
   return 0;
 }
