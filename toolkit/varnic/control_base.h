@@ -19,6 +19,7 @@
 
 #include "varnic_internal.h"
 #include "no_throw.h"
+#include "window_layer.h"
 
 // ---------------------------------------------------------------------
 // State and creation
@@ -80,10 +81,9 @@ struct ControlClass {
   int handlerCount;
 };
 
-// The class registered at the first call (flag *registered), then the window
-// of args; NULL on failure.
-HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered,
-                         const ControlCreateArgs &args);
+// The class registered on the window layer (once), then the window of args;
+// NULL on failure.
+HWND ControlCreateWindow(const char *className, WNDPROC proc, const ControlCreateArgs &args);
 // The system control made when no design is given.
 HWND ControlCreateSystem(const char *className, const ControlCreateArgs &args);
 // Steps of the base around a control's own: tooltips when the style asks,
@@ -108,9 +108,9 @@ void ControlReadDesign(const ControlClass<State> &kind, State *s, HREGS design) 
 // design read. The window without state when no memory is left; NULL when
 // no window could be made.
 template <class State>
-HWND ControlCreate(const ControlClass<State> &kind, WNDPROC proc, bool *registered,
-                   const ControlCreateArgs &args, HREGS design) {
-  HWND window = ControlCreateWindow(kind.name, proc, registered, args);
+HWND ControlCreate(const ControlClass<State> &kind, WNDPROC proc, const ControlCreateArgs &args,
+                   HREGS design) {
+  HWND window = ControlCreateWindow(kind.name, proc, args);
   if (!window) return NULL;
   State *s = (State *)jMemAlloc(sizeof(State));
   if (!s) return window;
@@ -186,7 +186,7 @@ template <class State>
 LRESULT ControlDispatch(const ControlClass<State> &kind, HWND window, UINT message,
                         WPARAM wParam, LPARAM lParam) {
   const ControlMessage m = {window, message, wParam, lParam};
-  State *s = (State *)GetPropA(m.window, kind.prop);
+  State *s = WindowState<State>(m.window, kind.prop);
   LRESULT result = 0;
   if (!s) {
     if (kind.stateless && kind.stateless(m, &result)) return result;
@@ -215,10 +215,9 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // exception leaves it.
 template <class State, const ControlClass<State> &kind>
 HWND ControlEntry(const char *systemClass, const ControlCreateArgs &args, HREGS design) {
-  static bool registered = false;  // process-wide, user-interface thread only
   return NoThrow((HWND)NULL, [&] {
     if (!design && systemClass) return ControlCreateSystem(systemClass, args);
-    return ControlCreate(kind, ControlProc<State, kind>, &registered, args, design);
+    return ControlCreate(kind, ControlProc<State, kind>, args, design);
   });
 }
 
