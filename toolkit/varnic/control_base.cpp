@@ -44,21 +44,23 @@ LRESULT ControlStateless(const ControlMessage &m, UINT ownFirst, UINT ownLast) {
   return DefWindowProcA(m.window, message, m.wParam, m.lParam);
 }
 
-bool ControlCommonMessage(ControlState *s, const ControlMessage &m, LRESULT *result) {
-  switch (m.message) {
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)m.wParam);
-      *result = 1;
-      return true;
-    case WM_GETFONT:
-      *result = (LRESULT)s->font;
-      return true;
-    case CWM_GETDESIGN:
-      *result = DesignCopyGet(s->copy, (HREGS)m.lParam);
-      return true;
-  }
-  return false;
+namespace {
+
+LRESULT OnSetFont(ControlState *s, HWND, WPARAM wParam, LPARAM) {
+  ControlSetFont(&s->font, (HFONT)wParam);
+  return 1;
 }
+
+LRESULT OnGetFont(ControlState *s, HWND, WPARAM, LPARAM) { return (LRESULT)s->font; }
+
+LRESULT OnGetDesign(ControlState *s, HWND, WPARAM, LPARAM lParam) {
+  return DesignCopyGet(s->copy, (HREGS)lParam);
+}
+
+}  // namespace
+
+const MessageHandler<ControlState> kControlCommon[3] = {
+    {WM_SETFONT, OnSetFont}, {WM_GETFONT, OnGetFont}, {CWM_GETDESIGN, OnGetDesign}};
 
 void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam) {
   const NMHDR *header = (const NMHDR *)lParam;
