@@ -3,23 +3,19 @@
 // toolkit's modal loop.
 #include "test_util.h"
 #include "frame_internal.h"
+#include "window_layer.h"
 
 namespace {
 
 const char kFrameClass[] = "VarnicTestFrame";
 
-ATOM RegisterTestClass() {
-  static ATOM atom = 0;
-  if (!atom) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = kFrameClass;
-    atom = RegisterClassA(&wc);
-  }
-  return atom;
+bool RegisterTestClass() {
+  WindowClassInfo frame;
+  frame.name = kFrameClass;
+  frame.proc = DefWindowProcA;
+  frame.style = 0;
+  frame.background = (HBRUSH)(COLOR_WINDOW + 1);
+  return WindowRegisterClass(GetModuleHandleA(NULL), frame);
 }
 
 class FrameTest : public ::testing::Test {
