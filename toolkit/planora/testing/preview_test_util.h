@@ -10,18 +10,20 @@
 #include "base.h"
 #include "suite_testing.h"
 #include "dib_section.h"
-#include "window_layer.h"
 
 inline bool operator==(const RECT &a, const RECT &b) { return EqualRect(&a, &b) != 0; }
 
 // A top-level window that holds the preview under test.
 inline HWND CreateHost(int width, int height) {
-  WindowClassInfo hostClass;
-  hostClass.name = "PreviewTestHost";
-  hostClass.proc = DefWindowProcA;
-  hostClass.style = 0;
-  hostClass.noCursor = true;
-  WindowRegisterClass(GetModuleHandleA(NULL), hostClass);
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "PreviewTestHost";
+    RegisterClassA(&wc);
+    registered = true;
+  }
   // Shown without taking activation from other tests' windows.
   HWND host = CreateWindowExA(WS_EX_NOACTIVATE, "PreviewTestHost", "", WS_POPUP, 0, 0, width + 40, height + 40,
                               NULL, NULL, GetModuleHandleA(NULL), NULL);
