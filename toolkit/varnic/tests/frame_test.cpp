@@ -94,6 +94,25 @@ TEST_F(FrameTest, SkinTakesOverAndIsUndoneAtDestruction) {
   EXPECT_FALSE(IsWindow(shadow));
 }
 
+// An application's own subclass put over a skinned frame stays in place
+// when the frame comes off at WM_DESTROY: it sees the window's last message.
+const char kAppSubclass[] = "FrameTestApp";
+std::vector<UINT> gAppSeen;
+
+LRESULT CALLBACK AppSubclassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_DESTROY || m == WM_NCDESTROY) gAppSeen.push_back(m);
+  return WindowSubclassNext(w, kAppSubclass, m, wp, lp);
+}
+
+TEST_F(FrameTest, ApplicationSubclassOverTheFrameSeesTheEnd) {
+  HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
+  ASSERT_NE(nullptr, State(w));
+  ASSERT_TRUE(WindowSubclass(w, AppSubclassProc, kAppSubclass));
+  gAppSeen.clear();
+  DestroyWindow(w);
+  EXPECT_EQ(gAppSeen, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+}
+
 TEST_F(FrameTest, ButtonsAreLaidOutFromTheRightEdge) {
   HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
   Pump();
