@@ -14,7 +14,8 @@
 //     the same page.
 // "--job" stops after these two. "--document [rounds]" prints only a 4-page
 // PDF through Device, every page drawn with its page number, against gs on
-// the same PDF, interleaved round by round. Pages are printed with the band loop's
+// the same PDF, interleaved round by round; "--lookup" only the machine
+// lookup. Pages are printed with the band loop's
 // helper threads and with every step on the printing thread
 // (HV527KZ_BAND_THREADS=1), the better of two each.
 #include <math.h>
@@ -400,6 +401,7 @@ double PrintDocument(MachineEntry *entry, const std::string &pdf, int pages) {
     jRegsSetKey(store, "TARGET_PAGE", number);
     jRegsOpenDirectory(store, "\\");
     DeviceRect rect = {0, 0, kWidthMm, kHeightMm};
+    jGdcClear(d->drawingContext);
     ok = jGdcDrawImageFileEx(d->drawingContext, pdf.c_str(), store, 0, 0, kWidthMm, kHeightMm) &&
          jPdeviceStartPage(d, &rect) && jPdeviceDrawPage(d, &rect);
     jPdeviceEndPage(d, ok ? 0 : 1);
@@ -479,6 +481,11 @@ int main(int argc, char **argv) {
     return 0;
   }
   MachineLookup(folder);
+  if (argc > 1 && strcmp(argv[1], "--lookup") == 0) {
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(photo.c_str());
+    return 0;
+  }
   ComparePdfWithGhostscript(&entry);
   if (argc > 1 && strcmp(argv[1], "--job") == 0) {
     jPdeviceCloseMachine(&entry);
