@@ -207,6 +207,10 @@ TEST_F(EpsLoaderTest, PagesInTurnMatchPagesOpenedAlone) {
     }
     EXPECT_EQ(page("2", true), alone[1]);
     EXPECT_EQ(page("3", true), alone[2]);
+    // Past the last page the run ends: no interpreter stays behind.
+    bool running = true;
+    for (int wait = 0; wait < 100 && (running = ProcessRunsOn(folder, pdf)); ++wait) Sleep(100);
+    EXPECT_FALSE(running);
   }
   // Page 1 read, then the settings change: page 2 at the new resolution.
   page("1", true);
