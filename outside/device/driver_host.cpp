@@ -359,14 +359,18 @@ int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacit
     std::lock_guard<std::mutex> lock(gHostLock);
     std::string base = folder;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-    std::string stamp = FolderStamp(base);
-    if (stamp.empty() || lstrcmpiA(gLastFolder.base.c_str(), base.c_str()) != 0 || gLastFolder.stamp != stamp) {
+    // The folder by its full path: a relative one names another folder
+    // after the current one changed.
+    char full[MAX_PATH];
+    const DWORD fullLength = GetFullPathNameA(base.c_str(), sizeof full, full, NULL);
+    std::string stamp = fullLength > 0 && fullLength < sizeof full ? FolderStamp(base) : std::string();
+    if (stamp.empty() || lstrcmpiA(gLastFolder.base.c_str(), full) != 0 || gLastFolder.stamp != stamp) {
       std::vector<InstalledDevice> devices;
       std::vector<MachineEntry> listed;
       if (InstalledDevices(base, &devices))
         listed = devices.empty() ? FolderModels(base) : DeviceMachines(base, devices);
       // A folder that changed while it was read is read again next time.
-      gLastFolder.base = !stamp.empty() && FolderStamp(base) == stamp ? base : std::string();
+      gLastFolder.base = !stamp.empty() && FolderStamp(base) == stamp ? full : "";
       gLastFolder.stamp = stamp;
       gLastFolder.found.swap(listed);
     }
