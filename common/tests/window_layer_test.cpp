@@ -283,6 +283,30 @@ TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "ok"}));
 }
 
+// Commands with their lParam: what the sender carried reaches the
+// dialog; OK and Cancel still go to their own handlers.
+class ParamSeen : public DialogBase {
+ public:
+  std::vector<std::pair<WORD, LPARAM>> seen;
+
+ protected:
+  bool OnCommandParam(HWND, WORD id, WORD, LPARAM lParam) override {
+    seen.push_back({id, lParam});
+    return true;
+  }
+};
+
+TEST(DialogBaseTest, CommandsCarryTheirParam) {
+  ParamSeen d;
+  HWND w = d.CreateModeless(NULL, SmallTemplate());
+  ASSERT_TRUE(w);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(9, 3), 77);
+  SendMessageA(w, WM_COMMAND, 10, 0);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 5);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(d.seen, (std::vector<std::pair<WORD, LPARAM>>{{9, 77}, {10, 0}}));
+}
+
 TEST(DialogBaseTest, MissingResourceTemplateFails) {
   Scripted d(nullptr, IDCANCEL);
   EXPECT_EQ(d.RunModal(Self(), "NO_SUCH_TEMPLATE", NULL), -1);

@@ -92,7 +92,7 @@ INT_PTR DialogBase::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         OnCancel(dialog);
         return TRUE;
       }
-      return OnCommand(dialog, id, code) ? TRUE : FALSE;
+      return OnCommandParam(dialog, id, code, lParam) ? TRUE : FALSE;
     }
     case WM_NOTIFY:
       return OnNotify(dialog, (const NMHDR *)lParam) ? TRUE : FALSE;
