@@ -37,6 +37,8 @@ class DialogBase {
   // is told by OnFinal when the window is gone.
   HWND CreateModeless(HWND owner, const DialogTemplate &t);
   HWND CreateModeless(HINSTANCE module, const char *templateName, HWND owner);
+  // An in-memory template on behalf of module (its icons and resources).
+  HWND CreateModeless(HINSTANCE module, HWND owner, const DialogTemplate &t);
 
   HWND window() const { return window_; }
   // The object of a dialog made through this base (NULL for any other).

@@ -5,6 +5,8 @@
 // band or pans; the release ends the edit and reports it.
 #include "canvas_internal.h"
 
+#include "window_layer.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -54,15 +56,13 @@ void CoordinateShow(HWND canvas, float value, bool create) {
   char text[64];
   snprintf(text, sizeof text, "%.2f", value);
   if (create && !gCanvas.coordinate) {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = CoordinateProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-      wc.lpszClassName = "NEST_COORDINATE";
-      registered = RegisterClassA(&wc) != 0;
-    }
+    WindowClassInfo info;
+    info.name = "NEST_COORDINATE";
+    info.proc = CoordinateProc;
+    info.style = 0;
+    info.noCursor = true;
+    info.background = (HBRUSH)(COLOR_WINDOW + 1);
+    WindowRegisterClass(GetModuleHandleA(NULL), info);
     POINT p;
     GetCursorPos(&p);
     HWND w = CreateWindowExA(WS_EX_TOOLWINDOW, "NEST_COORDINATE", "", WS_POPUP | WS_BORDER, p.x + 10, p.y + 10, 80, 20,

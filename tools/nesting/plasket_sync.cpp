@@ -6,12 +6,13 @@
 #include <string.h>
 
 #include "plasket_internal.h"
+#include "window_layer.h"
 #include "plasket_rc.h"
 #include "text_field.h"
 
 namespace {
 
-NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
+NestDocument *Doc(HWND window) { return WindowState<NestDocument>(window, APP_PROP); }
 
 // Record i becomes a fresh copy of job `from`: its files, natural size,
 // found flag and colour mode; not selected.
@@ -120,7 +121,7 @@ void ApplyPanel(HWND window, NestDocument *doc, int L) {
     n = list->count;
     for (int j = n - 1; j >= replaced; --j) jPreviewRemoveBitmap(gPlasket.canvas, j);
     NestJob *r = &list->items[replaced];
-    NestUndoRing *ring = (NestUndoRing *)GetPropA(window, BACKUP_PROP);
+    NestUndoRing *ring = WindowState<NestUndoRing>(window, BACKUP_PROP);
     for (int j = replaced; j < n; ++j) {
       NestJob *job = &list->items[j];
       if (j == replaced) {

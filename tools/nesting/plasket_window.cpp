@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "plasket_internal.h"
+#include "window_layer.h"
 #include "plasket_rc.h"
 #include "text_field.h"
 
@@ -20,7 +21,7 @@ HWND gModeless[32];
 
 const float kZoomSteps[14] = {3.13f, 4.17f, 6.25f, 8.33f, 12.5f, 16.67f, 25, 33.33f, 50, 66.7f, 100, 150, 200, 300};
 
-NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
+NestDocument *Doc(HWND window) { return WindowState<NestDocument>(window, APP_PROP); }
 
 HFONT MakeFont() {
   HFONT f = CreateFontA(16, 0, 0, 0, 400, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 6, 0, "メイリオ");
@@ -118,7 +119,7 @@ LRESULT OnCreate(HWND window) {
   NestEnvLoad(&doc->env, path);
   snprintf(path, sizeof path, "%s\\ZURezodod.rgs", gPlasket.folder);
   doc->design = NestDesignStoreOpen(path);
-  SetPropA(window, APP_PROP, (HANDLE)doc);
+  WindowStateSet(window, WindowSlot::Property(APP_PROP), doc);
 
   for (HFONT &f : gPlasket.fonts) f = MakeFont();
   SendMessageA(window, WM_SETFONT, (WPARAM)gPlasket.fonts[0], 0);
@@ -185,7 +186,7 @@ LRESULT OnCreate(HWND window) {
   NestUndoRing *ring = NestUndoCreate();
   if (!ring) return 0;
   NestUndoReset(ring, doc->jobs);
-  SetPropA(window, BACKUP_PROP, (HANDLE)ring);
+  WindowStateSet(window, WindowSlot::Property(BACKUP_PROP), ring);
   gPlasket.fitOnResize = true;
   SendAppRegistryPrune();
   EditCommandsEnable(gPlasket.menu, 0, gPlasket.toolbar);
@@ -297,9 +298,8 @@ void OnDestroy(HWND window) {
   char path[MAX_PATH + 32];
   NestSettingsPath(path, sizeof path);
   if (doc) NestEnvSave(&doc->env, path);
-  NestUndoRing *ring = (NestUndoRing *)GetPropA(window, BACKUP_PROP);
+  NestUndoRing *ring = (NestUndoRing *)WindowStateTake(window, WindowSlot::Property(BACKUP_PROP));
   if (ring) NestUndoFree(ring);
-  RemovePropA(window, BACKUP_PROP);
   SendAppRegistryPrune();
   if (gPlasket.canvas) CanvasDestroy(gPlasket.canvas);
   if (gPlasket.panel) DestroyWindow(gPlasket.panel);
@@ -312,7 +312,7 @@ void OnDestroy(HWND window) {
   for (HFONT &f : gPlasket.fonts)
     if (f) DeleteObject(f), f = NULL;
   if (gPlasket.menu && !IsMenu(gPlasket.menu)) gPlasket.menu = NULL;
-  RemovePropA(window, APP_PROP);
+  WindowStateTake(window, WindowSlot::Property(APP_PROP));
   gPlasket.main = gPlasket.menubar = gPlasket.toolbar = gPlasket.status = gPlasket.panel = gPlasket.canvas = NULL;
   gPlasket.iconStrip = NULL;
   for (HWND &m : gModeless) m = NULL;
@@ -430,7 +430,7 @@ extern "C" int ModelessDialogDispatch(MSG *message) {
 }
 
 extern "C" NestDocument *PlasketDocument(HWND main) { return main ? Doc(main) : NULL; }
-extern "C" NestUndoRing *PlasketUndoRing(HWND main) { return main ? (NestUndoRing *)GetPropA(main, BACKUP_PROP) : NULL; }
+extern "C" NestUndoRing *PlasketUndoRing(HWND main) { return WindowState<NestUndoRing>(main, BACKUP_PROP); }
 
 extern "C" int PlasketWindowsGet(PlasketWindows *w) {
   if (!w) return 0;
@@ -524,7 +524,7 @@ void PlasketUndoState(const NestUndoRing *ring, bool afterUndo) {
 }
 
 void PlasketPushed(NestDocument *doc) {
-  NestUndoRing *ring = gPlasket.main ? (NestUndoRing *)GetPropA(gPlasket.main, BACKUP_PROP) : NULL;
+  NestUndoRing *ring = WindowState<NestUndoRing>(gPlasket.main, BACKUP_PROP);
   if (!ring || !doc) return;
   NestUndoPush(doc->jobs, ring);
   if (MenuItemEnable(IDM_NEST_UNDO, gPlasket.menu, 1) && gPlasket.toolbar)
@@ -618,18 +618,14 @@ extern "C" HWND PlasketCreate(HINSTANCE instance, const char *line) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   NestProgramFolder(gPlasket.folder, sizeof gPlasket.folder);
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-  wc.lpszClassName = PLASKET_CLASS;
-  wc.hIcon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0);
-  wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_SMALL), IMAGE_ICON, 16, 16, 0);
-  WNDCLASSEXA existing = {};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExA(instance, PLASKET_CLASS, &existing) && !RegisterClassExA(&wc)) return NULL;
+  WindowClassInfo info;
+  info.name = PLASKET_CLASS;
+  info.proc = MainProc;
+  info.style = 0;
+  info.background = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+  info.icon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0);
+  info.smallIcon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_SMALL), IMAGE_ICON, 16, 16, 0);
+  if (!WindowRegisterClass(instance, info)) return NULL;
   char path[MAX_PATH + 32];
   snprintf(path, sizeof path, "%s\\ZURezodod.rgs", gPlasket.folder);
   DesignStore design = NestDesignStoreOpen(path);
