@@ -109,6 +109,48 @@ void ToolbarMake(HWND window, NestDocument *doc) {
   if (gPlasket.toolbar) ShowWindow(gPlasket.toolbar, SW_SHOW);
 }
 
+void MenubarMake(HWND window, NestDocument *doc) {
+  gPlasket.menu = LoadMenuA(gPlasket.instance, MAKEINTRESOURCEA(IDR_MENU));
+  gPlasket.menubar = jCreateMenubar(WS_EX_TRANSPARENT, window, 101, gPlasket.instance, doc->design);
+  if (gPlasket.menubar) {
+    SendMessageA(gPlasket.menubar, WM_SETFONT, (WPARAM)gPlasket.fonts[1], 0);
+    jSetMenuWindow(window, gPlasket.menubar);
+  }
+  gPlasket.iconStrip = (HBITMAP)LoadImageA(gPlasket.instance, MAKEINTRESOURCEA(IDB_MENU_ICON), IMAGE_BITMAP, 0, 0, 0);
+  if (gPlasket.iconStrip)
+    MenuIconsApply(window, gPlasket.menubar, gPlasket.iconStrip, doc->env.guideView, doc->env.guideSnap);
+  if (gPlasket.menubar) {
+    SendMessageA(gPlasket.menubar, WM_SIZE, 0, 0);
+    ShowWindow(gPlasket.menubar, SW_SHOW);
+    UpdateWindow(gPlasket.menubar);
+  }
+}
+
+void PanelMake(HWND window, NestDocument *doc) {
+  const NestEnv &e = doc->env;
+  gPlasket.panel = PanelCreate(gPlasket.instance, window, doc->design);
+  if (!gPlasket.panel) return;
+  ShowWindow(gPlasket.panel, SW_SHOW);
+  PanelPaperSet(gPlasket.panel, e.paperX0, e.paperY0, e.paperX1, e.paperY1);
+  PanelLayoutSet(gPlasket.panel, e.marginTop, e.marginBottom, e.marginLeft, e.marginRight, e.intervalVertical,
+                 e.intervalHorizontal, e.overPaper, e.guideSnap);
+  ModelessDialogRegister(gPlasket.panel);
+}
+
+void CanvasMake(HWND window, NestDocument *doc) {
+  gPlasket.canvas =
+      CanvasCreate(0, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, window, 102, gPlasket.instance, doc->design);
+  if (!gPlasket.canvas) return;
+  ShowWindow(gPlasket.canvas, SW_SHOW);
+  jPreviewSetDomainColor(gPlasket.canvas, 0x969696, 0xFFFFFF, 0x999999, 2);
+  CanvasSetupFromEnv(gPlasket.canvas, doc->env);
+  jPreviewSetRulerFlag(gPlasket.canvas, 1);
+  jPreviewSetRulerDepth(gPlasket.canvas, 18);
+  jPreviewSetRulerStyle(gPlasket.canvas, 8);
+  jPreviewSetRulerColor(gPlasket.canvas, 0x222222, 0xDDDDDD, 0xDDDDDD);
+  jPreviewSetRulerLabel(gPlasket.canvas, 12, 4);
+}
+
 LRESULT OnCreate(HWND window) {
   NestDocument *doc = NestDocumentCreate();
   if (!doc) return -1;  // nothing to edit: the window is not made and the program ends
@@ -128,42 +170,9 @@ LRESULT OnCreate(HWND window) {
   CanvasSetCopyCountDialog(CopyCountDialog);
   NestSetMissingFilesDialog(MissingFilesShow);
 
-  gPlasket.menu = LoadMenuA(gPlasket.instance, MAKEINTRESOURCEA(IDR_MENU));
-  gPlasket.menubar = jCreateMenubar(WS_EX_TRANSPARENT, window, 101, gPlasket.instance, doc->design);
-  if (gPlasket.menubar) {
-    SendMessageA(gPlasket.menubar, WM_SETFONT, (WPARAM)gPlasket.fonts[1], 0);
-    jSetMenuWindow(window, gPlasket.menubar);
-  }
-  gPlasket.iconStrip = (HBITMAP)LoadImageA(gPlasket.instance, MAKEINTRESOURCEA(IDB_MENU_ICON), IMAGE_BITMAP, 0, 0, 0);
-  if (gPlasket.iconStrip)
-    MenuIconsApply(window, gPlasket.menubar, gPlasket.iconStrip, doc->env.guideView, doc->env.guideSnap);
-  if (gPlasket.menubar) {
-    SendMessageA(gPlasket.menubar, WM_SIZE, 0, 0);
-    ShowWindow(gPlasket.menubar, SW_SHOW);
-    UpdateWindow(gPlasket.menubar);
-  }
-
-  const NestEnv &e = doc->env;
-  gPlasket.panel = PanelCreate(gPlasket.instance, window, doc->design);
-  if (gPlasket.panel) {
-    ShowWindow(gPlasket.panel, SW_SHOW);
-    PanelPaperSet(gPlasket.panel, e.paperX0, e.paperY0, e.paperX1, e.paperY1);
-    PanelLayoutSet(gPlasket.panel, e.marginTop, e.marginBottom, e.marginLeft, e.marginRight, e.intervalVertical,
-                   e.intervalHorizontal, e.overPaper, e.guideSnap);
-    ModelessDialogRegister(gPlasket.panel);
-  }
-  gPlasket.canvas =
-      CanvasCreate(0, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, window, 102, gPlasket.instance, doc->design);
-  if (gPlasket.canvas) {
-    ShowWindow(gPlasket.canvas, SW_SHOW);
-    jPreviewSetDomainColor(gPlasket.canvas, 0x969696, 0xFFFFFF, 0x999999, 2);
-    CanvasSetupFromEnv(gPlasket.canvas, e);
-    jPreviewSetRulerFlag(gPlasket.canvas, 1);
-    jPreviewSetRulerDepth(gPlasket.canvas, 18);
-    jPreviewSetRulerStyle(gPlasket.canvas, 8);
-    jPreviewSetRulerColor(gPlasket.canvas, 0x222222, 0xDDDDDD, 0xDDDDDD);
-    jPreviewSetRulerLabel(gPlasket.canvas, 12, 4);
-  }
+  MenubarMake(window, doc);
+  PanelMake(window, doc);
+  CanvasMake(window, doc);
 
   gPlasket.startedWithArgument = false;
   if (CommandLineArgOf(gPlasket.commandLine.c_str(), -1, NULL) >= 1) {
