@@ -102,6 +102,8 @@ void SetDefaults(PreviewState *s) {
   s->shortTick = 4;
 }
 
+}  // namespace
+
 HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE instance) {
   if (!gClassRegistered) {
     WNDCLASSA wc = {};
@@ -126,8 +128,6 @@ HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE in
   return window;
 }
 
-}  // namespace
-
 PreviewState *PreviewFind(HWND window) {
   if (!window) return NULL;
   return (PreviewState *)GetPropA(window, PREVIEW_PROP_NAME);
@@ -141,11 +141,7 @@ HFONT PreviewCreateLabelFont(int height) {
                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
-#if PREVIEW_SMALL
-extern "C" HWND jCreatePreviewWindowEx(DWORD exStyle, HWND parent, int id, HINSTANCE instance) {
-  return CreatePreview(exStyle, WS_CHILD, parent, id, instance);
-}
-#else
+#if !PREVIEW_SMALL
 extern "C" HWND jCreatePreviewWindowEx(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE instance) {
   return CreatePreview(exStyle, style | WS_CHILD, parent, id, instance);
 }
