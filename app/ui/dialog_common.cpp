@@ -35,6 +35,15 @@ void ButtonPair(DialogTemplate &t, short right, short y, const char *ok, const c
   t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, (short)(right - 56), y, 56, 14, cancel);
 }
 
+HWND PanelDialog::Open(std::unique_ptr<PanelDialog> panel, HWND parent, const DialogTemplate &t) {
+  HWND window = panel ? panel->CreateModeless(parent, t) : NULL;
+  if (window) {
+    panel->owned_ = true;
+    panel.release();
+  }
+  return window;
+}
+
 int Notice(HWND owner, const char *text, const char *caption, UINT type) {
   return MessageBoxA(owner, AppLangConv(text), AppLangConv(caption), type);
 }

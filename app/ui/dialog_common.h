@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "dialog_base.h"
@@ -23,6 +24,27 @@ const DWORD kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 void LabelledEdit(DialogTemplate &t, WORD id, const char *label, short y, short width, DWORD style = 0);
 // The default button and Cancel, 56 x 14 each, the pair ending at right.
 void ButtonPair(DialogTemplate &t, short right, short y, const char *ok, const char *cancel);
+
+// A child dialog that is part of a window (a panel, a bar, a page, a
+// pane): modeless, placed by its parent; Enter and Esc are no commands
+// for it. Opened through Open, the window owns the object and frees it
+// when it is gone; otherwise its owner keeps it beyond the window.
+class PanelDialog : public DialogBase {
+ public:
+  // The window, or NULL (the object is then freed).
+  static HWND Open(std::unique_ptr<PanelDialog> panel, HWND parent, const DialogTemplate &t);
+
+ protected:
+  PanelDialog() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  void OnFinal() override {
+    if (owned_) delete this;
+  }
+
+ private:
+  bool owned_ = false;
+};
 
 // Dialogs and message boxes in between take the main window's design.
 class DesignBracket {
