@@ -22,6 +22,7 @@
 #include "ui_helpers.h"
 #include "user_dialogs.h"
 #include "varnic.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void CreateStatusBar(HWND window, AppContext *c) {
                           s.autoOutputImages[1], s.autoOutputImages[1], s.autoOutputImages[0], 0x00FFFF, 0);
     DeleteObject(image);
   }
-  SetWindowLongPtrA(bar, GWLP_USERDATA, SetWindowLongPtrA(bar, GWLP_WNDPROC, (LONG_PTR)StatusBarSubclassProc));
+  WindowSubclass(bar, StatusBarSubclassProc, STATUSBAR_SUBCLASS_PROP);
   if (c->env.autoOutput) BmpButtonSetState(c->parts.autoOutputButton, BMPBTN_LATCHED, 1);
   ShowWindow(bar, SW_SHOW);
 }
