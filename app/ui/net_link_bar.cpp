@@ -212,17 +212,14 @@ class NetLinkBar : public PanelDialog {
     if (!s_) return false;
     switch (message) {
       case WM_NETLINK_SETBKCOLOR:
-        s_->background1 = (COLORREF)wParam;
-        s_->background2 = (COLORREF)lParam;
+      case WM_NETLINK_SETTEXTCOLOR: {
+        const bool back = message == WM_NETLINK_SETBKCOLOR;
+        (back ? s_->background1 : s_->text) = (COLORREF)wParam;
+        (back ? s_->background2 : s_->hotText) = (COLORREF)lParam;
         Relayout(bar, s_);
         SetDialogResult(bar, 0);
         return true;
-      case WM_NETLINK_SETTEXTCOLOR:
-        s_->text = (COLORREF)wParam;
-        s_->hotText = (COLORREF)lParam;
-        Relayout(bar, s_);
-        SetDialogResult(bar, 0);
-        return true;
+      }
       case WM_NETLINK_GETWIDTH:
         SetDialogResult(bar, s_->width);
         return true;
