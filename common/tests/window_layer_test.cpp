@@ -168,6 +168,56 @@ TEST(WindowLayer, SubclassesChainAndComeOffInOrder) {
   (void)original;
 }
 
+// Ends its subclass at WM_APP + 1: the message still reaches the old
+// procedure, which by then is the window's own again.
+const char kEnding[] = "LayerTestEnding";
+WNDPROC gSeenProc = NULL;
+
+LRESULT CALLBACK ReportingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 1) gSeenProc = (WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC);
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+LRESULT CALLBACK EndingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 1) return WindowSubclassEnd(w, EndingProc, kEnding, m, wp, lp);
+  return WindowSubclassNext(w, kEnding, m, wp, lp);
+}
+
+TEST(WindowLayer, SubclassEndsAtAMessageAndPassesItOn) {
+  HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, Self(), NULL);
+  ASSERT_TRUE(w);
+  SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)ReportingProc);
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)NULL);
+  ASSERT_TRUE(WindowSubclass(w, EndingProc, kEnding));
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)ReportingProc);
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)ReportingProc);  // off before the message went on
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+
+  // A subclass whose procedure is replaced keeps what it passes on to.
+  ASSERT_TRUE(WindowSubclass(w, OuterProc, kEnding));
+  EXPECT_FALSE(WindowSubclassReplace(w, InnerProc, EndingProc, kEnding));  // not its procedure
+  EXPECT_FALSE(WindowSubclassReplace(w, OuterProc, EndingProc, kOuter));   // not under that name
+  ASSERT_TRUE(WindowSubclassReplace(w, OuterProc, EndingProc, kEnding));
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC), (WNDPROC)EndingProc);
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)ReportingProc);
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)ReportingProc);
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+
+  // Under a later subclass it stays on, and the message still goes on.
+  ASSERT_TRUE(WindowSubclass(w, EndingProc, kEnding));
+  ASSERT_TRUE(WindowSubclass(w, OuterProc, kOuter));
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)OuterProc);
+  EXPECT_TRUE(WindowIsSubclassed(w, kEnding));
+  DestroyWindow(w);
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+}
+
 TEST(WindowLayer, CentresOverAnotherWindow) {
   HWND over = CreateWindowExA(0, "STATIC", "", WS_POPUP, 100, 50, 300, 200, NULL, NULL, Self(), NULL);
   HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 101, 51, NULL, NULL, Self(), NULL);

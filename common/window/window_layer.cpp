@@ -131,6 +131,27 @@ bool WindowUnsubclass(HWND window, WNDPROC proc, const char *prop) {
   return true;
 }
 
+bool WindowSubclassReplace(HWND window, WNDPROC from, WNDPROC to, const char *prop) {
+  Subclass *s = window && prop && to ? (Subclass *)GetPropA(window, prop) : nullptr;
+  if (!s || s->own != from || (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) != from) return false;
+  s->own = to;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)to);
+  return true;
+}
+
+WNDPROC WindowSubclassPrevious(HWND window, const char *prop) {
+  const Subclass *s = window && prop ? (const Subclass *)GetPropA(window, prop) : nullptr;
+  return s ? s->previous : NULL;
+}
+
+LRESULT WindowSubclassEnd(HWND window, WNDPROC proc, const char *prop, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+  const WNDPROC previous = WindowSubclassPrevious(window, prop);
+  if (!previous) return DefWindowProcA(window, message, wParam, lParam);
+  if (!WindowUnsubclass(window, proc, prop)) return WindowSubclassNext(window, prop, message, wParam, lParam);
+  return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
 LRESULT WindowSubclassNext(HWND window, const char *prop, UINT message, WPARAM wParam, LPARAM lParam) {
   Subclass *s = window && prop ? (Subclass *)GetPropA(window, prop) : nullptr;
   if (!s) return DefWindowProcA(window, message, wParam, lParam);
