@@ -130,6 +130,8 @@ int ToolbarListSave(const char *path, const ToolbarButtonEntry *table, int entri
 /* The status bar's procedure: the auto-output button's click goes on to
  * the main window. */
 LRESULT CALLBACK StatusBarSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/* The property under which the status bar keeps its previous procedure. */
+#define STATUSBAR_SUBCLASS_PROP "TRNW6_STATUSBAR_PROC"
 
 #ifdef __cplusplus
 }
