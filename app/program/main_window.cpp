@@ -173,7 +173,7 @@ void CreateStatusBar(HWND window, AppContext *c) {
                           s.autoOutputImages[1], s.autoOutputImages[1], s.autoOutputImages[0], 0x00FFFF, 0);
     DeleteObject(image);
   }
-  WindowSubclass(bar, StatusBarSubclassProc, STATUSBAR_SUBCLASS_PROP);
+  WindowSubclassSlot(bar, StatusBarSubclassProc, WindowSlot::UserData());
   if (c->env.autoOutput) BmpButtonSetState(c->parts.autoOutputButton, BMPBTN_LATCHED, 1);
   ShowWindow(bar, SW_SHOW);
 }

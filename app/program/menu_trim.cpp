@@ -152,5 +152,5 @@ extern "C" int ToolbarListSave(const char *path, const ToolbarButtonEntry *table
 
 extern "C" LRESULT CALLBACK StatusBarSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) PostMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
-  return WindowSubclassNext(window, STATUSBAR_SUBCLASS_PROP, message, wParam, lParam);
+  return WindowSubclassSlotNext(window, WindowSlot::UserData(), message, wParam, lParam);
 }
