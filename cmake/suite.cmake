@@ -101,7 +101,8 @@ endfunction()
 # machine outrun the converter's time limit).
 function(suite_test name)
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INCLUDES;LOCKS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  # The window capture of common/testing rides along in every test program.
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/common/testing/capture_hook.cpp)
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_options(${name} PRIVATE ${suite_link_static})
