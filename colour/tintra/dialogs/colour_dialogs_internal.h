@@ -57,6 +57,33 @@ void DrawMarkStrip(HWND strip, bool vertical, int at);
 #define WM_TINTRA_DRAW (WM_APP + 0x54)
 void DrawAfterOwnPaint(HWND dialog, std::initializer_list<int> ids);
 
+// The messages of the graph editors (tone and calibration curves): the
+// pictures of the drawn controls and the mouse on the graph, handed to the
+// editor's own DrawControl, ButtonDown, Drag and RightDown; a left button
+// released ends a drag. True when handled.
+template <class Editor>
+bool GraphEditorMessage(HWND dialog, Editor &e, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TINTRA_DRAW:
+      DrawControl(dialog, e, (int)wParam);
+      return true;
+    case WM_LBUTTONDOWN:
+      ButtonDown(dialog, e, lParam);
+      return true;
+    case WM_MOUSEMOVE:
+      Drag(dialog, e, lParam);
+      return true;
+    case WM_LBUTTONUP:
+      if (e.dragging) ReleaseCapture();
+      e.dragging = false;
+      return true;
+    case WM_RBUTTONDOWN:
+      RightDown(dialog, e, lParam);
+      return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------
 // Hue space
 // ---------------------------------------------------------------------

@@ -480,25 +480,7 @@ bool Editor::OnCommand(HWND dialog, WORD id, WORD code) {
 }
 
 bool Editor::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) {
-  switch (message) {
-    case WM_TINTRA_DRAW:
-      DrawControl(dialog, *this, (int)wParam);
-      return true;
-    case WM_LBUTTONDOWN:
-      ButtonDown(dialog, *this, lParam);
-      return true;
-    case WM_MOUSEMOVE:
-      Drag(dialog, *this, lParam);
-      return true;
-    case WM_LBUTTONUP:
-      if (dragging) ReleaseCapture();
-      dragging = false;
-      return true;
-    case WM_RBUTTONDOWN:
-      RightDown(dialog, *this, lParam);
-      return true;
-  }
-  return false;
+  return GraphEditorMessage(dialog, *this, message, wParam, lParam);
 }
 
 // The file editors' common run: load unless the path names none, edit,
