@@ -320,8 +320,8 @@ class SetupPage : public DialogBase {
   void OnCancel(HWND page) override {
     Forward(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(page, IDCANCEL));
   }
-  bool OnCommand(HWND page, WORD id, WORD code) override {
-    Forward(page, WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)GetDlgItem(page, id));
+  bool OnCommandParam(HWND page, WORD id, WORD code, LPARAM lParam) override {
+    Forward(page, WM_COMMAND, MAKEWPARAM(id, code), lParam);
     return true;
   }
   bool OnNotify(HWND page, const NMHDR *n) override {
