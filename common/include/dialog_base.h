@@ -44,6 +44,12 @@ class DialogBase {
   // The object of a dialog made through this base (NULL for any other).
   static DialogBase *Of(HWND dialog);
 
+  // For a dialog procedure exported to hosts that run the template
+  // themselves (their own DialogBoxParam): the procedure passes every
+  // message here with the object that serves the dialog, which then runs
+  // as a modal one (the initialising message's lParam stays the host's).
+  static INT_PTR ServeHosted(DialogBase *d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
  protected:
   // place NULL: the dialog opens as `opening` says at every run.
   explicit DialogBase(DialogPlace *place = nullptr, INT_PTR cancelResult = IDCANCEL,

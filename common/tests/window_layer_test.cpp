@@ -397,4 +397,21 @@ TEST(DialogBaseTest, MissingResourceTemplateFails) {
   EXPECT_TRUE(d.seen.empty());
 }
 
+// A host's own procedure that hands every message to an object.
+Scripted *gHostedDialog = nullptr;
+INT_PTR CALLBACK HostProc(HWND d, UINT m, WPARAM w, LPARAM l) {
+  return DialogBase::ServeHosted(gHostedDialog, d, m, w, l);
+}
+
+TEST(DialogBaseTest, HostedProcedureRunsAsModal) {
+  Scripted d(nullptr, 9);
+  d.script = {8, IDCANCEL};
+  gHostedDialog = &d;
+  INT_PTR result = DialogBoxIndirectParamA(Self(), SmallTemplate().Get(), NULL, HostProc, 1234);
+  gHostedDialog = nullptr;
+  EXPECT_EQ(result, 9);  // ended with EndDialog: the run's result
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"init without object", "command 8"}));
+  EXPECT_TRUE(d.finalCalled);
+}
+
 }  // namespace

@@ -38,6 +38,15 @@ HWND DialogBase::CreateModeless(HINSTANCE module, const char *templateName, HWND
   return CreateDialogParamA(module, templateName, owner, Proc, (LPARAM)this);
 }
 
+INT_PTR DialogBase::ServeHosted(DialogBase *d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (!d) return FALSE;
+    d->modal_ = true;
+    lParam = (LPARAM)d;
+  }
+  return Proc(dialog, message, wParam, lParam);
+}
+
 DialogBase *DialogBase::Of(HWND dialog) {
   if (!dialog || (DLGPROC)GetWindowLongPtrA(dialog, DWLP_DLGPROC) != Proc) return nullptr;
   return WindowState<DialogBase>(dialog, WindowSlot::DialogUser());
