@@ -15,6 +15,9 @@
 struct DialogPlace {
   bool known = false;
   POINT at = {0, 0};
+  // Set by the keeper: the size is remembered and given back too.
+  bool withSize = false;
+  SIZE size = {0, 0};
 };
 
 // Where a dialog opens when its place is not known yet.
@@ -76,6 +79,9 @@ class DialogBase {
   // DWLP_MSGRESULT.
   static void SetDialogResult(HWND dialog, LRESULT result) { SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result); }
   INT_PTR cancelResult() const { return cancelResult_; }
+  // The lParam of the WM_COMMAND being handled (the control's window, or
+  // what the sender of a private command put there).
+  LPARAM commandParam() const { return commandParam_; }
 
  private:
   static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -87,6 +93,7 @@ class DialogBase {
   DialogOpening opening_;
   HWND window_ = NULL;
   bool modal_ = false;
+  LPARAM commandParam_ = 0;
 };
 
 #endif

@@ -218,7 +218,7 @@ class Scripted : public DialogBase {
     Close(d, IDOK);
   }
   bool OnCommand(HWND, WORD id, WORD) override {
-    seen.push_back("command " + std::to_string(id));
+    seen.push_back("command " + std::to_string(id) + (commandParam() ? " " + std::to_string(commandParam()) : ""));
     if (id == 7) throw 7;  // guarded
     return true;
   }
@@ -271,16 +271,39 @@ TEST(DialogBaseTest, PlaceIsRememberedAtClose) {
   EXPECT_EQ(place.at.y, 41);
 }
 
+TEST(DialogBaseTest, PlaceWithSizeGivesTheSizeBack) {
+  for (bool withSize : {false, true}) {
+    DialogPlace place;
+    place.withSize = withSize;
+    SIZE made = {0, 0};
+    {
+      Scripted d(&place, IDCANCEL);
+      d.script = {IDCANCEL};
+      d.RunModal(NULL, SmallTemplate());
+      made = place.size;
+    }
+    place.at = {30, 40};
+    place.size = {made.cx + 20, made.cy + 10};
+    Scripted d(&place, IDCANCEL);
+    d.script = {IDCANCEL};
+    d.RunModal(NULL, SmallTemplate());
+    EXPECT_EQ(place.at.x, 30) << withSize;
+    EXPECT_EQ(place.size.cx, withSize ? made.cx + 20 : made.cx);
+    EXPECT_EQ(place.size.cy, withSize ? made.cy + 10 : made.cy);
+  }
+}
+
 TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   Scripted d(nullptr, IDCANCEL);
   HWND w = d.CreateModeless(NULL, SmallTemplate());
   ASSERT_TRUE(w);
   EXPECT_EQ(DialogBase::Of(w), &d);
   EXPECT_EQ(SendMessageA(w, WM_APP + 3, 0, 0), 42);
+  SendMessageA(w, WM_COMMAND, 9, 1234);  // a private command with its lParam
   SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_TRUE(d.finalCalled);
-  EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "ok"}));
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "command 9 1234", "ok"}));
 }
 
 TEST(DialogBaseTest, MissingResourceTemplateFails) {

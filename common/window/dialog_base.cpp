@@ -40,7 +40,9 @@ DialogBase *DialogBase::Of(HWND dialog) {
 
 void DialogBase::Place(HWND dialog, HWND owner) {
   if (place_ && place_->known) {
-    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool sized = place_->withSize && place_->size.cx > 0 && place_->size.cy > 0;
+    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, sized ? place_->size.cx : 0, sized ? place_->size.cy : 0,
+                 (sized ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
   if (opening_ == kDialogCentreDesktop) WindowCentre(dialog, NULL);
@@ -51,6 +53,7 @@ void DialogBase::Close(HWND dialog, INT_PTR result) {
   RECT r;
   if (place_ && GetWindowRect(dialog, &r)) {
     place_->at = {r.left, r.top};
+    place_->size = {r.right - r.left, r.bottom - r.top};
     place_->known = true;
   }
   if (modal_)
@@ -84,6 +87,7 @@ INT_PTR DialogBase::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       return OnInit(dialog);
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+      commandParam_ = lParam;
       if (id == IDOK && code == BN_CLICKED) {
         OnOk(dialog);
         return TRUE;
