@@ -26,8 +26,8 @@ struct ScreenDialogState {
   std::vector<std::string> curves;  // full paths of the list's entries after the first
 };
 
-// Where the dialog was when it last closed in this run.
-DialogPlace gScreenDialogPlace;
+// Where the dialog was, and its size, when it last closed in this run.
+DialogPlace gScreenDialogPlace = {false, {0, 0}, true, {0, 0}};
 
 const int kAngleIds[4] = {IDC_SCRN_ANGLE_C, IDC_SCRN_ANGLE_M, IDC_SCRN_ANGLE_Y, IDC_SCRN_ANGLE_K};
 
