@@ -40,6 +40,8 @@ class DialogBase {
   // is told by OnFinal when the window is gone.
   HWND CreateModeless(HWND owner, const DialogTemplate &t);
   HWND CreateModeless(HINSTANCE module, const char *templateName, HWND owner);
+  // An in-memory template on behalf of module (its icons and resources).
+  HWND CreateModeless(HINSTANCE module, HWND owner, const DialogTemplate &t);
 
   HWND window() const { return window_; }
   // The object of a dialog made through this base (NULL for any other).
@@ -61,6 +63,11 @@ class DialogBase {
   virtual void OnCancel(HWND dialog) { Close(dialog, cancelResult_); }
   // Any other command; true when handled.
   virtual bool OnCommand(HWND, WORD /*id*/, WORD /*code*/) { return false; }
+  // The same with the command's lParam (a control's window, or a value the
+  // sender carries); calls OnCommand unless overridden.
+  virtual bool OnCommandParam(HWND dialog, WORD id, WORD code, LPARAM /*lParam*/) {
+    return OnCommand(dialog, id, code);
+  }
   // A notification of a control; true when handled (the answer, where one
   // is needed, through SetDialogResult).
   virtual bool OnNotify(HWND, const NMHDR *) { return false; }

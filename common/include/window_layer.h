@@ -150,6 +150,29 @@ LRESULT WindowSubclassNext(HWND window, const char *prop, UINT message, WPARAM w
 // nothing is changed).
 bool WindowUnsubclass(HWND window, WNDPROC proc, const char *prop);
 bool WindowIsSubclassed(HWND window, const char *prop);
+// Puts to in place of from as the subclass's own procedure, the procedure
+// it passes on to kept; false, and nothing changed, when from is not the
+// window's procedure or the window is not subclassed under prop.
+bool WindowSubclassReplace(HWND window, WNDPROC from, WNDPROC to, const char *prop);
+// The procedure kept by the subclass under prop (NULL when none).
+WNDPROC WindowSubclassPrevious(HWND window, const char *prop);
+// A subclass that ends at a message (WM_DESTROY, say): the old procedure
+// put back now, as WindowUnsubclass does, then the message handed on to
+// it. When a later subclass sits above proc, the subclass stays (it comes
+// off at WM_NCDESTROY) and the message still goes on.
+LRESULT WindowSubclassEnd(HWND window, WNDPROC proc, const char *prop, UINT message, WPARAM wParam,
+                          LPARAM lParam);
+
+// The same for a window whose contract keeps the old procedure in a slot
+// of the window (its user data) rather than under a property of its own.
+// False, and nothing changed, when the slot holds something already or
+// proc is the window's procedure. Next passes messages to the kept
+// procedure (DefWindowProc without one) and leaves it in place to the end;
+// Unsubclass puts it back and clears the slot (false when proc is not the
+// window's procedure).
+bool WindowSubclassSlot(HWND window, WNDPROC proc, WindowSlot slot);
+LRESULT WindowSubclassSlotNext(HWND window, WindowSlot slot, UINT message, WPARAM wParam, LPARAM lParam);
+bool WindowUnsubclassSlot(HWND window, WNDPROC proc, WindowSlot slot);
 
 // ---------------------------------------------------------------------
 // Placement

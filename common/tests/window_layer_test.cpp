@@ -168,6 +168,80 @@ TEST(WindowLayer, SubclassesChainAndComeOffInOrder) {
   (void)original;
 }
 
+// Ends its subclass at WM_APP + 1: the message still reaches the old
+// procedure, which by then is the window's own again.
+const char kEnding[] = "LayerTestEnding";
+WNDPROC gSeenProc = NULL;
+
+LRESULT CALLBACK ReportingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 1) gSeenProc = (WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC);
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+LRESULT CALLBACK EndingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 1) return WindowSubclassEnd(w, EndingProc, kEnding, m, wp, lp);
+  return WindowSubclassNext(w, kEnding, m, wp, lp);
+}
+
+TEST(WindowLayer, SubclassEndsAtAMessageAndPassesItOn) {
+  HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, Self(), NULL);
+  ASSERT_TRUE(w);
+  SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)ReportingProc);
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)NULL);
+  ASSERT_TRUE(WindowSubclass(w, EndingProc, kEnding));
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)ReportingProc);
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)ReportingProc);  // off before the message went on
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+
+  // A subclass whose procedure is replaced keeps what it passes on to.
+  ASSERT_TRUE(WindowSubclass(w, OuterProc, kEnding));
+  EXPECT_FALSE(WindowSubclassReplace(w, InnerProc, EndingProc, kEnding));  // not its procedure
+  EXPECT_FALSE(WindowSubclassReplace(w, OuterProc, EndingProc, kOuter));   // not under that name
+  ASSERT_TRUE(WindowSubclassReplace(w, OuterProc, EndingProc, kEnding));
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC), (WNDPROC)EndingProc);
+  EXPECT_EQ(WindowSubclassPrevious(w, kEnding), (WNDPROC)ReportingProc);
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)ReportingProc);
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+
+  // Under a later subclass it stays on, and the message still goes on.
+  ASSERT_TRUE(WindowSubclass(w, EndingProc, kEnding));
+  ASSERT_TRUE(WindowSubclass(w, OuterProc, kOuter));
+  gSeenProc = NULL;
+  SendMessageA(w, WM_APP + 1, 0, 0);
+  EXPECT_EQ(gSeenProc, (WNDPROC)OuterProc);
+  EXPECT_TRUE(WindowIsSubclassed(w, kEnding));
+  DestroyWindow(w);
+  EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
+}
+
+// A subclass whose old procedure is kept in the window's user data.
+LRESULT CALLBACK SlotProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 7) return 70;
+  return WindowSubclassSlotNext(w, WindowSlot::UserData(), m, wp, lp);
+}
+
+TEST(WindowLayer, SubclassInUserDataKeepsTheOldProcedureThere) {
+  HWND w = CreateWindowExA(0, "STATIC", "text", WS_POPUP, 0, 0, 10, 10, NULL, NULL, Self(), NULL);
+  ASSERT_TRUE(w);
+  WNDPROC old = (WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC);
+  ASSERT_TRUE(WindowSubclassSlot(w, SlotProc, WindowSlot::UserData()));
+  EXPECT_FALSE(WindowSubclassSlot(w, SlotProc, WindowSlot::UserData()));  // once
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_USERDATA), old);
+  EXPECT_EQ(SendMessageA(w, WM_APP + 7, 0, 0), 70);
+  char text[16] = "";
+  GetWindowTextA(w, text, sizeof text);  // passed on to the old procedure
+  EXPECT_STREQ(text, "text");
+  EXPECT_FALSE(WindowUnsubclassSlot(w, PlainProc, WindowSlot::UserData()));
+  EXPECT_TRUE(WindowUnsubclassSlot(w, SlotProc, WindowSlot::UserData()));
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC), old);
+  EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), 0);
+  DestroyWindow(w);
+}
+
 TEST(WindowLayer, CentresOverAnotherWindow) {
   HWND over = CreateWindowExA(0, "STATIC", "", WS_POPUP, 100, 50, 300, 200, NULL, NULL, Self(), NULL);
   HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 101, 51, NULL, NULL, Self(), NULL);
@@ -304,6 +378,39 @@ TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   EXPECT_FALSE(IsWindow(w));
   EXPECT_TRUE(d.finalCalled);
   EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "command 9 1234", "ok"}));
+}
+
+TEST(DialogBaseTest, ModelessTakesTheModuleGiven) {
+  Scripted d(nullptr, IDCANCEL);
+  HWND w = d.CreateModeless(Self(), NULL, SmallTemplate());
+  ASSERT_TRUE(w);
+  EXPECT_EQ((HINSTANCE)GetWindowLongPtrA(w, GWLP_HINSTANCE), Self());
+  DestroyWindow(w);
+  EXPECT_TRUE(d.finalCalled);
+}
+
+// Commands with their lParam: what the sender carried reaches the
+// dialog; OK and Cancel still go to their own handlers.
+class ParamSeen : public DialogBase {
+ public:
+  std::vector<std::pair<WORD, LPARAM>> seen;
+
+ protected:
+  bool OnCommandParam(HWND, WORD id, WORD, LPARAM lParam) override {
+    seen.push_back({id, lParam});
+    return true;
+  }
+};
+
+TEST(DialogBaseTest, CommandsCarryTheirParam) {
+  ParamSeen d;
+  HWND w = d.CreateModeless(NULL, SmallTemplate());
+  ASSERT_TRUE(w);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(9, 3), 77);
+  SendMessageA(w, WM_COMMAND, 10, 0);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 5);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(d.seen, (std::vector<std::pair<WORD, LPARAM>>{{9, 77}, {10, 0}}));
 }
 
 TEST(DialogBaseTest, MissingResourceTemplateFails) {

@@ -28,6 +28,11 @@ HWND DialogBase::CreateModeless(HWND owner, const DialogTemplate &t) {
   return CreateDialogIndirectParamA(ModuleOf(owner), t.Get(), owner, Proc, (LPARAM)this);
 }
 
+HWND DialogBase::CreateModeless(HINSTANCE module, HWND owner, const DialogTemplate &t) {
+  modal_ = false;
+  return CreateDialogIndirectParamA(module, t.Get(), owner, Proc, (LPARAM)this);
+}
+
 HWND DialogBase::CreateModeless(HINSTANCE module, const char *templateName, HWND owner) {
   modal_ = false;
   return CreateDialogParamA(module, templateName, owner, Proc, (LPARAM)this);
@@ -96,7 +101,7 @@ INT_PTR DialogBase::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         OnCancel(dialog);
         return TRUE;
       }
-      return OnCommand(dialog, id, code) ? TRUE : FALSE;
+      return OnCommandParam(dialog, id, code, lParam) ? TRUE : FALSE;
     }
     case WM_NOTIFY:
       return OnNotify(dialog, (const NMHDR *)lParam) ? TRUE : FALSE;

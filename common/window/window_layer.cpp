@@ -131,6 +131,27 @@ bool WindowUnsubclass(HWND window, WNDPROC proc, const char *prop) {
   return true;
 }
 
+bool WindowSubclassReplace(HWND window, WNDPROC from, WNDPROC to, const char *prop) {
+  Subclass *s = window && prop && to ? (Subclass *)GetPropA(window, prop) : nullptr;
+  if (!s || s->own != from || (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) != from) return false;
+  s->own = to;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)to);
+  return true;
+}
+
+WNDPROC WindowSubclassPrevious(HWND window, const char *prop) {
+  const Subclass *s = window && prop ? (const Subclass *)GetPropA(window, prop) : nullptr;
+  return s ? s->previous : NULL;
+}
+
+LRESULT WindowSubclassEnd(HWND window, WNDPROC proc, const char *prop, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+  const WNDPROC previous = WindowSubclassPrevious(window, prop);
+  if (!previous) return DefWindowProcA(window, message, wParam, lParam);
+  if (!WindowUnsubclass(window, proc, prop)) return WindowSubclassNext(window, prop, message, wParam, lParam);
+  return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
 LRESULT WindowSubclassNext(HWND window, const char *prop, UINT message, WPARAM wParam, LPARAM lParam) {
   Subclass *s = window && prop ? (Subclass *)GetPropA(window, prop) : nullptr;
   if (!s) return DefWindowProcA(window, message, wParam, lParam);
@@ -142,6 +163,28 @@ LRESULT WindowSubclassNext(HWND window, const char *prop, UINT message, WPARAM w
     delete s;
   }
   return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+bool WindowSubclassSlot(HWND window, WNDPROC proc, WindowSlot slot) {
+  if (!window || !proc || WindowStateGet(window, slot)) return false;
+  WNDPROC previous = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+  if (!previous || previous == proc || !WindowStateSet(window, slot, (void *)previous)) return false;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)proc);
+  return true;
+}
+
+LRESULT WindowSubclassSlotNext(HWND window, WindowSlot slot, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = window ? (WNDPROC)WindowStateGet(window, slot) : NULL;
+  if (!previous) return DefWindowProcA(window, message, wParam, lParam);
+  return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+bool WindowUnsubclassSlot(HWND window, WNDPROC proc, WindowSlot slot) {
+  WNDPROC previous = window ? (WNDPROC)WindowStateGet(window, slot) : NULL;
+  if (!previous || (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) != proc) return false;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)previous);
+  WindowStateTake(window, slot);
+  return true;
 }
 
 // ---------------------------------------------------------------------

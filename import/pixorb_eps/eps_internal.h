@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern PluginModule gEpsPlugin;   // written only at library load and unload
 
@@ -79,32 +80,41 @@ bool EpsWriteEditedCopy(const char *source, const char *target, bool *edited);
 // ---------------------------------------------------------------------
 
 enum EpsRequest { kRequestNone = 0, kRequestOpen = 1, kRequestRead = 2, kRequestClose = 3 };
-enum EpsWorkerState { kWorkerStarting = 0, kWorkerGeometry = 1, kWorkerBandDone = 2, kWorkerEnded = -1 };
+enum EpsWorkerState {
+  kWorkerStarting = 0,
+  kWorkerGeometry = 1,
+  kWorkerBandDone = 2,
+  kWorkerNextPage = 3,   // held at the next page's geometry for the next instance
+  kWorkerEnded = -1
+};
 
-struct EpsInstance {
-  ImageInstanceHeader head;
-  bool saver = false;       // at the same place in the saver's record
-  EpsOptions options;
+// One run of the interpreter over a document, from the first page asked to
+// the end. An instance owns the run while it is open; at its close a run
+// still going on is held for the next instance on the same document and
+// settings that asks for the page that follows, so a document printed page
+// after page is interpreted once.
+struct EpsRun {
   std::thread worker;
   std::string library;      // full path of the interpreter library
   std::string source;       // the file rendered: the path or an edited copy
-  std::string copy;         // the edited copy to delete at close, if any
+  std::string copy;         // the edited copy, deleted by the worker at its end
+  std::string key;          // document (path, size, time) and settings
+  int32_t page = 1;         // the page of the geometry below
+  int32_t firstPage = 1;    // the page the run starts at
   int32_t rowBytes = 0, width = 0, height = 0;
   int32_t xDpi = 0, yDpi = 0;
   int32_t bitsPerPixel = 24;
+  std::vector<std::string> args;   // the interpreter's arguments
   uint8_t *band = NULL;
+  int32_t bandRowBytes = 0;   // stride of the band buffer
   int32_t bandFirst = 0, bandEnd = 0;
   int32_t bandRows = 0;     // rows of the current band delivered
   int32_t nextRow = 0;      // the next row the interpreter hands over
   int32_t request = kRequestNone;
   int32_t workerState = kWorkerStarting;
-  int32_t targetPage = 1;
   int32_t sizeCalls = 0;
-  bool open = false;
+  bool skipPage = false;    // the rest of the page is passed over (its instance closed)
   bool interpreterDone = false;
-  // The job's cancel poll, asked by the caller's thread while it waits.
-  ImgContinueFunc poll = NULL;
-  intptr_t pollHandle = 0;
   // The interpreter run under way (its callback record) and the library's
   // stop entry; NULL outside the run or for a library without it.
   GsRasterCallbacks *running = NULL;
@@ -113,16 +123,29 @@ struct EpsInstance {
   std::condition_variable changed;
 };
 
+struct EpsInstance {
+  ImageInstanceHeader head;
+  bool saver = false;       // at the same place in the saver's record
+  EpsOptions options;
+  int32_t targetPage = 1;
+  bool open = false;
+  EpsRun *run = NULL;       // owned while open
+  // The job's cancel poll, asked by the caller's thread while it waits.
+  ImgContinueFunc poll = NULL;
+  intptr_t pollHandle = 0;
+  std::mutex lock;          // guards poll and pollHandle
+};
+
 // Interpreter discovery: the full path of the library, and PATH extended by
 // its folder; false when none is found.
 bool EpsFindInterpreter(EpsOptions *options, std::string *library);
 
-// Body of the worker thread of an open instance.
-void EpsRasterThread(EpsInstance *instance);
+// Body of the worker thread of a run.
+void EpsRasterThread(EpsRun *run);
 
 // The stop request: the callbacks answer "stop", the interpreter is ended
 // at once, and the call returns when the worker has ended (the thread is
-// still to be joined). `hold` holds the instance's lock.
-void EpsStopWorker(EpsInstance *instance, std::unique_lock<std::mutex> &hold);
+// still to be joined). `hold` holds the run's lock.
+void EpsStopWorker(EpsRun *run, std::unique_lock<std::mutex> &hold);
 
 #endif  // EPS_INTERNAL_H

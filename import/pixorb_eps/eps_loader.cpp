@@ -1,16 +1,27 @@
-// The PostScript and PDF loader: each open instance runs the interpreter
-// library on a worker thread of its own. The interpreter renders the page
-// once from the top; the worker waits in the row callback until the caller
-// asks for a band, copies the band's rows into the caller's buffer and
-// wakes the caller when the band is complete.
+// The PostScript and PDF loader: each open instance has a run of the
+// interpreter library on a worker thread of its own. The interpreter renders
+// the pages from the one asked to the end; the worker waits in the row
+// callback until the caller asks for a band, copies the band's rows into the
+// caller's buffer and wakes the caller when the band is complete.
 //
 //   caller                          worker (inside gsapi_rasterize)
 //   open:  request = open     -->   size(): geometry, state 1
 //   read:  band, request read -->   row(): copy rows first..end-1,
 //          wait for state 2   <--          state 2 at the band's last row
-//   close: request = close    -->   callbacks answer 1 (stop); the
+//   close: run still going    -->   rest of the page passed over; at the
+//          held for the next           next page's size() it waits for an
+//          page of the document        instance to take it (open), or
+//                                      answers 1 (stop) after a while
+//   close: otherwise          -->   callbacks answer 1 (stop); the
 //          stop the interpreter         interpreter ends at once and
 //          join the worker              returns, library freed
+//
+// A document printed page after page (page n, then n + 1, same file, same
+// settings) is so interpreted once rather than once a page, and never by two
+// interpreters at once. A held run is taken only by an instance on the same
+// file (path, size and time of last write unchanged) with the same
+// interpreter arguments; at most two are held in a process, the oldest
+// stopped first, and each is stopped after a few seconds without taker.
 //
 // While the caller waits for the page or a band it asks the job's cancel
 // poll, when it has one; a cancel is a stop request.
@@ -18,6 +29,7 @@
 
 #include <stdio.h>
 
+#include <memory>
 #include <vector>
 
 PluginModule gEpsPlugin;
@@ -65,45 +77,66 @@ bool RegistryGsFolder(const char *version, std::string *folder) {
 // Callbacks of the interpreter (worker thread)
 // ---------------------------------------------------------------------
 
+// How long a run waits at its next page for an instance to take it.
+const auto kHeldFor = std::chrono::seconds(5);
+
+bool StartsWith(const std::string &text, const char *prefix) { return text.compare(0, strlen(prefix), prefix) == 0; }
+
 int OnSize(void *user, int width, int height, int bytesPerRow, int xDpi, int yDpi, int bitsPerPixel) {
-  EpsInstance *e = static_cast<EpsInstance *>(user);
-  std::unique_lock<std::mutex> hold(e->lock);
-  // One page only.
-  if (++e->sizeCalls > 1) return 1;
-  e->changed.wait(hold, [e] { return e->request == kRequestOpen || e->request == kRequestClose; });
-  if (e->request == kRequestClose) return 1;
-  size_t packed = PackedRowBytes(width, bitsPerPixel);
-  if (height <= 0 || (bitsPerPixel != 24 && bitsPerPixel != 32) || packed == 0 || bytesPerRow < (int)packed) {
-    return 1;
+  EpsRun *r = static_cast<EpsRun *>(user);
+  std::unique_lock<std::mutex> hold(r->lock);
+  const bool first = ++r->sizeCalls == 1;
+  if (first) {
+    r->changed.wait(hold, [r] { return r->request == kRequestOpen || r->request == kRequestClose; });
   }
-  e->width = width;
-  e->height = height;
-  e->rowBytes = bytesPerRow;
-  e->xDpi = xDpi;
-  e->yDpi = yDpi;
-  e->bitsPerPixel = bitsPerPixel;
-  e->workerState = kWorkerGeometry;
+  if (r->request == kRequestClose) return 1;
+  size_t packed = PackedRowBytes(width, bitsPerPixel);
+  if (height <= 0 || (bitsPerPixel != 24 && bitsPerPixel != 32) || packed == 0 || bytesPerRow < (int)packed) return 1;
+  r->page = r->firstPage + r->sizeCalls - 1;
+  r->width = width;
+  r->height = height;
+  r->rowBytes = bytesPerRow;
+  r->xDpi = xDpi;
+  r->yDpi = yDpi;
+  r->bitsPerPixel = bitsPerPixel;
+  r->nextRow = 0;
+  r->skipPage = false;
+  if (!first) {
+    // The next page, for the next instance on the document.
+    r->workerState = kWorkerNextPage;
+    r->changed.notify_all();
+    bool taken = r->changed.wait_for(hold, kHeldFor, [r] {
+      return r->request == kRequestOpen || r->request == kRequestClose;
+    });
+    if (!taken || r->request == kRequestClose) {
+      r->request = kRequestClose;
+      return 1;
+    }
+  }
+  r->workerState = kWorkerGeometry;
   // Rows are rendered while the caller waits for them.
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-  e->changed.notify_all();
+  if (first) SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  r->changed.notify_all();
   return 0;
 }
 
 int OnRow(void *user, int row, const unsigned char *bytes) {
-  EpsInstance *e = static_cast<EpsInstance *>(user);
-  std::unique_lock<std::mutex> hold(e->lock);
-  e->changed.wait(hold, [e] {
-    return e->request == kRequestClose || (e->request == kRequestRead && e->workerState == kWorkerGeometry);
+  EpsRun *r = static_cast<EpsRun *>(user);
+  std::unique_lock<std::mutex> hold(r->lock);
+  r->changed.wait(hold, [r] {
+    return r->request == kRequestClose || r->skipPage ||
+           (r->request == kRequestRead && r->workerState == kWorkerGeometry);
   });
-  if (e->request == kRequestClose) return 1;
-  e->nextRow = row + 1;
-  if (row >= e->bandFirst && row < e->bandEnd && bytes) {
-    memcpy(e->band + (size_t)(row - e->bandFirst) * (size_t)e->head.bytesPerRow, bytes, (size_t)e->rowBytes);
-    ++e->bandRows;
+  if (r->request == kRequestClose) return 1;
+  r->nextRow = row + 1;
+  if (r->skipPage) return 0;
+  if (row >= r->bandFirst && row < r->bandEnd && bytes) {
+    memcpy(r->band + (size_t)(row - r->bandFirst) * (size_t)r->bandRowBytes, bytes, (size_t)r->rowBytes);
+    ++r->bandRows;
   }
-  if (row >= e->bandEnd - 1) {
-    e->workerState = kWorkerBandDone;
-    e->changed.notify_all();
+  if (row >= r->bandEnd - 1) {
+    r->workerState = kWorkerBandDone;
+    r->changed.notify_all();
   }
   return 0;
 }
@@ -111,16 +144,16 @@ int OnRow(void *user, int row, const unsigned char *bytes) {
 // The interpreter has finished: a read still waiting gets what was
 // delivered. The worker does not stay parked here until close.
 int OnEnd(void *user) {
-  EpsInstance *e = static_cast<EpsInstance *>(user);
-  std::lock_guard<std::mutex> hold(e->lock);
-  e->interpreterDone = true;
-  e->changed.notify_all();
+  EpsRun *r = static_cast<EpsRun *>(user);
+  std::lock_guard<std::mutex> hold(r->lock);
+  r->interpreterDone = true;
+  r->changed.notify_all();
   return 0;
 }
 
-std::vector<std::string> InterpreterArguments(const EpsInstance &e) {
-  const EpsOptions &o = e.options;
-  std::string name = e.library.substr(FolderOf(e.library).size() + (e.library.empty() ? 0 : 1));
+// From the run's first page to the end of the document; the file last.
+std::vector<std::string> InterpreterArguments(const EpsRun &r, const EpsOptions &o, const std::string &source) {
+  std::string name = r.library.substr(FolderOf(r.library).size() + (r.library.empty() ? 0 : 1));
   std::vector<std::string> args = {name, "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dQUIET", "-dEPSCrop"};
   if (o.antialias == 1) {
     args.push_back("-dTextAlphaBits=4");
@@ -128,37 +161,145 @@ std::vector<std::string> InterpreterArguments(const EpsInstance &e) {
   }
   if (o.cieColor == 1) args.push_back("-dUseCIEColor");
   char text[96];
-  int page = std::max(1, (int)e.targetPage);
-  snprintf(text, sizeof(text), "-dFirstPage=%d -dLastPage=%d", page, page);
+  snprintf(text, sizeof(text), "-dFirstPage=%d", (int)r.firstPage);
   args.push_back(text);
-  snprintf(text, sizeof(text), "-r%dx%d", (int)e.xDpi, (int)e.yDpi);
+  snprintf(text, sizeof(text), "-r%dx%d", (int)r.xDpi, (int)r.yDpi);
   args.push_back(text);
   std::string device = strlen(o.devName) < 4 ? "kbmp" : o.devName;
-  args.push_back("-sDEVICE=" + device + (e.bitsPerPixel == 32 ? "cmyk" : "rgb"));
+  args.push_back("-sDEVICE=" + device + (r.bitsPerPixel == 32 ? "cmyk" : "rgb"));
   args.push_back(std::string("-sOutputDir=") + gEpsPlugin.folder);
-  args.push_back(e.source);
+  args.push_back(source);
   return args;
+}
+
+// The document (its path, size and time of last write) and every argument
+// but the first page and the file; empty when the file cannot be read.
+std::string DocumentKey(const char *path, const std::vector<std::string> &args) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::string();
+  char stamp[96];
+  snprintf(stamp, sizeof(stamp), "%lu:%lu:%lu:%lu", (unsigned long)data.nFileSizeHigh,
+           (unsigned long)data.nFileSizeLow, (unsigned long)data.ftLastWriteTime.dwHighDateTime,
+           (unsigned long)data.ftLastWriteTime.dwLowDateTime);
+  std::string key = std::string(path) + '\n' + stamp;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (!StartsWith(args[i], "-dFirstPage=")) key += '\n' + args[i];
+  }
+  return key;
 }
 
 // Waits on the caller's thread until `done` holds, asking the job's cancel
 // poll (when there is one) between waits; a cancel stops the worker and
-// answers false. `hold` holds the instance's lock.
+// answers false. `hold` holds the run's lock.
 template <class Done>
-bool WaitUnlessCancelled(EpsInstance *e, std::unique_lock<std::mutex> &hold, Done done) {
+bool WaitUnlessCancelled(EpsInstance *e, EpsRun *r, std::unique_lock<std::mutex> &hold, Done done) {
   const auto kPollEvery = std::chrono::milliseconds(100);
-  while (!e->changed.wait_for(hold, kPollEvery, done)) {
-    if (!e->poll) continue;
-    ImgContinueFunc poll = e->poll;
-    intptr_t pollHandle = e->pollHandle;
+  while (!r->changed.wait_for(hold, kPollEvery, done)) {
+    ImgContinueFunc poll;
+    intptr_t pollHandle;
+    {
+      std::lock_guard<std::mutex> instance(e->lock);
+      poll = e->poll;
+      pollHandle = e->pollHandle;
+    }
+    if (!poll) continue;
     hold.unlock();
     bool cancelled = poll(pollHandle) == 0;
     hold.lock();
     if (cancelled) {
-      EpsStopWorker(e, hold);
+      EpsStopWorker(r, hold);
       return false;
     }
   }
   return true;
+}
+
+// ---------------------------------------------------------------------
+// Runs held between the pages of a document
+// ---------------------------------------------------------------------
+
+const size_t kMaxHeld = 2;
+std::mutex gHeldLock;
+// Never destroyed: a held run's worker may outlive the module's static
+// objects at process end.
+std::vector<EpsRun *> *const gHeld = new std::vector<EpsRun *>;   // guarded by gHeldLock
+
+// Stops the run, joins its worker and frees it.
+void EndRun(EpsRun *r) {
+  {
+    std::unique_lock<std::mutex> hold(r->lock);
+    EpsStopWorker(r, hold);
+  }
+  if (r->worker.joinable()) r->worker.join();
+  delete r;
+}
+
+// Moves the held runs that have ended, or that match `drop`, to `ended`.
+// gHeldLock is held.
+template <class Drop>
+void SweepHeld(std::vector<EpsRun *> *ended, Drop drop) {
+  for (size_t i = 0; i < gHeld->size();) {
+    EpsRun *r = (*gHeld)[i];
+    bool gone;
+    {
+      std::lock_guard<std::mutex> hold(r->lock);
+      gone = r->workerState == kWorkerEnded || r->request == kRequestClose || r->interpreterDone || drop(r);
+    }
+    if (gone) {
+      ended->push_back(r);
+      gHeld->erase(gHeld->begin() + (ptrdiff_t)i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void HoldRun(EpsRun *run) {
+  // A held run's worker runs this module's code after its instance has
+  // gone: the module stays loaded until the process ends.
+  static const bool pinned = [] {
+    HMODULE self = NULL;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCSTR>(&HoldRun), &self) != 0;
+  }();
+  if (!pinned) {
+    EndRun(run);
+    return;
+  }
+  std::vector<EpsRun *> ended;
+  {
+    std::lock_guard<std::mutex> hold(gHeldLock);
+    SweepHeld(&ended, [](EpsRun *) { return false; });
+    while (gHeld->size() >= kMaxHeld) {
+      ended.push_back(gHeld->front());
+      gHeld->erase(gHeld->begin());
+    }
+    gHeld->push_back(run);
+  }
+  for (EpsRun *r : ended) EndRun(r);
+}
+
+// The held run that goes on with `page` of the document, taken (its request
+// is open); NULL when none. Runs of the same document that cannot serve the
+// page are stopped: the document is read elsewhere now.
+EpsRun *TakeHeldRun(const std::string &key, int32_t page) {
+  EpsRun *taken = NULL;
+  std::vector<EpsRun *> ended;
+  {
+    std::lock_guard<std::mutex> hold(gHeldLock);
+    SweepHeld(&ended, [&](EpsRun *r) {
+      if (r->key != key) return false;
+      bool fits = !taken && (r->workerState == kWorkerNextPage ? r->page == page : r->page + 1 == page);
+      if (!fits) return true;
+      taken = r;
+      r->request = kRequestOpen;
+      r->changed.notify_all();
+      return false;
+    });
+    if (taken) gHeld->erase(std::find(gHeld->begin(), gHeld->end(), taken));
+  }
+  for (EpsRun *r : ended) EndRun(r);
+  return taken;
 }
 
 }  // namespace
@@ -205,45 +346,47 @@ bool EpsFindInterpreter(EpsOptions *options, std::string *library) {
   return true;
 }
 
-void EpsRasterThread(EpsInstance *e) {
-  HMODULE module = e->library.empty() ? NULL
-                                      : LoadLibraryExA(e->library.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+void EpsRasterThread(EpsRun *r) {
+  HMODULE module = r->library.empty() ? NULL
+                                      : LoadLibraryExA(r->library.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
   GsRasterizeFunc rasterize =
       module ? reinterpret_cast<GsRasterizeFunc>(reinterpret_cast<void *>(GetProcAddress(module, "gsapi_rasterize")))
              : NULL;
   if (rasterize) {
-    std::vector<std::string> args = InterpreterArguments(*e);
+    std::vector<std::string> args = r->args;
     std::vector<char *> argv;
     for (std::string &arg : args) argv.push_back(&arg[0]);
-    GsRasterCallbacks callbacks = {e, OnSize, OnRow, OnEnd};
+    GsRasterCallbacks callbacks = {r, OnSize, OnRow, OnEnd};
     bool stopped;
     {
-      std::lock_guard<std::mutex> hold(e->lock);
-      stopped = e->request == kRequestClose;
-      e->running = &callbacks;
-      e->stopRun = reinterpret_cast<GsRasterizeStopFunc>(
+      std::lock_guard<std::mutex> hold(r->lock);
+      stopped = r->request == kRequestClose;
+      r->running = &callbacks;
+      r->stopRun = reinterpret_cast<GsRasterizeStopFunc>(
           reinterpret_cast<void *>(GetProcAddress(module, "gsapi_rasterize_stop")));
     }
     if (!stopped) rasterize((int)argv.size(), argv.data(), &callbacks);
-    std::lock_guard<std::mutex> hold(e->lock);
-    e->running = NULL;
-    e->stopRun = NULL;
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->running = NULL;
+    r->stopRun = NULL;
   }
   if (module) FreeLibrary(module);
-  std::lock_guard<std::mutex> hold(e->lock);
-  e->workerState = kWorkerEnded;
-  e->changed.notify_all();
+  // The interpreter has ended: the edited copy is read no more.
+  if (!r->copy.empty()) DeleteFileA(r->copy.c_str());
+  std::lock_guard<std::mutex> hold(r->lock);
+  r->workerState = kWorkerEnded;
+  r->changed.notify_all();
 }
 
-void EpsStopWorker(EpsInstance *e, std::unique_lock<std::mutex> &hold) {
-  e->request = kRequestClose;
-  e->changed.notify_all();
-  if (!e->worker.joinable()) return;
+void EpsStopWorker(EpsRun *r, std::unique_lock<std::mutex> &hold) {
+  r->request = kRequestClose;
+  r->changed.notify_all();
+  if (!r->worker.joinable()) return;
   // The stop is repeated until the worker has ended: a run that starts
   // just after a stop is stopped by the next one.
-  while (e->workerState != kWorkerEnded) {
-    if (e->running && e->stopRun) e->stopRun(e->running);
-    e->changed.wait_for(hold, std::chrono::milliseconds(100), [e] { return e->workerState == kWorkerEnded; });
+  while (r->workerState != kWorkerEnded) {
+    if (r->running && r->stopRun) r->stopRun(r->running);
+    r->changed.wait_for(hold, std::chrono::milliseconds(100), [r] { return r->workerState == kWorkerEnded; });
   }
 }
 
@@ -283,15 +426,30 @@ int jImgLD_Setup(ImageInstanceHeader *head, void *store) {
 
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   EpsInstance *e = Loader(head);
-  if (!e || e->open || e->worker.joinable()) return 0;
+  if (!e || e->open || e->run) return 0;
   return NoThrow(0, [&] {
-    EpsFindInterpreter(&e->options, &e->library);
+    std::unique_ptr<EpsRun> run(new EpsRun);
+    EpsFindInterpreter(&e->options, &run->library);
     int xDpi = e->options.dpiX, yDpi = e->options.dpiY;
     int colour = e->options.colorMode == 1 ? jEps_GetEpsColorSpace(head->path) : -1;
     if (colour < 0) colour = e->options.colorSpace;
-    e->bitsPerPixel = colour == 1 ? 32 : 24;
-    e->source = head->path;
-    if (e->options.psToEps == 1) {
+    run->bitsPerPixel = colour == 1 ? 32 : 24;
+    if (e->options.limitFlg == 1 &&
+        EpsApplyLimits(head->path, &e->options.limits, run->bitsPerPixel == 32 ? 4 : 3, &xDpi, &yDpi) < 0) {
+      return 0;
+    }
+    if (xDpi <= 0 || yDpi <= 0) return 0;
+    const int32_t page = std::max(1, (int)e->targetPage);
+    run->xDpi = xDpi;
+    run->yDpi = yDpi;
+    run->firstPage = page;
+    run->source = head->path;
+    run->args = InterpreterArguments(*run, e->options, run->source);
+    run->key = DocumentKey(head->path, run->args);
+    EpsRun *held = run->key.empty() ? NULL : TakeHeldRun(run->key, page);
+    if (held) {
+      run.reset(held);
+    } else if (e->options.psToEps == 1) {
       // The customer's file stays untouched: the interpreter reads an
       // edited copy in the temporary folder.
       char folder[MAX_PATH], copy[MAX_PATH];
@@ -299,31 +457,39 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
       if (n && n < sizeof(folder) && GetTempFileNameA(folder, "eps", 0, copy)) {
         bool edited = false;
         if (EpsWriteEditedCopy(head->path, copy, &edited) && edited) {
-          e->source = e->copy = copy;
+          run->source = run->copy = copy;
+          run->args.back() = copy;
         } else {
           DeleteFileA(copy);
         }
       }
     }
-    if (e->options.limitFlg == 1 &&
-        EpsApplyLimits(head->path, &e->options.limits, e->bitsPerPixel == 32 ? 4 : 3, &xDpi, &yDpi) < 0) {
+    EpsRun *r = run.get();
+    bool ready;
+    {
+      std::unique_lock<std::mutex> hold(r->lock);
+      if (!held) {
+        r->request = kRequestOpen;
+        r->worker = std::thread(EpsRasterThread, r);
+      }
+      ready = WaitUnlessCancelled(e, r, hold, [r, page] {
+                return r->workerState == kWorkerEnded || r->interpreterDone ||
+                       (r->page == page && r->workerState == kWorkerGeometry);
+              }) &&
+              r->workerState == kWorkerGeometry && !r->interpreterDone;
+    }
+    if (!ready) {
+      EndRun(run.release());
       return 0;
     }
-    if (xDpi <= 0 || yDpi <= 0) return 0;
-    e->xDpi = xDpi;
-    e->yDpi = yDpi;
-    std::unique_lock<std::mutex> hold(e->lock);
-    e->request = kRequestOpen;
-    e->worker = std::thread(EpsRasterThread, e);
-    if (!WaitUnlessCancelled(e, hold, [e] { return e->workerState != kWorkerStarting; })) return 0;
-    if (e->workerState == kWorkerEnded) return 0;
-    head->bytesPerRow = e->rowBytes;
-    head->width = e->width;
-    head->height = e->height;
-    head->xResolution = e->xDpi;
-    head->yResolution = e->yDpi;
-    head->colorSpace = e->bitsPerPixel == 32 ? IMGCS_CMYK : strcmp(e->options.devName, "ktif") == 0 ? IMGCS_RGB
+    head->bytesPerRow = r->rowBytes;
+    head->width = r->width;
+    head->height = r->height;
+    head->xResolution = r->xDpi;
+    head->yResolution = r->yDpi;
+    head->colorSpace = r->bitsPerPixel == 32 ? IMGCS_CMYK : strcmp(e->options.devName, "ktif") == 0 ? IMGCS_RGB
                                                                                                      : IMGCS_BGR;
+    e->run = run.release();
     e->open = true;
     return 1;
   });
@@ -331,27 +497,33 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
 
 int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *buffer) {
   EpsInstance *e = Loader(head);
-  if (!e || !e->open || !buffer || first < 0 || end <= first || end > head->height) return 0;
-  std::unique_lock<std::mutex> hold(e->lock);
+  if (!e || !e->open || !e->run || !buffer || first < 0 || end <= first || end > head->height) return 0;
+  EpsRun *r = e->run;
+  std::unique_lock<std::mutex> hold(r->lock);
   // Rows the interpreter has passed cannot come back, and an interpreter
-  // that has ended delivers nothing more.
-  if (first < e->nextRow || e->interpreterDone || e->workerState == kWorkerEnded) return 0;
-  e->band = (uint8_t *)buffer;
-  e->bandFirst = first;
-  e->bandEnd = end;
-  e->bandRows = 0;
-  e->workerState = kWorkerGeometry;
-  e->request = kRequestRead;
-  e->changed.notify_all();
-  if (!WaitUnlessCancelled(e, hold, [e] {
-        return e->workerState == kWorkerBandDone || e->workerState == kWorkerEnded || e->interpreterDone;
-      })) {
-    e->band = NULL;
+  // that has ended or gone on to the next page delivers nothing more.
+  if (first < r->nextRow || r->interpreterDone || r->workerState == kWorkerEnded ||
+      r->workerState == kWorkerNextPage) {
     return 0;
   }
-  int rows = e->workerState == kWorkerBandDone ? end - first : e->bandRows;
-  e->band = NULL;
-  e->request = kRequestNone;
+  r->band = (uint8_t *)buffer;
+  r->bandRowBytes = head->bytesPerRow;
+  r->bandFirst = first;
+  r->bandEnd = end;
+  r->bandRows = 0;
+  r->workerState = kWorkerGeometry;
+  r->request = kRequestRead;
+  r->changed.notify_all();
+  if (!WaitUnlessCancelled(e, r, hold, [r] {
+        return r->workerState == kWorkerBandDone || r->workerState == kWorkerEnded ||
+               r->workerState == kWorkerNextPage || r->interpreterDone;
+      })) {
+    r->band = NULL;
+    return 0;
+  }
+  int rows = r->workerState == kWorkerBandDone ? end - first : r->bandRows;
+  r->band = NULL;
+  r->request = kRequestNone;
   return rows;
 }
 
@@ -367,13 +539,29 @@ int jImgLD_SetContinue(ImageInstanceHeader *head, ImgContinueFunc poll, intptr_t
 int jImgLD_Close(ImageInstanceHeader *head) {
   EpsInstance *e = Loader(head);
   if (!e) return 0;
-  {
-    std::unique_lock<std::mutex> hold(e->lock);
-    EpsStopWorker(e, hold);
+  EpsRun *r = e->run;
+  e->run = NULL;
+  if (r) {
+    bool keep;
+    {
+      std::lock_guard<std::mutex> hold(r->lock);
+      keep = !r->key.empty() && r->worker.joinable() && r->workerState != kWorkerEnded &&
+             r->request != kRequestClose && !r->interpreterDone;
+      if (keep) {
+        // The rest of this page is passed over; the next page waits for
+        // the next instance on the document.
+        r->skipPage = r->workerState != kWorkerNextPage;
+        r->request = kRequestNone;
+        r->band = NULL;
+        r->changed.notify_all();
+      }
+    }
+    // The worker has freed the library itself before it ended.
+    if (keep)
+      HoldRun(r);
+    else
+      EndRun(r);
   }
-  // The worker has freed the library itself before it ended.
-  if (e->worker.joinable()) e->worker.join();
-  if (!e->copy.empty()) DeleteFileA(e->copy.c_str());
   PluginDeleteInstance(e);
   return 1;
 }

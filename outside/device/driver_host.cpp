@@ -12,6 +12,8 @@
 // each the model named CLASS of the plug-in DRIVER (a file of the folder),
 // under the machine name NAME. A folder without a list, or whose list holds
 // no device, offers every model of every plug-in under the model's name.
+#include <stdio.h>
+
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -307,6 +309,49 @@ std::vector<MachineEntry> DeviceMachines(const std::string &base, const std::vec
   return found;
 }
 
+// What the machines of a folder follow: the device list's bytes, and the
+// name, attributes, size and time of last write of every file in the folder
+// (the plug-ins and the files the list names). A plug-in's models are fixed
+// while it is loaded, and plug-ins stay loaded. Empty when the folder or a
+// device list there cannot be read whole.
+std::string FolderStamp(const std::string &base) {
+  const DWORD kListLimit = 1u << 20;
+  std::string stamp;
+  ScopedFile list(CreateFileA((base + "printers.rgs").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_EXISTING, 0, NULL));
+  if (list) {
+    DWORD high = 0, low = GetFileSize(list.get(), &high), got = 0;
+    if (low == INVALID_FILE_SIZE || high || low > kListLimit) return stamp;
+    stamp.resize(low);
+    if (low && (!ReadFile(list.get(), &stamp[0], low, &got, NULL) || got != low)) return std::string();
+    stamp += '\0';
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return stamp;
+  }
+  stamp += "|";
+  WIN32_FIND_DATAA data;
+  ScopedFind find(FindFirstFileA((base + "*").c_str(), &data));
+  if (!find) return std::string();
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    char line[96];
+    snprintf(line, sizeof line, "|%lx:%lx:%lx:%lx:%lx|", (unsigned long)data.dwFileAttributes,
+             (unsigned long)data.nFileSizeHigh, (unsigned long)data.nFileSizeLow,
+             (unsigned long)data.ftLastWriteTime.dwHighDateTime, (unsigned long)data.ftLastWriteTime.dwLowDateTime);
+    stamp += data.cFileName;
+    stamp += line;
+  } while (FindNextFileA(find.get(), &data));
+  return stamp;
+}
+
+// The last folder's machines, kept while its files stand as they were:
+// a job's lookup then reads no device list and asks no plug-in.
+struct FolderMachines {
+  std::string base, stamp;
+  std::vector<MachineEntry> found;
+};
+FolderMachines gLastFolder;   // guarded by gHostLock
+
 // capacity < 0: the count last reported by a counting call.
 int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacity) {
   if (!folder) return -1;
@@ -314,9 +359,22 @@ int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacit
     std::lock_guard<std::mutex> lock(gHostLock);
     std::string base = folder;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-    std::vector<InstalledDevice> devices;
-    std::vector<MachineEntry> found;
-    if (InstalledDevices(base, &devices)) found = devices.empty() ? FolderModels(base) : DeviceMachines(base, devices);
+    // The folder by its full path: a relative one names another folder
+    // after the current one changed.
+    char full[MAX_PATH];
+    const DWORD fullLength = GetFullPathNameA(base.c_str(), sizeof full, full, NULL);
+    std::string stamp = fullLength > 0 && fullLength < sizeof full ? FolderStamp(base) : std::string();
+    if (stamp.empty() || lstrcmpiA(gLastFolder.base.c_str(), full) != 0 || gLastFolder.stamp != stamp) {
+      std::vector<InstalledDevice> devices;
+      std::vector<MachineEntry> listed;
+      if (InstalledDevices(base, &devices))
+        listed = devices.empty() ? FolderModels(base) : DeviceMachines(base, devices);
+      // A folder that changed while it was read is read again next time.
+      gLastFolder.base = !stamp.empty() && FolderStamp(base) == stamp ? full : "";
+      gLastFolder.stamp = stamp;
+      gLastFolder.found.swap(listed);
+    }
+    const std::vector<MachineEntry> &found = gLastFolder.found;
     int32_t count = (int32_t)found.size();
     if (!entries) {
       gLastCount = count;

@@ -25,8 +25,8 @@
 
 namespace {
 
-// A file that loops for ever is ended after this much rendering time; the
-// time the caller spends in the callbacks does not count.
+// A file that loops for ever is ended after this much rendering time for
+// one page; the time the caller spends in the callbacks does not count.
 const int kTimeLimitSeconds = 600;
 // The Unix side's own limit, for a caller that went away without a stop.
 const int kAbandonedLimitSeconds = 6 * kTimeLimitSeconds;
@@ -141,6 +141,11 @@ class Run {
     callerTotal_ += GetTickCount64() - callerSince_;
     callerSince_ = 0;
   }
+  // A page has been delivered whole: the next one gets the whole limit.
+  void PageDelivered() {
+    start_ = GetTickCount64();   // first: meanwhile the time left only grows
+    callerTotal_ = 0;
+  }
   // Milliseconds of rendering left before the limit.
   int64_t RenderMsLeft() const {
     ULONGLONG now = GetTickCount64(), since = callerSince_;
@@ -150,7 +155,7 @@ class Run {
 
  private:
   ScopedFile stop_;
-  ULONGLONG start_;
+  std::atomic<ULONGLONG> start_;
   std::atomic<ULONGLONG> callerSince_{0};
   std::atomic<ULONGLONG> callerTotal_{0};
 };
@@ -451,7 +456,10 @@ int RenderThroughPipe(const RenderRequest &request, const PrivateFolder &folder,
     PageStream stream(gs.OpenPipe());
     if (stream.Ok()) {
       std::vector<uint8_t> buffer;
-      while ((last = DeliverPage(&stream, request, callbacks, run, &buffer)) == kDelivered) ++pages;
+      while ((last = DeliverPage(&stream, request, callbacks, run, &buffer)) == kDelivered) {
+        ++pages;
+        run->PageDelivered();
+      }
       if (last == kStopped) ++pages;
     }
     // Nothing more is read: a program still writing is ended.

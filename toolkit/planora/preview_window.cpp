@@ -1,11 +1,11 @@
 // The preview window: class registration, creation with its default state,
 // and the window procedure, which answers only painting and destruction.
 #include "preview_internal.h"
+#include "window_layer.h"
 
 namespace {
 
 HINSTANCE gModule = NULL;   // written by the entry only
-bool gClassRegistered = false;  // user-interface thread only
 
 #if PREVIEW_SMALL
 const UINT kClassStyle = CS_HREDRAW | CS_VREDRAW;
@@ -32,7 +32,7 @@ void FreeList(PreviewList<T> *list) {
 }
 
 void DestroyState(HWND window, PreviewState *s) {
-  RemovePropA(window, PREVIEW_PROP_NAME);
+  WindowStateTake(window, WindowSlot::Property(PREVIEW_PROP_NAME));
   if (s->bitmaps) FreeBitmapList(s->bitmaps);
   FreeList(s->xGuides);
   FreeList(s->yGuides);
@@ -103,23 +103,18 @@ void SetDefaults(PreviewState *s) {
 }
 
 HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE instance) {
-  if (!gClassRegistered) {
-    WNDCLASSA wc = {};
-    wc.style = kClassStyle;
-    wc.lpfnWndProc = PreviewProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-    wc.lpszClassName = PREVIEW_CLASS_NAME;
-    if (!RegisterClassA(&wc)) return NULL;
-    gClassRegistered = true;
-  }
+  WindowClassInfo info;
+  info.name = PREVIEW_CLASS_NAME;
+  info.proc = PreviewProc;
+  info.style = kClassStyle;
+  if (!WindowRegisterClass(instance, info)) return NULL;
   HWND window = CreateWindowExA(exStyle, PREVIEW_CLASS_NAME, "", style, 0, 0, 0, 0, parent,
                                 (HMENU)(INT_PTR)id, instance, NULL);
   if (!window) return NULL;
   PreviewState *s = (PreviewState *)jMemAlloc(sizeof(PreviewState));
   if (!s) return window;  // a window without state: it paints nothing of its own
   SetDefaults(s);
-  if (!SetPropA(window, PREVIEW_PROP_NAME, (HANDLE)s)) {
+  if (!WindowStateSet(window, WindowSlot::Property(PREVIEW_PROP_NAME), s)) {
     if (s->labelFont) DeleteObject(s->labelFont);
     jMemFree(s);
   }
@@ -129,8 +124,7 @@ HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE in
 }  // namespace
 
 PreviewState *PreviewFind(HWND window) {
-  if (!window) return NULL;
-  return (PreviewState *)GetPropA(window, PREVIEW_PROP_NAME);
+  return WindowState<PreviewState>(window, PREVIEW_PROP_NAME);
 }
 
 // Labels hold only digits, '-' and 'm': the ANSI character set keeps the

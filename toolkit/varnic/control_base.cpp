@@ -1,24 +1,13 @@
-// The window base of the toolkit's controls: class registration, creation,
-// the state record's common head and the messages every control answers
-// alike.
+// The window base of the toolkit's controls: creation on the suite's
+// window layer, the state record's common head and the messages every
+// control answers alike.
 #include "control_internal.h"
 
-bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered) {
-  if (*registered) return true;
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.lpszClassName = name;
-  if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  *registered = true;
-  return true;
-}
-
-HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered,
-                         const ControlCreateArgs &args) {
-  if (!ControlRegisterClass(className, proc, args.instance, registered)) return NULL;
+HWND ControlCreateWindow(const char *className, WNDPROC proc, const ControlCreateArgs &args) {
+  WindowClassInfo info;
+  info.name = className;
+  info.proc = proc;
+  if (!WindowRegisterClass(args.instance, info)) return NULL;
   return ControlCreateSystem(className, args);
 }
 
@@ -35,7 +24,7 @@ void ControlStateBegin(ControlState *s, const ControlCreateArgs &args, DWORD too
 
 void ControlStateAttach(HWND window, const char *prop, ControlState *s) {
   CaptureMetrics(&s->metrics);
-  SetPropA(window, prop, s);
+  WindowStateSet(window, WindowSlot::Property(prop), s);
 }
 
 void ControlStateFree(HWND window, const char *prop, ControlState *s) {
@@ -43,7 +32,7 @@ void ControlStateFree(HWND window, const char *prop, ControlState *s) {
   ControlSetFont(&s->font, NULL);
   if (s->tooltip) DestroyWindow(s->tooltip);
   FreeBlock(s);
-  RemovePropA(window, prop);
+  WindowStateTake(window, WindowSlot::Property(prop));
 }
 
 LRESULT ControlStateless(const ControlMessage &m, UINT ownFirst, UINT ownLast) {
@@ -55,21 +44,23 @@ LRESULT ControlStateless(const ControlMessage &m, UINT ownFirst, UINT ownLast) {
   return DefWindowProcA(m.window, message, m.wParam, m.lParam);
 }
 
-bool ControlCommonMessage(ControlState *s, const ControlMessage &m, LRESULT *result) {
-  switch (m.message) {
-    case WM_SETFONT:
-      ControlSetFont(&s->font, (HFONT)m.wParam);
-      *result = 1;
-      return true;
-    case WM_GETFONT:
-      *result = (LRESULT)s->font;
-      return true;
-    case CWM_GETDESIGN:
-      *result = DesignCopyGet(s->copy, (HREGS)m.lParam);
-      return true;
-  }
-  return false;
+namespace {
+
+LRESULT OnSetFont(ControlState *s, HWND, WPARAM wParam, LPARAM) {
+  ControlSetFont(&s->font, (HFONT)wParam);
+  return 1;
 }
+
+LRESULT OnGetFont(ControlState *s, HWND, WPARAM, LPARAM) { return (LRESULT)s->font; }
+
+LRESULT OnGetDesign(ControlState *s, HWND, WPARAM, LPARAM lParam) {
+  return DesignCopyGet(s->copy, (HREGS)lParam);
+}
+
+}  // namespace
+
+const MessageHandler<ControlState> kControlCommon[3] = {
+    {WM_SETFONT, OnSetFont}, {WM_GETFONT, OnGetFont}, {CWM_GETDESIGN, OnGetDesign}};
 
 void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam) {
   const NMHDR *header = (const NMHDR *)lParam;

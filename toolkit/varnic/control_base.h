@@ -1,24 +1,27 @@
-// The window base of the toolkit's controls (menu bar, tab control, status
-// bar, toolbar), written once and ready for the suite's other windows:
-// creation arguments, the state record on the window property, design
-// reading, relayout and message dispatch. A control adds its design, its
-// layout, its painting and its own messages, described in a ControlClass.
+// The base of the toolkit's controls (menu bar, tab control, status bar,
+// toolbar) on the suite's window layer (window_layer.h): creation
+// arguments, the state record on the window property, design reading,
+// relayout and message dispatch. A control adds its design, its layout,
+// its painting and its own messages, described in a ControlClass; what is
+// the toolkit's own (fonts, the private design copy, tooltips) stays here.
 //
 // A control's state record derives from ControlState and is a zero-filled
 // jMemAlloc block attached after the window is made (so WM_CREATE always
 // arrives without state); it is freed at WM_DESTROY. Messages go through
-// ControlDispatch:
+// ControlProc:
 //
 //   no state      -> the class's stateless answers, then the base's
-//   with state    -> font and design copy (the base), WM_DESTROY (the base,
-//                    then the class's release), the class's handlers in
-//                    order, then the base's design, relayout, ideal size,
-//                    paint and tooltip messages, then DefWindowProc
+//   with state    -> font and design copy (the base's table), WM_DESTROY
+//                    (the base, then the class's release), the class's
+//                    handlers in order, then the base's table of design,
+//                    relayout, ideal size, paint and tooltip messages, then
+//                    DefWindowProc
 #ifndef VARNIC_CONTROL_BASE_H
 #define VARNIC_CONTROL_BASE_H
 
 #include "varnic_internal.h"
 #include "no_throw.h"
+#include "window_layer.h"
 
 // ---------------------------------------------------------------------
 // State and creation
@@ -80,10 +83,9 @@ struct ControlClass {
   int handlerCount;
 };
 
-// The class registered at the first call (flag *registered), then the window
-// of args; NULL on failure.
-HWND ControlCreateWindow(const char *className, WNDPROC proc, bool *registered,
-                         const ControlCreateArgs &args);
+// The class registered on the window layer (once), then the window of args;
+// NULL on failure.
+HWND ControlCreateWindow(const char *className, WNDPROC proc, const ControlCreateArgs &args);
 // The system control made when no design is given.
 HWND ControlCreateSystem(const char *className, const ControlCreateArgs &args);
 // Steps of the base around a control's own: tooltips when the style asks,
@@ -108,9 +110,9 @@ void ControlReadDesign(const ControlClass<State> &kind, State *s, HREGS design) 
 // design read. The window without state when no memory is left; NULL when
 // no window could be made.
 template <class State>
-HWND ControlCreate(const ControlClass<State> &kind, WNDPROC proc, bool *registered,
-                   const ControlCreateArgs &args, HREGS design) {
-  HWND window = ControlCreateWindow(kind.name, proc, registered, args);
+HWND ControlCreate(const ControlClass<State> &kind, WNDPROC proc, const ControlCreateArgs &args,
+                   HREGS design) {
+  HWND window = ControlCreateWindow(kind.name, proc, args);
   if (!window) return NULL;
   State *s = (State *)jMemAlloc(sizeof(State));
   if (!s) return window;
@@ -129,48 +131,52 @@ HWND ControlCreate(const ControlClass<State> &kind, WNDPROC proc, bool *register
 // messages answer 0, as do the control's own messages from ownFirst to
 // ownLast (none when ownLast is 0); the rest goes to DefWindowProc.
 LRESULT ControlStateless(const ControlMessage &m, UINT ownFirst, UINT ownLast);
-// WM_SETFONT, WM_GETFONT and CWM_GETDESIGN of every control.
-bool ControlCommonMessage(ControlState *s, const ControlMessage &m, LRESULT *result);
+// WM_SETFONT, WM_GETFONT and CWM_GETDESIGN of every control, before the
+// class's own handlers.
+extern const MessageHandler<ControlState> kControlCommon[3];
 // A tooltip's request for a tool's text goes on to the parent unchanged.
 void ControlForwardTooltipNotice(HWND control, WPARAM wParam, LPARAM lParam);
 // Tooltip window given by the parent: the control's own one is destroyed.
 void ControlSetTooltip(ControlState *s, HWND tooltip);
 
-// The base's messages after the class's handlers.
-template <class State>
-bool ControlBaseMessage(const ControlClass<State> &kind, State *s, const ControlMessage &m,
-                        LRESULT *result) {
-  *result = 0;
-  switch (m.message) {
-    case WM_CREATE:
-      return true;
-    case WM_PAINT:
-      if (!kind.paint) return false;
-      kind.paint(m.window, s);
-      return true;
-    case CWM_GETIDEALSIZE:
-      if (!m.lParam) return true;
-      SetRect((RECT *)m.lParam, 0, 0, s->idealWidth, s->idealHeight);
-      *result = 1;
-      return true;
-    case CWM_SETDESIGN:
-      if (!s->copy || !m.lParam) return true;
-      ControlReadDesign(kind, s, (HREGS)m.lParam);
-      if (kind.relayout) kind.relayout(m.window, s, false);
-      *result = 1;
-      return true;
-    case CWM_RELAYOUT:
-      if (!kind.answersRelayout || !kind.relayout) return false;
-      kind.relayout(m.window, s, m.wParam == 1);
-      *result = 1;
-      return true;
-    case WM_NOTIFY:
-      if (!kind.tooltipStyle) return false;
-      ControlForwardTooltipNotice(m.window, m.wParam, m.lParam);
-      return true;
+// The base's messages after the class's handlers, one handler a message on
+// the window layer's table; a message the class has no part for (no
+// painting, no relayout, no tooltips) goes to DefWindowProc.
+template <class State, const ControlClass<State> &kind>
+struct ControlBase {
+  static LRESULT OnCreate(State *, HWND, WPARAM, LPARAM) { return 0; }
+  static LRESULT OnPaint(State *s, HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!kind.paint) return DefWindowProcA(window, WM_PAINT, wParam, lParam);
+    kind.paint(window, s);
+    return 0;
   }
-  return false;
-}
+  static LRESULT OnGetIdealSize(State *s, HWND, WPARAM, LPARAM lParam) {
+    if (!lParam) return 0;
+    SetRect((RECT *)lParam, 0, 0, s->idealWidth, s->idealHeight);
+    return 1;
+  }
+  static LRESULT OnSetDesign(State *s, HWND window, WPARAM, LPARAM lParam) {
+    if (!s->copy || !lParam) return 0;
+    ControlReadDesign(kind, s, (HREGS)lParam);
+    if (kind.relayout) kind.relayout(window, s, false);
+    return 1;
+  }
+  static LRESULT OnRelayout(State *s, HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!kind.answersRelayout || !kind.relayout) return DefWindowProcA(window, CWM_RELAYOUT, wParam, lParam);
+    kind.relayout(window, s, wParam == 1);
+    return 1;
+  }
+  static LRESULT OnNotify(State *, HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!kind.tooltipStyle) return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
+    ControlForwardTooltipNotice(window, wParam, lParam);
+    return 0;
+  }
+  static constexpr MessageHandler<State> kTable[] = {
+      {WM_CREATE, OnCreate},           {WM_PAINT, OnPaint},
+      {CWM_GETIDEALSIZE, OnGetIdealSize}, {CWM_SETDESIGN, OnSetDesign},
+      {CWM_RELAYOUT, OnRelayout},      {WM_NOTIFY, OnNotify},
+  };
+};
 
 // Handlers in order until one answers.
 template <class State>
@@ -181,33 +187,30 @@ bool ControlHandle(const ControlHandler<State> *handlers, int count, State *s,
   return false;
 }
 
-// The window procedure of every control with its class (ControlProc).
-template <class State>
-LRESULT ControlDispatch(const ControlClass<State> &kind, HWND window, UINT message,
-                        WPARAM wParam, LPARAM lParam) {
+// The window procedure of every control of the class kind: the record
+// from its property, the base's own messages from the layer's tables, the
+// class's handlers between them.
+template <class State, const ControlClass<State> &kind>
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const ControlMessage m = {window, message, wParam, lParam};
-  State *s = (State *)GetPropA(m.window, kind.prop);
+  State *s = WindowState<State>(window, kind.prop);
   LRESULT result = 0;
   if (!s) {
     if (kind.stateless && kind.stateless(m, &result)) return result;
     return ControlStateless(m, kind.ownFirst, kind.ownLast);
   }
-  if (ControlCommonMessage(s, m, &result)) return result;
-  if (m.message == WM_DESTROY) {
+  if (WindowDispatch(kControlCommon, static_cast<ControlState *>(s), window, message, wParam, lParam, &result))
+    return result;
+  if (message == WM_DESTROY) {
     if (kind.freeDesign) kind.freeDesign(s);
-    if (kind.release) kind.release(m.window, s);
-    ControlStateFree(m.window, kind.prop, s);
+    if (kind.release) kind.release(window, s);
+    ControlStateFree(window, kind.prop, s);
     return 0;
   }
   if (ControlHandle(kind.handlers, kind.handlerCount, s, m, &result)) return result;
-  if (ControlBaseMessage(kind, s, m, &result)) return result;
-  return DefWindowProcA(m.window, m.message, m.wParam, m.lParam);
-}
-
-// The window procedure of the class kind.
-template <class State, const ControlClass<State> &kind>
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ControlDispatch(kind, window, message, wParam, lParam);
+  if (WindowDispatch(ControlBase<State, kind>::kTable, s, window, message, wParam, lParam, &result))
+    return result;
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // An exported entry's body: the system control systemClass when no design
@@ -215,10 +218,9 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // exception leaves it.
 template <class State, const ControlClass<State> &kind>
 HWND ControlEntry(const char *systemClass, const ControlCreateArgs &args, HREGS design) {
-  static bool registered = false;  // process-wide, user-interface thread only
   return NoThrow((HWND)NULL, [&] {
     if (!design && systemClass) return ControlCreateSystem(systemClass, args);
-    return ControlCreate(kind, ControlProc<State, kind>, &registered, args, design);
+    return ControlCreate(kind, ControlProc<State, kind>, args, design);
   });
 }
 

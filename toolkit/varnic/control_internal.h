@@ -1,19 +1,17 @@
 // What the toolkit's controls (menu bar, tab control, status bar, toolbar)
 // share beside their window base (control_base.h): an owned font, text
 // measuring and drawing, the painting skeleton, the divider, tooltips,
-// hot tracking, custom-draw notices, jMemAlloc arrays and 32-bit DIB
-// sections.
+// hot tracking, custom-draw notices and jMemAlloc arrays (their canvases
+// are DibImage, dib_image.h).
 #ifndef VARNIC_CONTROL_INTERNAL_H
 #define VARNIC_CONTROL_INTERNAL_H
 
 #include "control_base.h"
 #include <commctrl.h>
-#include "dib_section.h"
+#include "dib_image.h"
 #include "text_field.h"
 #include <functional>
 
-// The class registered once per process (flag *registered).
-bool ControlRegisterClass(const char *name, WNDPROC proc, HINSTANCE instance, bool *registered);
 // The control's font, made from face at the first use when none was given.
 HFONT ControlFont(HFONT *font, const LOGFONTA *face);
 void ControlSetFont(HFONT *font, HFONT given);
@@ -93,37 +91,6 @@ bool ArrayGrow(T **items, int32_t *capacity, int32_t count, int32_t first) {
 // context's old object put back, the contexts and bitmaps deleted, all
 // entries cleared.
 void FreePictureSet(HDC *dcs, HBITMAP *bitmaps, HGDIOBJ *olds, int count);
-
-// A 32-bit top-down DIB section (NULL on failure) and its pixels.
-
-// A 32-bit top-down DIB section selected into a memory context of its own.
-struct DibImage {
-  HDC dc = NULL;
-  HBITMAP bitmap = NULL;
-  HGDIOBJ old = NULL;
-  uint32_t *bits = nullptr;
-  int width = 0, height = 0;
-  DibImage(HDC like, int w, int h) {
-    if (w <= 0 || h <= 0) return;
-    dc = CreateCompatibleDC(like);
-    if (dc) bitmap = CreateDib32(dc, w, h, &bits);
-    if (bitmap) {
-      old = SelectObject(dc, bitmap);
-      width = w;
-      height = h;
-    } else {
-      bits = nullptr;
-    }
-  }
-  ~DibImage() {
-    if (old) SelectObject(dc, old);
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-  }
-  DibImage(const DibImage &) = delete;
-  DibImage &operator=(const DibImage &) = delete;
-  bool ok() const { return bits != nullptr; }
-};
 
 // Draws an image greyed at (x, y): draw(target, left, top) paints it once
 // over black and once over white, which tells each pixel's cover; covered

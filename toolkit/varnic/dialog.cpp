@@ -8,20 +8,17 @@ namespace {
 // The result travels on a property of its own: the dialog's user data
 // belongs to the application's dialog procedure, which still runs at
 // WM_DESTROY.
-const char kResultProp[] = "VRC_DIALOG_RESULT";
+const WindowSlot kResultSlot = WindowSlot::Property("VRC_DIALOG_RESULT");
 
-// In front of the dialog: at its end hands the result to the loop.
+// In front of the dialog (its subclass kept under VRC_DIALOG_PROP): at its
+// end hands the result to the loop.
 LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC saved = (WNDPROC)GetPropA(window, VRC_DIALOG_PROP);
-  if (!saved) return DefWindowProcA(window, message, wParam, lParam);
-  if (message == WM_DESTROY) {
-    INT_PTR result = (INT_PTR)RemovePropA(window, kResultProp);
-    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)saved);
-    RemovePropA(window, VRC_DIALOG_PROP);
-    // The whole pointer-sized result travels in the quit message.
-    PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, (WPARAM)result, 0);
-  }
-  return CallWindowProcA(saved, window, message, wParam, lParam);
+  if (message != WM_DESTROY || !WindowIsSubclassed(window, VRC_DIALOG_PROP))
+    return WindowSubclassNext(window, VRC_DIALOG_PROP, message, wParam, lParam);
+  INT_PTR result = (INT_PTR)WindowStateTake(window, kResultSlot);
+  // The whole pointer-sized result travels in the quit message.
+  PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, (WPARAM)result, 0);
+  return WindowSubclassEnd(window, ModalProc, VRC_DIALOG_PROP, message, wParam, lParam);
 }
 
 }  // namespace
@@ -32,8 +29,11 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
   return NoThrow((INT_PTR)0, [&]() -> INT_PTR {
     HWND dialog = jCreateDialogParam(instance, templateName, parent, proc, param, design);
     if (!dialog) return 0;
-    SetPropA(dialog, VRC_DIALOG_PROP, (HANDLE)GetWindowLongPtrA(dialog, GWLP_WNDPROC));
-    SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)ModalProc);
+    if (!WindowSubclass(dialog, ModalProc, VRC_DIALOG_PROP)) {
+      // No loop could end: the dialog is not run.
+      DestroyWindow(dialog);
+      return 0;
+    }
     if (parent) EnableWindow(parent, FALSE);
     ShowWindow(dialog, SW_SHOW);
     MSG msg = {};
@@ -47,9 +47,8 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
     if (IsWindow(dialog)) {
       // The quit came from the application: the dialog closes and the
       // application's own loop gets its quit message back.
-      WNDPROC saved = (WNDPROC)RemovePropA(dialog, VRC_DIALOG_PROP);
-      if (saved) SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)saved);
-      RemovePropA(dialog, kResultProp);
+      WindowUnsubclass(dialog, ModalProc, VRC_DIALOG_PROP);
+      WindowStateTake(dialog, kResultSlot);
       DestroyWindow(dialog);
       if (got == 0) PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, msg.wParam, 0);
     }
@@ -63,8 +62,8 @@ extern "C" INT_PTR jDialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND
 
 extern "C" BOOL jEndDialog(HWND dialog, INT_PTR result) {
   if (!dialog) return 0;
-  if (!GetPropA(dialog, VRC_DIALOG_PROP)) return EndDialog(dialog, result);
-  SetPropA(dialog, kResultProp, (HANDLE)result);
+  if (!WindowIsSubclassed(dialog, VRC_DIALOG_PROP)) return EndDialog(dialog, result);
+  WindowStateSet(dialog, kResultSlot, (void *)result);
   DestroyWindow(dialog);
   return 1;
 }

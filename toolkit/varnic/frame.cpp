@@ -406,7 +406,7 @@ void NcButtonDown(HWND window, FrameState *s, WPARAM hit) {
       if (PtInRect(&icon, cursor)) {
         ShowSysMenu(window, s, icon.left, icon.bottom, &icon);
         // The chosen command may have closed the window.
-        if (!IsWindow(window) || GetPropA(window, VRC_WINDOW_PROP) != s) return;
+        if (!IsWindow(window) || WindowState<FrameState>(window, VRC_WINDOW_PROP) != s) return;
       }
     }
   } else if (int b = ButtonCode(hit)) {
@@ -465,10 +465,19 @@ void MenubarBackdrop(HWND window, FrameState *s, const NMHDR *header) {
 }
 
 void Skin(HWND window, FrameState *s) {
-  SetPropA(window, VRC_WINDOW_PROP, s);
+  const WindowSlot slot = WindowSlot::Property(VRC_WINDOW_PROP);
+  WindowStateSet(window, slot, s);
   SetWindowLongPtrA(window, GWL_EXSTYLE, (LONG_PTR)(s->exStyle | WS_EX_LAYERED));
   SetWindowLongPtrA(window, GWL_STYLE, (LONG_PTR)(s->style & ~WS_SYSMENU));
-  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)FrameProc);
+  if (!WindowSubclass(window, FrameProc, kFrameProcProp)) {
+    // No memory for the subclass: the window stays plain.
+    SetWindowLongPtrA(window, GWL_STYLE, (LONG_PTR)s->style);
+    SetWindowLongPtrA(window, GWL_EXSTYLE, (LONG_PTR)s->exStyle);
+    WindowStateTake(window, slot);
+    FrameStateFree(s);
+    return;
+  }
+  s->inner = WindowSubclassPrevious(window, kFrameProcProp);
   FrameApplyLayered(window, s);
   // The client area follows EXP_BORDER and EXP_HEIGHT from now on.
   SetWindowPos(window, NULL, 0, 0, 0, 0,
@@ -479,7 +488,7 @@ void Skin(HWND window, FrameState *s) {
 
 HWND SkinCreated(HWND window, HREGS design) {
   // A dialog made inside a system-dialog bracket already wears the skin.
-  if (!window || !design || GetPropA(window, VRC_WINDOW_PROP)) return window;
+  if (!window || !design || WindowState<FrameState>(window, VRC_WINDOW_PROP)) return window;
   DWORD style = (DWORD)GetWindowLongPtrA(window, GWL_STYLE);
   DWORD exStyle = (DWORD)GetWindowLongPtrA(window, GWL_EXSTYLE);
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
@@ -501,7 +510,7 @@ FrameState *FrameStateBuild(HWND window, HREGS design, DWORD style, DWORD exStyl
   if (!s) return NULL;
   s->active = 1;
   s->instance = instance;
-  s->inner = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+  s->inner = NULL;  // set when the frame's procedure is put in front
   s->style = style;
   s->exStyle = exStyle;
   s->caption = !(style & (WS_CHILD | WS_POPUP)) || (style & WS_CAPTION) == WS_CAPTION;
@@ -610,186 +619,198 @@ void FramePaintPicture(HWND window, FrameState *s, HDC dc) {
 namespace {
 
 // ---------------------------------------------------------------------
-// Frame procedure
+// Frame procedure: one handler a message, dispatched by the window layer
 // ---------------------------------------------------------------------
 
-LRESULT PassOn(const FrameState *s, const ControlMessage &m) {
-  return CallWindowProcA(s->inner, m.window, m.message, m.wParam, m.lParam);
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return WindowSubclassNext(window, kFrameProcProp, message, wParam, lParam);
 }
 
-FrameState *FrameOf(HWND window) { return (FrameState *)GetPropA(window, VRC_WINDOW_PROP); }
+FrameState *FrameOf(HWND window) { return WindowState<FrameState>(window, VRC_WINDOW_PROP); }
 
 // The window's own state put back and the frame taken off.
-LRESULT Unskin(FrameState *s, const ControlMessage &m) {
-  WNDPROC inner = s->inner;
-  SetWindowLongPtrA(m.window, GWL_EXSTYLE, (LONG_PTR)s->exStyle);
-  SetWindowLongPtrA(m.window, GWL_STYLE, (LONG_PTR)s->style);
-  SetWindowLongPtrA(m.window, GWLP_WNDPROC, (LONG_PTR)inner);
-  RemovePropA(m.window, VRC_WINDOW_PROP);
-  RemovePropA(m.window, VRC_WINDOW_MENU_PROP);
+LRESULT OnDestroy(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  SetWindowLongPtrA(window, GWL_EXSTYLE, (LONG_PTR)s->exStyle);
+  SetWindowLongPtrA(window, GWL_STYLE, (LONG_PTR)s->style);
+  WindowStateTake(window, WindowSlot::Property(VRC_WINDOW_PROP));
+  WindowStateTake(window, WindowSlot::Property(VRC_WINDOW_MENU_PROP));
   FrameStateFree(s);
-  return CallWindowProcA(inner, m.window, m.message, m.wParam, m.lParam);
+  return WindowSubclassEnd(window, FrameProc, kFrameProcProp, WM_DESTROY, wParam, lParam);
 }
 
-LRESULT SetDesign(FrameState *s, const ControlMessage &m) {
-  if (!s->copy || !m.lParam) return 0;
-  ReadDesign(s, (HREGS)m.lParam);
-  FrameApplyLayered(m.window, s);
-  SetWindowPos(m.window, NULL, 0, 0, 0, 0,
-               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PostMessageA(m.window, WM_SIZE, 0, 0);
-  PostMessageA(m.window, WM_PAINT, 0, 0);
+template <UINT kMessage>
+LRESULT OnMove(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  ShadowMove(window, s);
+  return PassOn(window, kMessage, wParam, lParam);
+}
+
+LRESULT OnSize(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  Layout(window, s);
+  SendMessageA(window, WM_NCPAINT, 1, 0);
+  ShadowResize(window, s);
+  return PassOn(window, WM_SIZE, wParam, lParam);
+}
+
+LRESULT OnActivate(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  ShadowBehind(window, s);
+  ShadowRedraw(window, s);
+  return PassOn(window, WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT OnSetText(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
+  PaintNonClient(window, s, NULL);
   return 1;
 }
 
-// The window's life: destruction, place, size, activation, title, printing
-// and the design.
-bool WindowMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
-  HWND window = m.window;
-  switch (m.message) {
-    case WM_DESTROY:
-      *result = Unskin(s, m);
-      return true;
-    case WM_MOVE:
-    case WM_WINDOWPOSCHANGED:
-      ShadowMove(window, s);
-      *result = PassOn(s, m);
-      return true;
-    case WM_SIZE:
-      Layout(window, s);
-      SendMessageA(window, WM_NCPAINT, 1, 0);
-      ShadowResize(window, s);
-      *result = PassOn(s, m);
-      return true;
-    case WM_ACTIVATE:
-      ShadowBehind(window, s);
-      ShadowRedraw(window, s);
-      *result = PassOn(s, m);
-      return true;
-    case WM_SETTEXT:
-      DefWindowProcA(window, m.message, m.wParam, m.lParam);
-      PaintNonClient(window, s, NULL);
-      *result = 1;
-      return true;
-    case WM_NOTIFY:
-      MenubarBackdrop(window, s, (const NMHDR *)m.lParam);
-      *result = PassOn(s, m);
-      return true;
-    case WM_PRINT: {
-      // The non-client art goes into the caller's picture too.
-      ControlMessage inner = m;
-      if ((m.lParam & PRF_NONCLIENT) && m.wParam) {
-        PaintInto(window, s, (HDC)m.wParam, NULL);
-        inner.lParam &= ~PRF_NONCLIENT;
-      }
-      *result = PassOn(s, inner);
-      return true;
-    }
-    case CWM_GETDESIGN:
-      *result = DesignCopyGet(s->copy, (HREGS)m.lParam);
-      return true;
-    case CWM_SETDESIGN:
-      *result = SetDesign(s, m);
-      return true;
-  }
-  return false;
+LRESULT OnNotify(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  MenubarBackdrop(window, s, (const NMHDR *)lParam);
+  return PassOn(window, WM_NOTIFY, wParam, lParam);
 }
 
-// The non-client area: its size, hit codes and painting.
-bool NonClientMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
-  HWND window = m.window;
-  switch (m.message) {
-    case WM_NCCALCSIZE:
-      *result = PassOn(s, m);
-      if (!(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && m.lParam) {
-        RECT *r = (RECT *)m.lParam;  // also the first rectangle of NCCALCSIZE_PARAMS
-        r->left += s->expBorder;
-        r->right -= s->expBorder;
-        r->bottom -= s->expBorder;
-        r->top += s->expBorder + s->expHeight;
-        if (r->right < r->left) r->right = r->left;
-        if (r->bottom < r->top) r->bottom = r->top;
-      }
-      return true;
-    case WM_NCHITTEST:
-      *result = HitTest(window, s, PassOn(s, m), m.lParam);
-      return true;
-    case WM_NCPAINT:
-    case WM_NCACTIVATE: {
-      bool activate = m.message == WM_NCACTIVATE;
-      *result = activate ? PassOn(s, m) : 0;
-      s->active = activate ? m.wParam != 0 : GetActiveWindow() == window;
-      HRGN update = UpdateRegion(window, activate ? (WPARAM)m.lParam : m.wParam);
-      PaintNonClient(window, s, update);
-      if (update) DeleteObject(update);
-      ShadowShow(window, s);
-      return true;
-    }
+// The non-client art goes into the caller's picture too.
+LRESULT OnPrint(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  if ((lParam & PRF_NONCLIENT) && wParam) {
+    PaintInto(window, s, (HDC)wParam, NULL);
+    lParam &= ~PRF_NONCLIENT;
   }
-  return false;
+  return PassOn(window, WM_PRINT, wParam, lParam);
 }
 
-// The mouse over the own caption buttons, the system menu and the client.
-bool MouseMessage(FrameState *s, const ControlMessage &m, LRESULT *result) {
-  HWND window = m.window;
-  switch (m.message) {
-    case WM_NCMOUSEMOVE:
-      *result = PassOn(s, m);
-      NcMouseMove(window, s, m.wParam);
-      return true;
-    case WM_NCLBUTTONDOWN:
-      *result = PassOn(s, m);
-      if ((s = FrameOf(window)) != NULL) NcButtonDown(window, s, m.wParam);
-      return true;
-    case WM_NCLBUTTONUP:
-      NcButtonUp(window, s, m.wParam);
-      *result = PassOn(s, m);
-      return true;
-    case WM_NCRBUTTONDOWN: {
-      *result = PassOn(s, m);
-      if ((s = FrameOf(window)) == NULL) return true;
-      LRESULT hit = ButtonCode(m.wParam) ? (LRESULT)m.wParam - kOwnHitBase : (LRESULT)m.wParam;
-      bool child = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0;
-      if (s->hasSysMenu && !child &&
-          (hit == HTCAPTION || hit == HTSYSMENU || hit == HTMINBUTTON || hit == HTMAXBUTTON))
-        ShowSysMenu(window, s, (short)LOWORD(m.lParam), (short)HIWORD(m.lParam), NULL);
-      return true;
-    }
-    case 0x0313: {  // the taskbar asks for the system menu
-      POINT cursor;
-      GetCursorPos(&cursor);
-      ShowSysMenu(window, s, cursor.x, cursor.y, NULL);
-      *result = 0;
-      return true;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-      if (s->hot || s->pressed) {
-        s->hot = s->pressed = 0;
-        RepaintButtons(window, s);
-      }
-      *result = PassOn(s, m);
-      return true;
-  }
-  return false;
+LRESULT OnGetDesign(FrameState *s, HWND, WPARAM, LPARAM lParam) {
+  return DesignCopyGet(s->copy, (HREGS)lParam);
 }
 
-const ControlHandler<FrameState> kFrameHandlers[] = {WindowMessage, NonClientMessage,
-                                                     MouseMessage};
+LRESULT OnSetDesign(FrameState *s, HWND window, WPARAM, LPARAM lParam) {
+  if (!s->copy || !lParam) return 0;
+  ReadDesign(s, (HREGS)lParam);
+  FrameApplyLayered(window, s);
+  SetWindowPos(window, NULL, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PostMessageA(window, WM_SIZE, 0, 0);
+  PostMessageA(window, WM_PAINT, 0, 0);
+  return 1;
+}
+
+// The client area inside EXP_BORDER and below EXP_HEIGHT.
+LRESULT OnNcCalcSize(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = PassOn(window, WM_NCCALCSIZE, wParam, lParam);
+  if (!(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && lParam) {
+    RECT *r = (RECT *)lParam;  // also the first rectangle of NCCALCSIZE_PARAMS
+    r->left += s->expBorder;
+    r->right -= s->expBorder;
+    r->bottom -= s->expBorder;
+    r->top += s->expBorder + s->expHeight;
+    if (r->right < r->left) r->right = r->left;
+    if (r->bottom < r->top) r->bottom = r->top;
+  }
+  return result;
+}
+
+LRESULT OnNcHitTest(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  return HitTest(window, s, PassOn(window, WM_NCHITTEST, wParam, lParam), lParam);
+}
+
+// WM_NCPAINT and WM_NCACTIVATE: the non-client picture and the shadow.
+template <UINT kMessage>
+LRESULT OnNcPaint(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  const bool activate = kMessage == WM_NCACTIVATE;
+  LRESULT result = activate ? PassOn(window, kMessage, wParam, lParam) : 0;
+  s->active = activate ? wParam != 0 : GetActiveWindow() == window;
+  HRGN update = UpdateRegion(window, activate ? (WPARAM)lParam : wParam);
+  PaintNonClient(window, s, update);
+  if (update) DeleteObject(update);
+  ShadowShow(window, s);
+  return result;
+}
+
+LRESULT OnNcMouseMove(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = PassOn(window, WM_NCMOUSEMOVE, wParam, lParam);
+  NcMouseMove(window, s, wParam);
+  return result;
+}
+
+LRESULT OnNcButtonDown(FrameState *, HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = PassOn(window, WM_NCLBUTTONDOWN, wParam, lParam);
+  // The move or size loop may have closed the window.
+  if (FrameState *s = FrameOf(window)) NcButtonDown(window, s, wParam);
+  return result;
+}
+
+LRESULT OnNcButtonUp(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  NcButtonUp(window, s, wParam);
+  return PassOn(window, WM_NCLBUTTONUP, wParam, lParam);
+}
+
+LRESULT OnNcRightButtonDown(FrameState *, HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = PassOn(window, WM_NCRBUTTONDOWN, wParam, lParam);
+  FrameState *s = FrameOf(window);
+  if (!s) return result;
+  LRESULT hit = ButtonCode(wParam) ? (LRESULT)wParam - kOwnHitBase : (LRESULT)wParam;
+  bool child = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0;
+  if (s->hasSysMenu && !child &&
+      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTMINBUTTON || hit == HTMAXBUTTON))
+    ShowSysMenu(window, s, (short)LOWORD(lParam), (short)HIWORD(lParam), NULL);
+  return result;
+}
+
+// The taskbar asks for the system menu.
+LRESULT OnTaskbarMenu(FrameState *s, HWND window, WPARAM, LPARAM) {
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ShowSysMenu(window, s, cursor.x, cursor.y, NULL);
+  return 0;
+}
+
+// The mouse in the client area: no caption button stays hot or pressed.
+template <UINT kMessage>
+LRESULT OnClientMouse(FrameState *s, HWND window, WPARAM wParam, LPARAM lParam) {
+  if (s->hot || s->pressed) {
+    s->hot = s->pressed = 0;
+    RepaintButtons(window, s);
+  }
+  return PassOn(window, kMessage, wParam, lParam);
+}
+
+const UINT kTaskbarMenu = 0x0313;
+
+const MessageHandler<FrameState> kFrameHandlers[] = {
+    // The window's life: destruction, place, size, activation, title,
+    // printing and the design.
+    {WM_DESTROY, OnDestroy},
+    {WM_MOVE, OnMove<WM_MOVE>},
+    {WM_WINDOWPOSCHANGED, OnMove<WM_WINDOWPOSCHANGED>},
+    {WM_SIZE, OnSize},
+    {WM_ACTIVATE, OnActivate},
+    {WM_SETTEXT, OnSetText},
+    {WM_NOTIFY, OnNotify},
+    {WM_PRINT, OnPrint},
+    {CWM_GETDESIGN, OnGetDesign},
+    {CWM_SETDESIGN, OnSetDesign},
+    // The non-client area: its size, hit codes and painting.
+    {WM_NCCALCSIZE, OnNcCalcSize},
+    {WM_NCHITTEST, OnNcHitTest},
+    {WM_NCPAINT, OnNcPaint<WM_NCPAINT>},
+    {WM_NCACTIVATE, OnNcPaint<WM_NCACTIVATE>},
+    // The mouse over the own caption buttons, the system menu and the client.
+    {WM_NCMOUSEMOVE, OnNcMouseMove},
+    {WM_NCLBUTTONDOWN, OnNcButtonDown},
+    {WM_NCLBUTTONUP, OnNcButtonUp},
+    {WM_NCRBUTTONDOWN, OnNcRightButtonDown},
+    {kTaskbarMenu, OnTaskbarMenu},
+    {WM_MOUSEMOVE, OnClientMouse<WM_MOUSEMOVE>},
+    {WM_LBUTTONDOWN, OnClientMouse<WM_LBUTTONDOWN>},
+    {WM_LBUTTONUP, OnClientMouse<WM_LBUTTONUP>},
+    {WM_LBUTTONDBLCLK, OnClientMouse<WM_LBUTTONDBLCLK>},
+};
 
 }  // namespace
 
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  FrameState *s = FrameOf(window);
-  if (!s) return DefWindowProcA(window, message, wParam, lParam);
-  const ControlMessage m = {window, message, wParam, lParam};
   LRESULT result = 0;
-  if (ControlHandle(kFrameHandlers, (int)(sizeof kFrameHandlers / sizeof kFrameHandlers[0]), s, m,
-                    &result))
-    return result;
-  return PassOn(s, m);
+  if (FrameState *s = FrameOf(window))
+    if (WindowDispatch(kFrameHandlers, s, window, message, wParam, lParam, &result)) return result;
+  return PassOn(window, message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------
@@ -816,18 +837,19 @@ extern "C" HWND jCreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND
 
 extern "C" HWND jSetMenuWindow(HWND frame, HWND menubar) {
   if (!frame) return NULL;
-  HWND old = (HWND)GetPropA(frame, VRC_WINDOW_MENU_PROP);
+  const WindowSlot slot = WindowSlot::Property(VRC_WINDOW_MENU_PROP);
+  HWND old = (HWND)WindowStateGet(frame, slot);
   if (menubar)
-    SetPropA(frame, VRC_WINDOW_MENU_PROP, menubar);
+    WindowStateSet(frame, slot, menubar);
   else
-    RemovePropA(frame, VRC_WINDOW_MENU_PROP);
+    WindowStateTake(frame, slot);
   return old;
 }
 
 extern "C" HWND jGetMenuWindow(HWND window) {
-  return window ? (HWND)GetPropA(window, VRC_WINDOW_MENU_PROP) : NULL;
+  return (HWND)WindowStateGet(window, WindowSlot::Property(VRC_WINDOW_MENU_PROP));
 }
 
 extern "C" HWND jRemoveMenuWindow(HWND frame) {
-  return frame ? (HWND)RemovePropA(frame, VRC_WINDOW_MENU_PROP) : NULL;
+  return (HWND)WindowStateTake(frame, WindowSlot::Property(VRC_WINDOW_MENU_PROP));
 }

@@ -58,6 +58,10 @@ FrameState *FrameStateBuild(HWND window, HREGS design, DWORD style, DWORD exStyl
 void FrameStateFree(FrameState *state);
 void FrameApplyLayered(HWND window, const FrameState *state);
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The property of the frame's subclass (the window layer's record of the
+// procedure the frame passes messages on to; FrameState.inner is that
+// procedure too).
+const char kFrameProcProp[] = "VRC_WINDOW_PROC";
 // The frame's picture (steps of the non-client painting) in window coordinates.
 void FramePaintPicture(HWND window, FrameState *state, HDC dc);
 

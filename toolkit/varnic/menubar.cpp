@@ -17,7 +17,7 @@ int gMenubars = 0;  // live bars; the keyboard hook lives as long as one does
 HHOOK gMouseHook = NULL;
 HHOOK gCallHook = NULL;
 
-MenubarState *StateOf(HWND window) { return (MenubarState *)GetPropA(window, VRC_MENUBAR_PROP); }
+MenubarState *StateOf(HWND window) { return WindowState<MenubarState>(window, VRC_MENUBAR_PROP); }
 
 bool IsMenubar(HWND window) {
   char name[32] = "";

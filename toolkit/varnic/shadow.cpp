@@ -1,15 +1,13 @@
 // The frame shadow: a layered, click-through popup behind the frame whose
 // per-pixel alpha fades out over SH_LENGTH pixels with rounded corners.
 #include "frame_internal.h"
-#include "dib_section.h"
+#include "dib_image.h"
 #include "window_composition.h"
 
 namespace {
 
-bool gShadowClass = false;  // registered once per process, UI thread only
-
 // The frame the shadow belongs to (kept in the shadow's user data).
-HWND FrameOf(HWND shadow) { return (HWND)GetWindowLongPtrA(shadow, GWLP_USERDATA); }
+HWND FrameOf(HWND shadow) { return (HWND)WindowStateGet(shadow, WindowSlot::UserData()); }
 
 // Puts a shown shadow right behind its frame unless it is there: the
 // shadow never covers its own window.
@@ -21,7 +19,7 @@ void PlaceBehind(HWND shadow) {
 }
 
 void Redraw(HWND shadow, HWND frame) {
-  const FrameState *s = frame ? (const FrameState *)GetPropA(frame, VRC_WINDOW_PROP) : NULL;
+  const FrameState *s = WindowState<FrameState>(frame, VRC_WINDOW_PROP);
   float depth = s ? (float)s->shadowDepth / 100.0f : 2.0f;
   if (!frame || GetActiveWindow() != frame) depth /= 2.0f;
   int length = s ? s->shadowLength : 8;
@@ -36,21 +34,21 @@ void Redraw(HWND shadow, HWND frame) {
   GetWindowRect(shadow, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return;
-  uint32_t *bits = NULL;
-  HBITMAP bitmap = CreateDib32(NULL, width, height, &bits);
-  if (!bitmap) return;
-  ShadowPixels(bits, width, height, depth, length, radii, color);
   HDC screen = GetDC(NULL);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  POINT position = {r.left, r.top}, origin = {0, 0};
-  SIZE size = {width, height};
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(shadow, screen, &position, &size, memory, &origin, 0, &blend, ULW_ALPHA);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  bool drawn = false;
+  {
+    DibImage image(screen, width, height);
+    if (image.ok()) {
+      drawn = true;
+      ShadowPixels(image.bits, width, height, depth, length, radii, color);
+      POINT position = {r.left, r.top}, origin = {0, 0};
+      SIZE size = {width, height};
+      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      UpdateLayeredWindow(shadow, screen, &position, &size, image.dc, &origin, 0, &blend, ULW_ALPHA);
+    }
+  }
   ReleaseDC(NULL, screen);
-  DeleteObject(bitmap);
+  if (!drawn) return;
   // Some systems raise a layered window when its picture first arrives.
   PlaceBehind(shadow);
 }
@@ -99,17 +97,13 @@ static bool ShadowComposited() {
 // where the system does not composite layered windows.
 HWND ShadowCreate(HWND frame, HWND owner) {
   if (!ShadowComposited()) return NULL;
-  if (!gShadowClass) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ShadowProc;
-    wc.hInstance = gVarnicInstance;
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = VRC_SHADOW_CLASS;
-    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return NULL;
-    gShadowClass = true;
-  }
+  WindowClassInfo info;
+  info.name = VRC_SHADOW_CLASS;
+  info.proc = ShadowProc;
+  info.style = 0;
+  if (!WindowRegisterClass(gVarnicInstance, info)) return NULL;
   HWND shadow = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, VRC_SHADOW_CLASS,
                                 NULL, WS_POPUP, 0, 0, 0, 0, owner, NULL, gVarnicInstance, NULL);
-  if (shadow) SetWindowLongPtrA(shadow, GWLP_USERDATA, (LONG_PTR)frame);
+  if (shadow) WindowStateSet(shadow, WindowSlot::UserData(), frame);
   return shadow;
 }

@@ -13,11 +13,11 @@ HREGS gSharedDesign = NULL;
 // Until WM_CREATE the dialog keeps its system style; then it becomes a
 // skinned frame. Every message goes through the frame procedure.
 LRESULT CALLBACK StarterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  FrameState *s = (FrameState *)GetPropA(window, VRC_WINDOW_PROP);
+  FrameState *s = WindowState<FrameState>(window, VRC_WINDOW_PROP);
   if (s && message == WM_CREATE) {
     SetWindowLongPtrA(window, GWL_STYLE, (LONG_PTR)(s->style & ~WS_SYSMENU));
     SetWindowLongPtrA(window, GWL_EXSTYLE, (LONG_PTR)(s->exStyle | WS_EX_LAYERED));
-    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)FrameProc);
+    WindowSubclassReplace(window, StarterProc, FrameProc, kFrameProcProp);
     FrameApplyLayered(window, s);
   }
   return FrameProc(window, message, wParam, lParam);
@@ -31,13 +31,15 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
     GetClassNameA(window, name, sizeof name);
     if (create && create->lpcs && strcmp(name, "#32770") == 0 &&
         (create->lpcs->style & WS_CAPTION) == WS_CAPTION && (create->lpcs->style & WS_SYSMENU) &&
-        !GetPropA(window, VRC_WINDOW_PROP)) {
+        !WindowState<FrameState>(window, VRC_WINDOW_PROP)) {
       FrameState *s = FrameStateBuild(window, gSharedDesign, create->lpcs->style,
                                       create->lpcs->dwExStyle, create->lpcs->hInstance,
                                       create->lpcs->hwndParent);
-      if (s) {
-        SetPropA(window, VRC_WINDOW_PROP, s);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)StarterProc);
+      if (s && WindowSubclass(window, StarterProc, kFrameProcProp)) {
+        s->inner = WindowSubclassPrevious(window, kFrameProcProp);
+        WindowStateSet(window, WindowSlot::Property(VRC_WINDOW_PROP), s);
+      } else {
+        FrameStateFree(s);
       }
     }
   }

@@ -439,28 +439,23 @@ void RenderPictures(HWND window, TabCtrlState *s, const RECT &all) {
 // Layout
 // ---------------------------------------------------------------------
 
-void Layout(HWND window, TabCtrlState *s) {
-  int count = Count(s);
-  if (count <= 0) return;
-  FreeBlock(s->rects);
-  FreeBlock(s->marks);
-  s->rects = (RECT *)ArrayAlloc(count, sizeof(RECT));
-  s->marks = (uint8_t *)ArrayAlloc(count, 1);
-  if (!s->rects || !s->marks) {
-    ForgetRects(s);
-    return;
-  }
-  s->laidOut = count;
-  const TabDesign &d = s->design;
-  Geometry g = GeometryOf(window, d);
-  TurnBackground(window, s);
-  HFONT font = ControlFont(&s->font, &s->metrics.lfMenuFont);
-  UINT measure = d.linefeed ? 0 : DT_SINGLELINE;
+// The tallest text of the tabs.
+int TallestText(HWND window, TabCtrlState *s, HFONT font, UINT measure, int count) {
   int maxTextH = 0;
   for (int i = 0; i < count; ++i) {
     SIZE size = ControlMeasureText(window, font, s->tabs->items[i].pszText, measure);
     if (size.cy > maxTextH) maxTextH = size.cy;
   }
+  return maxTextH;
+}
+
+// Each tab's box (icon and text inside the padding, turned as the side
+// asks) into its rectangle at the origin; the thickness of the strip.
+int MeasureTabs(HWND window, TabCtrlState *s, const Geometry &g, int count) {
+  const TabDesign &d = s->design;
+  HFONT font = ControlFont(&s->font, &s->metrics.lfMenuFont);
+  UINT measure = d.linefeed ? 0 : DT_SINGLELINE;
+  int maxTextH = TallestText(window, s, font, measure, count);
   int thickness = 0;
   for (int i = 0; i < count; ++i) {
     const TabItem &item = s->tabs->items[i];
@@ -486,20 +481,33 @@ void Layout(HWND window, TabCtrlState *s) {
     if (across > thickness) thickness = across;
   }
   if (d.minHeight >= 0 && thickness < d.minHeight) thickness = d.minHeight;
+  return thickness;
+}
+
+// Where the strip starts: at the margins of its side.
+POINT StripOrigin(HWND window, const TabDesign &d, const Geometry &g, int thickness) {
   RECT client;
   GetClientRect(window, &client);
-  int x, y;
+  POINT p;
   if (!g.vertical) {
-    x = d.margin[0];
-    y = g.side == kTop ? d.margin[1]
-                       : client.bottom - thickness - (g.imagesTurned ? d.margin[1] : d.margin[3]);
+    p.x = d.margin[0];
+    p.y = g.side == kTop ? d.margin[1]
+                         : client.bottom - thickness - (g.imagesTurned ? d.margin[1] : d.margin[3]);
   } else if (g.imagesTurned) {
-    y = d.margin[0];
-    x = g.side == kLeft ? d.margin[1] : client.right - thickness - d.margin[1];
+    p.y = d.margin[0];
+    p.x = g.side == kLeft ? d.margin[1] : client.right - thickness - d.margin[1];
   } else {
-    y = d.margin[1];
-    x = g.side == kLeft ? d.margin[0] : client.right - thickness - d.margin[2];
+    p.y = d.margin[1];
+    p.x = g.side == kLeft ? d.margin[0] : client.right - thickness - d.margin[2];
   }
+  return p;
+}
+
+// The boxes put one after another along the strip (each at least
+// MIN_WIDTH long); the rectangle that holds them all.
+RECT PlaceTabs(TabCtrlState *s, const Geometry &g, POINT at, int thickness, int count) {
+  const TabDesign &d = s->design;
+  int x = at.x, y = at.y;
   RECT all = {0, 0, 0, 0};
   for (int i = 0; i < count; ++i) {
     RECT &r = s->rects[i];
@@ -517,6 +525,27 @@ void Layout(HWND window, TabCtrlState *s) {
     else
       UnionRect(&all, &all, &r);
   }
+  return all;
+}
+
+// The tabs' rectangles, the ideal size and the strip's pictures anew.
+void Layout(HWND window, TabCtrlState *s) {
+  int count = Count(s);
+  if (count <= 0) return;
+  FreeBlock(s->rects);
+  FreeBlock(s->marks);
+  s->rects = (RECT *)ArrayAlloc(count, sizeof(RECT));
+  s->marks = (uint8_t *)ArrayAlloc(count, 1);
+  if (!s->rects || !s->marks) {
+    ForgetRects(s);
+    return;
+  }
+  s->laidOut = count;
+  const TabDesign &d = s->design;
+  Geometry g = GeometryOf(window, d);
+  TurnBackground(window, s);
+  int thickness = MeasureTabs(window, s, g, count);
+  RECT all = PlaceTabs(s, g, StripOrigin(window, d, g, thickness), thickness, count);
   bool swap = g.vertical && g.imagesTurned;
   int across = swap ? d.margin[1] + d.margin[3] : d.margin[0] + d.margin[2];
   int down = swap ? d.margin[0] + d.margin[2] : d.margin[1] + d.margin[3];

@@ -449,74 +449,87 @@ void RenderFaces(HWND window, ToolbarState *s) {
 // Layout
 // ---------------------------------------------------------------------
 
-void Layout(HWND window, ToolbarState *s) {
-  s->hot = s->pressed = -1;
-  if (!s->buttons) return;
-  FreeBlock(s->rects);
-  int count = Count(s);
-  s->rects = count > 0 ? (RECT *)ArrayAlloc(count, sizeof(RECT)) : NULL;
-  s->rectCount = s->rects ? count : 0;
-  const ToolbarDesign &d = s->design;
-  DWORD style = StyleOf(window);
-  bool vertical = (style & CCS_VERT) != 0, list = (style & TBSTYLE_LIST) != 0;
-  UINT measure = d.linefeed ? 0 : DT_SINGLELINE;
+// The layout's view of the bar: its orientation and the widest text.
+struct LayoutFrame {
+  DWORD style;
+  bool vertical, list;
+  SIZE image;    // the image size of every button
+  SIZE maxText;  // the largest text of a shown button
+  SIZE unionSize;  // the largest button
+};
+
+// Each shown button's text measured into textSizes; the largest kept.
+void MeasureTexts(HWND window, ToolbarState *s, int count, SIZE *textSizes, LayoutFrame *f) {
+  UINT measure = s->design.linefeed ? 0 : DT_SINGLELINE;
   HFONT font = ControlFont(&s->font, &s->metrics.lfMenuFont);
-  SIZE *sizes = s->rectCount ? (SIZE *)ArrayAlloc(2LL * count, sizeof(SIZE)) : NULL;
-  if (!sizes) {
-    FreeBlock(s->rects);
-    s->rects = NULL;
-    s->rectCount = 0;
-    FreeFaces(s);
-    return;
-  }
-  SIZE *textSizes = sizes + count;
-  int maxTextW = 0, maxTextH = 0;
+  f->maxText = SIZE{0, 0};
   for (int i = 0; i < count; ++i) {
     const TBBUTTON &b = s->buttons->buttons[i];
     if (IsSeparator(b) || IsHidden(b)) continue;
     textSizes[i] = ControlMeasureText(window, font, TextOf(s, b), measure);
-    if (textSizes[i].cx > maxTextW) maxTextW = textSizes[i].cx;
-    if (textSizes[i].cy > maxTextH) maxTextH = textSizes[i].cy;
+    if (textSizes[i].cx > f->maxText.cx) f->maxText.cx = textSizes[i].cx;
+    if (textSizes[i].cy > f->maxText.cy) f->maxText.cy = textSizes[i].cy;
   }
-  SIZE image = ImageSize(s);
-  int unionW = 0, unionH = 0;
+}
+
+// The size of one button that is neither a separator nor hidden: its
+// image and text (its own when autosized, else the largest) inside the
+// padding, the buttons' least size when no button has text.
+SIZE ButtonSize(HWND window, ToolbarState *s, const TBBUTTON &b, SIZE ownText, const LayoutFrame &f) {
+  const ToolbarDesign &d = s->design;
+  SIZE size;
+  int w = f.image.cx, h = f.image.cy;
+  if (b.iBitmap < 0 && f.list) w = h = 0;
+  bool autosize = (b.fsStyle & BTNS_AUTOSIZE) != 0;
+  if (f.maxText.cx == 0 || f.maxText.cy == 0) {
+    size.cy = h + d.pad[1] + d.pad[3];
+    if (size.cy < s->buttonHeight) size.cy = s->buttonHeight;
+    size.cx = w + d.pad[0] + d.pad[2];
+    if (!autosize && size.cx < s->buttonWidth) size.cx = s->buttonWidth;
+  } else {
+    SIZE text = autosize ? ownText : f.maxText;
+    if (!f.list) {
+      w = w > text.cx ? w : text.cx;
+      h = h + (h > 0 ? d.textOffset : 0) + text.cy;
+    } else if (TextShown(window, s, b)) {
+      w = w + (w > 0 ? d.textOffset : 0) + text.cx;
+    }
+    size.cx = w + d.pad[0] + d.pad[2];
+    size.cy = h + d.pad[1] + d.pad[3];
+  }
+  if ((b.fsStyle & BTNS_DROPDOWN) && d.markDropdown) size.cx += d.markOffset + d.markWidth;
+  return size;
+}
+
+// Every button's size (separators as wide as SEP_WIDTH, hidden buttons
+// none) and the largest of them.
+void MeasureButtons(HWND window, ToolbarState *s, int count, SIZE *sizes, const SIZE *textSizes,
+                    LayoutFrame *f) {
+  const ToolbarDesign &d = s->design;
+  f->unionSize = SIZE{0, 0};
   for (int i = 0; i < count; ++i) {
     const TBBUTTON &b = s->buttons->buttons[i];
     SIZE &size = sizes[i];
-    if (IsSeparator(b)) {
-      size = vertical ? SIZE{0, d.sepWidth} : SIZE{d.sepWidth, 0};
-    } else if (IsHidden(b)) {
+    if (IsSeparator(b))
+      size = f->vertical ? SIZE{0, d.sepWidth} : SIZE{d.sepWidth, 0};
+    else if (IsHidden(b))
       size = SIZE{0, 0};
-    } else {
-      int w = image.cx, h = image.cy;
-      if (b.iBitmap < 0 && list) w = h = 0;
-      bool autosize = (b.fsStyle & BTNS_AUTOSIZE) != 0;
-      if (maxTextW == 0 || maxTextH == 0) {
-        size.cy = h + d.pad[1] + d.pad[3];
-        if (size.cy < s->buttonHeight) size.cy = s->buttonHeight;
-        size.cx = w + d.pad[0] + d.pad[2];
-        if (!autosize && size.cx < s->buttonWidth) size.cx = s->buttonWidth;
-      } else {
-        SIZE text = autosize ? textSizes[i] : SIZE{maxTextW, maxTextH};
-        if (!list) {
-          w = w > text.cx ? w : text.cx;
-          h = h + (h > 0 ? d.textOffset : 0) + text.cy;
-        } else if (TextShown(window, s, b)) {
-          w = w + (w > 0 ? d.textOffset : 0) + text.cx;
-        }
-        size.cx = w + d.pad[0] + d.pad[2];
-        size.cy = h + d.pad[1] + d.pad[3];
-      }
-      if ((b.fsStyle & BTNS_DROPDOWN) && d.markDropdown) size.cx += d.markOffset + d.markWidth;
-    }
+    else
+      size = ButtonSize(window, s, b, textSizes[i], *f);
     if (size.cx > 0 && size.cy > 0) {
-      if (size.cx > unionW) unionW = size.cx;
-      if (size.cy > unionH) unionH = size.cy;
+      if (size.cx > f->unionSize.cx) f->unionSize.cx = size.cx;
+      if (size.cy > f->unionSize.cy) f->unionSize.cy = size.cy;
     }
   }
+}
+
+// The buttons' rectangles one after another from the margins, in a row or
+// a column; the rectangle that holds them all.
+RECT PlaceButtons(ToolbarState *s, const SIZE *sizes, const LayoutFrame &f) {
+  const ToolbarDesign &d = s->design;
   int x = d.margin[0];
-  int y = d.margin[1] + ((style & WS_CHILD) && !(style & CCS_NODIVIDER) ? 2 : 0);
-  if (d.headerType > 0) (vertical ? y : x) += 3 * d.headerType + 4;
+  int y = d.margin[1] + ((f.style & WS_CHILD) && !(f.style & CCS_NODIVIDER) ? 2 : 0);
+  if (d.headerType > 0) (f.vertical ? y : x) += 3 * d.headerType + 4;
   RECT all = {0, 0, 1, 1};
   for (int i = 0; i < s->rectCount; ++i) {
     const TBBUTTON &b = s->buttons->buttons[i];
@@ -527,26 +540,54 @@ void Layout(HWND window, ToolbarState *s) {
     bool separator = IsSeparator(b);
     if (!separator) {
       w = sizes[i].cx + 2;
-      h = unionH + 2;
-    } else if (vertical) {
+      h = f.unionSize.cy + 2;
+    } else if (f.vertical) {
       y += d.sepOffset;
-      w = unionW + 2;
+      w = f.unionSize.cx + 2;
       h = d.sepWidth;
     } else {
       x += d.sepOffset;
       w = d.sepWidth;
-      h = unionH + 2;
+      h = f.unionSize.cy + 2;
     }
     SetRect(&r, x, y, x + w, y + h);
-    if (vertical)
+    if (f.vertical)
       y += h + d.ysep + (separator ? d.sepOffset : 0);
     else
       x += w + d.xsep + (separator ? d.sepOffset : 0);
     if (!IsRectEmpty(&r)) UnionRect(&all, &all, &r);
   }
+  return all;
+}
+
+// The buttons' rectangles, the ideal size and the face images anew.
+void Layout(HWND window, ToolbarState *s) {
+  s->hot = s->pressed = -1;
+  if (!s->buttons) return;
+  FreeBlock(s->rects);
+  int count = Count(s);
+  s->rects = count > 0 ? (RECT *)ArrayAlloc(count, sizeof(RECT)) : NULL;
+  s->rectCount = s->rects ? count : 0;
+  SIZE *sizes = s->rectCount ? (SIZE *)ArrayAlloc(2LL * count, sizeof(SIZE)) : NULL;
+  if (!sizes) {
+    FreeBlock(s->rects);
+    s->rects = NULL;
+    s->rectCount = 0;
+    FreeFaces(s);
+    return;
+  }
+  SIZE *textSizes = sizes + count;
+  LayoutFrame f;
+  f.style = StyleOf(window);
+  f.vertical = (f.style & CCS_VERT) != 0;
+  f.list = (f.style & TBSTYLE_LIST) != 0;
+  MeasureTexts(window, s, count, textSizes, &f);
+  f.image = ImageSize(s);
+  MeasureButtons(window, s, count, sizes, textSizes, &f);
+  RECT all = PlaceButtons(s, sizes, f);
   FreeBlock(sizes);
-  s->idealWidth = all.right + d.margin[2];
-  s->idealHeight = all.bottom + d.margin[3];
+  s->idealWidth = all.right + s->design.margin[2];
+  s->idealHeight = all.bottom + s->design.margin[3];
   RenderFaces(window, s);
 }
 

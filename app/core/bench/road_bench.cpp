@@ -17,7 +17,8 @@
 // road's jobs take) plus the page printed through Device and the driver to
 // a file, as the driver benchmark prints it, three times before the road
 // and three times after (the mean of each part, as the road's figure is a
-// mean over its pages).
+// mean over its pages); and gs -r600 -sDEVICE=bitcmyk on the same page,
+// after each reference page (the median).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -33,6 +34,7 @@
 #include "bench_machine.h"
 #include "bench_clock.h"
 #include "folder_tree.h"
+#include "gs_test_util.h"
 #include "job_import.h"
 #include "job_list.h"
 #include "job_queue.h"
@@ -69,13 +71,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   LRESULT result = 0;
   if (JobRoadMessage(window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(NULL, path, sizeof path);
-  std::string s = path;
-  return s.substr(0, s.find_last_of('\\'));
 }
 
 bool WriteFile(const std::string &path, const std::string &bytes) {
@@ -151,6 +146,22 @@ int FinishedJobs(AppContext *c) {
   return n;
 }
 
+// Ghostscript on the same page: gs -r600 -sDEVICE=bitcmyk to a file in a
+// private folder; seconds, or -1.
+double GhostscriptPage(const std::string &pdf) {
+  PrivateFolder folder;
+  if (!folder.Ok()) return -1;
+  const double start = BenchSeconds();
+  const int status = RunGs(folder, {"-r600", "-sDEVICE=bitcmyk", "-sOutputFile=page.cmyk"}, pdf);
+  const double seconds = BenchSeconds() - start;
+  return status == 0 ? seconds : -1;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // Printed jobs whose RIP settings are not the ones the reference took.
 int JobsRippedOtherwise(AppContext *c, const RipParam &settings) {
   int n = 0;
@@ -217,13 +228,16 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   // of two quite different times for minutes at a time): the mean of each
   // part over the six, with their spread.
   const std::string referencePdf = work + "\\reference.pdf";
-  std::vector<double> rips, prints;
+  std::vector<double> rips, prints, gsPages;
   auto references = [&]() {
     for (int i = 0; i < 3; ++i) {
       double rip = 0, print = 0;
       if (!Reference(referencePdf, work, entry, ripSettings, &rip, &print)) return false;
+      const double gs = GhostscriptPage(referencePdf);
+      if (gs < 0) return false;
       rips.push_back(rip);
       prints.push_back(print);
+      gsPages.push_back(gs);
     }
     return true;
   };
@@ -367,6 +381,10 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   if (quiet > 0)
     printf("  after the last import: %d pages, per page %.3f s, ratio %.2f\n", quiet, (quietTo - quietFrom) / quiet,
            (quietTo - quietFrom) / quiet / reference);
+  const double gsPage = Median(gsPages);
+  printf("  gs -r600 -sDEVICE=bitcmyk on the same page (median of %d, before and after the road) %.3f s,\n"
+         "  %.1f pages per minute; ratio road per page / gs %.2f\n",
+         (int)gsPages.size(), gsPage, 60.0 / gsPage, perPage / gsPage);
   printf("  reference pages (rasteriser + driver page, s):");
   for (size_t i = 0; i < rips.size(); ++i) printf(" %.2f+%.2f", rips[i], prints[i]);
   printf("\n");

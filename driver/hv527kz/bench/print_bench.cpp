@@ -12,13 +12,18 @@
 //     printed through Device, the plug-in and SPOOL to a file, the PDF drawn
 //     through the loader host, as a multiple of gs -r600 -sDEVICE=bitcmyk on
 //     the same page.
-// "--job" stops after these two. Pages are printed with the band loop's
+// "--job" stops after these two. "--document [rounds]" prints only a 4-page
+// PDF through Device, every page drawn with its page number, against gs on
+// the same PDF, interleaved round by round; "--lookup" only the machine
+// lookup. Pages are printed with the band loop's
 // helper threads and with every step on the printing thread
 // (HV527KZ_BAND_THREADS=1), the better of two each.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -345,6 +350,110 @@ void ComparePdfWithGhostscript(MachineEntry *entry) {
   Stages(folder.File("page.pdf"), 0, folder.File("stages.prn").c_str());
 }
 
+// Four different A4 pages as PostScript: coloured shapes, a 170 x 120 mm
+// photograph-like RGB image and a line of text on each.
+bool WriteDocumentPostScript(const std::string &path, int pages) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  fprintf(f, "%%!PS-Adobe-3.0\n%%%%Pages: %d\n<< /PageSize [595 842] >> setpagedevice\n", pages);
+  const int w = 400, h = 282;
+  uint32_t seed = 5;
+  for (int page = 0; page < pages; ++page) {
+    fprintf(f, "%%%%Page: %d %d\n", page + 1, page + 1);
+    fprintf(f, "%g %g %g setrgbcolor 30 620 250 180 rectfill\n", 0.2 * page, 0.5, 1 - 0.2 * page);
+    fprintf(f, "%g 0.3 0.2 setrgbcolor newpath 430 700 %d 0 360 arc fill\n", 0.25 * (page + 1), 60 + 10 * page);
+    fprintf(f, "gsave 57 200 translate 482 340 scale\n/DeviceRGB setcolorspace\n");
+    fprintf(f, "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n", w, h);
+    fprintf(f, "/ImageMatrix [%d 0 0 -%d 0 %d] /DataSource currentfile /ASCIIHexDecode filter >>\nimage\n", w, h, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int n = (int)(seed >> 28) - 8;
+        const double u = (double)x / w, v = (double)y / h;
+        const int r = (int)(127 + 110 * sin(5 * u + 3 * v + page)) + n;
+        const int g = (int)(127 + 110 * cos(4 * v - 2 * u + page)) + n;
+        const int b = (int)(127 + 110 * sin(6 * (u * v) + 1.5 * page)) + n;
+        fprintf(f, "%02X%02X%02X", r & 255, g & 255, b & 255);
+      }
+      fputc('\n', f);
+    }
+    fprintf(f, ">\ngrestore\n/Helvetica findfont 18 scalefont setfont 0 0 0 setrgbcolor 60 120 moveto (Page %d of %d) show\n",
+            page + 1, pages);
+    fprintf(f, "showpage\n");
+  }
+  return fclose(f) == 0;
+}
+
+// A document printed by a client of Device: every page of the PDF drawn
+// with its page number at 600 dpi through the loader host; seconds, or -1.
+double PrintDocument(MachineEntry *entry, const std::string &pdf, int pages) {
+  HREGS store = jRegsOpen(NULL);
+  if (!store || !jRegsOpenDirectory(store, "\\PIXORB_EPS")) return -1;
+  jRegsSetKey(store, "DPI_X", "600");
+  jRegsSetKey(store, "DPI_Y", "600");
+  const double start = Now();
+  PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
+  bool ok = d && jPdeviceSetup(d) && jPdeviceStartDoc(d);
+  for (int page = 1; ok && page <= pages; ++page) {
+    char number[16];
+    snprintf(number, sizeof number, "%d", page);
+    jRegsOpenDirectory(store, "\\PIXORB_EPS");
+    jRegsSetKey(store, "TARGET_PAGE", number);
+    jRegsOpenDirectory(store, "\\");
+    DeviceRect rect = {0, 0, kWidthMm, kHeightMm};
+    jGdcClear(d->drawingContext);
+    ok = jGdcDrawImageFileEx(d->drawingContext, pdf.c_str(), store, 0, 0, kWidthMm, kHeightMm) &&
+         jPdeviceStartPage(d, &rect) && jPdeviceDrawPage(d, &rect);
+    jPdeviceEndPage(d, ok ? 0 : 1);
+  }
+  if (d) jPdeviceEndDoc(d);
+  const double seconds = Now() - start;
+  if (d) jPdeviceClose(d);
+  jRegsClose(store);
+  return ok ? seconds : -1;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The 4-page document through Device, the plug-in and SPOOL against gs
+// -r600 -sDEVICE=bitcmyk on the same PDF, interleaved, three rounds.
+void CompareDocumentWithGhostscript(MachineEntry *entry, int rounds) {
+  const int kPagesInDocument = 4;
+  PrivateFolder folder;
+  if (!folder.Ok() || !WriteDocumentPostScript(folder.File("doc.ps"), kPagesInDocument) ||
+      RunGhostscript(folder, {"-sDEVICE=pdfwrite", "-o", "doc.pdf", "doc.ps"}) != 0) {
+    printf("cannot make the document with gs\n");
+    return;
+  }
+  if (!Configure(entry, "0")) return;
+  std::vector<double> gsTimes, suiteTimes, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double start = Now();
+    if (RunGhostscript(folder, {"-r600", "-sDEVICE=bitcmyk", "-o", "doc-%d.cmyk", "doc.pdf"}) != 0) {
+      printf("gs -sDEVICE=bitcmyk failed\n");
+      return;
+    }
+    const double gs = Now() - start;
+    for (int page = 1; page <= kPagesInDocument; ++page)
+      DeleteFileA(folder.File(("doc-" + std::to_string(page) + ".cmyk").c_str()).c_str());
+    const double suite = PrintDocument(entry, folder.File("doc.pdf"), kPagesInDocument);
+    if (suite < 0) {
+      printf("the document did not print\n");
+      return;
+    }
+    printf("  round %d: gs %.2f s, Device %.2f s, ratio %.2f\n", round + 1, gs, suite, suite / gs);
+    gsTimes.push_back(gs);
+    suiteTimes.push_back(suite);
+    ratios.push_back(suite / gs);
+  }
+  printf("4-page A4 PDF at 600 dpi, each page drawn with its page number: gs -sDEVICE=bitcmyk %.2f s, "
+         "Device, HV527KZ, SPOOL to a file %.2f s (medians); ratio Device / gs (median of %d rounds): %.2f\n",
+         Median(gsTimes), Median(suiteTimes), rounds, Median(ratios));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -364,7 +473,19 @@ int main(int argc, char **argv) {
   entry.outputMode = 1;
   strcpy(entry.outputFile, output.c_str());
   if (!jPdeviceOpenMachine(&entry)) return 1;
+  if (argc > 1 && strcmp(argv[1], "--document") == 0) {
+    CompareDocumentWithGhostscript(&entry, argc > 2 ? atoi(argv[2]) : 3);
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(output.c_str());
+    DeleteFileA(photo.c_str());
+    return 0;
+  }
   MachineLookup(folder);
+  if (argc > 1 && strcmp(argv[1], "--lookup") == 0) {
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(photo.c_str());
+    return 0;
+  }
   ComparePdfWithGhostscript(&entry);
   if (argc > 1 && strcmp(argv[1], "--job") == 0) {
     jPdeviceCloseMachine(&entry);

@@ -167,6 +167,77 @@ TEST_F(EpsLoaderTest, TargetPageOfAMultiPagePdf) {
   EXPECT_TRUE(Open(pdf) == NULL);
 }
 
+// Pages asked in turn are served by one run of the interpreter held from
+// page to page; what they deliver is what each page opened alone delivers,
+// also after a page read only in part, and a held run is never taken for a
+// changed file or other settings.
+TEST_F(EpsLoaderTest, PagesInTurnMatchPagesOpenedAlone) {
+  std::string ps = Write("doc.ps", kThreePagePs);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=doc.pdf"}, ps), 0);
+  std::string pdf = folder.File("doc.pdf");
+  Set("DEVNAME", "ktif");
+  Set("DPI_X", "144");
+  Set("DPI_Y", "144");
+  auto page = [&](const char *number, bool whole) {
+    Set("TARGET_PAGE", number);
+    ImageInstanceHeader *h = Open(pdf);
+    std::vector<uint8_t> rows;
+    if (!h) return rows;
+    if (whole) {
+      rows = ReadRows(h);
+    } else {
+      rows.resize((size_t)h->bytesPerRow * 5);
+      if (eps.ldReadImageBits(h, 0, 5, rows.data()) != 5) rows.clear();
+    }
+    eps.ldClose(h);
+    return rows;
+  };
+  // Alone: the last page first, then each page after a page further on.
+  std::vector<uint8_t> alone[3] = {{}, {}, page("3", true)};
+  alone[1] = page("2", true);
+  alone[0] = page("1", true);
+  for (const auto &rows : alone) ASSERT_EQ(rows.size(), (size_t)120 * 3 * 60);
+  EXPECT_NE(alone[0], alone[1]);
+  // In turn, twice: once whole, once with the first page read in part.
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole pages" : "first page in part");
+    std::vector<uint8_t> first = page("1", whole);
+    if (whole) {
+      EXPECT_EQ(first, alone[0]);
+    }
+    EXPECT_EQ(page("2", true), alone[1]);
+    EXPECT_EQ(page("3", true), alone[2]);
+    // Past the last page the run ends: no interpreter stays behind.
+    bool running = true;
+    for (int wait = 0; wait < 100 && (running = ProcessRunsOn(folder, pdf)); ++wait) Sleep(100);
+    EXPECT_FALSE(running);
+  }
+  // Page 1 read, then the settings change: page 2 at the new resolution.
+  page("1", true);
+  Set("DPI_X", "72");
+  Set("DPI_Y", "72");
+  Set("TARGET_PAGE", "2");
+  ImageInstanceHeader *h = Open(pdf);
+  ASSERT_TRUE(h != NULL);
+  EXPECT_EQ(h->width, 60);
+  eps.ldClose(h);
+  // Page 1 read, then the file rewritten (a larger document, the same
+  // path): page 2 is the new file's.
+  page("1", true);
+  const std::string changed = std::string(kThreePagePs).insert(sizeof("%!PS\n<< /PageSize [60 30] >> setpagedevice\n") - 1,
+                                                                "0 0 0 setrgbcolor 0 0 60 30 rectfill showpage\n");
+  std::string ps2 = Write("doc2.ps", changed);
+  ASSERT_EQ(RunGs(folder, {"-sDEVICE=pdfwrite", "-sOutputFile=doc.pdf"}, ps2), 0);
+  Set("TARGET_PAGE", "2");
+  h = Open(pdf);
+  ASSERT_TRUE(h != NULL);
+  std::vector<uint8_t> rows = ReadRows(h);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], 255);   // red, the old file's first page
+  EXPECT_EQ(rows[1], 0);
+  eps.ldClose(h);
+}
+
 TEST_F(EpsLoaderTest, BandsSkipRowsAndReadsThatCannotBeServedFail) {
   std::string path = Write("square.eps", kSquareEps);
   ImageInstanceHeader *h = Open(path);   // 72 dpi: 283 x 283

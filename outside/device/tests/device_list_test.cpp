@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_testing.h"
+#include "scoped_handle.h"
 #include "suite_testing.h"
 
 namespace {
@@ -127,6 +128,40 @@ TEST_F(DeviceList, InstalledDevicesAreTheMachinesInListOrder) {
     ASSERT_TRUE(WriteBytes(List(), ListText(c.devices)));
     EXPECT_EQ(Machines(), c.machines);
   }
+}
+
+// A lookup repeated with the folder unchanged gives the same machines, and
+// a list rewritten at once with the same size and time gives the new ones.
+TEST_F(DeviceList, RepeatedLookupsFollowTheList) {
+  const Device alpha = {"ALPHA", "Alpha", "Test Machine", "One.dll"};
+  const Device bravo = {"BRAVO", "Bravo", "Test Machine", "One.dll"};
+  for (int round = 0; round < 2; ++round) {
+    for (const Device &d : {alpha, bravo}) {
+      SCOPED_TRACE(d.name);
+      const std::string text = ListText({d});
+      ASSERT_TRUE(WriteBytes(List(), text));
+      const std::string expected = std::string(d.name) + "|One.dll|0|0";
+      EXPECT_EQ(Machines(), std::vector<std::string>{expected});
+      EXPECT_EQ(Machines(), std::vector<std::string>{expected});
+    }
+  }
+  // The same bytes, then another list with the time of last write put back.
+  ASSERT_TRUE(WriteBytes(List(), ListText({alpha})));
+  ScopedFile file(CreateFileA(List().c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, NULL,
+                              OPEN_EXISTING, 0, NULL));
+  ASSERT_TRUE((bool)file);
+  FILETIME written;
+  ASSERT_TRUE(GetFileTime(file.get(), NULL, NULL, &written));
+  file.reset();
+  EXPECT_EQ(Machines(), std::vector<std::string>{"Alpha|One.dll|0|0"});
+  ASSERT_TRUE(WriteBytes(List(), ListText({bravo})));
+  file.reset(CreateFileA(List().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL));
+  ASSERT_TRUE((bool)file);
+  ASSERT_TRUE(SetFileTime(file.get(), NULL, NULL, &written));
+  file.reset();
+  EXPECT_EQ(Machines(), std::vector<std::string>{"Bravo|One.dll|0|0"});
+  DeleteFileA(List().c_str());
+  EXPECT_EQ(Machines().size(), 3u);   // every model of both plug-ins
 }
 
 // A device that cannot be driven is left out; the others stay, and a list

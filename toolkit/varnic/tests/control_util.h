@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <functional>
 #include <vector>
+#include "window_layer.h"
 
 struct ParentLog {
   std::vector<UINT> notices;     // WM_NOTIFY codes
@@ -57,14 +58,12 @@ inline LRESULT CALLBACK ControlParentProc(HWND window, UINT message, WPARAM wPar
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = ControlParentProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.lpszClassName = "VarnicControlParent";
-      registered = RegisterClassA(&wc) != 0;
-    }
+    WindowClassInfo parent;
+    parent.name = "VarnicControlParent";
+    parent.proc = ControlParentProc;
+    parent.style = 0;
+    parent.noCursor = true;
+    WindowRegisterClass(GetModuleHandleA(NULL), parent);
     Log().Clear();
     live_ = LiveMemBlocks();
     parent_ = CreateWindowExA(0, "VarnicControlParent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 700,

@@ -5,6 +5,7 @@
 // out where the screen has no compositor to blend it.
 #include <stdlib.h>
 #include "sample_frame.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -46,15 +47,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
   int seconds = atoi(command) > 0 ? atoi(command) : 8;
   bool plain = strstr(command, "plain") != NULL;  // the same without a design
   gMessageBox = strstr(command, "msgbox") != NULL;  // a skinned message box instead of the popup
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = FrameWindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.hIcon = wc.hIconSm = LoadIcon(NULL, IDI_APPLICATION);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszClassName = "VarnicDemo";
-  RegisterClassExA(&wc);
+  WindowClassInfo frame;
+  frame.name = "VarnicDemo";
+  frame.proc = FrameWindowProc;
+  frame.style = 0;
+  frame.icon = frame.smallIcon = LoadIcon(NULL, IDI_APPLICATION);
+  frame.background = (HBRUSH)(COLOR_WINDOW + 1);
+  WindowRegisterClass(instance, frame);
   SampleFrame &g = BuildSampleFrame("VarnicDemo", instance, plain, strstr(command, "noshadow") == NULL);
   ShowWindow(g.frame, SW_SHOW);
   UpdateWindow(g.frame);

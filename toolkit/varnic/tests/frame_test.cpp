@@ -3,23 +3,19 @@
 // toolkit's modal loop.
 #include "test_util.h"
 #include "frame_internal.h"
+#include "window_layer.h"
 
 namespace {
 
 const char kFrameClass[] = "VarnicTestFrame";
 
-ATOM RegisterTestClass() {
-  static ATOM atom = 0;
-  if (!atom) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = kFrameClass;
-    atom = RegisterClassA(&wc);
-  }
-  return atom;
+bool RegisterTestClass() {
+  WindowClassInfo frame;
+  frame.name = kFrameClass;
+  frame.proc = DefWindowProcA;
+  frame.style = 0;
+  frame.background = (HBRUSH)(COLOR_WINDOW + 1);
+  return WindowRegisterClass(GetModuleHandleA(NULL), frame);
 }
 
 class FrameTest : public ::testing::Test {
@@ -96,6 +92,25 @@ TEST_F(FrameTest, SkinTakesOverAndIsUndoneAtDestruction) {
   jSetMenuWindow(w, w);
   DestroyWindow(w);
   EXPECT_FALSE(IsWindow(shadow));
+}
+
+// An application's own subclass put over a skinned frame stays in place
+// when the frame comes off at WM_DESTROY: it sees the window's last message.
+const char kAppSubclass[] = "FrameTestApp";
+std::vector<UINT> gAppSeen;
+
+LRESULT CALLBACK AppSubclassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_DESTROY || m == WM_NCDESTROY) gAppSeen.push_back(m);
+  return WindowSubclassNext(w, kAppSubclass, m, wp, lp);
+}
+
+TEST_F(FrameTest, ApplicationSubclassOverTheFrameSeesTheEnd) {
+  HWND w = Create(WS_OVERLAPPEDWINDOW, design_);
+  ASSERT_NE(nullptr, State(w));
+  ASSERT_TRUE(WindowSubclass(w, AppSubclassProc, kAppSubclass));
+  gAppSeen.clear();
+  DestroyWindow(w);
+  EXPECT_EQ(gAppSeen, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
 }
 
 TEST_F(FrameTest, ButtonsAreLaidOutFromTheRightEdge) {

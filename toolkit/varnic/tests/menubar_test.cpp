@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+#include "window_layer.h"
 
 namespace {
 
@@ -40,14 +41,12 @@ UINT_PTR CloseNextPopup(const MenubarState *s, int *openSeen) {
 class MenubarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = ParentProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.lpszClassName = kParentClass;
-      registered = RegisterClassA(&wc) != 0;
-    }
+    WindowClassInfo parent;
+    parent.name = kParentClass;
+    parent.proc = ParentProc;
+    parent.style = 0;
+    parent.noCursor = true;
+    WindowRegisterClass(GetModuleHandleA(NULL), parent);
     live_ = LiveMemBlocks();
     gCommands.clear();
     parent_ = CreateWindowExA(0, kParentClass, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,

@@ -8,6 +8,7 @@
 #include <vector>
 #include "sample_frame.h"
 #include "control_util.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -189,13 +190,12 @@ void OwnPicture(HWND window, Picture *picture) {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = FrameProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = kClass;
-    RegisterClassA(&wc);
+    WindowClassInfo frame;
+    frame.name = kClass;
+    frame.proc = FrameProc;
+    frame.style = 0;
+    frame.background = (HBRUSH)(COLOR_WINDOW + 1);
+    WindowRegisterClass(GetModuleHandleA(NULL), frame);
     sample_ = &BuildSampleFrame(kClass, GetModuleHandleA(NULL), false, true);
     ASSERT_NE(nullptr, sample_->frame);
   }
