@@ -86,9 +86,6 @@ class DialogBase {
   // DWLP_MSGRESULT.
   static void SetDialogResult(HWND dialog, LRESULT result) { SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result); }
   INT_PTR cancelResult() const { return cancelResult_; }
-  // The lParam of the WM_COMMAND being handled (the control's window, or
-  // what the sender of a private command put there).
-  LPARAM commandParam() const { return commandParam_; }
 
  private:
   static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -100,7 +97,6 @@ class DialogBase {
   DialogOpening opening_;
   HWND window_ = NULL;
   bool modal_ = false;
-  LPARAM commandParam_ = 0;
 };
 
 #endif

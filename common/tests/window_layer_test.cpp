@@ -292,7 +292,7 @@ class Scripted : public DialogBase {
     Close(d, IDOK);
   }
   bool OnCommand(HWND, WORD id, WORD) override {
-    seen.push_back("command " + std::to_string(id) + (commandParam() ? " " + std::to_string(commandParam()) : ""));
+    seen.push_back("command " + std::to_string(id));
     if (id == 7) throw 7;  // guarded
     return true;
   }
@@ -373,11 +373,10 @@ TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   ASSERT_TRUE(w);
   EXPECT_EQ(DialogBase::Of(w), &d);
   EXPECT_EQ(SendMessageA(w, WM_APP + 3, 0, 0), 42);
-  SendMessageA(w, WM_COMMAND, 9, 1234);  // a private command with its lParam
   SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_TRUE(d.finalCalled);
-  EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "command 9 1234", "ok"}));
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "ok"}));
 }
 
 TEST(DialogBaseTest, ModelessTakesTheModuleGiven) {

@@ -92,7 +92,6 @@ INT_PTR DialogBase::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       return OnInit(dialog);
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam), code = HIWORD(wParam);
-      commandParam_ = lParam;
       if (id == IDOK && code == BN_CLICKED) {
         OnOk(dialog);
         return TRUE;

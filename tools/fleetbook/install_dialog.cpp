@@ -296,7 +296,7 @@ class InstallDialog : public DialogBase {
   }
   void OnOk(HWND dialog) override { End(dialog, true); }
   void OnCancel(HWND dialog) override { End(dialog, false); }
-  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+  bool OnCommandParam(HWND dialog, WORD id, WORD code, LPARAM lParam) override {
     switch (id) {
       case IDC_PACKAGE:
         if (code == CBN_SELCHANGE) PackageChosen(dialog, &s_);
@@ -304,7 +304,7 @@ class InstallDialog : public DialogBase {
       case IDC_DEVICE:
         if (code == CBN_SELCHANGE) DeviceChosen(dialog);
         return true;
-      case IDC_REFILL: Refill(dialog, &s_, (int)commandParam()); return true;
+      case IDC_REFILL: Refill(dialog, &s_, (int)lParam); return true;
       case IDC_SHOW_COUNT: ShowCount(dialog, &s_); return true;
       case IDC_INSTALL: Install(dialog, &s_); return true;
       case IDC_POS_TOP:
