@@ -11,6 +11,7 @@
 #include "menu_items.h"
 #include "no_throw.h"
 #include "trnw6.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -150,8 +151,6 @@ extern "C" int ToolbarListSave(const char *path, const ToolbarButtonEntry *table
 }
 
 extern "C" LRESULT CALLBACK StatusBarSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetWindowLongPtrA(window, GWLP_USERDATA);
   if (message == WM_COMMAND) PostMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
-  return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
-                  : DefWindowProcA(window, message, wParam, lParam);
+  return WindowSubclassSlotNext(window, WindowSlot::UserData(), message, wParam, lParam);
 }

@@ -18,6 +18,7 @@
 #include "ui_helpers.h"
 #include "user_dialogs.h"
 #include "varnic.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -139,15 +140,16 @@ extern "C" int AutoExecListRun(const char *listPath, const char *folder) {
 }
 
 extern "C" ATOM MainWindowRegisterClass(HINSTANCE instance) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainWndProc;
-  wc.hInstance = instance;
-  wc.hIcon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 32, 32, 0);
-  wc.hIconSm = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 16, 16, 0);
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.lpszClassName = MAIN_WINDOW_CLASS;
-  return RegisterClassExA(&wc);
+  WindowClassInfo wc;
+  wc.name = MAIN_WINDOW_CLASS;
+  wc.proc = MainWndProc;
+  wc.style = 0;
+  wc.icon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 32, 32, 0);
+  wc.smallIcon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 16, 16, 0);
+  if (!WindowRegisterClass(instance, wc)) return 0;
+  WNDCLASSEXA known = {};
+  known.cbSize = sizeof known;
+  return (ATOM)GetClassInfoExA(instance, MAIN_WINDOW_CLASS, &known);
 }
 
 namespace {

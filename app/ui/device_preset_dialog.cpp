@@ -11,9 +11,9 @@ namespace {
 
 DialogPlace gPresetPlace;  // user-interface thread only
 
-class PresetBox : public ModalDialog {
+class PresetBox : public DialogBase {
  public:
-  PresetBox(DevicePresetRecord *r, MachineList *machines) : ModalDialog(&gPresetPlace, 1), r_(r), machines_(machines) {}
+  PresetBox(DevicePresetRecord *r, MachineList *machines) : DialogBase(&gPresetPlace, 1), r_(r), machines_(machines) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("デバイスプリセット管理"), 240, 64);
@@ -73,7 +73,7 @@ extern "C" int DevicePresetDialog(HINSTANCE, HWND owner, DevicePresetRecord *rec
       return 0;
     }
     PresetBox d(record, machines);
-    const INT_PTR result = d.Run(owner, PresetBox::Template());
+    const INT_PTR result = d.RunModal(owner, PresetBox::Template());
     MachineListFree(machines);
     return result == 1 ? 1 : 0;
   });

@@ -5,15 +5,18 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "app_helpers.h"
+#include "dialog_common.h"
 #include "job_list.h"
 #include "job_list_view.h"
 #include "no_throw.h"
 #include "report_list.h"
 #include "thumbnail_cache_internal.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ const UINT kJobChangedMessage = WM_APP + 0x142;
 // The report-list control's window procedure under the views' own, the
 // same for every view (user-interface thread): kept here rather than on a
 // window property, which would cost a window-server round trip a message.
-WNDPROC gReportProc = NULL;
+// The view's subclass of its report list.
+const char kViewProp[] = "ZQ_JOBLISTVIEW_PROC";
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct CopiesEditorRecord {
@@ -333,8 +337,7 @@ void Free(HWND control, intptr_t user) {
   if (data->icons) ImageList_Destroy(data->icons);
   delete data->thumbnails;
   jMemFree(data);
-  if ((WNDPROC)GetWindowLongPtrA(control, GWLP_WNDPROC) == ViewProc)
-    SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)gReportProc);
+  WindowUnsubclass(control, ViewProc, kViewProp);
 }
 
 // ---------------------------------------------------------------------
@@ -437,7 +440,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
     NoThrowVoid([&] { OnJobChanged(view, id); });
     return 0;
   }
-  return CallWindowProcA(gReportProc, view, message, wParam, lParam);
+  return WindowSubclassNext(view, kViewProp, message, wParam, lParam);
 }
 
 // The views of the window's context asked by list (-1: all three).
@@ -495,131 +498,113 @@ void StoreCopies(HWND editor, CopiesEditorRecord *r) {
 }
 
 LRESULT CALLBACK EditorEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetPropA(edit, kEditProcProp);
   HWND editor = GetParent(edit);
   if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
     SendMessageA(editor, WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL, 0);
     return 0;
   }
   if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;
-  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | CallWindowProcA(previous, edit, message, wParam, lParam);
+  if (message == WM_GETDLGCODE)
+    return DLGC_WANTALLKEYS | WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
   if (message == WM_KILLFOCUS) {
-    LRESULT result = CallWindowProcA(previous, edit, message, wParam, lParam);
+    LRESULT result = WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
     if (IsWindow(editor)) SendMessageA(editor, WM_COMMAND, IDCANCEL, 0);
     return result;
   }
-  return CallWindowProcA(previous, edit, message, wParam, lParam);
+  return WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
-  CopiesEditorRecord *r = (CopiesEditorRecord *)GetPropA(editor, kEditorProp);
-  switch (message) {
-    case WM_INITDIALOG: {
-      r = (CopiesEditorRecord *)lParam;
-      JobRecord *job = r && r->getter && r->setter ? EditorJob(r) : NULL;
-      if (!job || r->getter(job) < 0) {
-        PostMessageA(editor, WM_CLOSE, 0, 0);
-        return TRUE;
-      }
-      SetPropA(editor, kEditorProp, r);
-      HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
-      SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETBUDDY, (WPARAM)edit, 0);
-      SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETRANGE32, r->minimum, r->maximum);
-      SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)r->getter(job), TRUE);
-      if (r->font) SendMessageA(edit, WM_SETFONT, (WPARAM)r->font, FALSE);
-      SetPropA(edit, kEditProcProp, (HANDLE)GetWindowLongPtrA(edit, GWLP_WNDPROC));
-      SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)EditorEditProc);
+CopiesEditorRecord *EditorRecord(HWND editor) { return WindowState<CopiesEditorRecord>(editor, kEditorProp); }
+
+// The copies editor: a child dialog over the cell; its record (the view's)
+// hangs on it as EDITNUM_PROP once the job is found.
+class CopiesEditor : public PanelDialog {
+ public:
+  explicit CopiesEditor(CopiesEditorRecord *r) : r_(r) {}
+
+ private:
+  BOOL OnInit(HWND editor) override {
+    CopiesEditorRecord *r = r_;
+    JobRecord *job = r && r->getter && r->setter ? EditorJob(r) : NULL;
+    if (!job || r->getter(job) < 0) {
+      PostMessageA(editor, WM_CLOSE, 0, 0);
       return TRUE;
     }
-    case WM_CLOSE:
-      if (r) CloseEditor(editor, r);
-      else DestroyWindow(editor);
-      return TRUE;
-    case WM_SIZE: {
-      RECT c;
-      GetClientRect(editor, &c);
-      SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_EDIT), NULL, 0, 0, c.right - 15, c.bottom,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_SPIN), NULL, c.right - 15, 0, 15, c.bottom,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      NMHDR *n = (NMHDR *)lParam;
-      if (r && n->idFrom == IDC_EDITNUM_SPIN && n->code == UDN_DELTAPOS) {
-        int value = ReadNumber(editor, r) + (((NMUPDOWN *)n)->iDelta < 0 ? 1 : -1);
-        if (value < r->minimum) value = r->minimum;
-        if (value > r->maximum) value = r->maximum;
-        SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)value, TRUE);
-        SetWindowLongPtrA(editor, DWLP_MSGRESULT, 1);  // the up-down control keeps no number
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_COMMAND:
-      if (!r || r->closing) return TRUE;
-      if (LOWORD(wParam) == IDOK) {
-        NoThrowVoid([&] { StoreCopies(editor, r); });
-        CloseEditor(editor, r);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        CloseEditor(editor, r);
-      }
-      return TRUE;
-    case WM_DESTROY: {
-      HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
-      WNDPROC previous = (WNDPROC)RemovePropA(edit, kEditProcProp);
-      if (previous) SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)previous);
-      RemovePropA(editor, kEditorProp);
-      if (r) {
-        r->editor = NULL;
-        r->closing = 0;
-      }
-      return TRUE;
-    }
+    WindowStateSet(editor, WindowSlot::Property(kEditorProp), r);
+    HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
+    SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETBUDDY, (WPARAM)edit, 0);
+    SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETRANGE32, r->minimum, r->maximum);
+    SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)r->getter(job), TRUE);
+    if (r->font) SendMessageA(edit, WM_SETFONT, (WPARAM)r->font, FALSE);
+    WindowSubclass(edit, EditorEditProc, kEditProcProp);
+    return TRUE;
   }
-  return FALSE;
-}
 
-// The in-memory template of the editor: a right-aligned number edit and an
-// up-down control beside it, in a borderless child dialog.
-const DLGTEMPLATE *EditorTemplate() {
-  static std::vector<WORD> bytes;
-  if (!bytes.empty()) return (const DLGTEMPLATE *)bytes.data();
-  auto put = [](std::vector<WORD> &b, const void *p, size_t n) {
-    const WORD *w = (const WORD *)p;
-    b.insert(b.end(), w, w + n / 2);
-  };
-  auto align = [](std::vector<WORD> &b) {
-    if (b.size() % 2) b.push_back(0);
-  };
-  auto text = [&](std::vector<WORD> &b, const wchar_t *t) { put(b, t, (wcslen(t) + 1) * 2); };
-  DLGTEMPLATE t = {};
-  t.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
-  t.cdit = 2;
-  t.cx = 40;
-  t.cy = 12;
-  put(bytes, &t, sizeof t);
-  bytes.push_back(0);  // menu
-  bytes.push_back(0);  // class
-  bytes.push_back(0);  // caption
-  bytes.push_back(9);
-  text(bytes, L"MS UI Gothic");
-  auto item = [&](WORD id, const wchar_t *cls, DWORD style, short x, short cx) {
-    align(bytes);
-    DLGITEMTEMPLATE i = {};
-    i.style = style | WS_CHILD | WS_VISIBLE;
-    i.x = x;
-    i.cx = cx;
-    i.cy = 12;
-    i.id = id;
-    put(bytes, &i, sizeof i);
-    text(bytes, cls);
-    bytes.push_back(0);  // text
-    bytes.push_back(0);  // creation data
-  };
-  item(IDC_EDITNUM_EDIT, L"EDIT", ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 30);
-  item(IDC_EDITNUM_SPIN, UPDOWN_CLASSW, UDS_ARROWKEYS, 30, 10);
-  return (const DLGTEMPLATE *)bytes.data();
+  // Enter stores and closes, Esc and the lost focus close; every command
+  // is answered.
+  void OnOk(HWND editor) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (!r || r->closing) return;
+    NoThrowVoid([&] { StoreCopies(editor, r); });
+    CloseEditor(editor, r);
+  }
+  void OnCancel(HWND editor) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (r && !r->closing) CloseEditor(editor, r);
+  }
+  bool OnCommand(HWND, WORD, WORD) override { return true; }
+
+  bool OnNotify(HWND editor, const NMHDR *n) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (!r || n->idFrom != IDC_EDITNUM_SPIN || n->code != UDN_DELTAPOS) return false;
+    int value = ReadNumber(editor, r) + (((const NMUPDOWN *)n)->iDelta < 0 ? 1 : -1);
+    if (value < r->minimum) value = r->minimum;
+    if (value > r->maximum) value = r->maximum;
+    SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)value, TRUE);
+    SetDialogResult(editor, 1);  // the up-down control keeps no number
+    return true;
+  }
+
+  bool OnMessage(HWND editor, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    switch (message) {
+      case WM_CLOSE:
+        if (CopiesEditorRecord *r = EditorRecord(editor))
+          CloseEditor(editor, r);
+        else
+          DestroyWindow(editor);
+        return true;
+      case WM_SIZE: {
+        RECT c;
+        GetClientRect(editor, &c);
+        SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_EDIT), NULL, 0, 0, c.right - 15, c.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_SPIN), NULL, c.right - 15, 0, 15, c.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+      }
+      case WM_DESTROY: {
+        WindowUnsubclass(GetDlgItem(editor, IDC_EDITNUM_EDIT), EditorEditProc, kEditProcProp);
+        CopiesEditorRecord *r = (CopiesEditorRecord *)WindowStateTake(editor, WindowSlot::Property(kEditorProp));
+        if (r) {
+          r->editor = NULL;
+          r->closing = 0;
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+
+  CopiesEditorRecord *r_;  // for the creation
+};
+
+// The editor's template: a right-aligned number edit and an up-down
+// control beside it, in a borderless child dialog.
+DialogTemplate EditorTemplate() {
+  DialogTemplate t("", 40, 12, WS_CHILD | DS_CONTROL);
+  t.Item(IDC_EDITNUM_EDIT, "EDIT", ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 0, 30, 12, "");
+  t.Item(IDC_EDITNUM_SPIN, UPDOWN_CLASSA, UDS_ARROWKEYS, 30, 0, 10, 12, "");
+  return t;
 }
 
 }  // namespace
@@ -648,9 +633,7 @@ extern "C" HWND JobListViewCreate(HWND parent, int id, HINSTANCE instance, int l
       jMemFree(data);
       return NULL;
     }
-    const WNDPROC own = (WNDPROC)GetWindowLongPtrA(view, GWLP_WNDPROC);
-    if (!gReportProc) gReportProc = own;
-    if (own == gReportProc) SetWindowLongPtrA(view, GWLP_WNDPROC, (LONG_PTR)ViewProc);
+    WindowSubclass(view, ViewProc, kViewProp);
     const int height = RowHeightFor(thumbnails, thumbnailSize);
     const int margins[4] = {7, 7, 0, 0};
     ListReportSetLayout(view, &height, margins);
@@ -789,9 +772,8 @@ extern "C" int JobListViewEditCopies(HWND view, int row) {
     const int width = (cell.right - cell.left > 30 ? cell.right - cell.left : 30) + 15;
     const int height = cell.bottom - cell.top < 20 ? cell.bottom - cell.top : 20;
     const int y = (cell.bottom - height + cell.top) / 2;
-    HWND editor = CreateDialogIndirectParamA((HINSTANCE)GetWindowLongPtrA(view, GWLP_HINSTANCE), EditorTemplate(),
-                                             list, EditorProc, (LPARAM)&r);
-    if (!editor || !GetPropA(editor, kEditorProp)) {
+    HWND editor = PanelDialog::Open(std::unique_ptr<PanelDialog>(new CopiesEditor(&r)), list, EditorTemplate());
+    if (!editor || !EditorRecord(editor)) {
       if (editor) DestroyWindow(editor);
       r.editor = NULL;
       return 0;

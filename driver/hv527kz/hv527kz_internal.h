@@ -18,7 +18,7 @@
 #include "halvern.h"
 #include "hv527kz.h"
 #include "no_throw.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 #include "text_field.h"
 #include "pigmara.h"
 #include "screening.h"
