@@ -15,6 +15,9 @@
 struct DialogPlace {
   bool known = false;
   POINT at = {0, 0};
+  // Set by the keeper: the size is remembered and given back too.
+  bool withSize = false;
+  SIZE size = {0, 0};
 };
 
 // Where a dialog opens when its place is not known yet.

@@ -345,6 +345,28 @@ TEST(DialogBaseTest, PlaceIsRememberedAtClose) {
   EXPECT_EQ(place.at.y, 41);
 }
 
+TEST(DialogBaseTest, PlaceWithSizeGivesTheSizeBack) {
+  for (bool withSize : {false, true}) {
+    DialogPlace place;
+    place.withSize = withSize;
+    SIZE made = {0, 0};
+    {
+      Scripted d(&place, IDCANCEL);
+      d.script = {IDCANCEL};
+      d.RunModal(NULL, SmallTemplate());
+      made = place.size;
+    }
+    place.at = {30, 40};
+    place.size = {made.cx + 20, made.cy + 10};
+    Scripted d(&place, IDCANCEL);
+    d.script = {IDCANCEL};
+    d.RunModal(NULL, SmallTemplate());
+    EXPECT_EQ(place.at.x, 30) << withSize;
+    EXPECT_EQ(place.size.cx, withSize ? made.cx + 20 : made.cx);
+    EXPECT_EQ(place.size.cy, withSize ? made.cy + 10 : made.cy);
+  }
+}
+
 TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   Scripted d(nullptr, IDCANCEL);
   HWND w = d.CreateModeless(NULL, SmallTemplate());

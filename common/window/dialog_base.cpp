@@ -54,7 +54,9 @@ DialogBase *DialogBase::Of(HWND dialog) {
 
 void DialogBase::Place(HWND dialog, HWND owner) {
   if (place_ && place_->known) {
-    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool sized = place_->withSize && place_->size.cx > 0 && place_->size.cy > 0;
+    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, sized ? place_->size.cx : 0, sized ? place_->size.cy : 0,
+                 (sized ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
   if (opening_ == kDialogCentreDesktop) WindowCentre(dialog, NULL);
@@ -65,6 +67,7 @@ void DialogBase::Close(HWND dialog, INT_PTR result) {
   RECT r;
   if (place_ && GetWindowRect(dialog, &r)) {
     place_->at = {r.left, r.top};
+    place_->size = {r.right - r.left, r.bottom - r.top};
     place_->known = true;
   }
   if (modal_)
