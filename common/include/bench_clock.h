@@ -30,16 +30,11 @@ double BenchBest(int rounds, F body) {
   return best;
 }
 
-// A shown top-level popup window of the given size, to hold the window a
-// benchmark paints.
+// A shown top-level popup window of the given size (a system static
+// control), to hold the window a benchmark paints.
 inline HWND BenchHost(int width, int height) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "SuiteBenchHost";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, NULL, NULL,
-                         wc.hInstance, NULL);
+  return CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, NULL, NULL,
+                         GetModuleHandleA(NULL), NULL);
 }
 
 #endif
