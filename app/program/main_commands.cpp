@@ -375,7 +375,7 @@ extern "C" LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam
       MainWindowPopup(window);
       return 0;
     case WM_COMMAND: {
-      const LRESULT r = NoThrow((LRESULT)0, [&] {
+      const LRESULT r = NoThrowAt(__func__, (LRESULT)0, [&] {
         return MainWindowCommand(window, c, LOWORD(wParam), HIWORD(wParam), lParam);
       });
       return r == -1 ? DefWindowProcA(window, message, wParam, lParam) : r;

@@ -61,24 +61,24 @@ INT_PTR CALLBACK ModalDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPA
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       else
         WindowCenterOnDesktop(dialog, NULL);
-      return NoThrow(TRUE, [&] { return d->OnInit(dialog); });
+      return NoThrowAt(__func__, TRUE, [&] { return d->OnInit(dialog); });
     case WM_COMMAND: {
       WORD id = LOWORD(wParam), code = HIWORD(wParam);
       if (id == IDOK) {
-        NoThrowVoid([&] { d->OnOk(dialog); });
+        NoThrowVoidAt(__func__, [&] { d->OnOk(dialog); });
         return TRUE;
       }
       if (id == IDCANCEL) {
         d->Close(dialog, d->cancelResult_);
         return TRUE;
       }
-      return NoThrow(false, [&] { return d->OnCommand(dialog, id, code); }) ? TRUE : FALSE;
+      return NoThrowAt(__func__, false, [&] { return d->OnCommand(dialog, id, code); }) ? TRUE : FALSE;
     }
     case WM_NOTIFY:
-      return NoThrow(false, [&] { return d->OnNotify(dialog, (const NMHDR *)lParam); }) ? TRUE : FALSE;
+      return NoThrowAt(__func__, false, [&] { return d->OnNotify(dialog, (const NMHDR *)lParam); }) ? TRUE : FALSE;
     default:
       if (message >= WM_APP)
-        return NoThrow(false, [&] { return d->OnMessage(dialog, message, wParam, lParam); }) ? TRUE : FALSE;
+        return NoThrowAt(__func__, false, [&] { return d->OnMessage(dialog, message, wParam, lParam); }) ? TRUE : FALSE;
   }
   return FALSE;
 }

@@ -17,6 +17,7 @@
 #include "connect_file.h"
 #include "folder_browse.h"
 #include "import_template.h"
+#include "job_list_lock.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "settings_dialogs_internal.h"
@@ -84,22 +85,22 @@ class EnvPage {
     if (!p) return FALSE;
     if (message == WM_INITDIALOG) {
       ShowWindow(GetDlgItem(page, IDOK), SW_HIDE);
-      NoThrowVoid([&] { p->Init(page); });
+      NoThrowVoidAt(__func__, [&] { p->Init(page); });
       return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
     const WORD id = LOWORD(wParam), code = HIWORD(wParam);
     if (id == IDC_ENV_VALIDATE && !lParam) {
-      const bool ok = NoThrow(false, [&] { return p->Validate(page); });
+      const bool ok = NoThrowAt(__func__, false, [&] { return p->Validate(page); });
       SetWindowLongPtrA(page, DWLP_MSGRESULT, ok ? 1 : 0);
       return TRUE;
     }
     if (id == IDOK && !lParam) {
       SetFocus(GetDlgItem(page, IDOK));
-      NoThrowVoid([&] { p->Commit(page); });
+      NoThrowVoidAt(__func__, [&] { p->Commit(page); });
       return TRUE;
     }
-    return NoThrow(false, [&] { return p->Command(page, id, code); }) ? TRUE : FALSE;
+    return NoThrowAt(__func__, false, [&] { return p->Command(page, id, code); }) ? TRUE : FALSE;
   }
 };
 
@@ -559,14 +560,19 @@ void FrameOk(HWND frame, EnvState *s) {
   if (s->pages[0] && !SendMessageA(s->pages[0], WM_COMMAND, IDC_ENV_VALIDATE, 0)) return;
   for (HWND page : s->pages)
     if (page) SendMessageA(page, WM_COMMAND, IDOK, 0);
-  *s->caller = s->work;
+  // The context's own settings are written under its list lock: a worker
+  // takes its values from them under the same lock.
+  if (s->context && s->caller == &s->context->env)
+    AppEnvStore(s->context, &s->work);
+  else
+    *s->caller = s->work;
   Remember(frame);
   EndDialog(frame, 1);
 }
 
 INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    NoThrowVoid([&] { FrameInit(frame, (EnvState *)lParam); });
+    NoThrowVoidAt(__func__, [&] { FrameInit(frame, (EnvState *)lParam); });
     return TRUE;
   }
   EnvState *s = StateOf(frame);
@@ -580,7 +586,7 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        NoThrowVoid([&] { FrameOk(frame, s); });
+        NoThrowVoidAt(__func__, [&] { FrameOk(frame, s); });
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
@@ -609,7 +615,7 @@ DialogTemplate FrameTemplate() {
 
 extern "C" int EnvSetupDialog(HWND owner, AppContext *context, EnvSettings *settings) {
   if (!context || !settings) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::unique_ptr<EnvState> s(new EnvState());
     s->context = context;
     s->work = *settings;

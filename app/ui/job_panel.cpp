@@ -239,9 +239,9 @@ void PlaceButton(HWND panel, JobPanelState *s) {
 
 LRESULT CALLBACK JobPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    JobPanelState *s = NoThrow((JobPanelState *)NULL, [] { return new JobPanelState(); });
+    JobPanelState *s = NoThrowAt(__func__, (JobPanelState *)NULL, [] { return new JobPanelState(); });
     if (!s) return -1;
-    NoThrowVoid([&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
+    NoThrowVoidAt(__func__, [&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
     SetPropA(panel, JOBPANEL_PROP, s);
     return 0;
   }
@@ -256,12 +256,12 @@ LRESULT CALLBACK JobPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(panel, &ps);
-      NoThrowVoid([&] { PaintTo(panel, s, dc); });
+      NoThrowVoidAt(__func__, [&] { PaintTo(panel, s, dc); });
       EndPaint(panel, &ps);
       return 0;
     }
     case WM_PRINTCLIENT:
-      NoThrowVoid([&] { PaintTo(panel, s, (HDC)wParam); });
+      NoThrowVoidAt(__func__, [&] { PaintTo(panel, s, (HDC)wParam); });
       return 0;
     case WM_COMMAND:
       if (s->button && LOWORD(wParam) == s->command) PostMessageA(GetParent(panel), WM_COMMAND, wParam, lParam);

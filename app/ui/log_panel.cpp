@@ -89,7 +89,7 @@ void Init(HWND panel, const LogPanelParam *p) {
 
 INT_PTR CALLBACK LogPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    bool made = NoThrow(false, [&] {
+    bool made = NoThrowAt(__func__, false, [&] {
       Init(panel, (const LogPanelParam *)lParam);
       return true;
     });
@@ -148,7 +148,7 @@ extern "C" HWND LogPanelCreate(HWND parent, int id, const LogPanelParam *param) 
   if (!parent) return NULL;
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE);
   if (!instance) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     DialogTemplate t("", 200, 60, WS_CHILD | DS_CONTROL);
     t.Item(IDC_LOGPANEL_EDIT, DIALOG_EDIT,
            ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP | WS_BORDER, 4, 12, 190, 44, "");
@@ -172,7 +172,7 @@ extern "C" int LogPanelAppendLine(HWND panel, const char *text) {
     SendMessageA(edit, EM_SETSEL, 0, second);
     SendMessageA(edit, EM_REPLACESEL, FALSE, (LPARAM)"");
   }
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     std::string line = std::string(text) + "\r\n";
     const int end = GetWindowTextLengthA(edit);
     SendMessageA(edit, EM_SETSEL, end, end);

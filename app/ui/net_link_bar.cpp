@@ -180,7 +180,7 @@ INT_PTR Answer(HWND bar, LRESULT result) {
 }
 
 INT_PTR CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return NoThrow((BOOL)FALSE, [&] { return Init(bar, (NetLinkState *)lParam); });
+  if (message == WM_INITDIALOG) return NoThrowAt(__func__, (BOOL)FALSE, [&] { return Init(bar, (NetLinkState *)lParam); });
   NetLinkState *s = StateOf(bar);
   if (!s) return FALSE;
   switch (message) {
@@ -216,7 +216,7 @@ INT_PTR CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       if (id == IDM_NETLINK_LOADED) {
-        NoThrowVoid([&] { Loaded(s); });
+        NoThrowVoidAt(__func__, [&] { Loaded(s); });
         return TRUE;
       }
       if (id >= IDM_NETLINK_FIRST && id < IDM_NETLINK_FIRST + (UINT)s->count) {
@@ -227,7 +227,7 @@ INT_PTR CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_DESTROY:
-      NoThrowVoid([&] { Destroy(bar, s); });
+      NoThrowVoidAt(__func__, [&] { Destroy(bar, s); });
       return TRUE;
   }
   return FALSE;
@@ -237,7 +237,7 @@ INT_PTR CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 
 extern "C" HWND NetLinkBarCreate(HWND menuBar, const char *linkFile) {
   if (!menuBar || !linkFile) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     NetLinkState *s = new NetLinkState();
     if (!StrCopyN(s->linkFile, sizeof s->linkFile, linkFile) && linkFile[0]) {
       delete s;

@@ -112,7 +112,7 @@ INT_PTR CALLBACK PanelGhostBarProc(HWND bar, UINT message, WPARAM, LPARAM) {
   Ghost *g = (Ghost *)GetPropA(bar, kGhostProp);
   switch (message) {
     case WM_INITDIALOG: {
-      g = NoThrow((Ghost *)NULL, [] { return new Ghost(); });
+      g = NoThrowAt(__func__, (Ghost *)NULL, [] { return new Ghost(); });
       if (!g) return TRUE;
       // 2 x 2: grey on the diagonal, white off it.
       HDC screen = GetDC(NULL);
@@ -270,7 +270,7 @@ LRESULT CALLBACK PanelBarProc(HWND area, UINT message, WPARAM wParam, LPARAM lPa
 
 extern "C" HWND ToggleAreaCreate(HWND parent, int id, UINT command, const ToggleAreaParam *param, int state) {
   if (!parent || !param) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     ToggleAreaState *s = new ToggleAreaState();
     s->param = *param;
     s->command = command;
@@ -312,7 +312,7 @@ extern "C" HWND ToggleAreaButton(HWND area) {
 extern "C" int PanelBarInstall(HWND area, int kind) {
   if (!StateOf(area) || GetPropA(area, kBarProp) || (kind != PANEL_BAR_JOBPANEL && kind != PANEL_BAR_LOGPANEL))
     return 0;
-  PanelBar *b = NoThrow((PanelBar *)NULL, [] { return new PanelBar(); });
+  PanelBar *b = NoThrowAt(__func__, (PanelBar *)NULL, [] { return new PanelBar(); });
   if (!b) return 0;
   b->kind = kind;
   b->previous = (WNDPROC)GetWindowLongPtrA(area, GWLP_WNDPROC);
