@@ -195,7 +195,7 @@ extern "C" int JobPrint(HWND mainWindow) {
     MachineEntry entry;
     const char *failedStep = NULL;
     if (!ready) {
-      failedStep = "rasterising";
+      // The rasterising step logged its own end.
     } else if (!JobFindMachine(job, c->printerFolder, &entry)) {
       failedStep = "the job's machine is not registered";
     } else {
