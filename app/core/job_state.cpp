@@ -78,8 +78,10 @@ int Rules(JobStateBy by, Rule *rules) {
       rules[0] = R(JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_DONE | JOB_STATE_ERROR | kIdleBit);
       return 1;
     case JOB_STATE_BY_MOVE:
-      rules[0] = R(any & ~kRunning,
-                   kIdleBit | JOB_STATE_PRINT_QUEUED | JOB_STATE_PRERIP_QUEUED | JOB_STATE_PRERIP_DONE);
+      // The caller names the new state (idle and the queues from the
+      // commands, printed from the export's callers); only a worker makes
+      // a job running.
+      rules[0] = R(any & ~kRunning, any & ~kRunning);
       return 1;
     case JOB_STATE_BY_PRERIP_DROP:
       rules[0] = R(JOB_STATE_PRERIP_DONE, kIdleBit);

@@ -18,7 +18,7 @@
  *   JOB_STATE_BY_QUEUE_ABORT  1, 16                         0
  *   JOB_STATE_BY_PRINT_WORKER 2                             4, 8, 0
  *   JOB_STATE_BY_PRERIP_WORKER 32                           64, 8, 0
- *   JOB_STATE_BY_MOVE         any but 2, 32                 0, 1, 16, 64
+ *   JOB_STATE_BY_MOVE         any but 2, 32                 any but 2, 32
  *   JOB_STATE_BY_PRERIP_DROP  64                            0
  *   JOB_STATE_BY_SETTINGS     any but 2, 32                 0
  *

@@ -42,7 +42,7 @@ const Change kAllowed[] = {
     {P, PD, JOB_STATE_BY_PRINT_WORKER},  {P, E, JOB_STATE_BY_PRINT_WORKER},   {P, I, JOB_STATE_BY_PRINT_WORKER},
     {R, RD, JOB_STATE_BY_PRERIP_WORKER}, {R, E, JOB_STATE_BY_PRERIP_WORKER},  {R, I, JOB_STATE_BY_PRERIP_WORKER},
     {PD, I, JOB_STATE_BY_MOVE},          {PQ, RQ, JOB_STATE_BY_MOVE},          {I, RD, JOB_STATE_BY_MOVE},
-    {E, PQ, JOB_STATE_BY_MOVE},          {RD, I, JOB_STATE_BY_PRERIP_DROP},
+    {E, PQ, JOB_STATE_BY_MOVE},          {I, PD, JOB_STATE_BY_MOVE},          {RD, I, JOB_STATE_BY_PRERIP_DROP},
     {E, I, JOB_STATE_BY_SETTINGS},       {PQ, I, JOB_STATE_BY_SETTINGS},      {RD, I, JOB_STATE_BY_SETTINGS},
     // Setting the state a job holds, by one who may set it.
     {PQ, PQ, JOB_STATE_BY_PRINT_CMD},    {E, E, JOB_STATE_BY_PRINT_WORKER},
@@ -58,8 +58,8 @@ const Change kRefused[] = {
     {P, I, JOB_STATE_BY_QUEUE_ABORT},    {R, I, JOB_STATE_BY_QUEUE_ABORT},     {E, I, JOB_STATE_BY_QUEUE_ABORT},
     {PQ, PD, JOB_STATE_BY_PRINT_WORKER}, {R, PD, JOB_STATE_BY_PRINT_WORKER},   {P, RD, JOB_STATE_BY_PRINT_WORKER},
     {P, RD, JOB_STATE_BY_PRERIP_WORKER}, {R, PD, JOB_STATE_BY_PRERIP_WORKER},  {RQ, RD, JOB_STATE_BY_PRERIP_WORKER},
-    {P, I, JOB_STATE_BY_MOVE},           {R, I, JOB_STATE_BY_MOVE},            {I, PD, JOB_STATE_BY_MOVE},
-    {I, P, JOB_STATE_BY_MOVE},           {I, E, JOB_STATE_BY_MOVE},
+    {P, I, JOB_STATE_BY_MOVE},           {R, I, JOB_STATE_BY_MOVE},            {P, PD, JOB_STATE_BY_MOVE},
+    {I, P, JOB_STATE_BY_MOVE},           {I, R, JOB_STATE_BY_MOVE},
     {E, I, JOB_STATE_BY_PRERIP_DROP},    {PQ, I, JOB_STATE_BY_PRERIP_DROP},
     {P, I, JOB_STATE_BY_SETTINGS},       {R, I, JOB_STATE_BY_SETTINGS},        {I, PQ, JOB_STATE_BY_SETTINGS},
     // Codes that are no state, and actors that are none.
