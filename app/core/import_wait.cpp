@@ -70,7 +70,7 @@ bool ImportWait::Cancelled() const { return InterlockedCompareExchange(&gCancel,
 int32_t ImportWait::Poll(intptr_t self) {
   ImportWait *wait = (ImportWait *)self;
   if (!wait) return 1;
-  NoThrowVoid([&] { wait->Pump(); });
+  NoThrowVoidAt(__func__, [&] { wait->Pump(); });
   return wait->Cancelled() ? 0 : 1;
 }
 

@@ -398,7 +398,7 @@ HWND MainToolbarCreate(HWND window, AppContext *c) {
 
 LRESULT MainWindowCreate(HWND window, AppContext *c) {
   if (!c) return -1;
-  return NoThrow((LRESULT)-1, [&] { return Create(window, c); });
+  return NoThrowAt(__func__, (LRESULT)-1, [&] { return Create(window, c); });
 }
 
 extern "C" int MainWindowStartRoad(HWND window) {

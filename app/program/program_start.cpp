@@ -99,7 +99,7 @@ extern "C" int AutoExecCommand(const char *fullPath, char *application, int appl
 
 extern "C" int AutoExecListRun(const char *listPath, const char *folder) {
   if (!listPath || !folder || GetFileAttributesA(listPath) == INVALID_FILE_ATTRIBUTES) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(listPath);
     if (!store) return 0;
     std::vector<std::string> values;
@@ -196,6 +196,7 @@ int Run(HINSTANCE instance, int showCommand) {
   if (!MainWindowRegisterClass(instance)) return 0;
   AppContext *c = AppContextCreate(instance, MAIN_WINDOW_TITLE);
   if (!c) return 0;
+  AppContextReportFailures(c);
   char list[MAX_PATH * 2];
   snprintf(list, sizeof list, "%s\\ini\\autoexec.rgs", c->programFolder);
   AutoExecListRun(list, c->programFolder);
@@ -247,5 +248,5 @@ int Run(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 extern "C" int Trnw6Run(HINSTANCE instance, int showCommand) {
-  return NoThrow(0, [&] { return Run(instance, showCommand); });
+  return NoThrowAt(__func__, 0, [&] { return Run(instance, showCommand); });
 }

@@ -66,7 +66,7 @@ class PresetBox : public DialogBase {
 
 extern "C" int DevicePresetDialog(HINSTANCE, HWND owner, DevicePresetRecord *record) {
   if (!owner || !record || !record->context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MachineList *machines = FilteredMachines(record->context);
     if (!machines || machines->count < 1) {
       MachineListFree(machines);
@@ -81,7 +81,7 @@ extern "C" int DevicePresetDialog(HINSTANCE, HWND owner, DevicePresetRecord *rec
 
 extern "C" int DevicePresetCommand(AppContext *c, HWND main) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     DevicePresetRecord record = {};
     record.context = c;
     StrCopyN(record.machine, sizeof record.machine, c->env.machine);

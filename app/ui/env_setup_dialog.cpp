@@ -17,6 +17,7 @@
 #include "connect_file.h"
 #include "folder_browse.h"
 #include "import_template.h"
+#include "job_list_lock.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "settings_dialogs_internal.h"
@@ -552,7 +553,12 @@ class EnvFrame : public DialogBase {
     if (s_->pages[0] && !SendMessageA(s_->pages[0], WM_COMMAND, IDC_ENV_VALIDATE, 0)) return;
     for (HWND page : s_->pages)
       if (page) SendMessageA(page, WM_COMMAND, IDOK, 0);
-    *s_->caller = s_->work;
+    // The context's own settings are written under its list lock: a worker
+    // takes its values from them under the same lock.
+    if (s_->context && s_->caller == &s_->context->env)
+      AppEnvStore(s_->context, &s_->work);
+    else
+      *s_->caller = s_->work;
     Close(frame, 1);
   }
 
@@ -586,7 +592,7 @@ DialogTemplate FrameTemplate() {
 
 extern "C" int EnvSetupDialog(HWND owner, AppContext *context, EnvSettings *settings) {
   if (!context || !settings) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::unique_ptr<EnvState> s(new EnvState());
     s->context = context;
     s->work = *settings;

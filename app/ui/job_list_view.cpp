@@ -12,6 +12,7 @@
 #include "app_helpers.h"
 #include "dialog_common.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "no_throw.h"
 #include "report_list.h"
@@ -164,10 +165,12 @@ void CellText(Column column, const JobRecord *job, char *text, int size) {
 
 JobListViewData *DataOf(HWND view) { return (JobListViewData *)ListReportGetUserData(view); }
 
-bool IsRunning(const AppContext *c, const JobRecord *job, const char *id) {
+bool IsRunning(AppContext *c, const JobRecord *job, const char *id) {
   if (job && (job->state == JOB_STATE_PRINTING || job->state == JOB_STATE_PRERIP_RUNNING)) return true;
-  return c && ((c->runningPrintJob && jExtElemIsEqual(c->runningPrintJob->id, id)) ||
-               (c->runningPreRipJob && jExtElemIsEqual(c->runningPreRipJob->id, id)));
+  if (!c) return false;
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  return (print && jExtElemIsEqual(print->id, id)) || (preRip && jExtElemIsEqual(preRip->id, id));
 }
 
 // The live element of the list with that id, or NULL.
@@ -263,7 +266,7 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
     const int side = h < JOB_THUMBNAIL_SIZE ? h : JOB_THUMBNAIL_SIZE;
     const int x = r.left + (w - side) / 2, y = h < JOB_THUMBNAIL_SIZE ? r.top : r.top + (h - side) / 2;
     if (!data || !data->thumbnails ||
-        !NoThrow(0, [&] { return data->thumbnails->Draw(((ExtElem *)element)->id, job, dc, x, y, side, side); }))
+        !NoThrowAt(__func__, 0, [&] { return data->thumbnails->Draw(((ExtElem *)element)->id, job, dc, x, y, side, side); }))
       JobThumbnailDraw(job, dc, x, y, side, side);
     RestoreDC(dc, saved);
     return 1;
@@ -397,7 +400,7 @@ void OnJobChanged(HWND view, const char *id) {
   AppContext *c = ContextOfView(view);
   JobList *list = ListOfView(view);
   if (!c || !list) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   ExtElem *e = FindById(list, id);
   if (!RowsMatchList(view, list)) {
     JobListRefreshView(GetParent(view), ListIndexOf(ListReportGetStyle(view)), 0);
@@ -412,7 +415,6 @@ void OnJobChanged(HWND view, const char *id) {
     }
   }
   if (c->parts.jobPanel) InvalidateRect(c->parts.jobPanel, NULL, FALSE);
-  LeaveCriticalSection(&c->listLock);
 }
 
 void OnRefresh(HWND view, int rebuild) {
@@ -422,14 +424,13 @@ void OnRefresh(HWND view, int rebuild) {
     if (more.wParam) rebuild = 1;
   AppContext *c = ContextOfView(view);
   if (!c) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   JobListRefreshView(GetParent(view), ListIndexOf(ListReportGetStyle(view)), rebuild);
-  LeaveCriticalSection(&c->listLock);
 }
 
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRefreshMessage) {
-    NoThrowVoid([&] { OnRefresh(view, wParam ? 1 : 0); });
+    NoThrowVoidAt(__func__, [&] { OnRefresh(view, wParam ? 1 : 0); });
     return 0;
   }
   if (message == kJobChangedMessage) {
@@ -437,7 +438,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
     const ATOM atom = (ATOM)lParam;
     GlobalGetAtomNameA(atom, id, sizeof id);
     GlobalDeleteAtom(atom);
-    NoThrowVoid([&] { OnJobChanged(view, id); });
+    NoThrowVoidAt(__func__, [&] { OnJobChanged(view, id); });
     return 0;
   }
   return WindowSubclassNext(view, kViewProp, message, wParam, lParam);
@@ -486,7 +487,7 @@ JobRecord *EditorJob(const CopiesEditorRecord *r) {
 void StoreCopies(HWND editor, CopiesEditorRecord *r) {
   AppContext *c = AppContextGet(r->mainWindow);
   if (!c) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   JobRecord *job = EditorJob(r);
   const int value = ReadNumber(editor, r);
   if (job && value != r->getter(job)) {
@@ -494,7 +495,6 @@ void StoreCopies(HWND editor, CopiesEditorRecord *r) {
     JobListViewRedrawSelected(r->view);
     SendMessageA(r->mainWindow, WM_COMMAND, r->command, (LPARAM)job);
   }
-  LeaveCriticalSection(&c->listLock);
 }
 
 LRESULT CALLBACK EditorEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -545,7 +545,7 @@ class CopiesEditor : public PanelDialog {
   void OnOk(HWND editor) override {
     CopiesEditorRecord *r = EditorRecord(editor);
     if (!r || r->closing) return;
-    NoThrowVoid([&] { StoreCopies(editor, r); });
+    NoThrowVoidAt(__func__, [&] { StoreCopies(editor, r); });
     CloseEditor(editor, r);
   }
   void OnCancel(HWND editor) override {
@@ -616,7 +616,7 @@ extern "C" HWND JobListViewCreate(HWND parent, int id, HINSTANCE instance, int l
                                   int thumbnailSize, int colorSpaceIcons, COLORREF background, HFONT font,
                                   const char *group) {
   if (!parent || list < 0 || list >= JOB_LIST_COUNT) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     DWORD style = (DWORD)list | (thumbnails ? LRS_THUMBNAIL : 0) | (colorSpaceIcons ? LRS_CLRSP_ICON : 0);
     JobListViewData *data = (JobListViewData *)jMemAlloc(sizeof(JobListViewData));
     if (!data) return NULL;
@@ -677,7 +677,7 @@ extern "C" int JobListViewSetPreview(HWND view, JobPreviewFunc preview) {
 extern "C" int JobListViewFill(HWND view, JobList *list, int rebuild) {
   const DWORD style = ListReportGetStyle(view);
   if (style == (DWORD)-1 || !list) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     const int hadFocus = ListReportHasFocus(view);
     int focused = -1;
     ListReportGetNextRow(view, -1, LVNI_FOCUSED, &focused);
@@ -745,7 +745,7 @@ extern "C" int JobListViewEditCopies(HWND view, int row) {
   HWND list = ListReportGetList(view);
   JobRecord *job = JobOfElem((ExtElem *)ListReportGetRow(view, row, NULL));
   if (!data || !list || !job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     const DWORD style = ListReportGetStyle(view);
     const ColumnSet columns = ColumnsOf(style);
     int column = 0;

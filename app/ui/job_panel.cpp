@@ -246,7 +246,7 @@ LRESULT OnEraseBackground(JobPanelState *, HWND, WPARAM, LPARAM) { return 1; }
 LRESULT OnPaint(JobPanelState *s, HWND panel, WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(panel, &ps);
-  NoThrowVoid([&] { PaintTo(panel, s, dc); });
+  NoThrowVoidAt(__func__, [&] { PaintTo(panel, s, dc); });
   EndPaint(panel, &ps);
   return 0;
 }
@@ -284,9 +284,9 @@ bool ThumbnailPress(JobPanelState *s, HWND panel, LPARAM lParam) {
 
 LRESULT CALLBACK JobPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    JobPanelState *s = NoThrow((JobPanelState *)NULL, [] { return new JobPanelState(); });
+    JobPanelState *s = NoThrowAt(__func__, (JobPanelState *)NULL, [] { return new JobPanelState(); });
     if (!s) return -1;
-    NoThrowVoid([&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
+    NoThrowVoidAt(__func__, [&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
     WindowStateSet(panel, WindowSlot::Property(JOBPANEL_PROP), s);
     return 0;
   }
@@ -294,7 +294,7 @@ LRESULT CALLBACK JobPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM
   if (!s) return DefWindowProcA(panel, message, wParam, lParam);
   LRESULT result = 0;
   if (WindowDispatch(kHandlers, s, panel, message, wParam, lParam, &result)) return result;
-  if (message == WM_LBUTTONDOWN && NoThrow(false, [&] { return ThumbnailPress(s, panel, lParam); })) return 0;
+  if (message == WM_LBUTTONDOWN && NoThrowAt(__func__, false, [&] { return ThumbnailPress(s, panel, lParam); })) return 0;
   return DefWindowProcA(panel, message, wParam, lParam);
 }
 

@@ -81,7 +81,7 @@ class LogPanel : public PanelDialog {
 
  private:
   BOOL OnInit(HWND panel) override {
-    if (!NoThrow(false, [&] {
+    if (!NoThrowAt(__func__, false, [&] {
           Init(panel);
           return true;
         }))
@@ -168,7 +168,7 @@ extern "C" HWND LogPanelCreate(HWND parent, int id, const LogPanelParam *param) 
   if (!parent) return NULL;
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE);
   if (!instance) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     DialogTemplate t("", 200, 60, WS_CHILD | DS_CONTROL);
     t.Item(IDC_LOGPANEL_EDIT, DIALOG_EDIT,
            ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP | WS_BORDER, 4, 12, 190, 44, "");
@@ -192,7 +192,7 @@ extern "C" int LogPanelAppendLine(HWND panel, const char *text) {
     SendMessageA(edit, EM_SETSEL, 0, second);
     SendMessageA(edit, EM_REPLACESEL, FALSE, (LPARAM)"");
   }
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     std::string line = std::string(text) + "\r\n";
     const int end = GetWindowTextLengthA(edit);
     SendMessageA(edit, EM_SETSEL, end, end);

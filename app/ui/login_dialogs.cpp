@@ -121,7 +121,7 @@ class RegistDialog : public DialogBase {
 extern "C" int UserLoginDialogEx(HWND owner, UserTable *table, UserRecord *record, int *replaced) {
   if (replaced) *replaced = 0;
   if (!table || !record) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     LoginDialog d(table, record);
     INT_PTR result = d.RunModal(owner, LoginDialog::Template());
     if (replaced) *replaced = d.replaced() ? 1 : 0;
@@ -135,7 +135,7 @@ extern "C" int UserLoginDialog(HWND owner, UserTable *table, UserRecord *record)
 
 extern "C" int SuperUserRegistDialog(HWND owner, UserTable *table, UserRecord *record) {
   if (!table || !record) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     RegistDialog d(table, record);
     return d.RunModal(owner, RegistDialog::Template()) == 1 ? 1 : 0;
   });

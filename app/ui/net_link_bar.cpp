@@ -252,7 +252,7 @@ class NetLinkBar : public PanelDialog {
 
 extern "C" HWND NetLinkBarCreate(HWND menuBar, const char *linkFile) {
   if (!menuBar || !linkFile) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     std::unique_ptr<NetLinkState> s(new NetLinkState());
     if (!StrCopyN(s->linkFile, sizeof s->linkFile, linkFile) && linkFile[0]) return NULL;
     DialogTemplate t("", 150, 12, WS_CHILD | DS_CONTROL | WS_CLIPCHILDREN);

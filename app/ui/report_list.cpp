@@ -363,7 +363,7 @@ extern "C" LRESULT CALLBACK ListReportWndProc(HWND control, UINT message, WPARAM
 extern "C" HWND ListReportCreate(DWORD exStyle, HWND parent, int id, HINSTANCE instance, DWORD style, int ownerDraw,
                                  COLORREF background, intptr_t user, const ListReportCallbacks *callbacks) {
   if (!parent || !callbacks) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     if (!gClass) {
       INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
       InitCommonControlsEx(&icc);

@@ -163,7 +163,7 @@ class RipDialog : public DialogBase {
 
 int RunRip(HWND owner, RipParam *rip, bool environment) {
   if (!owner || !rip) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     RipDialog d(rip, environment);
     return d.RunModal(owner, d.Template()) == 1 ? 1 : 0;
   });
@@ -173,7 +173,7 @@ int RunRip(HWND owner, RipParam *rip, bool environment) {
 
 extern "C" int RipLimitDialog(HWND owner, RipParam *rip) {
   if (!owner || !rip) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     LimitDialog d(rip);
     return d.RunModal(owner, LimitDialog::Template()) == 1 ? 1 : 0;
   });

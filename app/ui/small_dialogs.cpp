@@ -188,7 +188,7 @@ class VersionBox : public DialogBase {
 
 extern "C" int SheetSizeDialog(HWND owner, AppContext *context, PaperSize *paper) {
   if (!context || !paper) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SheetSizeBox d(paper);
     return d.RunModal(owner, SheetSizeBox::Template()) == 1 ? 1 : 0;
   });
@@ -196,7 +196,7 @@ extern "C" int SheetSizeDialog(HWND owner, AppContext *context, PaperSize *paper
 
 extern "C" int NewSetDialog(HWND owner, AppContext *context) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     PromptBox d(&context->env.urgeNewSetup, context->env.urgeNewSetup == 2,
                 "新規ジョブ取り込み時の設定を行ってください。");
     return d.RunModal(owner, d.Template()) == 1 ? 1 : 0;
@@ -205,7 +205,7 @@ extern "C" int NewSetDialog(HWND owner, AppContext *context) {
 
 extern "C" int AlertDialog(HWND owner, AppContext *context) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     PromptBox d(&context->env.alertHot, false,
                 "ホットフォルダ内のファイルは、Tarnwickにジョブとして取り込まれる際に、ホットフォルダから削除されます。"
                 "十分にご注意ください。");
@@ -215,7 +215,7 @@ extern "C" int AlertDialog(HWND owner, AppContext *context) {
 
 extern "C" int GroupSelectDialog(HWND owner, AppContext *context, char *group) {
   if (!owner || !context || !group) return -1;
-  return NoThrow(-1, [&] {
+  return NoThrowAt(__func__, -1, [&] {
     GroupBox d(owner, group);
     return d.RunModal(owner, GroupBox::Template()) == 1 ? 1 : -1;
   });
@@ -223,7 +223,7 @@ extern "C" int GroupSelectDialog(HWND owner, AppContext *context, char *group) {
 
 extern "C" int VersionDialog(AppContext *context, HWND owner) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     VersionBox d(context);
     d.RunModal(owner, VersionBox::Template());
     return 1;

@@ -247,14 +247,14 @@ class CloudDialog : public DialogBase {
 }  // namespace
 
 extern "C" int BackupTypeDialog(int *type, HWND owner) {
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return RunType(type, owner, "バックアップ方法の選択", IDC_BACKUP_LOCAL, "ローカルフォルダに書き出す",
                    IDC_BACKUP_CLOUD, "クラウドストレージにアップロード");
   });
 }
 
 extern "C" int RestoreTypeDialog(int *type, HWND owner) {
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return RunType(type, owner, "リストア方法の選択", IDC_RESTORE_LOCAL, "ローカルフォルダから読み込む",
                    IDC_RESTORE_CLOUD, "クラウドストレージからダウンロード");
   });
@@ -262,7 +262,7 @@ extern "C" int RestoreTypeDialog(int *type, HWND owner) {
 
 extern "C" int BackupDirNameDialog(char *name, HWND owner) {
   if (!name) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     DirNameDialog d(name);
     return d.RunModal(owner, DirNameDialog::Template()) == 1 ? 1 : 0;
   });
@@ -270,7 +270,7 @@ extern "C" int BackupDirNameDialog(char *name, HWND owner) {
 
 extern "C" int CloudFolderSelectDialog(HWND owner, const FtpConnectInfo *ftp, const char *remoteFolder, char *chosen) {
   if (!ftp || !remoteFolder || !chosen) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::string folder = remoteFolder;
     if (folder.empty() || folder.back() != '/') folder += '/';
     CloudDialog d(ftp, folder.c_str(), chosen);

@@ -599,7 +599,7 @@ class EditBox : public DialogBase {
 
 extern "C" int TemplateRegisterDialog(HWND owner, TemplateRegisterRequest *request) {
   if (!request) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     TemplateRegisterRequest copy = *request;
     RegisterBox d(&copy);
     if (d.RunModal(owner, RegisterBox::Template()) != 1) return 0;
@@ -612,7 +612,7 @@ extern "C" int TemplateEditDialog(HWND owner, TemplateList *list, const char (*o
                                   const MachineList *machines, const char *templateFolder, LogHandlerFunc log,
                                   intptr_t logContext) {
   if (!list || (ownerCount > 0 && !owners) || ownerCount < 0 || !machines || !templateFolder) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     EditRequest r;
     r.machines = machines;
     r.folder = templateFolder;

@@ -164,7 +164,7 @@ class GhostBar : public PanelDialog {
 
 HWND CreateGhost(HWND owner, const RECT &at) {
   DialogTemplate t("", 10, 10, WS_POPUP);
-  std::unique_ptr<PanelDialog> bar(NoThrow((GhostBar *)NULL, [] { return new GhostBar(); }));
+  std::unique_ptr<PanelDialog> bar(NoThrowAt(__func__, (GhostBar *)NULL, [] { return new GhostBar(); }));
   HWND ghost = bar ? PanelDialog::Open(std::move(bar), owner, t) : NULL;
   if (ghost)
     SetWindowPos(ghost, HWND_TOP, at.left, at.top, at.right - at.left, at.bottom - at.top,
@@ -276,7 +276,7 @@ LRESULT CALLBACK PanelBarProc(HWND area, UINT message, WPARAM wParam, LPARAM lPa
 
 extern "C" HWND ToggleAreaCreate(HWND parent, int id, UINT command, const ToggleAreaParam *param, int state) {
   if (!parent || !param) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     std::unique_ptr<ToggleAreaState> s(new ToggleAreaState());
     s->param = *param;
     s->command = command;
@@ -313,7 +313,7 @@ extern "C" HWND ToggleAreaButton(HWND area) {
 
 extern "C" int PanelBarInstall(HWND area, int kind) {
   if (!StateOf(area) || BarOf(area) || (kind != PANEL_BAR_JOBPANEL && kind != PANEL_BAR_LOGPANEL)) return 0;
-  PanelBar *b = NoThrow((PanelBar *)NULL, [] { return new PanelBar(); });
+  PanelBar *b = NoThrowAt(__func__, (PanelBar *)NULL, [] { return new PanelBar(); });
   if (!b) return 0;
   b->kind = kind;
   if (!WindowStateSet(area, WindowSlot::Property(kBarProp), b) || !WindowSubclass(area, PanelBarProc, kBarProcProp)) {

@@ -97,7 +97,7 @@ extern "C" int ToolbarEditDialog(HWND owner, ToolbarEditRecord *record) {
   if (!owner || !record || !record->entries || !record->labels || !record->buttons || record->capacity < 1 ||
       record->count < 0 || record->count > record->capacity)
     return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::vector<TBBUTTON> copy(record->buttons, record->buttons + record->capacity);
     TBBUTTON *original = record->buttons;
     record->buttons = copy.data();

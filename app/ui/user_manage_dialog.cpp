@@ -303,7 +303,7 @@ class ManageDialog : public DialogBase {
 
 extern "C" int UserSetupDialog(HWND owner, UserRecord *record, UserTable *table, int32_t editorLevel) {
   if (!record || !table || editorLevel < -1 || editorLevel > USER_LEVEL_USER) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SetupDialog d(record, editorLevel);
     return d.RunModal(owner, SetupDialog::Template()) == 1 ? 1 : 0;
   });
@@ -312,7 +312,7 @@ extern "C" int UserSetupDialog(HWND owner, UserRecord *record, UserTable *table,
 extern "C" int UserManageDialog(HWND owner, UserTable *table, const UserRecord *loginUser, TemplateList *templates,
                                 LogHandlerFunc log, intptr_t logContext) {
   if (!table || !loginUser || !templates) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     // The level that counts is the table's: only administrators manage.
     UserRecord login;
     if (!UserTableGet(table, UserTableFind(table, loginUser->id, NULL), &login) ||

@@ -83,7 +83,7 @@ extern "C" int LayoutReadNumbers(const char *text, double *values, int count) {
 extern "C" int LayoutListElements(HREGS store, const char *top, char *names, int32_t capacity, int32_t *count) {
   if (!store || !top || !count || (names && capacity < 1)) return LAYOUT_BAD_ARGUMENT;
   *count = 0;
-  return NoThrow((int)LAYOUT_BAD_ARGUMENT, [&]() -> int {
+  return NoThrowAt(__func__, (int)LAYOUT_BAD_ARGUMENT, [&]() -> int {
     char first[REGS_NAME_SLOT + 1] = "";
     jRegsOpenDirectory(store, "\\");
     if (!jRegsGetDirectoryNameByIndex(store, first, 0) || strcmp(first, top) != 0) return LAYOUT_NOT_THIS_KIND;
@@ -179,7 +179,7 @@ extern "C" int MafReadPlacement(HREGS store, const char *name, MafPlacement *pla
 extern "C" int MafWriteLayout(const char *path, const float *paper, const MafPlacement *placements, int32_t count,
                               const char *thumbnail) {
   if (!path || !paper || count < 0 || (count > 0 && !placements) || count > LAYOUT_MAX_ELEMENTS) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     ScopedStore store(jRegsOpen(path));
     if (!store || !jRegsClear(store.get())) return 0;
     if (!jRegsOpenDirectory(store.get(), "\\" MAF_DIRECTORY)) return 0;
