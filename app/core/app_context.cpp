@@ -14,6 +14,7 @@
 #include "message_log.h"
 #include "no_throw.h"
 #include "spool.h"
+#include "window_layer.h"
 
 // The design store, its colours and image paths (app_design.cpp).
 void AppContextReadDesign(AppContext *context);
@@ -218,17 +219,17 @@ void AppEnvStore(AppContext *c, const EnvSettings *settings) {
 
 extern "C" int AppContextAttach(HWND window, AppContext *context) {
   if (!window || !context) return 0;
-  return SetPropA(window, APP_CONTEXT_PROP, (HANDLE)context) ? 1 : 0;
+  return WindowStateSet(window, WindowSlot::Property(APP_CONTEXT_PROP), context) ? 1 : 0;
 }
 
 extern "C" int AppContextDetach(HWND window) {
   if (!window) return 0;
-  return RemovePropA(window, APP_CONTEXT_PROP) ? 1 : 0;
+  return WindowStateTake(window, WindowSlot::Property(APP_CONTEXT_PROP)) ? 1 : 0;
 }
 
 extern "C" AppContext *AppContextGet(HWND window) {
   if (!window) return NULL;
-  return (AppContext *)GetPropA(window, APP_CONTEXT_PROP);
+  return WindowState<AppContext>(window, APP_CONTEXT_PROP);
 }
 
 extern "C" HWND AppContextGetListView(HWND window, int index) {

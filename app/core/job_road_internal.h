@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "app_context.h"
 #include "job_record.h"
 #include "message_log.h"
+
+class DialogBase;
 
 // The context of the main window, with the window remembered.
 AppContext *RoadContext(HWND mainWindow);
@@ -74,6 +77,7 @@ class ImportWait {
   HWND mainWindow_;
   DWORD start_;
   char fileName_[MAX_PATH];
+  std::unique_ptr<DialogBase> dialog_;  // outlives window_
   HWND window_ = NULL;
   bool shown_ = false;
   bool disabledOwner_ = false;
