@@ -13,7 +13,7 @@
 
 #include "app_helpers.h"
 #include "machine_exchange.h"
-#include "dib_section.h"
+#include "dib_image.h"
 #include "job_state.h"
 #include "no_throw.h"
 #include "output_machines.h"
@@ -350,20 +350,19 @@ extern "C" int JobLoadThumbnail(JobRecord *job) {
     const double scale = std::min(80.0 / width, 80.0 / height);
     const int drawnW = (int)(width * scale), drawnH = (int)(height * scale);
 
-    ScopedMemoryDC sourceDc(CreateCompatibleDC(NULL)), targetDc(CreateCompatibleDC(NULL));
-    uint32_t *bits = NULL;
-    ScopedGdi<HBITMAP> target(CreateDib32(NULL, JOB_THUMBNAIL_SIZE, JOB_THUMBNAIL_SIZE, &bits));
-    if (!sourceDc || !targetDc || !target) return 0;
-    memcpy(bits, job->thumbnail, sizeof job->thumbnail);
+    ScopedMemoryDC sourceDc(CreateCompatibleDC(NULL));
+    DibImage target(NULL, JOB_THUMBNAIL_SIZE, JOB_THUMBNAIL_SIZE);
+    if (!sourceDc || !target.ok()) return 0;
+    memcpy(target.bits, job->thumbnail, sizeof job->thumbnail);
     ScopedSelect selectSource(sourceDc.get(), source.get());
-    ScopedSelect selectTarget(targetDc.get(), target.get());
-    SetStretchBltMode(targetDc.get(), HALFTONE);
-    SetBrushOrgEx(targetDc.get(), 0, 0, NULL);
-    if (!StretchBlt(targetDc.get(), (80 - drawnW) / 2, (80 - drawnH) / 2, drawnW, drawnH, sourceDc.get(), 0, 0,
+    SetStretchBltMode(target.dc, HALFTONE);
+    SetBrushOrgEx(target.dc, 0, 0, NULL);
+    if (!StretchBlt(target.dc, (80 - drawnW) / 2, (80 - drawnH) / 2, drawnW, drawnH, sourceDc.get(), 0, 0,
                     width, info.bmHeight, SRCCOPY))
       return 0;
     GdiFlush();
-    for (int i = 0; i < JOB_THUMBNAIL_SIZE * JOB_THUMBNAIL_SIZE; ++i) job->thumbnail[i] = bits[i] & 0x00FFFFFFu;
+    for (int i = 0; i < JOB_THUMBNAIL_SIZE * JOB_THUMBNAIL_SIZE; ++i)
+      job->thumbnail[i] = target.bits[i] & 0x00FFFFFFu;
     return 1;
   });
   if (loaded)

@@ -2,7 +2,7 @@
 // a DIB section of the cell's size, kept as pixels, copied unscaled.
 #include "thumbnail_cache_internal.h"
 
-#include "dib_section.h"
+#include "dib_image.h"
 #include "scoped_handle.h"
 
 namespace {
@@ -22,16 +22,10 @@ uint64_t Fingerprint(const JobRecord *job) {
 }  // namespace
 
 bool ThumbnailCache::Make(Entry &entry, JobRecord *job, HDC dc, int width, int height) {
-  uint32_t *bits = NULL;
-  ScopedGdi<HBITMAP> dib(CreateDib32(dc, width, height, &bits));
-  ScopedMemoryDC memory(CreateCompatibleDC(dc));
-  if (!dib || !bits || !memory) return false;
-  {
-    ScopedSelect keep(memory.get(), dib.get());
-    if (!JobThumbnailDraw(job, memory.get(), 0, 0, width, height)) return false;
-  }
+  DibImage canvas(dc, width, height);
+  if (!canvas.ok() || !JobThumbnailDraw(job, canvas.dc, 0, 0, width, height)) return false;
   GdiFlush();
-  entry.pixels.assign(bits, bits + (size_t)width * height);
+  entry.pixels.assign(canvas.bits, canvas.bits + (size_t)width * height);
   entry.width = width;
   entry.height = height;
   return true;
