@@ -228,9 +228,7 @@ void ScanPlane(const LineScan &scan, int32_t p) {
   int32_t position = kSplit ? *scan.position : 0;
   const int16_t *callerPrev = kEdge ? scan.callerPrevious + p : NULL;
   int16_t *prev = kEdge ? h->previous + p : NULL;
-  // Split: the plane's own output row (no other plane's bytes between).
-  const int32_t os = kSplit ? 1 : planes;
-  uint8_t *out = kSplit ? scan.output : scan.output + p;
+  uint8_t *out = scan.output + p;
   const int32_t step = forward ? planes : -planes;  // one pixel in scan direction
   const int32_t estep = forward ? es : -es;        // the same in the error rows
   const bool threeLevels = kOutput == Output::kThreeLevels;
@@ -299,9 +297,9 @@ void ScanPlane(const LineScan &scan, int32_t p) {
         dot = (kOutput == Output::kOneBit ? 1u : bits) & (uint32_t)-set;
       }
       if (kOutput == Output::kOneBit)
-        out[(x >> 3) * os] |= (uint8_t)(dot << (7 - (x & 7)));
+        out[(x >> 3) * planes] |= (uint8_t)(dot << (7 - (x & 7)));
       else
-        out[(x >> 2) * os] |= (uint8_t)(dot << (6 - 2 * (x & 3)));
+        out[(x >> 2) * planes] |= (uint8_t)(dot << (6 - 2 * (x & 3)));
 
       const Kernel &kernel = kKernels[band[v]];
       for (int32_t k = 0; k < kShareCount; ++k) share[k] = (t * kernel.weight[k]) >> kKernelShift;
@@ -560,16 +558,13 @@ extern "C" int32_t jErrDiffBlockPlane(ErrDiffHandle *h, int32_t plane, uint8_t *
   int32_t *rows[3] = {PlaneRow(h, plane, 0), PlaneRow(h, plane, 1), PlaneRow(h, plane, 2)};
   const int32_t tail = h->storedWidth - 2;
   int32_t position = h->noisePosition;
-  const int32_t outBytes = h->mode == 0 ? (h->blockCount + 7) / 8 : (h->blockCount + 3) / 4;
   for (int32_t i = 0; i < h->blockRows; ++i) {
-    uint8_t *row = output + (int64_t)i * outputStride;
-    for (int32_t j = 0; j < outBytes; ++j) row[j] = 0;
     const uint32_t line = (uint32_t)h->lineCounter + (uint32_t)i;
     // The after-next row's guard positions, as in jErrDiffConvertLine.
     int32_t *after = rows[(line + 2) % 3];
     after[0] = after[1] = after[tail] = after[tail + 1] = 0;
-    const LineScan scan = {h, h->blockInput + (int64_t)i * h->blockStride, NULL, row, h->blockCount, line, rows,
-                           &position};
+    const LineScan scan = {h, h->blockInput + (int64_t)i * h->blockStride, NULL, output + (int64_t)i * outputStride,
+                           h->blockCount, line, rows, &position};
     switch (h->mode) {
       case 0:
         ScanPlane<false, Output::kOneBit, true>(scan, plane);

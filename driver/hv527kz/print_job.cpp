@@ -476,10 +476,6 @@ struct BandRows {
     GdcPixel *bands[2] = {work->band, work->bandAhead};
     BandWorkers workers(std::max(1, threads - 2));
     BandWorkers planeWorkers(diffusedCount > 1 ? std::min(diffusedCount, threads) : 0);
-    // The diffused planes of a chunk, each plane's rows in a block of its
-    // own (a cache line apart), placed into the plane rows as they are written.
-    const size_t columns = (size_t)(rw + 7) / 8, planeStride = (kChunkRows * columns + 127) / 64 * 64;
-    std::vector<uint8_t> planeOnly(diffusedCount > 1 ? 4 * planeStride : 0);
     BandAhead drawer;
     auto colour = [&](int32_t r0, int32_t b) {
       const GdcPixel *band = bands[(r0 / bandRows) % 2] + (size_t)(r0 % bandRows) * w;
@@ -530,8 +526,7 @@ struct BandRows {
       if (block) {
         std::atomic<int32_t> failed{0};
         auto plane = [&](int32_t k) {
-          const int32_t p = diffused[k];
-          if (jErrDiffBlockPlane(c->errDiff, p, planeOnly.data() + p * planeStride, (int32_t)columns) != 1)
+          if (ScreenBlockDiffusedPlane(c->errDiff, diffused[k], planeBlock, (int32_t)bytes, count, rw) != 1)
             failed.store(1);
         };
         if (!planeWorkers.Start(plane, diffusedCount))
@@ -544,12 +539,7 @@ struct BandRows {
         if (!RowPoll()) break;
         const int16_t *tones = toneBlock + (size_t)j * rw * 4;
         uint8_t *planeRow = planeBlock + (size_t)j * bytes;
-        if (block) {
-          ScreenPlaceDiffusedPlanes(planeOnly.data() + (size_t)j * columns, planeStride, diffuse, rw, planeRow);
-          step = blockResult;
-        } else {
-          step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
-        }
+        step = block ? blockResult : ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
         if (step == 1) step = dotResults[b][j];
         if (step == 1) {
           step = StreamWriteRow(c, planeRow, rw);

@@ -46,13 +46,10 @@ extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, c
   return ScreenRowDiffusedTones(diffusion, line, count, enables, planeRow, clearRow);
 }
 
-extern "C" void ScreenPlaceDiffusedPlanes(const uint8_t *planeOnly, size_t planeStride, const int32_t enables[4],
-                                          int32_t count, uint8_t *planeRow) {
-  if (!planeOnly || !enables || !planeRow || count <= 0) return;
-  const int32_t columns = (count + 7) / 8;
-  for (int32_t p = 0; p < 4; ++p) {
-    if (!enables[p]) continue;
-    const uint8_t *from = planeOnly + p * planeStride;
-    for (int32_t j = 0; j < columns; ++j) planeRow[j * 4 + p] = from[j];
-  }
+extern "C" int32_t ScreenBlockDiffusedPlane(ErrDiffHandle *diffusion, int32_t p, uint8_t *planeRows,
+                                            int32_t rowBytes, int32_t rows, int32_t count) {
+  if (!diffusion || !planeRows || p < 0 || p > 3 || rows < 0 || count <= 0) return 0;
+  const int32_t only[4] = {p == 0, p == 1, p == 2, p == 3};
+  for (int32_t i = 0; i < rows; ++i) ClearPlanes(planeRows + (size_t)i * rowBytes, count, only);
+  return jErrDiffBlockPlane(diffusion, p, planeRows, rowBytes);
 }

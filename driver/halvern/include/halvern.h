@@ -73,9 +73,8 @@ int32_t jErrDiffConvertLine(ErrDiffHandle *handle, const int16_t *input, const i
  * the same output bit for bit. jErrDiffBlockBegin takes the lines (line i
  * at input + i * inputStride, int16 units) and the enabled planes; then
  * jErrDiffBlockPlane once for each plane (any order, any thread, planes
- * at once), line i into output + i * outputStride (bytes) as a row of
- * that plane alone, 8 pixels a byte in mode 0 and 4 in the others, first
- * cleared, so that threads write apart; then
+ * at once), line i into output + i * outputStride (bytes; only the
+ * plane's own bytes are set, as by jErrDiffConvertLine); then
  * jErrDiffBlockEnd on the thread that began. 0 from jErrDiffBlockBegin
  * (nothing changed) in edge mode or when memory is short: diffuse the
  * lines with jErrDiffConvertLine then. A handle may go from one way to the

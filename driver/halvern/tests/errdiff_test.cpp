@@ -452,19 +452,11 @@ Rows DiffuseInBlocks(ErrDiffHandle *h, int width, int planes, const std::vector<
       EXPECT_EQ(jErrDiffConvertLine(h, lines.data(), nullptr, out.data(), width, enables), 1);
     } else {
       EXPECT_EQ(jErrDiffBlockBegin(h, lines.data(), width * planes, n, width, enables), 1);
-      // Each plane alone, then placed into the rows of all planes.
-      const size_t planeBytes = bytes / planes;
-      std::vector<std::vector<uint8_t>> alone(planes, std::vector<uint8_t>((size_t)n * planeBytes, 0xA5));
       std::vector<std::thread> threads;
       for (int p = planes - 1; p >= 0; --p)
-        threads.emplace_back(
-            [&, p] { EXPECT_EQ(jErrDiffBlockPlane(h, p, alone[p].data(), (int32_t)planeBytes), 1); });
+        threads.emplace_back([&, p] { EXPECT_EQ(jErrDiffBlockPlane(h, p, out.data(), (int32_t)bytes), 1); });
       for (std::thread &t : threads) t.join();
       EXPECT_EQ(jErrDiffBlockEnd(h), 1);
-      for (int p = 0; p < planes; ++p)
-        if (!enables || enables[p])
-          for (int i = 0; i < n; ++i)
-            for (size_t j = 0; j < planeBytes; ++j) out[i * bytes + j * planes + p] = alone[p][i * planeBytes + j];
     }
     for (int i = 0; i < n; ++i) rows.emplace_back(out.begin() + (ptrdiff_t)(i * bytes), out.begin() + (ptrdiff_t)((i + 1) * bytes));
     y += n;
