@@ -95,10 +95,6 @@ void FreeHandle(ErrDiffHandle *h) {
   HalvernFree(h->levelEntry);
   HalvernFree(h->levelMid);
   HalvernFree(h->noiseWrapped);
-  if (h->planeBlocks)
-    for (int32_t p = 0; p < h->planes; ++p) HalvernFree(h->planeBlocks[p]);
-  HalvernFree(h->planeBlocks);
-  HalvernFree(h->blockPosition);
   jMemFree(h);
 }
 
@@ -131,11 +127,6 @@ struct LineScan {
   const int16_t *callerPrevious;
   uint8_t *output;
   int32_t count;  // n: pixels of this line
-  uint32_t line;  // the line's number on the page
-  // Plane by plane (kSplit): the plane's three error rows, and the noise
-  // position at the line's start, moved on to its end by the scan.
-  int32_t *const *planeRows;
-  int32_t *position;
 };
 
 inline int32_t LevelOf(int32_t raw, int32_t m) { return raw <= 0 ? 0 : raw > m ? m : raw; }
@@ -201,36 +192,23 @@ inline void EdgeKernel(int32_t share[kShareCount], int32_t t, int32_t f2, const 
 // branches: in mid tones it goes either way about half the time. The two
 // shares for the current row ride along with the scan (carry1, carry2)
 // instead of going through memory, since the next pixels read them at once.
-// kSplit: the plane's error rows are its own (pixel x at x), and the scan
-// finds each pixel's noise itself, counting the inked enabled planes of
-// the pixels before it as DealLineNoise would (no edge mode).
-template <bool kEdge, Output kOutput, bool kSplit = false>
+template <bool kEdge, Output kOutput>
 void ScanPlane(const LineScan &scan, int32_t p) {
-  static_assert(!(kEdge && kSplit), "no edge mode plane by plane");
   ErrDiffHandle *h = scan.h;
   const int32_t planes = h->planes, m = h->maxLevel, n = scan.count;
-  const uint32_t line = scan.line;
+  const uint32_t line = (uint32_t)h->lineCounter;
   const bool forward = (line & 1) == 0;
-  // Pixel x of plane p lies at x * planes in the input, the output and,
-  // unless split, in each of these; split at x.
-  const int32_t es = kSplit ? 1 : planes;
-  const int32_t guard = kSplit ? 2 : 2 * planes + p;
-  int32_t *const *rows = kSplit ? scan.planeRows : h->errorRows;
-  int32_t *cur = rows[line % 3] + guard;
-  int32_t *next = rows[(line + 1) % 3] + guard;
-  int32_t *after = rows[(line + 2) % 3] + guard;
+  // Pixel x of plane p lies at x * planes in each of these.
+  const int32_t guard = 2 * planes + p;
+  int32_t *cur = h->errorRows[line % 3] + guard;
+  int32_t *next = h->errorRows[(line + 1) % 3] + guard;
+  int32_t *after = h->errorRows[(line + 2) % 3] + guard;
   const int16_t *in = scan.input + p;
-  const int16_t *noise = kSplit ? NULL : h->lineNoise + p;
-  // Split: the enabled planes, and how many of them come before p.
-  const int32_t *planeList = h->planeList;
-  const int32_t planeCount = kSplit ? h->blockPlanes : 0, noiseSize = h->noiseSize;
-  const int16_t *noiseTable = h->noise;
-  int32_t position = kSplit ? *scan.position : 0;
+  const int16_t *noise = h->lineNoise + p;
   const int16_t *callerPrev = kEdge ? scan.callerPrevious + p : NULL;
   int16_t *prev = kEdge ? h->previous + p : NULL;
   uint8_t *out = scan.output + p;
   const int32_t step = forward ? planes : -planes;  // one pixel in scan direction
-  const int32_t estep = forward ? es : -es;        // the same in the error rows
   const bool threeLevels = kOutput == Output::kThreeLevels;
   const int32_t d = (threeLevels ? 32 : 16) * h->unit;
   const uint32_t bits = HalvernModeBits(h->mode) >> 6;
@@ -239,36 +217,16 @@ void ScanPlane(const LineScan &scan, int32_t p) {
   const uint8_t *band = h->band, *noiseScale = h->noiseScale;
 
   int32_t carry1 = 0, carry2 = 0;  // current row at x + s, x + 2s
-  int32_t at = 0, eat = 0;
+  int32_t at = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t x = forward ? i : n - 1 - i;
     at = x * planes;
-    eat = kSplit ? x : at;
     int32_t share[kShareCount] = {0};
     int32_t v = in[at];
-    int32_t pixelNoise = 0;
-    if (kSplit) {
-      const int16_t *pixel = scan.input + at;
-      int32_t inked = 0, before = 0;
-      for (int32_t j = 0; j < planeCount; ++j) {
-        const int32_t q = planeList[j];
-        const int32_t ink = pixel[q] > 0;
-        inked += ink;
-        before += ink & (q < p);
-      }
-      if (v > 0) {
-        const int32_t k = position + before;
-        pixelNoise = noiseTable[k >= noiseSize ? k - noiseSize : k];
-      }
-      position += inked;
-      if (position >= noiseSize) position -= noiseSize;
-    } else if (v > 0) {
-      pixelNoise = noise[at];
-    }
     if (v > 0) {
       if (v > m) v = m;
       const bool interior = kEdge && x > 0 && x < n - 1;
-      int32_t e = cur[eat] + carry1;
+      int32_t e = cur[at] + carry1;
       int32_t dist[9] = {0};  // distance behind each edge flag 1, 2, 4, 8
       if (kEdge && interior && line != 0) {
         int32_t f1 = 0;
@@ -283,7 +241,7 @@ void ScanPlane(const LineScan &scan, int32_t p) {
       }
 
       const int32_t gain = noiseScale[v];
-      const int32_t z = (pixelNoise * (gain | (gain == 0))) >> (gain == 0);  // 0 halves
+      const int32_t z = (noise[at] * (gain | (gain == 0))) >> (gain == 0);  // 0 halves
 
       int32_t t = v + e;
       uint32_t dot;  // the bits to set, right-aligned
@@ -319,22 +277,21 @@ void ScanPlane(const LineScan &scan, int32_t p) {
       prev[at] = 0;
     }
     // A pixel without ink drops the error carried to it and spreads none.
-    cur[eat] = 0;
+    cur[at] = 0;
     carry1 = carry2 + share[kA];
     carry2 = share[kB];
-    next[eat - 2 * estep] += share[kC];
-    next[eat - estep] += share[kD];
-    next[eat] += share[kE];
-    next[eat + estep] += share[kF];
-    next[eat + 2 * estep] += share[kG];
-    after[eat - estep] += share[kH];
-    after[eat] += share[kK];
-    after[eat + estep] += share[kH];
+    next[at - 2 * step] += share[kC];
+    next[at - step] += share[kD];
+    next[at] += share[kE];
+    next[at + step] += share[kF];
+    next[at + 2 * step] += share[kG];
+    after[at - step] += share[kH];
+    after[at] += share[kK];
+    after[at + step] += share[kH];
   }
   // What reaches past the last pixel of the line.
-  cur[eat + estep] += carry1;
-  cur[eat + 2 * estep] += carry2;
-  if (kSplit) *scan.position = position;
+  cur[at + step] += carry1;
+  cur[at + 2 * step] += carry2;
 }
 
 // The noise goes to the inked pixels of a line in scan order, planes in
@@ -357,34 +314,6 @@ void DealLineNoise(ErrDiffHandle *h, const int16_t *input, int32_t n, int32_t pl
     }
   }
   h->noisePosition = position;
-}
-
-// The error rows of plane p in its own block: row k at 16 + k * storedWidth,
-// the block's ends padded so that no two planes share a cache line.
-int32_t *PlaneRow(const ErrDiffHandle *h, int32_t p, int32_t k) {
-  return h->planeBlocks[p] + 16 + (int64_t)k * h->storedWidth;
-}
-
-void SplitPlaneRows(ErrDiffHandle *h) {
-  const int32_t planes = h->planes, width = h->storedWidth;
-  for (int32_t k = 0; k < 3; ++k)
-    for (int32_t p = 0; p < planes; ++p) {
-      const int32_t *from = h->errorRows[k] + p;
-      int32_t *to = PlaneRow(h, p, k);
-      for (int32_t i = 0; i < width; ++i) to[i] = from[i * planes];
-    }
-  h->split = 1;
-}
-
-void MergePlaneRows(ErrDiffHandle *h) {
-  const int32_t planes = h->planes, width = h->storedWidth;
-  for (int32_t k = 0; k < 3; ++k)
-    for (int32_t p = 0; p < planes; ++p) {
-      const int32_t *from = PlaneRow(h, p, k);
-      int32_t *to = h->errorRows[k] + p;
-      for (int32_t i = 0; i < width; ++i) to[i * planes] = from[i];
-    }
-  h->split = 0;
 }
 
 }  // namespace
@@ -446,8 +375,6 @@ extern "C" ErrDiffHandle *jErrDiffInit(ErrDiffHandle *h) {
   if (!h) return NULL;
   h->lineCounter = 0;
   h->noisePosition = 0;
-  h->split = 0;
-  h->blockRows = 0;
   const int32_t entries = h->storedWidth * h->planes;
   for (int32_t *row : h->errorRows)
     for (int32_t i = 0; i < entries; ++i) row[i] = 0;
@@ -476,9 +403,8 @@ extern "C" int32_t jErrDiffConvertLine(ErrDiffHandle *h, const int16_t *input, c
   if (edge && !previous) return 0;
 
   const int32_t width = h->storedWidth - 4;
-  if (h->split) MergePlaneRows(h);
+  const LineScan scan = {h, input, previous, output, count < width ? count : width};
   const uint32_t line = (uint32_t)h->lineCounter;
-  const LineScan scan = {h, input, previous, output, count < width ? count : width, line, NULL, NULL};
 
   // The guard positions of the row that becomes the after-next row are
   // never read back; clear them so that they cannot grow without bound.
@@ -512,79 +438,5 @@ extern "C" int32_t jErrDiffConvertLine(ErrDiffHandle *h, const int16_t *input, c
     }
   }
   h->lineCounter = (int32_t)(line + 1);
-  return 1;
-}
-
-extern "C" int32_t jErrDiffBlockBegin(ErrDiffHandle *h, const int16_t *input, int32_t inputStride, int32_t rows,
-                                      int32_t count, const int32_t *enables) {
-  if (!h || !input || rows <= 0 || count <= 0 || h->edgeMode == 1) return 0;
-  const int32_t planes = h->planes;
-  if (!h->planeBlocks) {
-    h->planeBlocks = (int32_t **)HalvernAlloc(planes, sizeof(int32_t *));
-    h->blockPosition = (int32_t *)HalvernAlloc(planes, 4);
-    bool ok = h->planeBlocks && h->blockPosition;
-    for (int32_t p = 0; ok && p < planes; ++p)
-      ok = (h->planeBlocks[p] = (int32_t *)HalvernAlloc(3 * (int64_t)h->storedWidth + 32, 4)) != NULL;
-    if (!ok) {
-      if (h->planeBlocks)
-        for (int32_t p = 0; p < planes; ++p) HalvernFree(h->planeBlocks[p]);
-      HalvernFree(h->planeBlocks);
-      HalvernFree(h->blockPosition);
-      h->planeBlocks = NULL;
-      h->blockPosition = NULL;
-      return 0;
-    }
-  }
-  int32_t planeCount = 0;
-  for (int32_t p = 0; p < planes; ++p)
-    if (!enables || enables[p]) h->planeList[planeCount++] = p;
-  // A pixel moves the noise on by at most the noise table once.
-  if (planeCount > h->noiseSize) return 0;
-  if (!h->split) SplitPlaneRows(h);
-  const int32_t width = h->storedWidth - 4;
-  h->blockInput = input;
-  h->blockStride = inputStride;
-  h->blockRows = rows;
-  h->blockCount = count < width ? count : width;
-  h->blockPlanes = planeCount;
-  return 1;
-}
-
-extern "C" int32_t jErrDiffBlockPlane(ErrDiffHandle *h, int32_t plane, uint8_t *output, int32_t outputStride) {
-  if (!h || !output || h->blockRows <= 0 || plane < 0 || plane >= h->planes) return 0;
-  bool enabled = false;
-  for (int32_t j = 0; j < h->blockPlanes; ++j) enabled = enabled || h->planeList[j] == plane;
-  if (!enabled) return 1;
-  int32_t *rows[3] = {PlaneRow(h, plane, 0), PlaneRow(h, plane, 1), PlaneRow(h, plane, 2)};
-  const int32_t tail = h->storedWidth - 2;
-  int32_t position = h->noisePosition;
-  for (int32_t i = 0; i < h->blockRows; ++i) {
-    const uint32_t line = (uint32_t)h->lineCounter + (uint32_t)i;
-    // The after-next row's guard positions, as in jErrDiffConvertLine.
-    int32_t *after = rows[(line + 2) % 3];
-    after[0] = after[1] = after[tail] = after[tail + 1] = 0;
-    const LineScan scan = {h, h->blockInput + (int64_t)i * h->blockStride, NULL, output + (int64_t)i * outputStride,
-                           h->blockCount, line, rows, &position};
-    switch (h->mode) {
-      case 0:
-        ScanPlane<false, Output::kOneBit, true>(scan, plane);
-        break;
-      case 4:
-        ScanPlane<false, Output::kThreeLevels, true>(scan, plane);
-        break;
-      default:
-        ScanPlane<false, Output::kTwoBits, true>(scan, plane);
-        break;
-    }
-  }
-  h->blockPosition[plane] = position;
-  return 1;
-}
-
-extern "C" int32_t jErrDiffBlockEnd(ErrDiffHandle *h) {
-  if (!h || h->blockRows <= 0) return 0;
-  if (h->blockPlanes > 0) h->noisePosition = h->blockPosition[h->planeList[0]];
-  h->lineCounter = (int32_t)((uint32_t)h->lineCounter + (uint32_t)h->blockRows);
-  h->blockRows = 0;
   return 1;
 }

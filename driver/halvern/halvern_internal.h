@@ -36,14 +36,6 @@ struct ErrDiffHandle {
   int32_t *levelEntry;    // threshold[0] | band << 16 | noise factor << 20
   int32_t *levelMid;      // threshold[1] | threshold[2] << 16 (mode 4 only)
   int16_t *noiseWrapped;  // noiseSize + 4 entries: entry i is noise[i % noiseSize]
-  // Plane by plane over a block of lines (jErrDiffBlock*): each plane's
-  // three error rows in a block of its own, pixel x at x + 2, while split
-  // is set (the error rows above are then out of date).
-  int32_t **planeBlocks;  // planes blocks, made at the first block
-  int32_t *blockPosition; // per plane: the noise position after the block
-  int32_t split;
-  const int16_t *blockInput;
-  int32_t blockStride, blockRows, blockCount, blockPlanes;
 };
 
 // The scan of a line of four planes, all enabled planes of a pixel at once;

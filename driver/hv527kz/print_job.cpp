@@ -458,24 +458,20 @@ struct BandRows {
   // colour and dot-screen the next, and a thread draws the band after the
   // next chunk's band (band k in buffer k % 2; a buffer is drawn again once
   // the last chunk of its band is coloured). The workers also make the
-  // rows' diffusion tones, so that the calling thread only diffuses them:
-  // two or more diffused planes each on a thread of their own over the
-  // chunk's rows (each plane's rows strictly in turn), otherwise row by
-  // row. Diffusion and dots fill and clear only their own planes of a
-  // plane row, so their order does not matter. A band whose drawing fails
-  // stops the page after the rows before it, as in Run.
+  // rows' diffusion tones, so that the calling thread only diffuses them,
+  // strictly in turn. Diffusion and dots fill and clear only their own
+  // planes of a plane row, so their order does not matter. A band whose
+  // drawing fails stops the page after the rows before it, as in Run.
   void RunRowsAhead(int32_t threads) {
     const size_t bytes = (size_t)(rw + 7) / 8 * 4;
-    int32_t diffuse[4], dots[4], diffused[4], diffusedCount = 0;
+    int32_t diffuse[4], dots[4];
     for (int p = 0; p < 4; ++p) {
       diffuse[p] = c->screeningType[p] == 0;
       dots[p] = c->screeningType[p] != 0;
-      if (diffuse[p]) diffused[diffusedCount++] = p;
     }
     int32_t dotResults[2][kChunkRows];
     GdcPixel *bands[2] = {work->band, work->bandAhead};
     BandWorkers workers(std::max(1, threads - 2));
-    BandWorkers planeWorkers(diffusedCount > 1 ? std::min(diffusedCount, threads) : 0);
     BandAhead drawer;
     auto colour = [&](int32_t r0, int32_t b) {
       const GdcPixel *band = bands[(r0 / bandRows) % 2] + (size_t)(r0 % bandRows) * w;
@@ -519,27 +515,11 @@ struct BandRows {
         }
       }
       if (more) colour(next, b ^ 1);
-      const int16_t *toneBlock = work->tones + (size_t)b * kChunkRows * rw * 4;
-      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
-      const bool block = diffusedCount > 1 && jErrDiffBlockBegin(c->errDiff, toneBlock, rw * 4, count, rw, diffuse);
-      int32_t blockResult = 1;
-      if (block) {
-        std::atomic<int32_t> failed{0};
-        auto plane = [&](int32_t k) {
-          if (ScreenBlockDiffusedPlane(c->errDiff, diffused[k], planeBlock, (int32_t)bytes, count, rw) != 1)
-            failed.store(1);
-        };
-        if (!planeWorkers.Start(plane, diffusedCount))
-          for (int32_t k = 0; k < diffusedCount; ++k) plane(k);
-        planeWorkers.Wait();
-        jErrDiffBlockEnd(c->errDiff);
-        blockResult = failed.load() ? 0 : 1;
-      }
       for (int32_t j = 0; j < count; ++j) {
         if (!RowPoll()) break;
-        const int16_t *tones = toneBlock + (size_t)j * rw * 4;
-        uint8_t *planeRow = planeBlock + (size_t)j * bytes;
-        step = block ? blockResult : ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
+        const int16_t *tones = work->tones + ((size_t)b * kChunkRows + j) * rw * 4;
+        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
+        step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
         if (step == 1) step = dotResults[b][j];
         if (step == 1) {
           step = StreamWriteRow(c, planeRow, rw);

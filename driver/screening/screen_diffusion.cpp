@@ -45,11 +45,3 @@ extern "C" int32_t ScreenRowDiffusion(ErrDiffHandle *diffusion, int16_t *line, c
   ScreenDiffusionTones(density, row, count, enables, line);
   return ScreenRowDiffusedTones(diffusion, line, count, enables, planeRow, clearRow);
 }
-
-extern "C" int32_t ScreenBlockDiffusedPlane(ErrDiffHandle *diffusion, int32_t p, uint8_t *planeRows,
-                                            int32_t rowBytes, int32_t rows, int32_t count) {
-  if (!diffusion || !planeRows || p < 0 || p > 3 || rows < 0 || count <= 0) return 0;
-  const int32_t only[4] = {p == 0, p == 1, p == 2, p == 3};
-  for (int32_t i = 0; i < rows; ++i) ClearPlanes(planeRows + (size_t)i * rowBytes, count, only);
-  return jErrDiffBlockPlane(diffusion, p, planeRows, rowBytes);
-}

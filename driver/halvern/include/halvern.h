@@ -68,21 +68,6 @@ int32_t jErrDiffSeedNoise(ErrDiffHandle *handle, uint32_t seed);
  * flag per plane, NULL for all. 1, or 0 with nothing changed. */
 int32_t jErrDiffConvertLine(ErrDiffHandle *handle, const int16_t *input, const int16_t *previous,
                             uint8_t *output, int32_t count, const int32_t *enables);
-/* rows lines as rows calls of jErrDiffConvertLine, plane by plane, so that
- * the planes can be diffused at the same time on different threads, with
- * the same output bit for bit. jErrDiffBlockBegin takes the lines (line i
- * at input + i * inputStride, int16 units) and the enabled planes; then
- * jErrDiffBlockPlane once for each plane (any order, any thread, planes
- * at once), line i into output + i * outputStride (bytes; only the
- * plane's own bytes are set, as by jErrDiffConvertLine); then
- * jErrDiffBlockEnd on the thread that began. 0 from jErrDiffBlockBegin
- * (nothing changed) in edge mode or when memory is short: diffuse the
- * lines with jErrDiffConvertLine then. A handle may go from one way to the
- * other between lines. */
-int32_t jErrDiffBlockBegin(ErrDiffHandle *handle, const int16_t *input, int32_t inputStride, int32_t rows,
-                           int32_t count, const int32_t *enables);
-int32_t jErrDiffBlockPlane(ErrDiffHandle *handle, int32_t plane, uint8_t *output, int32_t outputStride);
-int32_t jErrDiffBlockEnd(ErrDiffHandle *handle);
 
 /* ---------------------------------------------------------------------
  * Fixed binarisation

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <thread>
 #include "halvern_testing.h"
 
 namespace {
@@ -431,83 +430,3 @@ TEST_F(ErrDiffTest, SeedsGiveRepeatableNoise) {
 }
 
 }  // namespace
-
-namespace {
-
-// Lines through blocks of jErrDiffBlock*, the planes of each block on
-// threads of their own in reverse order, with single lines between the
-// blocks; blocks lists the lines of each step (1: jErrDiffConvertLine).
-Rows DiffuseInBlocks(ErrDiffHandle *h, int width, int planes, const std::vector<int> &blocks, bool twoBits,
-                     const Tone &tone, const int32_t *enables) {
-  const size_t bytes = RowBytes(width, planes, twoBits);
-  Rows rows;
-  int y = 0;
-  for (int n : blocks) {
-    std::vector<int16_t> lines((size_t)n * width * planes);
-    for (int i = 0; i < n; ++i)
-      for (int x = 0; x < width; ++x)
-        for (int p = 0; p < planes; ++p) lines[((size_t)i * width + x) * planes + p] = tone(y + i, x, p);
-    std::vector<uint8_t> out((size_t)n * bytes);
-    if (n == 1) {
-      EXPECT_EQ(jErrDiffConvertLine(h, lines.data(), nullptr, out.data(), width, enables), 1);
-    } else {
-      EXPECT_EQ(jErrDiffBlockBegin(h, lines.data(), width * planes, n, width, enables), 1);
-      std::vector<std::thread> threads;
-      for (int p = planes - 1; p >= 0; --p)
-        threads.emplace_back([&, p] { EXPECT_EQ(jErrDiffBlockPlane(h, p, out.data(), (int32_t)bytes), 1); });
-      for (std::thread &t : threads) t.join();
-      EXPECT_EQ(jErrDiffBlockEnd(h), 1);
-    }
-    for (int i = 0; i < n; ++i) rows.emplace_back(out.begin() + (ptrdiff_t)(i * bytes), out.begin() + (ptrdiff_t)((i + 1) * bytes));
-    y += n;
-  }
-  return rows;
-}
-
-}  // namespace
-
-// Plane by plane over blocks of lines, the planes at once, gives the same
-// dots as line by line, also with lines between blocks, some planes off,
-// a noise table that wraps within a line, and inputs out of range.
-TEST_F(ErrDiffTest, BlocksOfPlanesMatchLineByLine) {
-  const int width = 37;
-  Tone page = [](int y, int x, int p) {
-    const int v = (x * 131 + y * 71 + p * 977) % 4600 - 300;
-    return int16_t(x % 11 == 5 ? 0 : v);
-  };
-  const int32_t all[4] = {1, 1, 1, 1}, some[4] = {1, 0, 1, 1};
-  const std::vector<int> blocks = {1, 1, 7, 2, 1, 8, 1, 5};
-  struct Case {
-    int planes, mode, noiseSize;
-    const int32_t *enables;
-  } cases[] = {{4, 0, 4199, all}, {4, 0, 13, some}, {4, 1, 4199, nullptr}, {4, 4, 29, all},
-               {3, 0, 4199, nullptr}, {3, 3, 7, some}, {1, 0, 5, nullptr}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.planes << " planes, mode " << c.mode << ", noise " << c.noiseSize);
-    const bool twoBits = c.mode != 0;
-    Diffusion lines(jErrDiffCreate(width, c.planes, kM, c.mode, nullptr, 64, c.noiseSize, 0));
-    Diffusion blocked(jErrDiffCreate(width, c.planes, kM, c.mode, nullptr, 64, c.noiseSize, 0));
-    jErrDiffSeedNoise(lines.get(), 9);
-    jErrDiffSeedNoise(blocked.get(), 9);
-    const std::vector<int> single(26, 1);
-    const Rows expected = DiffuseInBlocks(lines.get(), width, c.planes, single, twoBits, page, c.enables);
-    const Rows got = DiffuseInBlocks(blocked.get(), width, c.planes, blocks, twoBits, page, c.enables);
-    EXPECT_EQ(got, expected);
-    // After a reset the handle starts again like a new one.
-    jErrDiffInit(blocked.get());
-    jErrDiffSeedNoise(blocked.get(), 9);
-    EXPECT_EQ(DiffuseInBlocks(blocked.get(), width, c.planes, blocks, twoBits, page, c.enables), expected);
-  }
-}
-
-// Edge mode, and more enabled planes than noise entries, are refused.
-TEST_F(ErrDiffTest, BlocksRefusedWhereTheyCannotMatch) {
-  std::vector<int16_t> lines(16 * 4 * 2, 1000);
-  std::vector<uint8_t> out(64);
-  Diffusion edge(jErrDiffCreate(16, 4, kM, 0, nullptr, 64, 4199, 1));
-  EXPECT_EQ(jErrDiffBlockBegin(edge.get(), lines.data(), 64, 2, 16, nullptr), 0);
-  Diffusion shortNoise(jErrDiffCreate(16, 4, kM, 0, nullptr, 64, 3, 0));
-  EXPECT_EQ(jErrDiffBlockBegin(shortNoise.get(), lines.data(), 64, 2, 16, nullptr), 0);
-  EXPECT_EQ(jErrDiffBlockPlane(shortNoise.get(), 0, out.data(), 8), 0);
-  EXPECT_EQ(jErrDiffBlockEnd(shortNoise.get()), 0);
-}

@@ -120,12 +120,6 @@ void ScreenDiffusionTones(const int32_t density[4], const LinePixel *row, int32_
                           const int32_t enables[4], int16_t *line);
 int32_t ScreenRowDiffusedTones(ErrDiffHandle *diffusion, const int16_t *line, int32_t count,
                                const int32_t enables[4], uint8_t *planeRow, int32_t clearRow);
-/* Plane p of a block of rows begun with jErrDiffBlockBegin on lines of
- * ScreenDiffusionTones: clears the plane's bytes over count pixels in
- * each of rows plane rows (rowBytes apart) and diffuses the plane into
- * them. Planes may be done at once on different threads. 1, or 0. */
-int32_t ScreenBlockDiffusedPlane(ErrDiffHandle *diffusion, int32_t p, uint8_t *planeRows, int32_t rowBytes,
-                                 int32_t rows, int32_t count);
 
 #ifdef __cplusplus
 }
