@@ -14,8 +14,11 @@
 #include "dib_section.h"
 #include "no_throw.h"
 #include "scoped_handle.h"
+#include "window_layer.h"
 
 namespace {
+
+const WindowSlot kStateSlot = WindowSlot::Property(BMPBTN_DATA_PROP);
 
 // The module holding this code: it registers the class and holds the
 // resources (the program itself when linked into a program).
@@ -29,7 +32,7 @@ HINSTANCE CodeModule() {
 
 BmpButtonState *StateOf(HWND window) {
   if (!window || !IsWindow(window)) return nullptr;
-  return static_cast<BmpButtonState *>(GetPropA(window, BMPBTN_DATA_PROP));
+  return WindowState<BmpButtonState>(window, kStateSlot);
 }
 
 bool IsBitmap(HBITMAP bitmap) { return bitmap && GetObjectType(bitmap) == OBJ_BITMAP; }
@@ -136,7 +139,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA *create) {
   s->y = create->y;
   for (HBITMAP &image : s->images) image = normal;
   s->maskColor = RGB(0, 0, 255);
-  if (!ApplyNormalImage(window, s, normal) || !SetPropA(window, BMPBTN_DATA_PROP, s)) {
+  if (!ApplyNormalImage(window, s, normal) || !WindowStateSet(window, kStateSlot, s)) {
     delete s;
     return -1;
   }
@@ -167,7 +170,7 @@ void OnPaint(HWND window, const BmpButtonState *s) {
 
 extern "C" LRESULT CALLBACK BmpButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<const CREATESTRUCTA *>(lParam));
-  BmpButtonState *s = static_cast<BmpButtonState *>(GetPropA(window, BMPBTN_DATA_PROP));
+  BmpButtonState *s = WindowState<BmpButtonState>(window, kStateSlot);
   if (!s) return DefWindowProcA(window, message, wParam, lParam);
   const bool forward = (s->options & BMPBTN_FORWARD_MOUSE) != 0;
   switch (message) {
@@ -220,7 +223,7 @@ extern "C" LRESULT CALLBACK BmpButtonWndProc(HWND window, UINT message, WPARAM w
       s->y = (short)HIWORD(lParam);
       return 0;
     case WM_DESTROY:
-      RemovePropA(window, BMPBTN_DATA_PROP);
+      WindowStateTake(window, kStateSlot);
       FreeOwnedImages(s);  // also when the parent takes the button down
       delete s;
       return 0;
@@ -231,14 +234,16 @@ extern "C" LRESULT CALLBACK BmpButtonWndProc(HWND window, UINT message, WPARAM w
 }
 
 extern "C" ATOM BmpButtonRegisterClass(const char *className) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = BmpButtonWndProc;
-  wc.hInstance = CodeModule();
-  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-  wc.hbrBackground = NULL;
-  wc.lpszClassName = className ? className : BMPBTN_CLASS_NAME;
-  return RegisterClassExA(&wc);
+  const HINSTANCE module = CodeModule();
+  WindowClassInfo info;
+  info.name = className ? className : BMPBTN_CLASS_NAME;
+  info.proc = BmpButtonWndProc;
+  info.style = 0;
+  // The atom of a class registered now; 0 when it was there already.
+  WNDCLASSEXA known = {};
+  known.cbSize = sizeof known;
+  if (GetClassInfoExA(module, info.name, &known) || !WindowRegisterClass(module, info)) return 0;
+  return (ATOM)GetClassInfoExA(module, info.name, &known);
 }
 
 extern "C" HRGN BmpButtonMakeRegion(HBITMAP bitmap, COLORREF maskColor) {

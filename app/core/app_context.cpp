@@ -6,10 +6,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "app_helpers.h"
+#include "job_list_lock.h"
 #include "job_record.h"
+#include "message_log.h"
 #include "no_throw.h"
 #include "spool.h"
+#include "window_layer.h"
 
 // The design store, its colours and image paths (app_design.cpp).
 void AppContextReadDesign(AppContext *context);
@@ -125,7 +130,7 @@ void ReleaseJobList(AppContext *c, JobList *list) {
 
 extern "C" AppContext *AppContextCreateFor(HINSTANCE instance, const char *title, const char *programPath) {
   if (!title || !programPath || !*programPath) return NULL;
-  return NoThrow((AppContext *)NULL, [&] { return Create(instance, title, programPath); });
+  return NoThrowAt(__func__, (AppContext *)NULL, [&] { return Create(instance, title, programPath); });
 }
 
 extern "C" AppContext *AppContextCreate(HINSTANCE instance, const char *title) {
@@ -135,8 +140,31 @@ extern "C" AppContext *AppContextCreate(HINSTANCE instance, const char *title) {
   return AppContextCreateFor(instance, title, path);
 }
 
+namespace {
+
+// The context whose universal log takes the guards' reports; any thread
+// reads it.
+std::atomic<AppContext *> gReportContext{nullptr};
+
+void ReportToUnivLog(const char *site, const char *what) {
+  AppContext *c = gReportContext.load();
+  if (!c) return;
+  char line[512];
+  snprintf(line, sizeof line, "exception stopped in %s: %s", site, what);
+  UnivLogAdd(&c->univLog, LOG_ERROR, "EXCEPTION", line);
+}
+
+}  // namespace
+
+extern "C" void AppContextReportFailures(AppContext *c) {
+  gReportContext.store(c);
+  NoThrowSetReporter(c ? ReportToUnivLog : NULL);
+}
+
 extern "C" int AppContextDestroy(AppContext *c) {
   if (!c) return 0;
+  AppContext *reporting = c;
+  if (gReportContext.compare_exchange_strong(reporting, nullptr)) NoThrowSetReporter(NULL);
   DeleteFont(&c->fontE);
   if (c->fontDIsStock)
     c->fontD = NULL;
@@ -162,19 +190,46 @@ extern "C" int AppContextDestroy(AppContext *c) {
   return 1;
 }
 
+void JobRunningSlots(AppContext *c, ExtElem **print, ExtElem **preRip) {
+  JobListLock lock(c);
+  if (print) *print = c->runningPrintJob;
+  if (preRip) *preRip = c->runningPreRipJob;
+}
+
+int JobIsRunningElem(AppContext *c, const ExtElem *e) {
+  if (!c || !e) return 0;
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  return (print && jExtElemIsEqual(print->id, e->id)) || (preRip && jExtElemIsEqual(preRip->id, e->id)) ? 1 : 0;
+}
+
+void JobWorkerEnvTake(AppContext *c, JobWorkerEnv *env) {
+  JobListLock lock(c);
+  env->spoolerDocNameType = c->env.spoolerDocNameType;
+  env->preRipDiscard = c->env.preRipDiscard;
+  memcpy(env->hotFolder, c->env.hotFolder, sizeof env->hotFolder);
+  memcpy(env->user, c->env.loginUser.name, sizeof env->user);
+}
+
+void AppEnvStore(AppContext *c, const EnvSettings *settings) {
+  if (!c || !settings || settings == &c->env) return;
+  JobListLock lock(c);
+  c->env = *settings;
+}
+
 extern "C" int AppContextAttach(HWND window, AppContext *context) {
   if (!window || !context) return 0;
-  return SetPropA(window, APP_CONTEXT_PROP, (HANDLE)context) ? 1 : 0;
+  return WindowStateSet(window, WindowSlot::Property(APP_CONTEXT_PROP), context) ? 1 : 0;
 }
 
 extern "C" int AppContextDetach(HWND window) {
   if (!window) return 0;
-  return RemovePropA(window, APP_CONTEXT_PROP) ? 1 : 0;
+  return WindowStateTake(window, WindowSlot::Property(APP_CONTEXT_PROP)) ? 1 : 0;
 }
 
 extern "C" AppContext *AppContextGet(HWND window) {
   if (!window) return NULL;
-  return (AppContext *)GetPropA(window, APP_CONTEXT_PROP);
+  return WindowState<AppContext>(window, APP_CONTEXT_PROP);
 }
 
 extern "C" HWND AppContextGetListView(HWND window, int index) {

@@ -348,7 +348,7 @@ std::string FullPath(const char *path) {
 
 extern "C" int CloudPathIsInside(const char *folder, const char *path) {
   if (!folder || !path || !*folder || !*path) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::string f = FullPath(folder), p = FullPath(path);
     if (f.empty() || p.size() <= f.size() + 1) return 0;
     if (f.back() != '\\') f += '\\';
@@ -361,19 +361,19 @@ extern "C" int CloudPathIsInside(const char *folder, const char *path) {
 
 extern "C" int CloudChangeDir(void *connection, char *current, const char *target) {
   if (!connection || !target || !*target) return 0;
-  return NoThrow(0, [&] { return ChangeDir((HINTERNET)connection, current, target); });
+  return NoThrowAt(__func__, 0, [&] { return ChangeDir((HINTERNET)connection, current, target); });
 }
 
 extern "C" int CloudListFolder(const FtpConnectInfo *ftp, const char *remoteFolder, CloudVisitFunc visit,
                                intptr_t context) {
   if (!Usable(ftp) || !remoteFolder || !visit) return 0;
-  return NoThrow(0, [&] { return List(ftp, remoteFolder, visit, context); });
+  return NoThrowAt(__func__, 0, [&] { return List(ftp, remoteFolder, visit, context); });
 }
 
 extern "C" int CloudTreeUpload(const FtpConnectInfo *ftp, const char *localFolder, const char *skipName,
                                const char *remoteFolder, HWND owner) {
   if (!Usable(ftp) || !localFolder || !*localFolder || !remoteFolder || !*remoteFolder || !owner) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     Session session(ftp);
     if (!session) return 0;
     UploadState u = {session.get(), owner, "", skipName};
@@ -386,10 +386,10 @@ extern "C" int CloudTreeDownload(const FtpConnectInfo *ftp, const char *remoteFo
                                  const char *localFolder, HWND owner) {
   if (!Usable(ftp) || !remoteFolder || !*remoteFolder || !localFolder || !*localFolder || !owner) return 0;
   if (!jFilesTestFolder(localFolder)) return 0;
-  return NoThrow(0, [&] { return Download(ftp, remoteFolder, skipName, localFolder, owner); });
+  return NoThrowAt(__func__, 0, [&] { return Download(ftp, remoteFolder, skipName, localFolder, owner); });
 }
 
 extern "C" int CloudTreeDelete(const FtpConnectInfo *ftp, const char *remoteFolder, int removeSelf, HWND owner) {
   if (!Usable(ftp) || !remoteFolder || !*remoteFolder || !owner) return 0;
-  return NoThrow(0, [&] { return Delete(ftp, remoteFolder, removeSelf, owner); });
+  return NoThrowAt(__func__, 0, [&] { return Delete(ftp, remoteFolder, removeSelf, owner); });
 }

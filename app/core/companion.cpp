@@ -155,12 +155,12 @@ int CataloguePackages(const char *programFolder, int32_t *packages, int capacity
 
 extern "C" int CompanionCataloguePackages(const char *programFolder, int32_t *packages, int capacity) {
   if (!programFolder || capacity < 0 || (capacity > 0 && !packages)) return 0;
-  return NoThrow(0, [&] { return CataloguePackages(programFolder, packages, capacity); });
+  return NoThrowAt(__func__, 0, [&] { return CataloguePackages(programFolder, packages, capacity); });
 }
 
 extern "C" int CompanionProgramPath(int program, const char *programFolder, char *path, int size) {
   if (!Known(program) || !programFolder) return 0;
-  return NoThrow(0, [&] { return Give(ProgramPath(program, programFolder), path, size); });
+  return NoThrowAt(__func__, 0, [&] { return Give(ProgramPath(program, programFolder), path, size); });
 }
 
 extern "C" int CompanionCommandLine(int program, const char *programFolder, const char *argument, char *buffer,
@@ -168,7 +168,7 @@ extern "C" int CompanionCommandLine(int program, const char *programFolder, cons
   if (!Known(program) || !programFolder) return 0;
   const bool quotedArgument = program == COMPANION_PLASKET || program == COMPANION_QUORVEL;
   if ((quotedArgument || program == COMPANION_FLEETBOOK) && !argument) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::string line = Quoted(ProgramPath(program, programFolder));
     if (quotedArgument) line += " " + Quoted(argument);
     if (program == COMPANION_FLEETBOOK) line += argument;
@@ -178,7 +178,7 @@ extern "C" int CompanionCommandLine(int program, const char *programFolder, cons
 
 extern "C" int CompanionCatalogueFilter(const int32_t *packages, int count, char *buffer, int size) {
   if (count < 0 || (count > 0 && !packages)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     char part[64];
     snprintf(part, sizeof part, " \"%d\"", count);
     std::string filter = part;
@@ -193,7 +193,7 @@ extern "C" int CompanionCatalogueFilter(const int32_t *packages, int count, char
 
 extern "C" int CompanionWritePlasketEnv(const char *programFolder, const char *hotFolder) {
   if (!programFolder || !*programFolder || !hotFolder) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return SetKeys(std::string(programFolder) + "\\Plasket.rgs", "\\ENV",
                    {{"INPUTDIR", programFolder}, {"OUTPUTDIR", hotFolder}, {"SENDAPPDIR", hotFolder}})
                ? 1
@@ -203,19 +203,19 @@ extern "C" int CompanionWritePlasketEnv(const char *programFolder, const char *h
 
 extern "C" int CompanionWriteQuorvelLink(const char *programFolder, const char *hotFolder) {
   if (!programFolder || !*programFolder || !hotFolder) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return SetKeys(std::string(programFolder) + "\\Quorvel.rgs", "\\QUORVEL", {{"SEND_FOLDER", hotFolder}}) ? 1 : 0;
   });
 }
 
 extern "C" int NestingPrepare(AppContext *context, JobList *list, NestingPlan *plan) {
   if (!context || !list || !plan) return 0;
-  return NoThrow(0, [&] { return Prepare(context, list, plan); });
+  return NoThrowAt(__func__, 0, [&] { return Prepare(context, list, plan); });
 }
 
 extern "C" int CompanionStart(const char *application, const char *commandLine, PROCESS_INFORMATION *process) {
   if (!application || !commandLine || !process) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::vector<char> line(commandLine, commandLine + strlen(commandLine) + 1);
     STARTUPINFOA start = {};
     start.cb = sizeof start;

@@ -8,7 +8,7 @@
 
 extern "C" int FtpConnectInfoImport(const char *path, FtpConnectInfo *info) {
   if (!path || !*path || !info || !jFilesTestFile(path)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(path);
     if (!store) return 0;
     FtpConnectInfo read = {};

@@ -235,7 +235,7 @@ extern "C" int EnvSettingsLoadEx(const char *path, EnvSettings *settings, EnvLoa
   if (!report) report = &scratch;
   memset(report, 0, sizeof *report);
   if (!path || !settings) return 0;
-  return NoThrow(0, [&] { return Load(path, settings, report); });
+  return NoThrowAt(__func__, 0, [&] { return Load(path, settings, report); });
 }
 
 extern "C" int EnvSettingsLoad(const char *path, EnvSettings *settings) {
@@ -266,7 +266,7 @@ extern "C" int EnvLoadReportLog(const EnvLoadReport *report, const char *path, L
 
 extern "C" int EnvSettingsSave(const char *path, const EnvSettings *settings) {
   if (!path || !settings) return 0;
-  return NoThrow(0, [&] { return Save(path, settings); });
+  return NoThrowAt(__func__, 0, [&] { return Save(path, settings); });
 }
 
 extern "C" int PaperSizeRead(HREGS store, PaperSize *paper) {

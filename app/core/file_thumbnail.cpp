@@ -197,7 +197,7 @@ extern "C" int FileThumbnailMakeFor(FileThumbnailState *s) {
   for (COLORREF &p : s->pixels) p = FILE_THUMBNAIL_GREY;
   if (!s->preview) return 1;
   if (!s->path[0]) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     // A drawing is shown by the preview it carries; one that no drawing
     // plug-in reads is tried through the loader host as any other file.
     if (IsDrawingKind(s->path) && jImbrel_IsPathAvailable(s->path) == 1) return FromEmbedded(s);

@@ -21,6 +21,7 @@
 
 #include "app_helpers.h"
 #include "job_import.h"
+#include "job_list_lock.h"
 #include "job_road_internal.h"
 #include "no_throw.h"
 
@@ -165,7 +166,7 @@ std::string FolderKey(const char *path) {
 
 extern "C" int ShellNotifySet(HWND mainWindow, int flag, uint32_t *id, const char *path) {
   if (!id) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::lock_guard<std::mutex> hold(gWatchLock);
     if (flag == 0) {
       if (*id == 0 || !gWatch || gWatch->id != *id) return 0;
@@ -237,9 +238,12 @@ extern "C" int HotFolderStart(HWND mainWindow) {
 extern "C" int WaitFolderReturn(HWND mainWindow) {
   AppContext *c = AppContextGet(mainWindow);
   if (!c) return 0;
-  return NoThrow(1, [&] {
+  return NoThrowAt(__func__, 1, [&] {
+    // Called by the workers too: the settings are taken under the lock.
+    JobWorkerEnv env;
+    JobWorkerEnvTake(c, &env);
     char wait[MAX_PATH], hot[MAX_PATH];
-    if (!HotFolderSub(c, HOTFOLDER_WAIT, wait) || !HotFolderSub(c, "", hot)) return 1;
+    if (!HotFolderSubOf(env.hotFolder, HOTFOLDER_WAIT, wait) || !HotFolderSubOf(env.hotFolder, "", hot)) return 1;
     const std::string hotFolder = FolderKey(hot);
     std::vector<std::string> names;  // taken first: the moves change the folder
     WIN32_FIND_DATAA data;
@@ -259,7 +263,7 @@ extern "C" int WaitFolderReturn(HWND mainWindow) {
         char text[1024];
         snprintf(text, sizeof text, "%s <FILE: %s, %s>", AppLangConv("待機中のファイルを別名で戻しました"),
                  name.c_str(), used.c_str());
-        RoadLog(c, LOG_INFO, c->env.loginUser.name, text);
+        RoadLog(c, LOG_INFO, env.user, text);
       }
     }
     // Parked and returned between two reads of the folder, the files look

@@ -157,7 +157,7 @@ extern "C" int JobImportLayoutInit(JobRecord *job, const EnvSettings *env) {
 
 extern "C" int JobImportMachine(AppContext *c, JobRecord *job, float *dpiX, float *dpiY) {
   if (!c || !job || !dpiX || !dpiY) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MachineList *list = MachineListLoad(c->printerFolder);
     if (!list) return 0;
     struct ListHolder {
@@ -190,7 +190,7 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
   if (!mainWindow || !path || !jFilesTestFile(path)) return NULL;
   AppContext *c = RoadContext(mainWindow);
   if (!c) return NULL;
-  return NoThrow<ExtElem *>(NULL, [&]() -> ExtElem * {
+  return NoThrowAt<ExtElem *>(__func__, NULL, [&]() -> ExtElem * {
     HCURSOR previous = SetCursor(LoadCursorA(NULL, IDC_APPSTARTING));
     struct CursorBack {
       ~CursorBack() { SetCursor(LoadCursorA(NULL, IDC_ARROW)); }
@@ -281,7 +281,7 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
   }
   gScanBusy = true;
   gScanAgain = false;
-  int result = NoThrow(1, [&] {
+  int result = NoThrowAt(__func__, 1, [&] {
     std::string folder = folderPath;
     const char *last = CharPrevA(folder.c_str(), folder.c_str() + folder.size());
     if (!(*last == '\\' && last + 1 == folder.c_str() + folder.size())) folder += "\\";
@@ -329,7 +329,7 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
     if (pending || gScanAgain) HotFolderRelookLater();
     if (imported > 0) {
       JobListsSaveContext(c);
-      JobViewsRun(c, JOB_VIEW_REFRESH_READY);
+      JobViewsRequest(c, JOB_VIEW_REFRESH_READY);
     }
     return 1;
   });

@@ -9,7 +9,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+
 #include "app_helpers.h"
+#include "dialog_base.h"
 #include "dialog_template.h"
 #include "job_import.h"
 #include "job_road_internal.h"
@@ -26,23 +29,31 @@ volatile LONG gRunning = 0;
 volatile LONG gCancel = 0;
 HWND volatile gWindow = NULL;
 
-INT_PTR CALLBACK WaitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetDlgItemTextA(dialog, kFileId, (const char *)lParam);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) != IDCANCEL) return FALSE;
-      JobImportCancel();
-      EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
-      return TRUE;
-    case WM_CLOSE:
-      JobImportCancel();
-      return TRUE;
-    default:
-      return FALSE;
+// The small progress window: the file's name and the cancel.
+class WaitDialog : public DialogBase {
+ public:
+  explicit WaitDialog(const char *fileName) : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), fileName_(fileName) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    SetDlgItemTextA(dialog, kFileId, fileName_);
+    return TRUE;
   }
-}
+  // Enter does nothing; the cancel stays until the import ends.
+  void OnOk(HWND) override {}
+  void OnCancel(HWND dialog) override {
+    JobImportCancel();
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+  }
+  bool OnMessage(HWND, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message != WM_CLOSE) return false;
+    JobImportCancel();
+    return true;
+  }
+
+ private:
+  const char *fileName_;
+};
 
 }  // namespace
 
@@ -70,7 +81,7 @@ bool ImportWait::Cancelled() const { return InterlockedCompareExchange(&gCancel,
 int32_t ImportWait::Poll(intptr_t self) {
   ImportWait *wait = (ImportWait *)self;
   if (!wait) return 1;
-  NoThrowVoid([&] { wait->Pump(); });
+  NoThrowVoidAt(__func__, [&] { wait->Pump(); });
   return wait->Cancelled() ? 0 : 1;
 }
 
@@ -80,7 +91,8 @@ void ImportWait::Show() {
   t.Item(kFileId, DIALOG_STATIC, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 10, 20, 200, 10, "");
   t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 160, 38, 50, 14, AppLangConv("キャンセル"));
   HWND owner = mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : NULL;
-  window_ = CreateDialogIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, WaitProc, (LPARAM)fileName_);
+  dialog_.reset(new (std::nothrow) WaitDialog(fileName_));
+  window_ = dialog_ ? dialog_->CreateModeless(GetModuleHandleA(NULL), owner, t) : NULL;
   if (!window_) return;
   if (owner && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);

@@ -92,7 +92,7 @@ extern "C" int JobsDeleteMarked(HWND mainWindow, int list, JobDeletedFunc delete
   AppContext *c = MainContext(mainWindow);
   JobFailureListClear(failed);
   if (!c || !ListInRange(list)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::vector<ExtElem *> taken;
     {
       JobListLock lock(c);
@@ -121,7 +121,7 @@ extern "C" int JobsDiscardPreRipMarked(HWND mainWindow, int list, JobFailureList
   AppContext *c = MainContext(mainWindow);
   JobFailureListClear(failed);
   if (!c || !ListInRange(list)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     int done = 0;
     for (ExtElem *e : MarkedFree(c, list)) {
@@ -144,7 +144,7 @@ extern "C" int JobsMoveMarked(HWND mainWindow, int32_t newState, int from, int t
   AppContext *c = MainContext(mainWindow);
   JobFailureListClear(failed);
   if (!c || !ListInRange(from) || !ListInRange(to)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     std::vector<std::string> ids;
     if (c->currentList == from && from != to)
@@ -163,7 +163,7 @@ extern "C" int JobsExportMarked(HWND mainWindow, const char *folder, JobFailureL
   AppContext *c = MainContext(mainWindow);
   JobFailureListClear(failed);
   if (!c || !folder || !*folder || !ListInRange(c->currentList)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     struct Wanted {
       const JobRecord *job;
@@ -189,7 +189,7 @@ extern "C" int JobsDuplicateMarked(HWND mainWindow, int list, int *count, JobFai
   JobFailureListClear(failed);
   if (count) *count = 0;
   if (!c || !ListInRange(list)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     const std::vector<ExtElem *> marked = MarkedFree(c, list);
     int made = 0;

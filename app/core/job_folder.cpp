@@ -14,6 +14,7 @@
 #include "app_helpers.h"
 #include "machine_exchange.h"
 #include "dib_section.h"
+#include "job_state.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "scoped_handle.h"
@@ -173,7 +174,8 @@ extern "C" int JobPreRipDiscard(JobRecord *job) {
   char folder[JOB_PATH_SIZE];
   int emptied = JobPreRipFolderPath(job, folder) && IsFolder(folder) && FolderDeleteContents(folder) ? 1 : 0;
   job->preRip.present = 0;
-  if (job->state == JOB_STATE_PRERIP_DONE) job->state = JOB_STATE_IDLE;
+  if (job->state == JOB_STATE_PRERIP_DONE)
+    JobSetState(NULL, job, JOB_STATE_IDLE, JOB_STATE_BY_PRERIP_DROP, "pre-RIP data discarded");
   return emptied;
 }
 
@@ -242,7 +244,7 @@ void ClearAllBut(HREGS store, const char *directory, const char *kept) {
 extern "C" int JobSavePrintSettings(JobRecord *job) {
   char path[JOB_PATH_SIZE];
   if (!JobSettingsPath(job, path)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     ScopedStore store(jRegsOpen(path));
     if (!store) return 0;
     // A file of another shape is checked; a damaged one is kept aside, not
@@ -268,7 +270,7 @@ extern "C" int JobSavePrintSettings(JobRecord *job) {
 extern "C" int JobLoadPrintSettings(JobRecord *job) {
   char path[JOB_PATH_SIZE];
   if (!JobSettingsPath(job, path) || !IsFile(path)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     ScopedStore store(jRegsOpen(path));
     if (!store) return 0;
     // A file of another shape is checked: a damaged one is left as it is
@@ -289,7 +291,7 @@ extern "C" int JobFindMachine(const JobRecord *job, const char *printerFolder, M
 
 extern "C" int JobSendToMachine(JobRecord *job, MachineEntry *machine) {
   if (!job || !machine || strcmp(job->machine, machine->machineName) != 0) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = JobOpenDeviceSection(job, 0);
     char sys[JOB_PATH_SIZE] = "", dataPath[JOB_PATH_SIZE] = "";
     JobSysFolderPath(job, sys);
@@ -302,7 +304,7 @@ extern "C" int JobSendToMachine(JobRecord *job, MachineEntry *machine) {
 
 extern "C" int JobReceiveFromMachine(JobRecord *job, MachineEntry *machine) {
   if (!job || !machine) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     char temp[JOB_PATH_SIZE], colattr[JOB_PATH_SIZE], dataPath[JOB_PATH_SIZE];
     if (!JobTempFolderPath(job, temp) || !JobColAttrFolderPath(job, colattr) || !JobDriverDataPath(job, dataPath))
       return 0;
@@ -335,7 +337,7 @@ extern "C" int JobReceiveFromMachine(JobRecord *job, MachineEntry *machine) {
 extern "C" int JobLoadThumbnail(JobRecord *job) {
   char path[JOB_PATH_SIZE];
   if (!job || !JobThumbnailPath(job, path)) return 0;
-  int loaded = NoThrow(0, [&] {
+  int loaded = NoThrowAt(__func__, 0, [&] {
     ScopedGdi<HBITMAP> source((HBITMAP)LoadImageA(NULL, path, IMAGE_BITMAP, 0, 0,
                                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!source) return 0;

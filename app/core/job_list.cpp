@@ -17,6 +17,7 @@
 #include "app_helpers.h"
 #include "job_folder.h"
 #include "job_list_internal.h"
+#include "job_state.h"
 #include "message_log.h"
 #include "no_throw.h"
 #include "settings_file.h"
@@ -100,7 +101,7 @@ int CheckFolder(JobRecord *job, const char *parent) {
   if (!JobLoadPrintSettings(job)) return JOB_LOAD_BAD_SETTINGS;
   if (!JobSourcePath(job, path) || !FileExists(path)) return JOB_LOAD_NO_SOURCE;
   job->preRip.present = JobHasPreRip(job);
-  job->state = job->preRip.present ? JOB_STATE_PRERIP_DONE : JOB_STATE_IDLE;
+  JobSetState(NULL, job, job->preRip.present ? JOB_STATE_PRERIP_DONE : JOB_STATE_IDLE, JOB_STATE_BY_LOAD, NULL);
   // The thumbnail is read when first drawn; a missing one leaves the job
   // in its list with a blank thumbnail.
   job->thumbnailState =
@@ -150,7 +151,7 @@ extern "C" int JobListAppend(JobList *list, JobRecord *job) {
 
 extern "C" int JobKeysWrite(HREGS store, const JobRecord *job) {
   if (!store || !job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SetText(store, "DIR", job->id);
     SetText(store, "JOBFILE", job->sourceFile);
     SetText(store, "GROUP", job->group);
@@ -185,7 +186,7 @@ extern "C" int JobKeysWrite(HREGS store, const JobRecord *job) {
 
 extern "C" int JobKeysRead(HREGS store, JobRecord *job) {
   if (!store || !job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     GetText(store, "DIR", job->id, sizeof job->id);
     char text[REGS_VALUE_BUFFER];
     if (jRegsGetKey(store, "JOBFILE", text)) JobSetSourceFile(job, text);
@@ -227,7 +228,7 @@ int JobListLoadSectionReport(const char *section, const char *parent, HREGS stor
   if (!section || !*section || !parent || !store || !list) return 0;
   DWORD a = GetFileAttributesA(parent);
   if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     if (!jRegsOpenDirectory(store, section)) return 1;
     const int count = jRegsEnumDirectory(store, NULL);
     std::vector<char> slots((size_t)(count > 0 ? count : 0) * REGS_NAME_SLOT + 1);
@@ -278,7 +279,7 @@ extern "C" int JobListLoadSection(const char *section, const char *parent, HREGS
 
 extern "C" int JobListSaveSection(JobList *list, const char *section, HREGS store) {
   if (!list || !section || !*section || !store) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::vector<JobRecord *> jobs;
     for (ExtElem *e = jChainelGetFirst(list); e; e = jExtElemGetNext(e)) {
       JobRecord *job = JobOfElem(e);
@@ -347,7 +348,7 @@ bool IsFolderPath(const char *path) {
 
 extern "C" int JobListsLoadContext(AppContext *c) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     JobLoadReport report;
     if (IsFolderPath(c->jobFolder)) {
@@ -370,7 +371,7 @@ extern "C" int JobListsLoadContext(AppContext *c) {
 
 extern "C" int JobListsSaveContext(AppContext *c) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     if (HREGS store = OpenListFile(c, c->jobFolder, false)) {
       jRegsClear(store);

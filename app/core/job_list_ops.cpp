@@ -10,6 +10,9 @@
 #include "job_folder.h"
 #include "job_list.h"
 #include "job_list_internal.h"
+#include "job_queue.h"
+#include "job_road_internal.h"
+#include "job_state.h"
 #include "no_throw.h"
 
 namespace {
@@ -117,7 +120,7 @@ bool Duplicate(AppContext *c, JobList *list, int listIndex, JobRecord *old, bool
 extern "C" int JobsMove(HWND mainWindow, int32_t newState, int from, int to, const char *group) {
   AppContext *c = ContextOf(mainWindow);
   if (!c || c->currentList != from || to == from || !ValidList(from) || !ValidList(to)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     SyncMarks(c, from);
     SyncMarks(c, to);
@@ -131,10 +134,10 @@ extern "C" int JobsMove(HWND mainWindow, int32_t newState, int from, int to, con
           if (jChainelAppendElem(target, e) < 1) jChainelAppendElem(source, e);
           job->selected = 0;
           if (newState != -1) {
-            if (job->preRip.present && newState != JOB_STATE_PRINT_QUEUED && to == JOB_LIST_READY)
-              job->state = JOB_STATE_PRERIP_DONE;
-            else
-              job->state = newState;
+            const bool keepsPreRip =
+                job->preRip.present && newState != JOB_STATE_PRINT_QUEUED && to == JOB_LIST_READY;
+            JobSetState(c, job, keepsPreRip ? JOB_STATE_PRERIP_DONE : newState, JOB_STATE_BY_MOVE,
+                        keepsPreRip ? "moved with its pre-RIP data" : "moved");
           }
         }
       }
@@ -143,7 +146,7 @@ extern "C" int JobsMove(HWND mainWindow, int32_t newState, int from, int to, con
     RefreshList(c, -1);
     JobListsSaveContext(c);
     RepaintPanel(c);
-    if (mainWindow) SendMessageA(mainWindow, WM_COMMAND, IDM_REFRESH_STATE, 0);
+    JobViewsRequest(c, JOB_VIEW_COMMANDS);
     return 1;
   });
 }
@@ -151,7 +154,7 @@ extern "C" int JobsMove(HWND mainWindow, int32_t newState, int from, int to, con
 extern "C" int JobsReorder(HWND mainWindow, int step, ExtElem *drop, int after) {
   AppContext *c = ContextOf(mainWindow);
   if (!c || !ValidList(c->currentList)) return 1;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     JobListLock lock(c);
     const int shown = c->currentList;
     JobList *list = c->jobLists[shown];
@@ -172,7 +175,7 @@ extern "C" int JobsDuplicate(HWND mainWindow, int listIndex, int *countOut) {
   AppContext *c = ContextOf(mainWindow);
   if (countOut) *countOut = 0;
   if (!c || !ValidList(listIndex) || !c->jobLists[listIndex]) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     JobList *list = c->jobLists[listIndex];
     SyncMarks(c, listIndex);
@@ -209,7 +212,7 @@ extern "C" int JobsSetProperty(HWND mainWindow, int listIndex, const char *prope
                                int32_t value, int save) {
   AppContext *c = ContextOf(mainWindow);
   if (!c || !ValidList(listIndex)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     SyncMarks(c, listIndex);
     const bool group = property && strcmp(property, "groupName") == 0;
@@ -230,7 +233,7 @@ extern "C" int JobsSetProperty(HWND mainWindow, int listIndex, const char *prope
 extern "C" int JobsExportFiles(HWND mainWindow, const char *folder) {
   AppContext *c = ContextOf(mainWindow);
   if (!c || !folder || !*folder || !ValidList(c->currentList)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     JobListLock lock(c);
     SyncMarks(c, c->currentList);
     const char *last = folder;

@@ -13,6 +13,7 @@
 #include "job_list_lock.h"
 #include "job_queue.h"
 #include "job_road_internal.h"
+#include "job_state.h"
 #include "job_workers.h"
 #include "no_throw.h"
 #include "progress.h"
@@ -35,14 +36,13 @@ void SyncMarks(AppContext *c) {
 
 // Sets the target state on the chosen waiting jobs; their number.
 template <typename Choose>
-int QueueJobs(AppContext *c, int32_t target, Choose choose) {
+int QueueJobs(AppContext *c, int32_t target, JobStateBy by, Choose choose) {
   int count = 0;
   JobListLock lock(c);
   for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_READY]); e; e = jExtElemGetNext(e)) {
     JobRecord *job = JobOfElem(e);
     if (!job || IsRunning(c, e) || !choose(job)) continue;
-    job->state = target;
-    ++count;
+    if (JobSetState(c, job, target, by, NULL)) ++count;
   }
   return count;
 }
@@ -55,12 +55,12 @@ void AbortNow(AppContext *c) {
       JobRecord *job = JobOfElem(e);
       if (job && !IsRunning(c, e) &&
           (job->state == JOB_STATE_PRINT_QUEUED || job->state == JOB_STATE_PRERIP_QUEUED))
-        job->state = JOB_STATE_IDLE;
+        JobSetState(c, job, JOB_STATE_IDLE, JOB_STATE_BY_QUEUE_ABORT, NULL);
     }
+    c->env.autoOutput = 0;  // under the lock: a worker's settings snapshot reads it
   }
-  c->env.autoOutput = 0;
   if (c->parts.autoOutputButton) BmpButtonSetState(c->parts.autoOutputButton, BMPBTN_NORMAL, 1);
-  JobViewsRun(c, JOB_VIEW_REFRESH_READY);
+  JobViewsRequest(c, JOB_VIEW_REFRESH_READY);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void AbortNow(AppContext *c) {
 extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
   AppContext *c = RoadContext(mainWindow);
   if (!c) return 0;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     // A worker posted an abort: nothing starts until it is handled.
     if (InterlockedCompareExchange(&c->queueAbortPending, 0, 0)) return;
     JobListLock lock(c);
@@ -85,10 +85,11 @@ extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
     JobRecord *job = JobOfElem(next);
     const bool print = job->state == JOB_STATE_PRINT_QUEUED;
     const int32_t queued = job->state;
-    job->state = print ? JOB_STATE_PRINTING : JOB_STATE_PRERIP_RUNNING;
+    if (!JobSetState(c, job, print ? JOB_STATE_PRINTING : JOB_STATE_PRERIP_RUNNING, JOB_STATE_BY_QUEUE_START,
+                     print ? "print worker started" : "pre-RIP worker started"))
+      return;
     gQueueRunFlag = 1;
     (print ? c->runningPrintJob : c->runningPreRipJob) = next;
-    JobViewsRun(c, JOB_VIEW_REDRAW_READY | JOB_VIEW_REFRESH_FINISH);
     // The worker's progress window sits over the status bar's fifth part:
     // read here, as a worker asking the window's thread would wait for
     // any import that thread is busy with.
@@ -99,7 +100,7 @@ extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
     HANDLE thread = CreateThread(NULL, 0, print ? PrintThreadProc : PreRipThreadProc, c, CREATE_SUSPENDED, &id);
     if (!thread) {
       // No worker: the job waits in its queue again and the slot is free.
-      job->state = queued;
+      JobSetState(c, job, queued, JOB_STATE_BY_QUEUE_START, "no worker thread");
       (print ? c->runningPrintJob : c->runningPreRipJob) = NULL;
       gQueueRunFlag = 0;
       return;
@@ -119,12 +120,11 @@ extern "C" int JobQueueStartNext(HWND mainWindow, int force) {
 extern "C" int JobQueueAutoRun(HWND mainWindow) {
   AppContext *c = RoadContext(mainWindow);
   if (!c || !c->env.autoOutput) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SyncMarks(c);
-    const int count =
-        QueueJobs(c, JOB_STATE_PRINT_QUEUED, [](const JobRecord *job) { return job->state == JOB_STATE_IDLE; });
+    const int count = QueueJobs(c, JOB_STATE_PRINT_QUEUED, JOB_STATE_BY_AUTO_OUTPUT,
+                                [](const JobRecord *job) { return job->state == JOB_STATE_IDLE; });
     if (count > 0) {
-      JobViewsRun(c, JOB_VIEW_REDRAW_READY);
       JobQueueStartNext(mainWindow, 1);
     }
     return count;
@@ -133,15 +133,14 @@ extern "C" int JobQueueAutoRun(HWND mainWindow) {
 
 namespace {
 
-int QueueSelected(HWND mainWindow, int32_t target) {
+int QueueSelected(HWND mainWindow, int32_t target, JobStateBy by) {
   AppContext *c = RoadContext(mainWindow);
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SyncMarks(c);
     const int count =
-        QueueJobs(c, target, [&](const JobRecord *job) { return job->selected == 1 && job->state != target; });
+        QueueJobs(c, target, by, [&](const JobRecord *job) { return job->selected == 1 && job->state != target; });
     if (count > 0) {
-      JobViewsRun(c, JOB_VIEW_REDRAW_READY);
       JobQueueStartNext(mainWindow, 1);
     }
     return count;
@@ -150,16 +149,17 @@ int QueueSelected(HWND mainWindow, int32_t target) {
 
 }  // namespace
 
-extern "C" int JobQueuePrintSelected(HWND mainWindow) { return QueueSelected(mainWindow, JOB_STATE_PRINT_QUEUED); }
+extern "C" int JobQueuePrintSelected(HWND mainWindow) { return QueueSelected(mainWindow, JOB_STATE_PRINT_QUEUED, JOB_STATE_BY_PRINT_CMD);
+}
 
 extern "C" int JobQueuePreRipSelected(HWND mainWindow) {
-  return QueueSelected(mainWindow, JOB_STATE_PRERIP_QUEUED);
+  return QueueSelected(mainWindow, JOB_STATE_PRERIP_QUEUED, JOB_STATE_BY_PRERIP_CMD);
 }
 
 extern "C" void JobQueueAbort(HWND mainWindow) {
   AppContext *c = RoadContext(mainWindow);
   if (!c) return;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     // Off the window's thread (a worker's cancel) the abort is handed over:
     // the setting, the button and the views belong to that thread.
     if (IsWindow(mainWindow) && GetWindowThreadProcessId(mainWindow, NULL) != GetCurrentThreadId()) {

@@ -12,6 +12,7 @@
 #include "app_helpers.h"
 #include "dib_section.h"
 #include "job_folder.h"
+#include "job_state.h"
 #include "no_throw.h"
 #include "store_values.h"
 
@@ -84,7 +85,7 @@ void LayoutDefaults(PrintLayoutParam *l) {
 // The defaults on a record whose fields (all but the thumbnail) are zero.
 int ZeroedRecordDefaults(JobRecord *job) {
   PaintWhite(job);
-  job->state = JOB_STATE_IDLE;
+  JobSetState(NULL, job, JOB_STATE_IDLE, JOB_STATE_BY_RESET, NULL);
   job->copies = 1;
   LayoutDefaults(&job->layout);
   return RipParamInit(&job->rip) & PreRipParamInit(&job->preRip);
@@ -112,7 +113,7 @@ extern "C" int JobRecordReset(JobRecord *job) {
 }
 
 extern "C" JobRecord *JobRecordCreate(void) {
-  return NoThrow((JobRecord *)NULL, [] {
+  return NoThrowAt(__func__, (JobRecord *)NULL, [] {
     JobRecord *job = (JobRecord *)jMemAlloc(sizeof(JobRecord));  // zero-filled
     if (job) ZeroedRecordDefaults(job);
     return job;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app_helpers.h"
+#include "job_list.h"
 #include "job_queue.h"
 #include "job_road_internal.h"
 #include "no_throw.h"
@@ -17,7 +18,7 @@ AppContext *RoadContext(HWND mainWindow) {
 
 void RoadLog(AppContext *c, int level, const char *tag, const std::string &text) {
   if (!c) return;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     char line[MESSAGE_LOG_LINE_MAX + 1];
     StrCopyN(line, (int)sizeof line, text.c_str());
     if (c->messageLog) MessageLogAdd(c->messageLog, tag, line);
@@ -25,19 +26,28 @@ void RoadLog(AppContext *c, int level, const char *tag, const std::string &text)
   });
 }
 
-void JobEventLog(AppContext *c, int level, const char *text, const JobRecord *job) {
+void JobEventLog(AppContext *c, int level, const char *text, const JobRecord *job, const char *user) {
   if (!c || !text || !job) return;
   char line[1024];
   snprintf(line, sizeof line, "%s <FILE: %s, ID: %s>", AppLangConv(text), job->sourceFile, job->id);
-  RoadLog(c, level, c->env.loginUser.name, line);
+  RoadLog(c, level, user ? user : c->env.loginUser.name, line);
 }
 
-void JobLogContextFill(AppContext *c, const JobRecord *job, LogHandlerContext *log) {
+void JobFailureDetail(AppContext *c, const JobRecord *job, const char *site, const char *step) {
+  if (!c || !job || !site || !step) return;
+  NoThrowVoidAt(__func__, [&] {
+    char line[1024];
+    snprintf(line, sizeof line, "%s: %s <FILE: %s, ID: %s>", site, step, job->sourceFile, job->id);
+    UnivLogAdd(&c->univLog, LOG_WARN, "JOB", line);
+  });
+}
+
+void JobLogContextFill(AppContext *c, const JobRecord *job, LogHandlerContext *log, const char *user) {
   memset(log, 0, sizeof *log);
   if (!c) return;
   log->messageLog = c->messageLog;
   log->code = c->univLog;
-  StrCopyN(log->tag, (int)sizeof log->tag, c->env.loginUser.name);
+  StrCopyN(log->tag, (int)sizeof log->tag, user ? user : c->env.loginUser.name);
   if (job) {
     StrCopyN(log->file, (int)sizeof log->file, job->sourceFile);
     StrCopyN(log->id, (int)sizeof log->id, job->id);
@@ -80,20 +90,32 @@ void ConversionMutexRelease(HANDLE mutex) {
 
 void JobViewsRun(AppContext *c, int flags) {
   if (!c) return;
+  flags |= (int)InterlockedExchange(&c->viewsPending, 0);
   if ((flags & JOB_VIEW_REFRESH_READY) || (flags & JOB_VIEW_REDRAW_READY)) {
     if (c->views.refreshList) c->views.refreshList(c->mainWindow, JOB_LIST_READY);
   }
   if ((flags & JOB_VIEW_REFRESH_FINISH) && c->views.refreshList) c->views.refreshList(c->mainWindow, JOB_LIST_FINISH);
+  if ((flags & JOB_VIEW_REFRESH_STORAGE) && c->views.refreshList)
+    c->views.refreshList(c->mainWindow, JOB_LIST_STORAGE);
   if ((flags & JOB_VIEW_PANEL) && c->views.repaintPanel) c->views.repaintPanel(c->mainWindow);
+  if ((flags & JOB_VIEW_COMMANDS) && c->mainWindow && IsWindow(c->mainWindow))
+    SendMessageA(c->mainWindow, WM_COMMAND, IDM_REFRESH_STATE, 0);
 }
 
-void JobViewsPost(AppContext *c, int flags) {
-  if (c && c->mainWindow && IsWindow(c->mainWindow)) PostMessageA(c->mainWindow, WM_JOB_VIEWS, (WPARAM)flags, 0);
+void JobViewsRequest(AppContext *c, int flags) {
+  if (!c || !flags) return;
+  // The first request since the last run posts; later ones ride on it.
+  if (InterlockedOr(&c->viewsPending, flags) != 0) return;
+  if (c->mainWindow && IsWindow(c->mainWindow) && PostMessageA(c->mainWindow, WM_JOB_VIEWS, 0, 0)) return;
+  InterlockedExchange(&c->viewsPending, 0);  // no window to show them
 }
 
 bool HotFolderSub(const AppContext *c, const char *name, char *path) {
-  if (!c || !c->env.hotFolder[0]) return false;
-  const char *hot = c->env.hotFolder;
+  return c && HotFolderSubOf(c->env.hotFolder, name, path);
+}
+
+bool HotFolderSubOf(const char *hot, const char *name, char *path) {
+  if (!hot || !hot[0]) return false;
   const char *end = hot + strlen(hot);
   const char *last = CharPrevA(hot, end);
   const char *separator = last + 1 == end && *last == '\\' ? "" : "\\";

@@ -6,22 +6,29 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "app_context.h"
 #include "job_record.h"
 #include "message_log.h"
 
+class DialogBase;
+
 // The context of the main window, with the window remembered.
 AppContext *RoadContext(HWND mainWindow);
 
 // "%s <FILE: %s, ID: %s>" of the language-converted text, to the message
-// log and the universal log, tagged with the logged-in user's name.
-void JobEventLog(AppContext *c, int level, const char *text, const JobRecord *job);
+// log and the universal log, tagged with the logged-in user's name (user;
+// NULL: the context's, read on the window's thread).
+void JobEventLog(AppContext *c, int level, const char *text, const JobRecord *job, const char *user = NULL);
+// "<site>: <step> <FILE: %s, ID: %s>" to the universal log at LOG_WARN:
+// which step of a run failed, beside the message log's failure line.
+void JobFailureDetail(AppContext *c, const JobRecord *job, const char *site, const char *step);
 // A line of the context's logs with a tag of its own (no job).
 void RoadLog(AppContext *c, int level, const char *tag, const std::string &text);
 // The job-bound context of LogHandlerWithFile; step lines go through it.
-void JobLogContextFill(AppContext *c, const JobRecord *job, LogHandlerContext *log);
+void JobLogContextFill(AppContext *c, const JobRecord *job, LogHandlerContext *log, const char *user = NULL);
 void JobStepLog(LogHandlerContext *log, int level, const char *text);
 
 // ".eps", ".ps", ".ai", ".pdf", ".shf", ".maf", any case: parked while the
@@ -70,14 +77,19 @@ class ImportWait {
   HWND mainWindow_;
   DWORD start_;
   char fileName_[MAX_PATH];
+  std::unique_ptr<DialogBase> dialog_;  // outlives window_
   HWND window_ = NULL;
   bool shown_ = false;
   bool disabledOwner_ = false;
   bool outer_ = false;   // another import's wait runs further out
 };
 
-// The views' work handed to the user-interface thread (JOB_VIEW_* flags).
-void JobViewsPost(AppContext *c, int flags);
+// The views' work (JOB_VIEW_* flags), the one way the road tells the
+// views: a request from any thread posts one WM_JOB_VIEWS to the main
+// window (none while one is on its way: the flags gather), and the
+// window's thread runs them all. Nothing without a main window.
+void JobViewsRequest(AppContext *c, int flags);
+// On the window's thread: the given flags and every gathered one.
 void JobViewsRun(AppContext *c, int flags);
 
 // Has the hot-folder watch post a notice after its relook interval, even
@@ -87,6 +99,8 @@ void HotFolderRelookLater();
 
 // <hot folder>\<name>; false when it would not fit.
 bool HotFolderSub(const AppContext *c, const char *name, char *path);
+// The same of a hot folder given (a worker's settings snapshot).
+bool HotFolderSubOf(const char *hotFolder, const char *name, char *path);
 // Moves source to folder\<name>, or to the first free "<base>_<n><ext>"
 // when the name is taken; the name used into used. false when no move
 // succeeded.

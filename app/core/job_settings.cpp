@@ -9,6 +9,7 @@
 
 #include "app_helpers.h"
 #include "job_folder.h"
+#include "job_state.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "store_values.h"
@@ -23,7 +24,7 @@ struct MachineRollback {
 
 extern "C" int JobMachineFind(const JobRecord *job, const char *printerFolder, MachineEntry *machine) {
   if (!job || !printerFolder || !machine || !job->machine[0]) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MachineList *list = MachineListLoad(printerFolder);
     if (!list) return 0;
     const int found = MachineListFilter(list, MACHINE_KIND_MASK) && MachineListFind(list, job->machine, machine);
@@ -75,7 +76,7 @@ bool Save(MachineRollback *r, MachineEntry *machine) {
 
 extern "C" MachineRollback *MachineRollbackSave(MachineEntry *machine, const char *folder) {
   if (!machine || !folder) return NULL;
-  return NoThrow((MachineRollback *)NULL, [&]() -> MachineRollback * {
+  return NoThrowAt(__func__, (MachineRollback *)NULL, [&]() -> MachineRollback * {
     MachineRollback *r = new MachineRollback;
     StrCopyN(r->folder, sizeof r->folder, folder);
     r->store = jRegsOpen(MACHINE_ROLLBACK_STORE);
@@ -87,7 +88,7 @@ extern "C" MachineRollback *MachineRollbackSave(MachineEntry *machine, const cha
 
 extern "C" int MachineRollbackRestore(MachineRollback *r, MachineEntry *machine) {
   if (!r || !machine) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     if (!MachineOpenSaved(machine)) return 0;
     jPdeviceSetPort(machine, r->device, r->port);
     int saved = 0;
@@ -163,7 +164,7 @@ extern "C" int JobPreRipDrop(JobRecord *job, int clearColorSpace) {
   char folder[JOB_PATH_SIZE];
   const bool hasFolder = JobPreRipFolderPath(job, folder) && GetFileAttributesA(folder) != INVALID_FILE_ATTRIBUTES;
   const int emptied = JobPreRipDiscard(job);
-  job->state = JOB_STATE_IDLE;
+  JobSetState(NULL, job, JOB_STATE_IDLE, JOB_STATE_BY_SETTINGS, "pre-RIP data stale");
   if (clearColorSpace) job->preRip.colorSpace = -1;
   return !hasFolder || emptied ? 1 : 0;
 }

@@ -40,7 +40,7 @@ int Handle(const LogHandlerContext *c, int32_t level, const char *text, bool wit
 
 extern "C" int UnivLogAdd(const UnivLogCode *code, int level, const char *tag, const char *text) {
   if (!code || !tag || !text || level < 0 || level > LOG_RAW) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     if (level == LOG_RAW) return jUnivLogAddStringIndirect(code, NULL, text) ? 1 : 0;
     char entry[MESSAGE_LOG_LINE_MAX + 1];
     Compose(entry, std::string(tag) + "\t" + text);
@@ -51,11 +51,11 @@ extern "C" int UnivLogAdd(const UnivLogCode *code, int level, const char *tag, c
 extern "C" int LogHandler(intptr_t context, int32_t level, const char *text) {
   const LogHandlerContext *c = reinterpret_cast<const LogHandlerContext *>(context);
   if (!c || !text) return 0;
-  return NoThrow(0, [&] { return Handle(c, level, text, false); });
+  return NoThrowAt(__func__, 0, [&] { return Handle(c, level, text, false); });
 }
 
 extern "C" int LogHandlerWithFile(intptr_t context, int32_t level, const char *text) {
   const LogHandlerContext *c = reinterpret_cast<const LogHandlerContext *>(context);
   if (!c || !text) return 0;
-  return NoThrow(0, [&] { return Handle(c, level, text, true); });
+  return NoThrowAt(__func__, 0, [&] { return Handle(c, level, text, true); });
 }

@@ -55,7 +55,7 @@ std::string WholeText(const LogPanelFeed *f) {
 
 extern "C" LogPanelFeed *LogPanelFeedCreate(HWND panel, UINT message, int maxLines) {
   if (maxLines < 1) return NULL;
-  return NoThrow((LogPanelFeed *)NULL, [&] {
+  return NoThrowAt(__func__, (LogPanelFeed *)NULL, [&] {
     LogPanelFeed *f = new LogPanelFeed();
     f->panel = panel;
     f->message = message;
@@ -69,7 +69,7 @@ extern "C" void LogPanelFeedFree(LogPanelFeed *feed) { delete feed; }
 extern "C" int LogPanelFeedAddLine(void *feed, const char *text) {
   LogPanelFeed *f = static_cast<LogPanelFeed *>(feed);
   if (!f || !text) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     bool post;
     {
       std::lock_guard<std::mutex> hold(f->mutex);
@@ -88,7 +88,7 @@ extern "C" int LogPanelFeedAddLine(void *feed, const char *text) {
 extern "C" int LogPanelFeedGetText(void *feed, char *buffer) {
   LogPanelFeed *f = static_cast<LogPanelFeed *>(feed);
   if (!f) return -1;
-  return NoThrow(-1, [&] {
+  return NoThrowAt(__func__, -1, [&] {
     std::lock_guard<std::mutex> hold(f->mutex);
     if (!buffer) {
       f->reported = f->shownBytes;
@@ -107,7 +107,7 @@ extern "C" int LogPanelFeedGetText(void *feed, char *buffer) {
 extern "C" int LogPanelFeedDrain(LogPanelFeed *feed, void *panel, int (*append)(void *panel, const char *line),
                                  int (*replace)(void *panel, const char *text)) {
   if (!feed || !append) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::deque<std::string> lines;
     std::string whole;
     bool resync;

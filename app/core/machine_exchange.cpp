@@ -62,7 +62,7 @@ int Capture(MachineEntry *machine, const std::function<HREGS()> &openStore, cons
 int MachineSendSettings(MachineEntry *machine, const char *device, const char *port, HREGS store,
                         const char *folder, const char *driverDataPath) {
   if (!machine || !device || !port) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     jPdeviceSetPort(machine, device, port);
     if (!store || !IsFolder(folder) || !jPdeviceNotifyParam(machine, store, folder)) return 0;
     SendDriverData(machine, driverDataPath);
@@ -74,5 +74,5 @@ int MachineCaptureSettings(MachineEntry *machine, const std::function<HREGS()> &
                            const char *colattr, const char *driverDataPath, std::string *device,
                            std::string *port) {
   if (!machine || !openStore || !temp || !*temp || !colattr || !device || !port) return 0;
-  return NoThrow(0, [&] { return Capture(machine, openStore, temp, colattr, driverDataPath, device, port); });
+  return NoThrowAt(__func__, 0, [&] { return Capture(machine, openStore, temp, colattr, driverDataPath, device, port); });
 }

@@ -120,12 +120,12 @@ extern "C" void MessageLogFree(MessageLog *log) {
 
 extern "C" int MessageLogAdd(MessageLog *log, const char *tag, const char *text) {
   if (!log || !tag || !text) return 0;
-  return NoThrow(0, [&] { return Add(log, tag, text); });
+  return NoThrowAt(__func__, 0, [&] { return Add(log, tag, text); });
 }
 
 extern "C" int MessageLogRewrite(MessageLog *log) {
   if (!log) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     LogLock lock(log->lock);
     return Rewrite(log);
   });
@@ -133,5 +133,5 @@ extern "C" int MessageLogRewrite(MessageLog *log) {
 
 extern "C" int MessageLogLoad(MessageLog *log) {
   if (!log) return 0;
-  return NoThrow(0, [&] { return Load(log); });
+  return NoThrowAt(__func__, 0, [&] { return Load(log); });
 }

@@ -30,7 +30,7 @@ size_t Find(const std::string &text, char c, size_t from = 0) {
 
 extern "C" int NetLinkParseLine(const char *line, NetLinkEntry *link) {
   if (!line || !link) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::string text = line;
     size_t comment = Find(text, ';');
     if (comment != std::string::npos) text.resize(comment);

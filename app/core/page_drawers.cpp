@@ -200,7 +200,7 @@ extern "C" int DrawLoaderImage(JobRecord *job, PrintDeviceRecord *device, const 
   if (!job || !device || !device->drawingContext || !rect || !PreRipFile(job, path)) return 0;
   if (!jPixorb_IsPathAvailable(path)) return 0;
   FloatRect target = MirroredTarget(job, *rect);
-  return NoThrow(0, [&] { return DrawImageFile(job, device->drawingContext, path, target, nullptr); });
+  return NoThrowAt(__func__, 0, [&] { return DrawImageFile(job, device->drawingContext, path, target, nullptr); });
 }
 
 // The drawing's own box (0, -h, w, 0) placed by the matrix {a, b, c, d, e,
@@ -224,10 +224,10 @@ extern "C" int DrawImbrelImage(JobRecord *job, PrintDeviceRecord *device, const 
 
 extern "C" int DrawShfLayout(JobRecord *job, PrintDeviceRecord *device, const FloatRect *rect) {
   if (!job || !device || !device->drawingContext || !rect) return 0;
-  return NoThrow(0, [&] { return ShfLayout(job, device->drawingContext, *rect); });
+  return NoThrowAt(__func__, 0, [&] { return ShfLayout(job, device->drawingContext, *rect); });
 }
 
 extern "C" int DrawMafLayout(JobRecord *job, PrintDeviceRecord *device, const FloatRect *rect) {
   if (!job || !device || !device->drawingContext || !rect) return 0;
-  return NoThrow(0, [&] { return MafLayout(job, device->drawingContext, *rect); });
+  return NoThrowAt(__func__, 0, [&] { return MafLayout(job, device->drawingContext, *rect); });
 }

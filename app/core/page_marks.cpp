@@ -229,7 +229,7 @@ extern "C" int PrintInfoText(PrintDevice *device, FloatRect *page) {
   if (!PassContext(device) || !device->job || !page) return 0;
   HFONT font = InformationFont();
   if (!font) return 0;
-  int result = NoThrow(0, [&] { return InfoLines(device, page, font); });
+  int result = NoThrowAt(__func__, 0, [&] { return InfoLines(device, page, font); });
   DeleteObject(font);
   return result;
 }

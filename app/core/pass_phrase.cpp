@@ -76,14 +76,14 @@ int Unprotect(const char *text, char *phrase, int size) {
 
 extern "C" int PassPhraseProtect(const char *phrase, char *text, int size) {
   if (!phrase || !text || size < 1) return 0;
-  int ok = NoThrow(0, [&] { return Protect(phrase, text, size); });
+  int ok = NoThrowAt(__func__, 0, [&] { return Protect(phrase, text, size); });
   if (!ok) text[0] = '\0';
   return ok;
 }
 
 extern "C" int PassPhraseUnprotect(const char *text, char *phrase, int size) {
   if (!text || !phrase || size < 1) return 0;
-  int ok = NoThrow(0, [&] { return Unprotect(text, phrase, size); });
+  int ok = NoThrowAt(__func__, 0, [&] { return Unprotect(text, phrase, size); });
   if (!ok) SecureZeroMemory(phrase, (size_t)size);
   return ok;
 }

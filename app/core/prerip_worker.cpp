@@ -16,6 +16,7 @@
 #include "job_list_lock.h"
 #include "job_queue.h"
 #include "job_road_internal.h"
+#include "job_state.h"
 #include "job_workers.h"
 #include "no_throw.h"
 #include "pixorb.h"
@@ -77,7 +78,7 @@ extern "C" int JobRasterize(RasterRequest *request) {
   if (!request || !request->job) return 0;
   JobRecord *job = request->job;
   if (JobHasPreRip(job)) return 1;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     const PrintLayoutParam &l = job->layout;
     const int32_t rotation = l.ROTATE == 1 ? 90 : 0;
     const int32_t mirror = l.ROTATE == 1 && l.REV == 1 ? 1 : 0;
@@ -194,17 +195,19 @@ int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
   AppContext *c = AppContextGet(mainWindow);
   JobRecord *job = c ? JobOfElem(c->runningPreRipJob) : NULL;
   if (!job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     ConversionMutexHold mutex(job);
     *heldMutex = mutex.Held();
-    JobEventLog(c, LOG_INFO, "プレRIP処理を開始します", job);
+    JobWorkerEnv env;
+    JobWorkerEnvTake(c, &env);
+    JobEventLog(c, LOG_INFO, "プレRIP処理を開始します", job, env.user);
     const int result = JobRasterizeWithProgress(mainWindow, job);
     if (result)
-      JobEventLog(c, LOG_INFO, "プレRIP処理が完了しました", job);
+      JobEventLog(c, LOG_INFO, "プレRIP処理が完了しました", job, env.user);
     else if (jPgs_GetStatus() == 0)
-      JobEventLog(c, LOG_INFO, "プレRIP処理を中断しました", job);
+      JobEventLog(c, LOG_INFO, "プレRIP処理を中断しました", job, env.user);
     else
-      JobEventLog(c, LOG_WARN, "プレRIP処理に失敗しました", job);
+      JobEventLog(c, LOG_WARN, "プレRIP処理に失敗しました", job, env.user);
     return result;
   });
 }
@@ -217,7 +220,7 @@ extern "C" int JobPreRip(HWND mainWindow) {
 extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
   AppContext *c = (AppContext *)parameter;
   if (!c) return 1;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     HWND w = c->mainWindow;
     ExtElem *elem = c->runningPreRipJob;
     WorkerProgressStart(w, "プレRIP開始", true);
@@ -230,16 +233,15 @@ extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
     JobListLock lock(c);
     if (JobRecord *job = JobOfElem(elem)) {
       if (status == 0) {
-        job->state = JOB_STATE_IDLE;
+        JobSetState(c, job, JOB_STATE_IDLE, JOB_STATE_BY_PRERIP_WORKER, "cancelled");
         JobQueueAbort(w);
       } else if (done) {
-        job->state = JOB_STATE_PRERIP_DONE;
+        JobSetState(c, job, JOB_STATE_PRERIP_DONE, JOB_STATE_BY_PRERIP_WORKER, "pre-RIP pass done");
         job->selected = 0;
       } else {
-        job->state = JOB_STATE_ERROR;
+        JobSetState(c, job, JOB_STATE_ERROR, JOB_STATE_BY_PRERIP_WORKER, "pre-RIP pass failed");
       }
     }
-    JobViewsPost(c, JOB_VIEW_REDRAW_READY);
     JobListsSaveContext(c);
     if (c->preRipThread) CloseHandle(c->preRipThread);
     c->preRipThread = NULL;

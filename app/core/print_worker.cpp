@@ -18,6 +18,7 @@
 #include "job_print.h"
 #include "job_queue.h"
 #include "job_road_internal.h"
+#include "job_state.h"
 #include "job_workers.h"
 #include "no_throw.h"
 #include "progress.h"
@@ -87,28 +88,50 @@ int OutputPages(PrintDevice *device, PageCallbackTable *table, RectArrays &array
   return 1;
 }
 
-}  // namespace
-
-extern "C" PrintDevice *PrintDeviceOpen(JobRecord *job, const MachineEntry *entry, HWND owner,
-                                        const char *documentName) {
-  if (!job || !entry) return NULL;
-  if (!documentName) documentName = "";
-  return NoThrow<PrintDevice *>(NULL, [&]() -> PrintDevice * {
+// PrintDeviceOpen telling which step failed: *failedStep names it (NULL
+// on success).
+PrintDevice *PrintDeviceOpenStep(JobRecord *job, const MachineEntry *entry, HWND owner, const char *documentName,
+                                 const char **failedStep) {
+  *failedStep = "exception";
+  return NoThrowAt<PrintDevice *>(__func__, NULL, [&]() -> PrintDevice * {
     OpenPrintDevice *d = (OpenPrintDevice *)jMemAlloc(sizeof(OpenPrintDevice));
-    if (!d) return NULL;
+    if (!d) {
+      *failedStep = "no memory for the device record";
+      return NULL;
+    }
     d->machine = *entry;
     d->machine.driverContext = NULL;
     d->machineOpen = jPdeviceLoadMachine(&d->machine) || jPdeviceOpenMachine(&d->machine);
     d->device.job = job;
     if (d->machineOpen) d->device.device = jPdeviceOpen(&d->machine, owner, documentName);
     const int32_t space = JobPreRipRenderSpace(job);
-    if (!d->device.device || !JobSendToMachine(job, d->device.device->machine) || space == 0 ||
-        !jPdeviceSetRendColSpaceEx(d->device.device->machine, space)) {
+    const char *step = NULL;
+    if (!d->machineOpen)
+      step = "the machine could not be loaded or opened";
+    else if (!d->device.device)
+      step = "the device could not be opened";
+    else if (!JobSendToMachine(job, d->device.device->machine))
+      step = "the machine refused the job's settings";
+    else if (space == 0)
+      step = "the job has no render colour space";
+    else if (!jPdeviceSetRendColSpaceEx(d->device.device->machine, space))
+      step = "the device refused the render colour space";
+    *failedStep = step;
+    if (step) {
       PrintDeviceClose(&d->device);
       return NULL;
     }
     return &d->device;
   });
+}
+
+}  // namespace
+
+extern "C" PrintDevice *PrintDeviceOpen(JobRecord *job, const MachineEntry *entry, HWND owner,
+                                        const char *documentName) {
+  if (!job || !entry) return NULL;
+  const char *failedStep = NULL;
+  return PrintDeviceOpenStep(job, entry, owner, documentName ? documentName : "", &failedStep);
 }
 
 extern "C" void PrintDeviceClose(PrintDevice *device) {
@@ -136,7 +159,7 @@ extern "C" int JobPrint(HWND mainWindow) {
   AppContext *c = AppContextGet(mainWindow);
   JobRecord *job = c ? JobOfElem(c->runningPrintJob) : NULL;
   if (!job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     // Held to the end of the pass, the output to the device included:
     // imports park the interpreter's files meanwhile.
     ConversionMutexHold mutex(job);
@@ -146,9 +169,13 @@ extern "C" int JobPrint(HWND mainWindow) {
     arrays.pages = RectArrayCreate(pageCapacity);
     arrays.items = RectArrayCreate(itemCapacity);
     if (!arrays.pages || !arrays.items) return 0;
+    // The settings of this pass, taken once: the environment dialog may
+    // change them while the job prints.
+    JobWorkerEnv env;
+    JobWorkerEnvTake(c, &env);
     LogHandlerContext log;
-    JobLogContextFill(c, job, &log);
-    JobEventLog(c, LOG_INFO, "印刷処理を開始します", job);
+    JobLogContextFill(c, job, &log, env.user);
+    JobEventLog(c, LOG_INFO, "印刷処理を開始します", job, env.user);
 
     int result = 0;
     PrintDevice *device = NULL;
@@ -166,11 +193,17 @@ extern "C" int JobPrint(HWND mainWindow) {
       ready = rasterised != 0;
     }
     MachineEntry entry;
-    if (ready && JobFindMachine(job, c->printerFolder, &entry)) {
+    const char *failedStep = NULL;
+    if (!ready) {
+      // The rasterising step logged its own end.
+    } else if (!JobFindMachine(job, c->printerFolder, &entry)) {
+      failedStep = "the job's machine is not registered";
+    } else {
       char name[64];
-      StrCopyN(name, (int)sizeof name, c->env.spoolerDocNameType == 1 ? job->sourceFile : job->title);
-      device = PrintDeviceOpen(job, &entry, mainWindow, name);
+      StrCopyN(name, (int)sizeof name, env.spoolerDocNameType == 1 ? job->sourceFile : job->title);
+      device = PrintDeviceOpenStep(job, &entry, mainWindow, name, &failedStep);
     }
+    if (failedStep) JobFailureDetail(c, job, "PrintDeviceOpen", failedStep);
     if (device) {
       MachineEntry *machine = device->device->machine;
       const int32_t length = jPdeviceGetSetupText(machine, NULL);
@@ -182,19 +215,25 @@ extern "C" int JobPrint(HWND mainWindow) {
         LogHandlerWithFile((intptr_t)&log, LOG_INFO, line);
       }
       jPdeviceSetLogHandler(machine, LogHandlerWithFile, (intptr_t)&log);
-      if (PrintDeviceSetProgress(device, jPgs_DevStart, jPgs_DevEnd, jPgs_DevGetStatus, jPgs_DevSet, jPgs_DevPeek) &&
-          PrintDeviceSelectDrawer(device) && (table = PageCallbackTableCreate(job)) != NULL)
-        result = OutputPages(device, table, arrays, &log);
+      if (!PrintDeviceSetProgress(device, jPgs_DevStart, jPgs_DevEnd, jPgs_DevGetStatus, jPgs_DevSet,
+                                  jPgs_DevPeek))
+        JobFailureDetail(c, job, "JobPrint", "the device took no progress callbacks");
+      else if (!PrintDeviceSelectDrawer(device))
+        JobFailureDetail(c, job, "JobPrint", "no drawer for the job's layout");
+      else if ((table = PageCallbackTableCreate(job)) == NULL)
+        JobFailureDetail(c, job, "JobPrint", "no page callback table");
+      else if (!(result = OutputPages(device, table, arrays, &log)) && jPgs_GetStatus() != 0)
+        JobFailureDetail(c, job, "JobPrint", "a page was not drawn or not accepted");
     }
     PageCallbackTableFree(table);
     PrintDeviceClose(device);
     if (result) {
-      if (c->env.preRipDiscard) JobPreRipDiscard(job);
-      JobEventLog(c, LOG_INFO, "印刷処理が完了しました", job);
+      if (env.preRipDiscard) JobPreRipDiscard(job);
+      JobEventLog(c, LOG_INFO, "印刷処理が完了しました", job, env.user);
     } else if (jPgs_GetStatus() == 0) {
-      JobEventLog(c, LOG_INFO, "印刷処理を中断しました", job);
+      JobEventLog(c, LOG_INFO, "印刷処理を中断しました", job, env.user);
     } else {
-      JobEventLog(c, LOG_WARN, "印刷処理に失敗しました", job);
+      JobEventLog(c, LOG_WARN, "印刷処理に失敗しました", job, env.user);
     }
     return result;
   });
@@ -203,7 +242,7 @@ extern "C" int JobPrint(HWND mainWindow) {
 extern "C" DWORD WINAPI PrintThreadProc(LPVOID parameter) {
   AppContext *c = (AppContext *)parameter;
   if (!c) return 1;
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     HWND w = c->mainWindow;
     ExtElem *elem = c->runningPrintJob;
     WorkerProgressStart(w, "出力開始", false);
@@ -219,19 +258,18 @@ extern "C" DWORD WINAPI PrintThreadProc(LPVOID parameter) {
       JobList *ready = c->jobLists[JOB_LIST_READY], *finish = c->jobLists[JOB_LIST_FINISH];
       if (jChainelDetachElem(ready, elem->id) >= 0 && jChainelAppendElem(finish, elem) < 1)
         jChainelAppendElem(ready, elem);
-      job->state = JOB_STATE_PRINTED;
+      JobSetState(c, job, JOB_STATE_PRINTED, JOB_STATE_BY_PRINT_WORKER,
+                  status == 0 ? "every page accepted, cancelled after the last" : "every page accepted");
       job->selected = 0;
-      JobViewsPost(c, JOB_VIEW_REFRESH_READY | JOB_VIEW_REFRESH_FINISH | JOB_VIEW_PANEL);
       JobListsSaveContext(c);
       if (status == 0) JobQueueAbort(w);
     } else if (job) {
       if (status == 0) {
-        job->state = JOB_STATE_IDLE;
+        JobSetState(c, job, JOB_STATE_IDLE, JOB_STATE_BY_PRINT_WORKER, "cancelled");
         JobQueueAbort(w);
       } else {
-        job->state = JOB_STATE_ERROR;
+        JobSetState(c, job, JOB_STATE_ERROR, JOB_STATE_BY_PRINT_WORKER, "print pass failed");
       }
-      JobViewsPost(c, JOB_VIEW_REDRAW_READY | JOB_VIEW_PANEL);
     }
     if (c->printThread) CloseHandle(c->printThread);
     c->printThread = NULL;

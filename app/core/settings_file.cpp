@@ -158,7 +158,7 @@ void PruneKept(const char *path) {
 
 extern "C" int SettingsFileCheck(const char *path) {
   if (!path || !*path) return SETTINGS_FILE_UNREADABLE;
-  return NoThrow((int)SETTINGS_FILE_UNREADABLE, [&] { return Check(path); });
+  return NoThrowAt(__func__, (int)SETTINGS_FILE_UNREADABLE, [&] { return Check(path); });
 }
 
 extern "C" int SettingsFileKeepAside(const char *path, char *kept, int keptSize) {
@@ -177,7 +177,7 @@ extern "C" int SettingsFileKeepAside(const char *path, char *kept, int keptSize)
     if (strlen(name) >= MAX_PATH || (int)strlen(name) >= keptSize) return 0;
     if (MoveFileExA(path, name, MOVEFILE_WRITE_THROUGH)) {
       strcpy(kept, name);
-      NoThrowVoid([&] { PruneKept(path); });
+      NoThrowVoidAt(__func__, [&] { PruneKept(path); });
       return 1;
     }
     DWORD e = GetLastError();

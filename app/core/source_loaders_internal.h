@@ -29,7 +29,7 @@ JobLoadFailure FailureOfLayout(int layoutFault);
 // exception (out of memory) reported as JOB_LOAD_OUT_OF_MEMORY.
 template <class F>
 int GuardLoad(F body) {
-  int result = NoThrow(-1, [&] {
+  int result = NoThrowAt(__func__, -1, [&] {
     ClearLoadFailure();
     return body();
   });

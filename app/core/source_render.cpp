@@ -327,13 +327,13 @@ extern "C" void BmpFileImageFree(void *image) { BmpMemFree(image); }
 extern "C" HBITMAP DrawingRenderBitmap(const char *path, SourceInfo *info, HDC dc, int32_t maxWidth,
                                        int32_t maxHeight) {
   if (!path || !dc || maxWidth < 1 || maxHeight < 1) return NULL;
-  return NoThrow((HBITMAP)NULL, [&] { return RenderDrawing(path, info, dc, maxWidth, maxHeight); });
+  return NoThrowAt(__func__, (HBITMAP)NULL, [&] { return RenderDrawing(path, info, dc, maxWidth, maxHeight); });
 }
 
 extern "C" HBITMAP ImageRenderBitmap(SourceInfo *info, HREGS store, HDC dc, const char *path, int32_t maxWidth,
                                      int32_t maxHeight) {
   if (!path || !dc || maxWidth < 1 || maxHeight < 1) return NULL;
-  return NoThrow((HBITMAP)NULL, [&] { return RenderImage(info, store, dc, path, maxWidth, maxHeight); });
+  return NoThrowAt(__func__, (HBITMAP)NULL, [&] { return RenderImage(info, store, dc, path, maxWidth, maxHeight); });
 }
 
 HBITMAP RenderThumbnailSource(const char *path, SourceInfo *info, HDC dc, HREGS store) {

@@ -236,7 +236,7 @@ extern "C" int StorageBackupToFolder(AppContext *context, HWND owner, JobList *l
   if (copied) *copied = 0;
   if (total) *total = 0;
   if (!context || !list || !IsFolder(destination)) return 0;
-  return NoThrow(0, [&] { return BackupToFolder(context, owner, list, destination, selectedOnly, group, copied, total); });
+  return NoThrowAt(__func__, 0, [&] { return BackupToFolder(context, owner, list, destination, selectedOnly, group, copied, total); });
 }
 
 extern "C" int StorageBackupToCloud(AppContext *context, HWND owner, JobList *list, const FtpConnectInfo *ftp,
@@ -244,7 +244,7 @@ extern "C" int StorageBackupToCloud(AppContext *context, HWND owner, JobList *li
   if (uploaded) *uploaded = 0;
   if (total) *total = 0;
   if (!context || !owner || !list || !UsableFtp(ftp) || !name || !IsPlainFileName(name)) return 0;
-  return NoThrow(0, [&] { return BackupToCloud(context, owner, list, ftp, name, selectedOnly, group, uploaded, total); });
+  return NoThrowAt(__func__, 0, [&] { return BackupToCloud(context, owner, list, ftp, name, selectedOnly, group, uploaded, total); });
 }
 
 extern "C" int StorageRestoreFromFolder(AppContext *context, HWND owner, const char *storageFolder, JobList *stored,
@@ -252,7 +252,7 @@ extern "C" int StorageRestoreFromFolder(AppContext *context, HWND owner, const c
   if (restored) *restored = 0;
   if (!context || !stored || !IsFolder(storageFolder) || !IsFolder(source)) return 0;
   if (SameFolder(storageFolder, source)) return 0;
-  return NoThrow(0, [&] { return RestoreFromFolder(owner, storageFolder, stored, source, restored); });
+  return NoThrowAt(__func__, 0, [&] { return RestoreFromFolder(owner, storageFolder, stored, source, restored); });
 }
 
 extern "C" int StorageRestoreFromCloud(AppContext *context, HWND owner, const char *storageFolder, JobList *stored,
@@ -261,7 +261,7 @@ extern "C" int StorageRestoreFromCloud(AppContext *context, HWND owner, const ch
   if (!context || !owner || !stored || !IsFolder(storageFolder) || !UsableFtp(ftp) || !remoteFolder ||
       !*remoteFolder)
     return 0;
-  return NoThrow(0, [&] { return RestoreFromCloud(context, owner, storageFolder, stored, ftp, remoteFolder, restored); });
+  return NoThrowAt(__func__, 0, [&] { return RestoreFromCloud(context, owner, storageFolder, stored, ftp, remoteFolder, restored); });
 }
 
 extern "C" int StorageBackupName(const SYSTEMTIME *t, char *name, int size) {

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 
 #include "base.h"
-#include "scoped_handle.h"
+#include "settings_store.h"
 
 inline void StoreSetNumber(HREGS store, const char *key, int32_t value) {
   char text[16];
@@ -37,8 +37,5 @@ inline bool StoreGetReal(HREGS store, const char *key, float *value) {
   *value = (float)atof(text);
   return true;
 }
-
-// A store closed (never written) when its owner goes.
-using ScopedStore = ScopedBlock<RegsStore, jRegsClose>;
 
 #endif

@@ -32,7 +32,7 @@ int Rebuild(AppContext *c) {
 
 extern "C" int TemplateIdsRebuild(AppContext *context) {
   if (!context || !context->templateIds || !context->templates) return 0;
-  return NoThrow(0, [&] { return Rebuild(context); });
+  return NoThrowAt(__func__, 0, [&] { return Rebuild(context); });
 }
 
 extern "C" int TemplateChoose(AppContext *c, UINT command) {

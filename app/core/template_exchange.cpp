@@ -54,7 +54,7 @@ extern "C" int TemplateFolderIsInside(const ImportTemplate *tmpl, const char *pa
 extern "C" ImportTemplate *TemplateCopyInto(TemplateList *list, const ImportTemplate *source, const char *parent,
                                             const char *title, const char *owner) {
   if (!list || !source || !parent || !title || !owner) return NULL;
-  return NoThrow((ImportTemplate *)NULL, [&]() -> ImportTemplate * {
+  return NoThrowAt(__func__, (ImportTemplate *)NULL, [&]() -> ImportTemplate * {
     ImportTemplate *t = CopyOf(source, parent, title, owner);
     if (!t) return NULL;
     if (!TemplateListInsertSorted(list, t)) {
@@ -67,7 +67,7 @@ extern "C" ImportTemplate *TemplateCopyInto(TemplateList *list, const ImportTemp
 
 extern "C" int TemplateExportTo(ImportTemplate *const *templates, int count, const char *folder) {
   if (!templates || count < 0 || !folder || !jFilesTestFolder(folder)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     TemplateList *exported = TemplateListOpen();
     if (!exported) return 0;
     for (int i = 0; i < count; ++i) {
@@ -90,7 +90,7 @@ extern "C" int TemplateImportFrom(const char *folder, const MachineList *machine
                                   TemplateList *shared, int *loaded) {
   if (loaded) *loaded = 0;
   if (!folder || !machines || !templateFolder || !shared || !jFilesTestFolder(folder)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     TemplateList *found = TemplateListOpen();
     if (!found) return 0;
     TemplateListLoad(found, TablePath(folder).c_str(), folder);

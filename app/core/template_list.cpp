@@ -207,7 +207,7 @@ extern "C" int TemplateListMerge(TemplateList *list, TemplateList *second) {
 extern "C" int TemplateListLoadEx(TemplateList *list, const char *path, const char *folder, LogHandlerFunc log,
                                   intptr_t logContext) {
   if (!list || !path || !*path) return -1;
-  return NoThrow(-1, [&] { return Load(list, path, folder, log, logContext); });
+  return NoThrowAt(__func__, -1, [&] { return Load(list, path, folder, log, logContext); });
 }
 
 extern "C" int TemplateListLoad(TemplateList *list, const char *path, const char *folder) {
@@ -216,7 +216,7 @@ extern "C" int TemplateListLoad(TemplateList *list, const char *path, const char
 
 extern "C" int TemplateListSave(TemplateList *list, const char *path) {
   if (!list || !path || !*path) return 0;
-  return NoThrow(0, [&] { return Save(list, path); });
+  return NoThrowAt(__func__, 0, [&] { return Save(list, path); });
 }
 
 extern "C" int TemplateListChangeOwner(TemplateList *list, const char *oldOwner, const char *newOwner, int *count) {

@@ -40,10 +40,10 @@ int Capture(ImportTemplate *t, MachineEntry *machine) {
 
 extern "C" int TemplateApplyToMachine(const ImportTemplate *tmpl, MachineEntry *machine) {
   if (!tmpl || !machine) return 0;
-  return NoThrow(0, [&] { return Apply(tmpl, machine); });
+  return NoThrowAt(__func__, 0, [&] { return Apply(tmpl, machine); });
 }
 
 extern "C" int TemplateCaptureMachine(ImportTemplate *tmpl, MachineEntry *machine) {
   if (!tmpl || !machine) return 0;
-  return NoThrow(0, [&] { return Capture(tmpl, machine); });
+  return NoThrowAt(__func__, 0, [&] { return Capture(tmpl, machine); });
 }

@@ -137,7 +137,7 @@ extern "C" int TemplateDriverDataPath(const ImportTemplate *tmpl, char *path) {
 extern "C" HREGS TemplatePrinterStoreOpen(const ImportTemplate *tmpl, int empty) {
   char path[TEMPLATE_PATH_SIZE];
   if (!TemplateSettingPath(tmpl, path)) return NULL;
-  return NoThrow((HREGS)NULL, [&]() -> HREGS {
+  return NoThrowAt(__func__, (HREGS)NULL, [&]() -> HREGS {
     ScopedStore store(jRegsOpen(path));
     if (!store) return NULL;
     if (empty) jRegsDeleteDirectory(store.get(), "\\TEMPLATE\\PRINTER");

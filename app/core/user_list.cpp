@@ -187,14 +187,14 @@ extern "C" int32_t UserTableLoadEx(const char *path, UserTable *table, UserLoadR
   memset(report, 0, sizeof *report);
   report->fileState = SETTINGS_FILE_UNREADABLE;
   if (!path || !*path || !Usable(table)) return -1;
-  return NoThrow((int32_t)0, [&] { return Load(path, table, report); });
+  return NoThrowAt(__func__, (int32_t)0, [&] { return Load(path, table, report); });
 }
 
 extern "C" int32_t UserTableLoad(const char *path, UserTable *table) { return UserTableLoadEx(path, table, NULL); }
 
 extern "C" int UserTableSave(const char *path, const UserTable *table) {
   if (!path || !*path || !Usable(table)) return 0;
-  return NoThrow(0, [&] { return Save(path, table); });
+  return NoThrowAt(__func__, 0, [&] { return Save(path, table); });
 }
 
 extern "C" int32_t UserVisibleIds(const UserTable *table, const UserRecord *user, char (*ids)[USER_ID_SIZE]) {

@@ -106,17 +106,17 @@ int UserPasswordIsPlain(const char *pwd) { return strncmp(pwd, kPrefix, sizeof k
 
 extern "C" int UserPasswordSet(UserRecord *record, const char *password) {
   if (!record || !password) return 0;
-  return NoThrow(0, [&] { return Set(record, password); });
+  return NoThrowAt(__func__, 0, [&] { return Set(record, password); });
 }
 
 extern "C" int UserPasswordVerify(const UserRecord *record, const char *password) {
   if (!record || !password) return 0;
-  return NoThrow(0, [&] { return Verify(record, password); });
+  return NoThrowAt(__func__, 0, [&] { return Verify(record, password); });
 }
 
 extern "C" int UserPasswordIsStored(const char *pwd) {
   if (!pwd) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     StoredForm form;
     return Parse(pwd, &form) ? 1 : 0;
   });

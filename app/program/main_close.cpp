@@ -14,6 +14,7 @@
 #include "job_import.h"
 #include "job_commands_ui.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "job_queue.h"
 #include "log_panel.h"
@@ -48,8 +49,10 @@ void MainWindowDrop(HWND window, AppContext *c, HDROP drop) {
 }
 
 void MainWindowClose(HWND window, AppContext *c) {
-  const char *refusal = c->runningPrintJob    ? "印刷中は終了できません。"
-                        : c->runningPreRipJob ? "プレRIP中は終了できません。"
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  const char *refusal = print    ? "印刷中は終了できません。"
+                        : preRip ? "プレRIP中は終了できません。"
                         : jPgs_GetActive()    ? "処理中は終了できません。"
                                               : NULL;
   if (refusal) {

@@ -16,6 +16,7 @@
 #include "companion_commands.h"
 #include "job_import.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_commands_ui.h"
 #include "job_list_view.h"
 #include "job_queue.h"
@@ -32,7 +33,12 @@
 
 namespace {
 
-ExtElem *Running(const AppContext *c, bool print) { return print ? c->runningPrintJob : c->runningPreRipJob; }
+// A running slot, read under the list lock.
+ExtElem *Running(AppContext *c, bool print) {
+  ExtElem *printJob = NULL, *preRipJob = NULL;
+  JobRunningSlots(c, &printJob, &preRipJob);
+  return print ? printJob : preRipJob;
+}
 
 bool SameElem(ExtElem *a, ExtElem *b) { return a && b && strcmp(a->id, b->id) == 0; }
 
@@ -116,9 +122,9 @@ int OpenDocument(HWND window, AppContext *c, const char *path, const char *noPro
 int UserCommand(HWND window, AppContext *c, UINT command) {
   const bool manage = command == IDM_USER_MANAGE;
   const char *refusal = NULL;
-  if (c->runningPreRipJob)
+  if (Running(c, false))
     refusal = manage ? "プレRIP中はユーザー管理画面を開けません。" : "プレRIP中はユーザーを変更できません。";
-  else if (c->runningPrintJob)
+  else if (Running(c, true))
     refusal = manage ? "印刷中はユーザー管理画面を開けません。" : "印刷中はユーザーを変更できません。";
   else if (jPgs_GetActive())
     refusal = manage ? "処理中はユーザー管理画面を開けません。" : "処理中はユーザーを変更できません。";
@@ -189,7 +195,7 @@ int MainWindowRefreshState(HWND window, AppContext *c) {
     rule(command, c->env.showThumbnail != 0, false);
   rule(IDM_USER_MANAGE, c->env.loginUser.level == USER_LEVEL_GENERAL_ADMIN || c->env.loginUser.level == USER_LEVEL_ADMIN,
        false);
-  rule(IDM_ABORT, c->runningPrintJob || c->runningPreRipJob, false);
+  rule(IDM_ABORT, Running(c, true) || Running(c, false), false);
   for (UINT command : {IDM_UP, IDM_DOWN, IDM_TOP, IDM_BOTTOM}) rule(command, selected && count > 1, true);
   rule(IDM_READY, selected && c->currentList != JOB_LIST_READY, true);
   rule(IDM_FINISH, selected && c->currentList != JOB_LIST_FINISH, true);
@@ -375,7 +381,7 @@ extern "C" LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam
       MainWindowPopup(window);
       return 0;
     case WM_COMMAND: {
-      const LRESULT r = NoThrow((LRESULT)0, [&] {
+      const LRESULT r = NoThrowAt(__func__, (LRESULT)0, [&] {
         return MainWindowCommand(window, c, LOWORD(wParam), HIWORD(wParam), lParam);
       });
       return r == -1 ? DefWindowProcA(window, message, wParam, lParam) : r;

@@ -22,6 +22,7 @@
 #include "ui_helpers.h"
 #include "user_dialogs.h"
 #include "varnic.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void CreateStatusBar(HWND window, AppContext *c) {
                           s.autoOutputImages[1], s.autoOutputImages[1], s.autoOutputImages[0], 0x00FFFF, 0);
     DeleteObject(image);
   }
-  SetWindowLongPtrA(bar, GWLP_USERDATA, SetWindowLongPtrA(bar, GWLP_WNDPROC, (LONG_PTR)StatusBarSubclassProc));
+  WindowSubclassSlot(bar, StatusBarSubclassProc, WindowSlot::UserData());
   if (c->env.autoOutput) BmpButtonSetState(c->parts.autoOutputButton, BMPBTN_LATCHED, 1);
   ShowWindow(bar, SW_SHOW);
 }
@@ -247,27 +248,9 @@ void OpenLogs(AppContext *c) {
   }
 }
 
-LRESULT Create(HWND window, AppContext *c) {
-  MainWindowState &s = MainState();
-  s = MainWindowState();
-  c->mainWindow = window;
-  AppContextAttach(window, c);
-  AppContextSetupLanguage(c);
-  EnvSettingsInit(&c->env, c);
-  EnvSettingsLoad(c->settingsPath, &c->env);
-  SetWindowTextA(window, c->caption);
-  if (c->fontD) SendMessageA(window, WM_SETFONT, (WPARAM)c->fontD, 0);
-
-  // Users: the login (or, with no user yet, the registration after the
-  // window shows).
-  const int login = UserStartupLogin(c, window);
-  if (login == USER_START_REFUSED) return -1;
-
-  // Templates.
-  char path[MAX_PATH * 2];
-  snprintf(path, sizeof path, "%s\\%s", c->templateFolder, TEMPLATE_TABLE_FILE);
-  TemplateListLoad(c->templates, path, c->templateFolder);
-
+// The main menu (with the version check), the menu bar, the menu icons,
+// the popup menu and the web-link bar.
+void CreateMenus(HWND window, AppContext *c, MainWindowState &s) {
   // Main menu and the version check.
   s.mainMenu = LoadMenuA(c->instance, AppLangConv("IDR_MENU"));
   MenuIniApply(window, s.mainMenu);
@@ -297,12 +280,17 @@ LRESULT Create(HWND window, AppContext *c) {
     MenuIniApply(window, s.popupMenu);
   }
   // The web-link bar, when Net.add exists.
+  char path[MAX_PATH * 2];
   snprintf(path, sizeof path, "%s\\%s", c->programFolder, NET_LINK_FILE);
   if (c->parts.menuBar && jFilesTestFile(path)) CreateLinkBar(c, path);
+}
 
+// The toolbar's buttons, the list tabs and the toolbar.
+void CreateToolbar(HWND window, AppContext *c, MainWindowState &s) {
   // Toolbar buttons.
   for (int i = 0; i < TOOLBAR_TABLE_COUNT; ++i)
     StrCopyN(ToolbarButtonTable[i].label, TOOLBAR_LABEL_SIZE, AppLangConv(kToolbarLabels[i]));
+  char path[MAX_PATH * 2];
   snprintf(path, sizeof path, "%s\\ini\\tb_list.rgs", c->programFolder);
   if (!ToolbarListLoad(path, ToolbarButtonTable, TOOLBAR_TABLE_COUNT, s.buttons, TOOLBAR_CAPACITY, &s.buttonCount) ||
       s.buttonCount <= 0) {
@@ -325,7 +313,10 @@ LRESULT Create(HWND window, AppContext *c) {
   s.toolbarStrip = LoadStrip(c->instance, "TOOLBAR");
   s.toolbarHotStrip = LoadStrip(c->instance, "TOOLBAR_DW");
   c->parts.toolbar = MainToolbarCreate(window, c);
+}
 
+// The three job list views and the group filter.
+void CreateViews(HWND window, AppContext *c) {
   // The three job list views.
   c->currentList = JOB_LIST_READY;
   JobViewHooksInstall(c);
@@ -345,6 +336,32 @@ LRESULT Create(HWND window, AppContext *c) {
     if (c->fontD) SendMessageA(c->parts.groupFilter, WM_SETFONT, (WPARAM)c->fontD, 0);
     ShowWindow(c->parts.groupFilter, SW_HIDE);
   }
+}
+
+LRESULT Create(HWND window, AppContext *c) {
+  MainWindowState &s = MainState();
+  s = MainWindowState();
+  c->mainWindow = window;
+  AppContextAttach(window, c);
+  AppContextSetupLanguage(c);
+  EnvSettingsInit(&c->env, c);
+  EnvSettingsLoad(c->settingsPath, &c->env);
+  SetWindowTextA(window, c->caption);
+  if (c->fontD) SendMessageA(window, WM_SETFONT, (WPARAM)c->fontD, 0);
+
+  // Users: the login (or, with no user yet, the registration after the
+  // window shows).
+  const int login = UserStartupLogin(c, window);
+  if (login == USER_START_REFUSED) return -1;
+
+  // Templates.
+  char path[MAX_PATH * 2];
+  snprintf(path, sizeof path, "%s\\%s", c->templateFolder, TEMPLATE_TABLE_FILE);
+  TemplateListLoad(c->templates, path, c->templateFolder);
+
+  CreateMenus(window, c, s);
+  CreateToolbar(window, c, s);
+  CreateViews(window, c);
 
   // Status bar, panels and their toggle areas.
   CreateStatusBar(window, c);
@@ -381,7 +398,7 @@ HWND MainToolbarCreate(HWND window, AppContext *c) {
 
 LRESULT MainWindowCreate(HWND window, AppContext *c) {
   if (!c) return -1;
-  return NoThrow((LRESULT)-1, [&] { return Create(window, c); });
+  return NoThrowAt(__func__, (LRESULT)-1, [&] { return Create(window, c); });
 }
 
 extern "C" int MainWindowStartRoad(HWND window) {

@@ -11,6 +11,7 @@
 #include "menu_items.h"
 #include "no_throw.h"
 #include "trnw6.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ const int ToolbarDefaultOrder[TOOLBAR_DEFAULT_COUNT] = {1, 2, 0, 3, 4, 5, 6, 7, 
 extern "C" int MenuIniApply(HWND mainWindow, HMENU menu) {
   AppContext *c = AppContextGet(mainWindow);
   if (!c) return 0;
-  return NoThrow(1, [&] {
+  return NoThrowAt(__func__, 1, [&] {
     char path[MAX_PATH * 2];
     snprintf(path, sizeof path, "%s\\ini\\%s", c->programFolder, kMenuIni);
     if (!menu || !FileExists(path)) return 1;
@@ -82,7 +83,7 @@ extern "C" int MenuIniApply(HWND mainWindow, HMENU menu) {
 
 extern "C" int MenuItemIsDeleted(const char *menuIniPath, const char *text) {
   if (!text || !FileExists(menuIniPath)) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(menuIniPath);
     if (!store) return 0;
     int found = 0;
@@ -99,7 +100,7 @@ extern "C" int MenuItemIsDeleted(const char *menuIniPath, const char *text) {
 extern "C" int ToolbarListLoad(const char *path, const ToolbarButtonEntry *table, int entries, TBBUTTON *buttons,
                                int capacity, int *count) {
   if (!FileExists(path) || !table || entries <= 0 || !buttons || capacity <= 0) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(path);
     if (!store) return 0;
     int n = 0;
@@ -130,7 +131,7 @@ extern "C" int ToolbarListLoad(const char *path, const ToolbarButtonEntry *table
 extern "C" int ToolbarListSave(const char *path, const ToolbarButtonEntry *table, int entries, const TBBUTTON *buttons,
                                int count) {
   if (!path || !*path || !table || entries <= 0 || !buttons || count <= 0) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(path);
     if (!store) return 0;
     jRegsClear(store);
@@ -150,8 +151,6 @@ extern "C" int ToolbarListSave(const char *path, const ToolbarButtonEntry *table
 }
 
 extern "C" LRESULT CALLBACK StatusBarSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetWindowLongPtrA(window, GWLP_USERDATA);
   if (message == WM_COMMAND) PostMessageA(GetParent(window), WM_COMMAND, wParam, lParam);
-  return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
-                  : DefWindowProcA(window, message, wParam, lParam);
+  return WindowSubclassSlotNext(window, WindowSlot::UserData(), message, wParam, lParam);
 }

@@ -18,6 +18,7 @@
 #include "ui_helpers.h"
 #include "user_dialogs.h"
 #include "varnic.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ extern "C" int AutoExecCommand(const char *fullPath, char *application, int appl
 
 extern "C" int AutoExecListRun(const char *listPath, const char *folder) {
   if (!listPath || !folder || GetFileAttributesA(listPath) == INVALID_FILE_ATTRIBUTES) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     HREGS store = jRegsOpen(listPath);
     if (!store) return 0;
     std::vector<std::string> values;
@@ -139,15 +140,16 @@ extern "C" int AutoExecListRun(const char *listPath, const char *folder) {
 }
 
 extern "C" ATOM MainWindowRegisterClass(HINSTANCE instance) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainWndProc;
-  wc.hInstance = instance;
-  wc.hIcon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 32, 32, 0);
-  wc.hIconSm = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 16, 16, 0);
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.lpszClassName = MAIN_WINDOW_CLASS;
-  return RegisterClassExA(&wc);
+  WindowClassInfo wc;
+  wc.name = MAIN_WINDOW_CLASS;
+  wc.proc = MainWndProc;
+  wc.style = 0;
+  wc.icon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 32, 32, 0);
+  wc.smallIcon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 16, 16, 0);
+  if (!WindowRegisterClass(instance, wc)) return 0;
+  WNDCLASSEXA known = {};
+  known.cbSize = sizeof known;
+  return (ATOM)GetClassInfoExA(instance, MAIN_WINDOW_CLASS, &known);
 }
 
 namespace {
@@ -194,6 +196,7 @@ int Run(HINSTANCE instance, int showCommand) {
   if (!MainWindowRegisterClass(instance)) return 0;
   AppContext *c = AppContextCreate(instance, MAIN_WINDOW_TITLE);
   if (!c) return 0;
+  AppContextReportFailures(c);
   char list[MAX_PATH * 2];
   snprintf(list, sizeof list, "%s\\ini\\autoexec.rgs", c->programFolder);
   AutoExecListRun(list, c->programFolder);
@@ -245,5 +248,5 @@ int Run(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 extern "C" int Trnw6Run(HINSTANCE instance, int showCommand) {
-  return NoThrow(0, [&] { return Run(instance, showCommand); });
+  return NoThrowAt(__func__, 0, [&] { return Run(instance, showCommand); });
 }

@@ -9,7 +9,7 @@
 #include "varnic.h"
 
 int ToolbarEditCommand(HWND window, AppContext *c) {
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MainWindowState &s = MainState();
     TBBUTTON entries[TOOLBAR_TABLE_COUNT];
     const char *labels[TOOLBAR_TABLE_COUNT];

@@ -13,6 +13,7 @@
 #include "companion.h"
 #include "job_commands_ui.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "no_throw.h"
 #include "output_machines.h"
@@ -70,8 +71,10 @@ bool HasExtension(const char *name, const char *extension) {
 int Nesting(HWND window, AppContext *c) {
   ExtElem *first = JobListGetFirstSelected(window, c->currentList);
   if (!first) return 0;
-  if (first == c->runningPrintJob) return Error(window, c, "印刷中のジョブはネスティングの対象にできません。");
-  if (first == c->runningPreRipJob) return Error(window, c, "プレRIP中のジョブはネスティングの対象にできません。");
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  if (first == print) return Error(window, c, "印刷中のジョブはネスティングの対象にできません。");
+  if (first == preRip) return Error(window, c, "プレRIP中のジョブはネスティングの対象にできません。");
   if (c->parts.listViews[c->currentList]) JobListViewSyncMarks(c->parts.listViews[c->currentList]);
   NestingPlan plan;
   if (!NestingPrepare(c, c->jobLists[c->currentList], &plan)) return 0;
@@ -191,32 +194,34 @@ extern "C" int CompanionRunAndWait(HWND mainWindow, const char *application, con
 
 extern "C" int NestingCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return Nesting(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return Nesting(mainWindow, c); });
 }
 
 extern "C" int CalibrationCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  if (c->runningPrintJob) {
+  ExtElem *print = NULL;
+  JobRunningSlots(c, &print, NULL);
+  if (print) {
     CommandMessage(mainWindow, c, AppLangConv("印刷中はプリンタキャリブレーションを起動できません。"),
                      AppLangConv("警告"), MB_OK | MB_ICONINFORMATION);
     return 0;
   }
-  return NoThrow(0, [&] { return RunAndWait(mainWindow, COMPANION_BRINDAK, c, NULL); });
+  return NoThrowAt(__func__, 0, [&] { return RunAndWait(mainWindow, COMPANION_BRINDAK, c, NULL); });
 }
 
 extern "C" int DeviceManagerCommand(HWND mainWindow, AppContext *c, int fromStart) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return DeviceManager(mainWindow, c, fromStart); });
+  return NoThrowAt(__func__, 0, [&] { return DeviceManager(mainWindow, c, fromStart); });
 }
 
 extern "C" int SeparationCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return Separation(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return Separation(mainWindow, c); });
 }
 
 extern "C" int SupportPageCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return SupportPage(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return SupportPage(mainWindow, c); });
 }
 
 extern "C" int ResetLinkCommand(HWND mainWindow, AppContext *c, int afterUpdate) {

@@ -11,9 +11,9 @@ namespace {
 
 DialogPlace gPresetPlace;  // user-interface thread only
 
-class PresetBox : public ModalDialog {
+class PresetBox : public DialogBase {
  public:
-  PresetBox(DevicePresetRecord *r, MachineList *machines) : ModalDialog(&gPresetPlace, 1), r_(r), machines_(machines) {}
+  PresetBox(DevicePresetRecord *r, MachineList *machines) : DialogBase(&gPresetPlace, 1), r_(r), machines_(machines) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("デバイスプリセット管理"), 240, 64);
@@ -66,14 +66,14 @@ class PresetBox : public ModalDialog {
 
 extern "C" int DevicePresetDialog(HINSTANCE, HWND owner, DevicePresetRecord *record) {
   if (!owner || !record || !record->context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MachineList *machines = FilteredMachines(record->context);
     if (!machines || machines->count < 1) {
       MachineListFree(machines);
       return 0;
     }
     PresetBox d(record, machines);
-    const INT_PTR result = d.Run(owner, PresetBox::Template());
+    const INT_PTR result = d.RunModal(owner, PresetBox::Template());
     MachineListFree(machines);
     return result == 1 ? 1 : 0;
   });
@@ -81,7 +81,7 @@ extern "C" int DevicePresetDialog(HINSTANCE, HWND owner, DevicePresetRecord *rec
 
 extern "C" int DevicePresetCommand(AppContext *c, HWND main) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     DevicePresetRecord record = {};
     record.context = c;
     StrCopyN(record.machine, sizeof record.machine, c->env.machine);

@@ -1,13 +1,16 @@
-// What the print server's dialogs share: the modal dialog base (its state
-// on the window, OK and Cancel, where it opens), the message boxes in the
-// running language, and edit texts read and wiped.
+// What the print server's dialogs share besides the dialog base: the
+// template pieces, the message boxes in the running language, and edit
+// texts read and wiped.
 #ifndef DIALOG_COMMON_H
 #define DIALOG_COMMON_H
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "dialog_template.h"
 #include "app_context.h"
 #include "message_log.h"
@@ -22,41 +25,25 @@ void LabelledEdit(DialogTemplate &t, WORD id, const char *label, short y, short 
 // The default button and Cancel, 56 x 14 each, the pair ending at right.
 void ButtonPair(DialogTemplate &t, short right, short y, const char *ok, const char *cancel);
 
-// Where a dialog opens: centred on the desktop the first time, then where
-// it was last closed, remembered for the run.
-struct DialogPlace {
-  bool known = false;
-  POINT at = {0, 0};
-};
-
-// A modal dialog of an in-memory template. The object is the dialog's
-// state for its run; OK calls OnOk (which ends the dialog with Close when
-// the entries hold), Cancel and Esc end it with the cancel result.
-class ModalDialog {
+// A child dialog that is part of a window (a panel, a bar, a page, a
+// pane): modeless, placed by its parent; Enter and Esc are no commands
+// for it. Opened through Open, the window owns the object and frees it
+// when it is gone; otherwise its owner keeps it beyond the window.
+class PanelDialog : public DialogBase {
  public:
-  virtual ~ModalDialog() = default;
-  // The dialog's result; -1 when it could not be shown.
-  INT_PTR Run(HWND owner, const DialogTemplate &t);
+  // The window, or NULL (the object is then freed).
+  static HWND Open(std::unique_ptr<PanelDialog> panel, HWND parent, const DialogTemplate &t);
 
  protected:
-  // place NULL: centred at every opening.
-  ModalDialog(DialogPlace *place, INT_PTR cancelResult) : place_(place), cancelResult_(cancelResult) {}
-  // The WM_INITDIALOG result: FALSE when it set the focus itself.
-  virtual BOOL OnInit(HWND dialog) = 0;
-  virtual void OnOk(HWND dialog) = 0;
-  // Any other command; true when handled.
-  virtual bool OnCommand(HWND, WORD /*id*/, WORD /*code*/) { return false; }
-  // A notification of a control; true when handled.
-  virtual bool OnNotify(HWND, const NMHDR *) { return false; }
-  // Any other message (WM_APP and up); true when handled.
-  virtual bool OnMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
-  // Ends the run with result, its place remembered.
-  void Close(HWND dialog, INT_PTR result);
+  PanelDialog() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  void OnFinal() override {
+    if (owned_) delete this;
+  }
 
  private:
-  static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  DialogPlace *place_;
-  INT_PTR cancelResult_;
+  bool owned_ = false;
 };
 
 // Dialogs and message boxes in between take the main window's design.
@@ -78,9 +65,6 @@ LogHandlerContext UserLogContext(const AppContext *c);
 
 // A message box whose text and caption pass through the language table.
 int Notice(HWND owner, const char *text, const char *caption, UINT type);
-
-// The control's text cut to size - 1 bytes, never splitting a character.
-std::string ItemText(HWND dialog, int id, int size);
 
 // A password read from its edit; its buffer is wiped when it goes.
 class PasswordText {

@@ -17,11 +17,13 @@
 #include "connect_file.h"
 #include "folder_browse.h"
 #include "import_template.h"
+#include "job_list_lock.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "settings_dialogs_internal.h"
 #include "template_dialogs_internal.h"
 #include "ui_helpers.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -51,17 +53,15 @@ void Show(HWND window, bool show) { ShowWindow(window, show ? SW_SHOW : SW_HIDE)
 // (commit); its hidden button 1 takes the focus before it commits, so the
 // edit that had it is read as it left it.
 
-class EnvPage {
+class EnvPage : public DialogBase {
  public:
-  explicit EnvPage(EnvState *state) : s_(state) {}
-  virtual ~EnvPage() = default;
+  explicit EnvPage(EnvState *state) : DialogBase(nullptr, 0, kDialogAsTemplate), s_(state) {}
   virtual DialogTemplate Template() const = 0;
 
   HWND Create(HWND frame) {
     DialogTemplate t = Template();
     t.Item(IDOK, DIALOG_BUTTON, BS_PUSHBUTTON, 0, 0, 1, 1, "");
-    HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(frame, GWLP_HINSTANCE);
-    return CreateDialogIndirectParamA(instance, t.Get(), frame, Proc, (LPARAM)this);
+    return CreateModeless(frame, t);
   }
 
  protected:
@@ -78,31 +78,26 @@ class EnvPage {
   EnvState *s_;
 
  private:
-  static INT_PTR CALLBACK Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrA(page, DWLP_USER, lParam);
-    EnvPage *p = (EnvPage *)GetWindowLongPtrA(page, DWLP_USER);
-    if (!p) return FALSE;
-    if (message == WM_INITDIALOG) {
-      ShowWindow(GetDlgItem(page, IDOK), SW_HIDE);
-      NoThrowVoid([&] { p->Init(page); });
-      return FALSE;
+  BOOL OnInit(HWND page) override {
+    ShowWindow(GetDlgItem(page, IDOK), SW_HIDE);
+    Init(page);
+    return FALSE;
+  }
+  // IDOK from the frame: commit. The page never closes itself.
+  void OnOk(HWND page) override {
+    SetFocus(GetDlgItem(page, IDOK));
+    Commit(page);
+  }
+  // Id 2 is a button of the cloud page, not Cancel.
+  void OnCancel(HWND page) override { Command(page, IDCANCEL, BN_CLICKED); }
+  bool OnCommand(HWND page, WORD id, WORD code) override {
+    if (id == IDC_ENV_VALIDATE) {
+      SetDialogResult(page, Validate(page) ? 1 : 0);
+      return true;
     }
-    if (message != WM_COMMAND) return FALSE;
-    const WORD id = LOWORD(wParam), code = HIWORD(wParam);
-    if (id == IDC_ENV_VALIDATE && !lParam) {
-      const bool ok = NoThrow(false, [&] { return p->Validate(page); });
-      SetWindowLongPtrA(page, DWLP_MSGRESULT, ok ? 1 : 0);
-      return TRUE;
-    }
-    if (id == IDOK && !lParam) {
-      SetFocus(GetDlgItem(page, IDOK));
-      NoThrowVoid([&] { p->Commit(page); });
-      return TRUE;
-    }
-    return NoThrow(false, [&] { return p->Command(page, id, code); }) ? TRUE : FALSE;
+    return Command(page, id, code);
   }
 };
-
 
 bool FolderHoldsFile(const char *folder) {
   int files = 0;
@@ -149,11 +144,11 @@ class ImportPage : public EnvPage {
       SendMessageA(combo, CB_SETITEMDATA, item, i);
       if (strcmp(machines_->entries[i].machineName, env().machine) == 0) SendMessageA(combo, CB_SETCURSEL, item, 0);
     }
-    SetTicked(p, IDC_ENV_MIRROR, env().newJobMirror);
-    SetTicked(p, IDC_ENV_AUTO_ROTATE, env().sheetAutoRotate);
-    SetTicked(p, IDC_ENV_AUTO_CENTRE, env().sheetAutoCentre);
-    SetTicked(p, IDC_ENV_SETTINGS_LOCK, env().importSettingsLock);
-    SetTicked(p, IDC_ENV_AUTO_OUTPUT, env().autoOutput);
+    CheckSet(p, IDC_ENV_MIRROR, env().newJobMirror);
+    CheckSet(p, IDC_ENV_AUTO_ROTATE, env().sheetAutoRotate);
+    CheckSet(p, IDC_ENV_AUTO_CENTRE, env().sheetAutoCentre);
+    CheckSet(p, IDC_ENV_SETTINGS_LOCK, env().importSettingsLock);
+    CheckSet(p, IDC_ENV_AUTO_OUTPUT, env().autoOutput);
     ShowWindow(GetDlgItem(p, IDC_ENV_SETTINGS_LOCK), SW_HIDE);
     SendDlgItemMessageA(p, IDC_ENV_HOTDIR, EM_LIMITTEXT, sizeof env().hotFolder - 1, 0);
     SetDlgItemTextA(p, IDC_ENV_HOTDIR, env().hotFolder);
@@ -207,7 +202,7 @@ class ImportPage : public EnvPage {
   }
 
   bool Validate(HWND p) override {
-    std::string folder = ItemText(p, IDC_ENV_HOTDIR, sizeof env().hotFolder);
+    std::string folder = FieldString(p, IDC_ENV_HOTDIR, sizeof env().hotFolder);
     StrCopyN(env().hotFolder, sizeof env().hotFolder, folder.c_str());
     const DWORD a = GetFileAttributesA(env().hotFolder);
     const char *problem = NULL;
@@ -225,11 +220,11 @@ class ImportPage : public EnvPage {
 
   void Commit(HWND p) override {
     // A control this page's language does not offer keeps its setting.
-    ReadTicked(p, IDC_ENV_AUTO_OUTPUT, &env().autoOutput);
-    ReadTicked(p, IDC_ENV_MIRROR, &env().newJobMirror);
-    ReadTicked(p, IDC_ENV_SETTINGS_LOCK, &env().importSettingsLock);
-    ReadTicked(p, IDC_ENV_AUTO_CENTRE, &env().sheetAutoCentre);
-    ReadTicked(p, IDC_ENV_AUTO_ROTATE, &env().sheetAutoRotate);
+    CheckRead(p, IDC_ENV_AUTO_OUTPUT, &env().autoOutput);
+    CheckRead(p, IDC_ENV_MIRROR, &env().newJobMirror);
+    CheckRead(p, IDC_ENV_SETTINGS_LOCK, &env().importSettingsLock);
+    CheckRead(p, IDC_ENV_AUTO_CENTRE, &env().sheetAutoCentre);
+    CheckRead(p, IDC_ENV_AUTO_ROTATE, &env().sheetAutoRotate);
     std::string name = ComboSelectedText(GetDlgItem(p, IDC_ENV_MACHINE));
     if (!name.empty()) StrCopyN(env().machine, sizeof env().machine, name.c_str());
     KeepEnvironmentTemplate();
@@ -330,18 +325,18 @@ class ImagePage : public EnvPage {
  private:
   static const int32_t kLow = 5, kHigh = 5000;
   void Init(HWND p) override {
-    SetDlgItemInt(p, IDC_ENV_RESOLUTION_X, (UINT)env().resolutionX, FALSE);
-    SetDlgItemInt(p, IDC_ENV_RESOLUTION_Y, (UINT)env().resolutionY, FALSE);
+    FieldSetInt(p, IDC_ENV_RESOLUTION_X, env().resolutionX);
+    FieldSetInt(p, IDC_ENV_RESOLUTION_Y, env().resolutionY);
   }
   bool Command(HWND p, WORD id, WORD code) override {
     if (code != EN_KILLFOCUS) return false;
-    if (id == IDC_ENV_RESOLUTION_X) env().resolutionX = ClampedNumber(p, id, kLow, kHigh);
-    if (id == IDC_ENV_RESOLUTION_Y) env().resolutionY = ClampedNumber(p, id, kLow, kHigh);
+    if (id == IDC_ENV_RESOLUTION_X) env().resolutionX = FieldUnsigned(p, id, kLow, kHigh);
+    if (id == IDC_ENV_RESOLUTION_Y) env().resolutionY = FieldUnsigned(p, id, kLow, kHigh);
     return true;
   }
   void Commit(HWND p) override {
-    env().resolutionX = ClampedNumber(p, IDC_ENV_RESOLUTION_X, kLow, kHigh);
-    env().resolutionY = ClampedNumber(p, IDC_ENV_RESOLUTION_Y, kLow, kHigh);
+    env().resolutionX = FieldUnsigned(p, IDC_ENV_RESOLUTION_X, kLow, kHigh);
+    env().resolutionY = FieldUnsigned(p, IDC_ENV_RESOLUTION_Y, kLow, kHigh);
   }
 };
 
@@ -411,18 +406,18 @@ class JobPage : public EnvPage {
 
  private:
   void Init(HWND p) override {
-    SetTicked(p, IDC_ENV_PRERIP_DISCARD, env().preRipDiscard);
-    SetTicked(p, IDC_ENV_PRERIP_COPY, env().preRipCopy);
-    SetTicked(p, IDC_ENV_PRERIP_BACKUP, env().preRipBackup);
-    SetTicked(p, IDC_ENV_DOCNAME_TITLE, env().spoolerDocNameType == 0);
-    SetTicked(p, IDC_ENV_DOCNAME_FILE, env().spoolerDocNameType == 1);
+    CheckSet(p, IDC_ENV_PRERIP_DISCARD, env().preRipDiscard);
+    CheckSet(p, IDC_ENV_PRERIP_COPY, env().preRipCopy);
+    CheckSet(p, IDC_ENV_PRERIP_BACKUP, env().preRipBackup);
+    CheckSet(p, IDC_ENV_DOCNAME_TITLE, env().spoolerDocNameType == 0);
+    CheckSet(p, IDC_ENV_DOCNAME_FILE, env().spoolerDocNameType == 1);
   }
   void Commit(HWND p) override {
-    ReadTicked(p, IDC_ENV_PRERIP_DISCARD, &env().preRipDiscard);
-    ReadTicked(p, IDC_ENV_PRERIP_COPY, &env().preRipCopy);
-    ReadTicked(p, IDC_ENV_PRERIP_BACKUP, &env().preRipBackup);
-    if (Ticked(p, IDC_ENV_DOCNAME_TITLE)) env().spoolerDocNameType = 0;
-    if (Ticked(p, IDC_ENV_DOCNAME_FILE)) env().spoolerDocNameType = 1;
+    CheckRead(p, IDC_ENV_PRERIP_DISCARD, &env().preRipDiscard);
+    CheckRead(p, IDC_ENV_PRERIP_COPY, &env().preRipCopy);
+    CheckRead(p, IDC_ENV_PRERIP_BACKUP, &env().preRipBackup);
+    if (CheckGet(p, IDC_ENV_DOCNAME_TITLE)) env().spoolerDocNameType = 0;
+    if (CheckGet(p, IDC_ENV_DOCNAME_FILE)) env().spoolerDocNameType = 1;
   }
 };
 
@@ -493,8 +488,8 @@ class FtpPage : public EnvPage {
   void Commit(HWND p) override {
     FtpConnectInfo &f = env().ftp;
     if (f.locked) return;
-    StrCopyN(f.host, sizeof f.host, ItemText(p, IDC_ENV_FTP_HOST, sizeof f.host).c_str());
-    StrCopyN(f.account, sizeof f.account, ItemText(p, IDC_ENV_FTP_ACCOUNT, sizeof f.account).c_str());
+    StrCopyN(f.host, sizeof f.host, FieldString(p, IDC_ENV_FTP_HOST, sizeof f.host).c_str());
+    StrCopyN(f.account, sizeof f.account, FieldString(p, IDC_ENV_FTP_ACCOUNT, sizeof f.account).c_str());
     PasswordText phrase(p, IDC_ENV_FTP_PHRASE);
     StrCopyN(f.phrase, sizeof f.phrase, phrase.get());
   }
@@ -506,97 +501,85 @@ class FtpPage : public EnvPage {
 // ---------------------------------------------------------------------
 // The frame
 
-EnvState *StateOf(HWND frame) { return (EnvState *)GetPropA(frame, kStateProperty); }
-
 void ShowTab(EnvState *s, int tab) {
   s->tab = tab;
   for (int i = 0; i < kPageSlots; ++i)
     if (s->pages[i]) Show(s->pages[i], i == tab);
 }
 
-void Remember(HWND frame) {
-  RECT r;
-  if (!GetWindowRect(frame, &r)) return;
-  gEnvPlace.at = {r.left, r.top};
-  gEnvPlace.known = true;
-}
+// The frame: the tab control over the pages, OK and Cancel. Its state
+// record hangs on it as ENV_CTRL while it is open.
+class EnvFrame : public DialogBase {
+ public:
+  explicit EnvFrame(EnvState *s) : DialogBase(&gEnvPlace, 0), s_(s) {}
 
-void FrameInit(HWND frame, EnvState *s) {
-  SetPropA(frame, kStateProperty, s);
-  if (s->work.urgeNewSetup == 2) EnableWindow(GetDlgItem(frame, IDCANCEL), FALSE);
-  HWND tabs = GetDlgItem(frame, IDC_ENV_TABS);
-  const char *const names[] = {"取込", "プロファイル", "画像", "RIP", "ジョブ", "クラウド"};
-  s->pageObjects[0].reset(new ImportPage(s));
-  s->pageObjects[1].reset(new ProfilePage(s));
-  s->pageObjects[2].reset(new ImagePage(s));
-  s->pageObjects[3].reset(new RipPage(s));
-  s->pageObjects[4].reset(new JobPage(s));
-  s->pageObjects[5].reset(new FtpPage(s));
-  for (int i = 0; i < 6; ++i) {
-    TCITEMA item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = (char *)AppLangConv(names[i]);
-    SendMessageA(tabs, TCM_INSERTITEMA, i, (LPARAM)&item);
-    s->pages[i] = s->pageObjects[i]->Create(frame);
-  }
-  RECT area;
-  GetWindowRect(tabs, &area);
-  MapWindowPoints(NULL, frame, (POINT *)&area, 2);
-  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, (LPARAM)&area);
-  for (HWND page : s->pages)
-    if (page)
-      SetWindowPos(page, tabs, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                   SWP_NOREDRAW | SWP_NOACTIVATE);
-  SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
-  ShowTab(s, 0);
-  if (gEnvPlace.known)
-    SetWindowPos(frame, NULL, gEnvPlace.at.x, gEnvPlace.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  else
-    WindowCenterOnDesktop(frame, NULL);
-}
-
-void FrameOk(HWND frame, EnvState *s) {
-  if (s->pages[0] && !SendMessageA(s->pages[0], WM_COMMAND, IDC_ENV_VALIDATE, 0)) return;
-  for (HWND page : s->pages)
-    if (page) SendMessageA(page, WM_COMMAND, IDOK, 0);
-  *s->caller = s->work;
-  Remember(frame);
-  EndDialog(frame, 1);
-}
-
-INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    NoThrowVoid([&] { FrameInit(frame, (EnvState *)lParam); });
+ private:
+  BOOL OnInit(HWND frame) override {
+    WindowStateSet(frame, WindowSlot::Property(kStateProperty), s_);
+    if (s_->work.urgeNewSetup == 2) EnableWindow(GetDlgItem(frame, IDCANCEL), FALSE);
+    CreatePages(frame);
     return TRUE;
   }
-  EnvState *s = StateOf(frame);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_NOTIFY: {
-      const NMHDR *h = (const NMHDR *)lParam;
-      if (h->idFrom != IDC_ENV_TABS || h->code != TCN_SELCHANGE) return FALSE;
-      ShowTab(s, (int)SendMessageA(h->hwndFrom, TCM_GETCURSEL, 0, 0));
-      return TRUE;
+
+  void CreatePages(HWND frame) {
+    HWND tabs = GetDlgItem(frame, IDC_ENV_TABS);
+    const char *const names[] = {"取込", "プロファイル", "画像", "RIP", "ジョブ", "クラウド"};
+    s_->pageObjects[0].reset(new ImportPage(s_));
+    s_->pageObjects[1].reset(new ProfilePage(s_));
+    s_->pageObjects[2].reset(new ImagePage(s_));
+    s_->pageObjects[3].reset(new RipPage(s_));
+    s_->pageObjects[4].reset(new JobPage(s_));
+    s_->pageObjects[5].reset(new FtpPage(s_));
+    for (int i = 0; i < 6; ++i) {
+      TCITEMA item = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = (char *)AppLangConv(names[i]);
+      SendMessageA(tabs, TCM_INSERTITEMA, i, (LPARAM)&item);
+      s_->pages[i] = s_->pageObjects[i]->Create(frame);
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        NoThrowVoid([&] { FrameOk(frame, s); });
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        if (IsWindowEnabled(GetDlgItem(frame, IDCANCEL))) {
-          Remember(frame);
-          EndDialog(frame, 0);
-        }
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      RemovePropA(frame, kStateProperty);
-      return FALSE;
+    RECT area;
+    GetWindowRect(tabs, &area);
+    MapWindowPoints(NULL, frame, (POINT *)&area, 2);
+    SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, (LPARAM)&area);
+    for (HWND page : s_->pages)
+      if (page)
+        SetWindowPos(page, tabs, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOREDRAW | SWP_NOACTIVATE);
+    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    ShowTab(s_, 0);
   }
-  return FALSE;
-}
+
+  void OnOk(HWND frame) override {
+    if (s_->pages[0] && !SendMessageA(s_->pages[0], WM_COMMAND, IDC_ENV_VALIDATE, 0)) return;
+    for (HWND page : s_->pages)
+      if (page) SendMessageA(page, WM_COMMAND, IDOK, 0);
+    // The context's own settings are written under its list lock: a worker
+    // takes its values from them under the same lock.
+    if (s_->context && s_->caller == &s_->context->env)
+      AppEnvStore(s_->context, &s_->work);
+    else
+      *s_->caller = s_->work;
+    Close(frame, 1);
+  }
+
+  // Cancel only while its button is enabled (not before the first setup).
+  void OnCancel(HWND frame) override {
+    if (IsWindowEnabled(GetDlgItem(frame, IDCANCEL))) Close(frame, 0);
+  }
+
+  bool OnNotify(HWND, const NMHDR *h) override {
+    if (h->idFrom != IDC_ENV_TABS || h->code != TCN_SELCHANGE) return false;
+    ShowTab(s_, (int)SendMessageA(h->hwndFrom, TCM_GETCURSEL, 0, 0));
+    return true;
+  }
+
+  bool OnMessage(HWND frame, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message == WM_DESTROY) WindowStateTake(frame, WindowSlot::Property(kStateProperty));
+    return false;
+  }
+
+  EnvState *s_;
+};
 
 DialogTemplate FrameTemplate() {
   DialogTemplate t(AppLangConv("環境設定"), 300, 200);
@@ -609,14 +592,13 @@ DialogTemplate FrameTemplate() {
 
 extern "C" int EnvSetupDialog(HWND owner, AppContext *context, EnvSettings *settings) {
   if (!context || !settings) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::unique_ptr<EnvState> s(new EnvState());
     s->context = context;
     s->work = *settings;
     s->caller = settings;
-    DialogTemplate t = FrameTemplate();
-    HINSTANCE instance = owner ? (HINSTANCE)GetWindowLongPtrA(owner, GWLP_HINSTANCE) : GetModuleHandleA(NULL);
-    const INT_PTR result = DialogBoxIndirectParamA(instance, t.Get(), owner, FrameProc, (LPARAM)s.get());
+    EnvFrame frame(s.get());
+    const INT_PTR result = frame.RunModal(owner, FrameTemplate());
     SecureZeroMemory(&s->work.ftp, sizeof s->work.ftp);
     return result == 1 ? 1 : 0;
   });

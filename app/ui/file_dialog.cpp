@@ -12,6 +12,7 @@
 #include <commdlg.h>
 
 #include "app_helpers.h"
+#include "dialog_fields.h"
 #include "dialog_template.h"
 #include "file_dialog.h"
 #include "file_thumbnail.h"
@@ -70,7 +71,7 @@ void RepaintThumbnail(HWND hook) {
 
 void PreviewSwitched(HWND hook) {
   FileThumbnailState *s = FileThumbnailGlobal();
-  s->preview = IsDlgButtonChecked(hook, IDC_FILEOPEN_PREVIEW) == BST_CHECKED ? 1 : 0;
+  s->preview = CheckGet(hook, IDC_FILEOPEN_PREVIEW) ? 1 : 0;
   gPreviewRemembered = s->preview;
   FileThumbnailMake();
   SendMessageA(hook, WM_COMMAND, IDC_FILEOPEN_REPAINT, 0);
@@ -85,7 +86,7 @@ UINT_PTR CALLBACK FileOpenHookProc(HWND hook, UINT message, WPARAM wParam, LPARA
       s->preview = gPreviewRemembered;
       SendMessageA(hook, WM_COMMAND, IDC_FILEOPEN_REPAINT, 0);
       if (s->preview) {
-        CheckDlgButton(hook, IDC_FILEOPEN_PREVIEW, BST_CHECKED);
+        CheckSet(hook, IDC_FILEOPEN_PREVIEW, true);
         SendMessageA(hook, WM_COMMAND, IDC_FILEOPEN_PREVIEW, 0);
       }
       return TRUE;

@@ -14,6 +14,7 @@
 #include "job_commands_internal.h"
 #include "job_commands_ui.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "progress.h"
 #include "settings_dialogs.h"
@@ -64,8 +65,10 @@ void LogDeleted(ExtElem *job, intptr_t user) {
 int Delete(HWND window, AppContext *c) {
   ExtElem *first = JobListGetFirstSelected(window, c->currentList);
   if (!first) return 0;
-  const char *refusal = SameElem(first, c->runningPrintJob)    ? "印刷中のジョブは削除できません。"
-                        : SameElem(first, c->runningPreRipJob) ? "プレRIP中のジョブは削除できません。"
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  const char *refusal = SameElem(first, print)    ? "印刷中のジョブは削除できません。"
+                        : SameElem(first, preRip) ? "プレRIP中のジョブは削除できません。"
                                                                : NULL;
   if (refusal) {
     CommandMessage(window, c, AppLangConv(refusal), AppLangConv("削除エラー"), MB_OK | MB_ICONERROR);
@@ -193,8 +196,10 @@ int CopyJobs(HWND window, AppContext *c) {
 int DiscardPreRip(HWND window, AppContext *c) {
   ExtElem *first = JobListGetFirstSelected(window, c->currentList);
   if (!first) return 0;
-  const char *refusal = SameElem(first, c->runningPrintJob) ? "印刷中ジョブのプレRIP済みデータは破棄できません。"
-                        : SameElem(first, c->runningPreRipJob)
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  const char *refusal = SameElem(first, print) ? "印刷中ジョブのプレRIP済みデータは破棄できません。"
+                        : SameElem(first, preRip)
                             ? "プレRIP中ジョブのプレRIP済みデータは破棄できません。"
                             : NULL;
   if (refusal) {

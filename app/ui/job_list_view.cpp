@@ -5,15 +5,19 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "app_helpers.h"
+#include "dialog_common.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "no_throw.h"
 #include "report_list.h"
 #include "thumbnail_cache_internal.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -24,7 +28,8 @@ const UINT kJobChangedMessage = WM_APP + 0x142;
 // The report-list control's window procedure under the views' own, the
 // same for every view (user-interface thread): kept here rather than on a
 // window property, which would cost a window-server round trip a message.
-WNDPROC gReportProc = NULL;
+// The view's subclass of its report list.
+const char kViewProp[] = "ZQ_JOBLISTVIEW_PROC";
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct CopiesEditorRecord {
@@ -160,10 +165,12 @@ void CellText(Column column, const JobRecord *job, char *text, int size) {
 
 JobListViewData *DataOf(HWND view) { return (JobListViewData *)ListReportGetUserData(view); }
 
-bool IsRunning(const AppContext *c, const JobRecord *job, const char *id) {
+bool IsRunning(AppContext *c, const JobRecord *job, const char *id) {
   if (job && (job->state == JOB_STATE_PRINTING || job->state == JOB_STATE_PRERIP_RUNNING)) return true;
-  return c && ((c->runningPrintJob && jExtElemIsEqual(c->runningPrintJob->id, id)) ||
-               (c->runningPreRipJob && jExtElemIsEqual(c->runningPreRipJob->id, id)));
+  if (!c) return false;
+  ExtElem *print = NULL, *preRip = NULL;
+  JobRunningSlots(c, &print, &preRip);
+  return (print && jExtElemIsEqual(print->id, id)) || (preRip && jExtElemIsEqual(preRip->id, id));
 }
 
 // The live element of the list with that id, or NULL.
@@ -259,7 +266,7 @@ int DrawCell(HWND list, DWORD style, int row, int column, HDC dc, RECT cell, UIN
     const int side = h < JOB_THUMBNAIL_SIZE ? h : JOB_THUMBNAIL_SIZE;
     const int x = r.left + (w - side) / 2, y = h < JOB_THUMBNAIL_SIZE ? r.top : r.top + (h - side) / 2;
     if (!data || !data->thumbnails ||
-        !NoThrow(0, [&] { return data->thumbnails->Draw(((ExtElem *)element)->id, job, dc, x, y, side, side); }))
+        !NoThrowAt(__func__, 0, [&] { return data->thumbnails->Draw(((ExtElem *)element)->id, job, dc, x, y, side, side); }))
       JobThumbnailDraw(job, dc, x, y, side, side);
     RestoreDC(dc, saved);
     return 1;
@@ -333,8 +340,7 @@ void Free(HWND control, intptr_t user) {
   if (data->icons) ImageList_Destroy(data->icons);
   delete data->thumbnails;
   jMemFree(data);
-  if ((WNDPROC)GetWindowLongPtrA(control, GWLP_WNDPROC) == ViewProc)
-    SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)gReportProc);
+  WindowUnsubclass(control, ViewProc, kViewProp);
 }
 
 // ---------------------------------------------------------------------
@@ -394,7 +400,7 @@ void OnJobChanged(HWND view, const char *id) {
   AppContext *c = ContextOfView(view);
   JobList *list = ListOfView(view);
   if (!c || !list) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   ExtElem *e = FindById(list, id);
   if (!RowsMatchList(view, list)) {
     JobListRefreshView(GetParent(view), ListIndexOf(ListReportGetStyle(view)), 0);
@@ -409,7 +415,6 @@ void OnJobChanged(HWND view, const char *id) {
     }
   }
   if (c->parts.jobPanel) InvalidateRect(c->parts.jobPanel, NULL, FALSE);
-  LeaveCriticalSection(&c->listLock);
 }
 
 void OnRefresh(HWND view, int rebuild) {
@@ -419,14 +424,13 @@ void OnRefresh(HWND view, int rebuild) {
     if (more.wParam) rebuild = 1;
   AppContext *c = ContextOfView(view);
   if (!c) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   JobListRefreshView(GetParent(view), ListIndexOf(ListReportGetStyle(view)), rebuild);
-  LeaveCriticalSection(&c->listLock);
 }
 
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRefreshMessage) {
-    NoThrowVoid([&] { OnRefresh(view, wParam ? 1 : 0); });
+    NoThrowVoidAt(__func__, [&] { OnRefresh(view, wParam ? 1 : 0); });
     return 0;
   }
   if (message == kJobChangedMessage) {
@@ -434,10 +438,10 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
     const ATOM atom = (ATOM)lParam;
     GlobalGetAtomNameA(atom, id, sizeof id);
     GlobalDeleteAtom(atom);
-    NoThrowVoid([&] { OnJobChanged(view, id); });
+    NoThrowVoidAt(__func__, [&] { OnJobChanged(view, id); });
     return 0;
   }
-  return CallWindowProcA(gReportProc, view, message, wParam, lParam);
+  return WindowSubclassNext(view, kViewProp, message, wParam, lParam);
 }
 
 // The views of the window's context asked by list (-1: all three).
@@ -483,7 +487,7 @@ JobRecord *EditorJob(const CopiesEditorRecord *r) {
 void StoreCopies(HWND editor, CopiesEditorRecord *r) {
   AppContext *c = AppContextGet(r->mainWindow);
   if (!c) return;
-  EnterCriticalSection(&c->listLock);
+  JobListLock lock(c);
   JobRecord *job = EditorJob(r);
   const int value = ReadNumber(editor, r);
   if (job && value != r->getter(job)) {
@@ -491,135 +495,116 @@ void StoreCopies(HWND editor, CopiesEditorRecord *r) {
     JobListViewRedrawSelected(r->view);
     SendMessageA(r->mainWindow, WM_COMMAND, r->command, (LPARAM)job);
   }
-  LeaveCriticalSection(&c->listLock);
 }
 
 LRESULT CALLBACK EditorEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC previous = (WNDPROC)GetPropA(edit, kEditProcProp);
   HWND editor = GetParent(edit);
   if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
     SendMessageA(editor, WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL, 0);
     return 0;
   }
   if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;
-  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | CallWindowProcA(previous, edit, message, wParam, lParam);
+  if (message == WM_GETDLGCODE)
+    return DLGC_WANTALLKEYS | WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
   if (message == WM_KILLFOCUS) {
-    LRESULT result = CallWindowProcA(previous, edit, message, wParam, lParam);
+    LRESULT result = WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
     if (IsWindow(editor)) SendMessageA(editor, WM_COMMAND, IDCANCEL, 0);
     return result;
   }
-  return CallWindowProcA(previous, edit, message, wParam, lParam);
+  return WindowSubclassNext(edit, kEditProcProp, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
-  CopiesEditorRecord *r = (CopiesEditorRecord *)GetPropA(editor, kEditorProp);
-  switch (message) {
-    case WM_INITDIALOG: {
-      r = (CopiesEditorRecord *)lParam;
-      JobRecord *job = r && r->getter && r->setter ? EditorJob(r) : NULL;
-      if (!job || r->getter(job) < 0) {
-        PostMessageA(editor, WM_CLOSE, 0, 0);
-        return TRUE;
-      }
-      SetPropA(editor, kEditorProp, r);
-      HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
-      SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETBUDDY, (WPARAM)edit, 0);
-      SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETRANGE32, r->minimum, r->maximum);
-      SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)r->getter(job), TRUE);
-      if (r->font) SendMessageA(edit, WM_SETFONT, (WPARAM)r->font, FALSE);
-      SetPropA(edit, kEditProcProp, (HANDLE)GetWindowLongPtrA(edit, GWLP_WNDPROC));
-      SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)EditorEditProc);
+CopiesEditorRecord *EditorRecord(HWND editor) { return WindowState<CopiesEditorRecord>(editor, kEditorProp); }
+
+// The copies editor: a child dialog over the cell; its record (the view's)
+// hangs on it as EDITNUM_PROP once the job is found.
+class CopiesEditor : public PanelDialog {
+ public:
+  explicit CopiesEditor(CopiesEditorRecord *r) : r_(r) {}
+
+ private:
+  BOOL OnInit(HWND editor) override {
+    CopiesEditorRecord *r = r_;
+    JobRecord *job = r && r->getter && r->setter ? EditorJob(r) : NULL;
+    if (!job || r->getter(job) < 0) {
+      PostMessageA(editor, WM_CLOSE, 0, 0);
       return TRUE;
     }
-    case WM_CLOSE:
-      if (r) CloseEditor(editor, r);
-      else DestroyWindow(editor);
-      return TRUE;
-    case WM_SIZE: {
-      RECT c;
-      GetClientRect(editor, &c);
-      SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_EDIT), NULL, 0, 0, c.right - 15, c.bottom,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_SPIN), NULL, c.right - 15, 0, 15, c.bottom,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      NMHDR *n = (NMHDR *)lParam;
-      if (r && n->idFrom == IDC_EDITNUM_SPIN && n->code == UDN_DELTAPOS) {
-        int value = ReadNumber(editor, r) + (((NMUPDOWN *)n)->iDelta < 0 ? 1 : -1);
-        if (value < r->minimum) value = r->minimum;
-        if (value > r->maximum) value = r->maximum;
-        SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)value, TRUE);
-        SetWindowLongPtrA(editor, DWLP_MSGRESULT, 1);  // the up-down control keeps no number
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_COMMAND:
-      if (!r || r->closing) return TRUE;
-      if (LOWORD(wParam) == IDOK) {
-        NoThrowVoid([&] { StoreCopies(editor, r); });
-        CloseEditor(editor, r);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        CloseEditor(editor, r);
-      }
-      return TRUE;
-    case WM_DESTROY: {
-      HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
-      WNDPROC previous = (WNDPROC)RemovePropA(edit, kEditProcProp);
-      if (previous) SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)previous);
-      RemovePropA(editor, kEditorProp);
-      if (r) {
-        r->editor = NULL;
-        r->closing = 0;
-      }
-      return TRUE;
-    }
+    WindowStateSet(editor, WindowSlot::Property(kEditorProp), r);
+    HWND edit = GetDlgItem(editor, IDC_EDITNUM_EDIT);
+    SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETBUDDY, (WPARAM)edit, 0);
+    SendDlgItemMessageA(editor, IDC_EDITNUM_SPIN, UDM_SETRANGE32, r->minimum, r->maximum);
+    SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)r->getter(job), TRUE);
+    if (r->font) SendMessageA(edit, WM_SETFONT, (WPARAM)r->font, FALSE);
+    WindowSubclass(edit, EditorEditProc, kEditProcProp);
+    return TRUE;
   }
-  return FALSE;
-}
 
-// The in-memory template of the editor: a right-aligned number edit and an
-// up-down control beside it, in a borderless child dialog.
-const DLGTEMPLATE *EditorTemplate() {
-  static std::vector<WORD> bytes;
-  if (!bytes.empty()) return (const DLGTEMPLATE *)bytes.data();
-  auto put = [](std::vector<WORD> &b, const void *p, size_t n) {
-    const WORD *w = (const WORD *)p;
-    b.insert(b.end(), w, w + n / 2);
-  };
-  auto align = [](std::vector<WORD> &b) {
-    if (b.size() % 2) b.push_back(0);
-  };
-  auto text = [&](std::vector<WORD> &b, const wchar_t *t) { put(b, t, (wcslen(t) + 1) * 2); };
-  DLGTEMPLATE t = {};
-  t.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
-  t.cdit = 2;
-  t.cx = 40;
-  t.cy = 12;
-  put(bytes, &t, sizeof t);
-  bytes.push_back(0);  // menu
-  bytes.push_back(0);  // class
-  bytes.push_back(0);  // caption
-  bytes.push_back(9);
-  text(bytes, L"MS UI Gothic");
-  auto item = [&](WORD id, const wchar_t *cls, DWORD style, short x, short cx) {
-    align(bytes);
-    DLGITEMTEMPLATE i = {};
-    i.style = style | WS_CHILD | WS_VISIBLE;
-    i.x = x;
-    i.cx = cx;
-    i.cy = 12;
-    i.id = id;
-    put(bytes, &i, sizeof i);
-    text(bytes, cls);
-    bytes.push_back(0);  // text
-    bytes.push_back(0);  // creation data
-  };
-  item(IDC_EDITNUM_EDIT, L"EDIT", ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 30);
-  item(IDC_EDITNUM_SPIN, UPDOWN_CLASSW, UDS_ARROWKEYS, 30, 10);
-  return (const DLGTEMPLATE *)bytes.data();
+  // Enter stores and closes, Esc and the lost focus close; every command
+  // is answered.
+  void OnOk(HWND editor) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (!r || r->closing) return;
+    NoThrowVoidAt(__func__, [&] { StoreCopies(editor, r); });
+    CloseEditor(editor, r);
+  }
+  void OnCancel(HWND editor) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (r && !r->closing) CloseEditor(editor, r);
+  }
+  bool OnCommand(HWND, WORD, WORD) override { return true; }
+
+  bool OnNotify(HWND editor, const NMHDR *n) override {
+    CopiesEditorRecord *r = EditorRecord(editor);
+    if (!r || n->idFrom != IDC_EDITNUM_SPIN || n->code != UDN_DELTAPOS) return false;
+    int value = ReadNumber(editor, r) + (((const NMUPDOWN *)n)->iDelta < 0 ? 1 : -1);
+    if (value < r->minimum) value = r->minimum;
+    if (value > r->maximum) value = r->maximum;
+    SetDlgItemInt(editor, IDC_EDITNUM_EDIT, (UINT)value, TRUE);
+    SetDialogResult(editor, 1);  // the up-down control keeps no number
+    return true;
+  }
+
+  bool OnMessage(HWND editor, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    switch (message) {
+      case WM_CLOSE:
+        if (CopiesEditorRecord *r = EditorRecord(editor))
+          CloseEditor(editor, r);
+        else
+          DestroyWindow(editor);
+        return true;
+      case WM_SIZE: {
+        RECT c;
+        GetClientRect(editor, &c);
+        SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_EDIT), NULL, 0, 0, c.right - 15, c.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(editor, IDC_EDITNUM_SPIN), NULL, c.right - 15, 0, 15, c.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+      }
+      case WM_DESTROY: {
+        WindowUnsubclass(GetDlgItem(editor, IDC_EDITNUM_EDIT), EditorEditProc, kEditProcProp);
+        CopiesEditorRecord *r = (CopiesEditorRecord *)WindowStateTake(editor, WindowSlot::Property(kEditorProp));
+        if (r) {
+          r->editor = NULL;
+          r->closing = 0;
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+
+  CopiesEditorRecord *r_;  // for the creation
+};
+
+// The editor's template: a right-aligned number edit and an up-down
+// control beside it, in a borderless child dialog.
+DialogTemplate EditorTemplate() {
+  DialogTemplate t("", 40, 12, WS_CHILD | DS_CONTROL);
+  t.Item(IDC_EDITNUM_EDIT, "EDIT", ES_RIGHT | ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 0, 30, 12, "");
+  t.Item(IDC_EDITNUM_SPIN, UPDOWN_CLASSA, UDS_ARROWKEYS, 30, 0, 10, 12, "");
+  return t;
 }
 
 }  // namespace
@@ -631,7 +616,7 @@ extern "C" HWND JobListViewCreate(HWND parent, int id, HINSTANCE instance, int l
                                   int thumbnailSize, int colorSpaceIcons, COLORREF background, HFONT font,
                                   const char *group) {
   if (!parent || list < 0 || list >= JOB_LIST_COUNT) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     DWORD style = (DWORD)list | (thumbnails ? LRS_THUMBNAIL : 0) | (colorSpaceIcons ? LRS_CLRSP_ICON : 0);
     JobListViewData *data = (JobListViewData *)jMemAlloc(sizeof(JobListViewData));
     if (!data) return NULL;
@@ -648,9 +633,7 @@ extern "C" HWND JobListViewCreate(HWND parent, int id, HINSTANCE instance, int l
       jMemFree(data);
       return NULL;
     }
-    const WNDPROC own = (WNDPROC)GetWindowLongPtrA(view, GWLP_WNDPROC);
-    if (!gReportProc) gReportProc = own;
-    if (own == gReportProc) SetWindowLongPtrA(view, GWLP_WNDPROC, (LONG_PTR)ViewProc);
+    WindowSubclass(view, ViewProc, kViewProp);
     const int height = RowHeightFor(thumbnails, thumbnailSize);
     const int margins[4] = {7, 7, 0, 0};
     ListReportSetLayout(view, &height, margins);
@@ -694,7 +677,7 @@ extern "C" int JobListViewSetPreview(HWND view, JobPreviewFunc preview) {
 extern "C" int JobListViewFill(HWND view, JobList *list, int rebuild) {
   const DWORD style = ListReportGetStyle(view);
   if (style == (DWORD)-1 || !list) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     const int hadFocus = ListReportHasFocus(view);
     int focused = -1;
     ListReportGetNextRow(view, -1, LVNI_FOCUSED, &focused);
@@ -762,7 +745,7 @@ extern "C" int JobListViewEditCopies(HWND view, int row) {
   HWND list = ListReportGetList(view);
   JobRecord *job = JobOfElem((ExtElem *)ListReportGetRow(view, row, NULL));
   if (!data || !list || !job) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     const DWORD style = ListReportGetStyle(view);
     const ColumnSet columns = ColumnsOf(style);
     int column = 0;
@@ -789,9 +772,8 @@ extern "C" int JobListViewEditCopies(HWND view, int row) {
     const int width = (cell.right - cell.left > 30 ? cell.right - cell.left : 30) + 15;
     const int height = cell.bottom - cell.top < 20 ? cell.bottom - cell.top : 20;
     const int y = (cell.bottom - height + cell.top) / 2;
-    HWND editor = CreateDialogIndirectParamA((HINSTANCE)GetWindowLongPtrA(view, GWLP_HINSTANCE), EditorTemplate(),
-                                             list, EditorProc, (LPARAM)&r);
-    if (!editor || !GetPropA(editor, kEditorProp)) {
+    HWND editor = PanelDialog::Open(std::unique_ptr<PanelDialog>(new CopiesEditor(&r)), list, EditorTemplate());
+    if (!editor || !EditorRecord(editor)) {
       if (editor) DestroyWindow(editor);
       r.editor = NULL;
       return 0;

@@ -23,6 +23,7 @@
 #include "no_throw.h"
 #include "panel_button_internal.h"
 #include "ui_helpers.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ struct JobPanelState {
   JobPanelPreviewFunc preview;
 };
 
-ATOM gClass = 0;  // user-interface thread only
-
-JobPanelState *StateOf(HWND panel) { return (JobPanelState *)GetPropA(panel, JOBPANEL_PROP); }
+JobPanelState *StateOf(HWND panel) { return WindowState<JobPanelState>(panel, JOBPANEL_PROP); }
 
 RECT FrameRect(const RECT &c) { return {c.left, c.top + 7, c.right - 7, c.bottom - 7}; }
 RECT TitleRect(const RECT &c) { return {c.left + 1, c.top + 8, c.right - 8, c.top + 30}; }
@@ -60,7 +59,7 @@ void Label(char *text, int size, const char *label) { StrCatN(text, size, AppLan
 // centred on each of its images once: the design's picture is the bare
 // button face, so the button reads in the window's language.
 void LabelButton(HWND button, HFONT font, COLORREF colour) {
-  const BmpButtonState *b = (const BmpButtonState *)GetPropA(button, BMPBTN_DATA_PROP);
+  const BmpButtonState *b = WindowState<const BmpButtonState>(button, BMPBTN_DATA_PROP);
   HDC dc = b ? CreateCompatibleDC(NULL) : NULL;
   if (!dc) return;
   const char *label = AppLangConv("プリンタ設定");
@@ -111,7 +110,7 @@ void CreateState(HWND panel, JobPanelState *s, const JobPanelParam *p) {
 }
 
 void DestroyState(HWND panel, JobPanelState *s) {
-  RemovePropA(panel, JOBPANEL_PROP);
+  WindowStateTake(panel, WindowSlot::Property(JOBPANEL_PROP));
   if (s->button) BmpButtonDestroy(s->button);
   if (s->titleImage) DeleteObject(s->titleImage);
   if (s->canvas) {
@@ -237,50 +236,65 @@ void PlaceButton(HWND panel, JobPanelState *s) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
+LRESULT OnSize(JobPanelState *s, HWND panel, WPARAM, LPARAM) {
+  PlaceButton(panel, s);
+  return 0;
+}
+
+LRESULT OnEraseBackground(JobPanelState *, HWND, WPARAM, LPARAM) { return 1; }
+
+LRESULT OnPaint(JobPanelState *s, HWND panel, WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(panel, &ps);
+  NoThrowVoidAt(__func__, [&] { PaintTo(panel, s, dc); });
+  EndPaint(panel, &ps);
+  return 0;
+}
+
+LRESULT OnPrintClient(JobPanelState *s, HWND panel, WPARAM wParam, LPARAM) {
+  PaintTo(panel, s, (HDC)wParam);
+  return 0;
+}
+
+LRESULT OnCommand(JobPanelState *s, HWND panel, WPARAM wParam, LPARAM lParam) {
+  if (s->button && LOWORD(wParam) == s->command) PostMessageA(GetParent(panel), WM_COMMAND, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnDestroy(JobPanelState *s, HWND panel, WPARAM, LPARAM) {
+  DestroyState(panel, s);
+  return 0;
+}
+
+const MessageHandler<JobPanelState> kHandlers[] = {
+    {WM_SIZE, OnSize},       {WM_ERASEBKGND, OnEraseBackground}, {WM_PAINT, OnPaint},
+    {WM_PRINTCLIENT, OnPrintClient}, {WM_COMMAND, OnCommand},           {WM_DESTROY, OnDestroy},
+};
+
+// A press on the thumbnail opens the preview; elsewhere the default.
+bool ThumbnailPress(JobPanelState *s, HWND panel, LPARAM lParam) {
+  RECT client;
+  GetClientRect(panel, &client);
+  const RECT thumb = ThumbRect(client);
+  POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  if (!PtInRect(&thumb, p)) return false;
+  if (SelectedJob(panel, s) && s->preview) s->preview(GetParent(panel));
+  return true;
+}
+
 LRESULT CALLBACK JobPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    JobPanelState *s = NoThrow((JobPanelState *)NULL, [] { return new JobPanelState(); });
+    JobPanelState *s = NoThrowAt(__func__, (JobPanelState *)NULL, [] { return new JobPanelState(); });
     if (!s) return -1;
-    NoThrowVoid([&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
-    SetPropA(panel, JOBPANEL_PROP, s);
+    NoThrowVoidAt(__func__, [&] { CreateState(panel, s, (const JobPanelParam *)((CREATESTRUCTA *)lParam)->lpCreateParams); });
+    WindowStateSet(panel, WindowSlot::Property(JOBPANEL_PROP), s);
     return 0;
   }
   JobPanelState *s = StateOf(panel);
   if (!s) return DefWindowProcA(panel, message, wParam, lParam);
-  switch (message) {
-    case WM_SIZE:
-      PlaceButton(panel, s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(panel, &ps);
-      NoThrowVoid([&] { PaintTo(panel, s, dc); });
-      EndPaint(panel, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      NoThrowVoid([&] { PaintTo(panel, s, (HDC)wParam); });
-      return 0;
-    case WM_COMMAND:
-      if (s->button && LOWORD(wParam) == s->command) PostMessageA(GetParent(panel), WM_COMMAND, wParam, lParam);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      RECT client;
-      GetClientRect(panel, &client);
-      const RECT thumb = ThumbRect(client);
-      POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      if (PtInRect(&thumb, p)) {
-        if (SelectedJob(panel, s) && s->preview) s->preview(GetParent(panel));
-        return 0;
-      }
-      break;
-    }
-    case WM_DESTROY:
-      DestroyState(panel, s);
-      return 0;
-  }
+  LRESULT result = 0;
+  if (WindowDispatch(kHandlers, s, panel, message, wParam, lParam, &result)) return result;
+  if (message == WM_LBUTTONDOWN && NoThrowAt(__func__, false, [&] { return ThumbnailPress(s, panel, lParam); })) return 0;
   return DefWindowProcA(panel, message, wParam, lParam);
 }
 
@@ -290,15 +304,11 @@ extern "C" HWND JobPanelCreate(HWND parent, int id, const JobPanelParam *param) 
   if (!parent) return NULL;
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE);
   if (!instance) instance = GetModuleHandleA(NULL);
-  if (!gClass) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = JobPanelWndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = JOBPANEL_CLASS;
-    gClass = RegisterClassA(&wc);
-    if (!gClass) return NULL;
-  }
+  WindowClassInfo wc;
+  wc.name = JOBPANEL_CLASS;
+  wc.proc = JobPanelWndProc;
+  wc.style = 0;
+  if (!WindowRegisterClass(instance, wc)) return NULL;
   return CreateWindowExA(0, JOBPANEL_CLASS, "", WS_CHILD, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, parent,
                          (HMENU)(INT_PTR)id, instance, (LPVOID)param);
 }

@@ -13,6 +13,7 @@
 #include "job_commands_internal.h"
 #include "job_folder.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_list_view.h"
 #include "job_settings.h"
 #include "output_machines.h"
@@ -24,9 +25,7 @@ namespace {
 ExtElem *FreeFirstSelected(HWND window, AppContext *c) {
   ExtElem *first = JobListGetFirstSelected(window, c->currentList);
   if (!first || !JobOfElem(first)) return NULL;
-  for (const ExtElem *held : {c->runningPrintJob, c->runningPreRipJob})
-    if (held && jExtElemIsEqual(held->id, first->id)) return NULL;
-  return first;
+  return JobIsRunningElem(c, first) ? NULL : first;
 }
 
 bool HasExtension(const JobRecord *job, const char *extension) { return lstrcmpiA(job->extension, extension) == 0; }

@@ -3,14 +3,17 @@
 // panel's feed: a posted message, drained here on the panel's own thread.
 #include <string.h>
 
+#include <memory>
 #include <string>
 
 #include "app_context.h"
+#include "dialog_common.h"
 #include "dialog_template.h"
 #include "log_panel.h"
 #include "no_throw.h"
 #include "panel_button_internal.h"
 #include "ui_helpers.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ struct LogPanelState {
   LogPanelFeed *feed;   // the feed of the log bound to the panel, or NULL
 };
 
-LogPanelState *StateOf(HWND panel) { return panel ? (LogPanelState *)GetPropA(panel, LOGPANEL_PROP) : NULL; }
+LogPanelState *StateOf(HWND panel) { return WindowState<LogPanelState>(panel, LOGPANEL_PROP); }
 
 HWND EditOf(HWND panel) { return GetDlgItem(panel, IDC_LOGPANEL_EDIT); }
 
@@ -71,76 +74,93 @@ void ContextMenu(HWND panel) {
   DestroyMenu(menu);
 }
 
-void Init(HWND panel, const LogPanelParam *p) {
-  LogPanelState *s = new LogPanelState();
-  s->panel = panel;
-  s->instance = (HINSTANCE)GetWindowLongPtrA(panel, GWLP_HINSTANCE);
-  if (p) {
-    s->titleImage = PanelBitmapFromFile(p->titleImage);
-    s->editFont = p->editFont;
-    s->titleFont = p->titleFont;
-    s->background = CreateSolidBrush(p->background);
-    s->titleText = p->titleText;
-    s->frame = p->frame;
-  }
-  SetPropA(panel, LOGPANEL_PROP, s);
-  if (s->editFont) SendMessageA(EditOf(panel), WM_SETFONT, (WPARAM)s->editFont, FALSE);
-}
+// The panel: its state record hangs on it as its property while it lives.
+class LogPanel : public PanelDialog {
+ public:
+  explicit LogPanel(const LogPanelParam *param) : param_(param) {}
 
-INT_PTR CALLBACK LogPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    bool made = NoThrow(false, [&] {
-      Init(panel, (const LogPanelParam *)lParam);
-      return true;
-    });
-    if (!made) DestroyWindow(panel);
+ private:
+  BOOL OnInit(HWND panel) override {
+    if (!NoThrowAt(__func__, false, [&] {
+          Init(panel);
+          return true;
+        }))
+      DestroyWindow(panel);
     return TRUE;
   }
-  LogPanelState *s = StateOf(panel);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_SIZE: {
-      RECT c;
-      GetClientRect(panel, &c);
-      SetWindowPos(EditOf(panel), NULL, c.left + 8, c.top + 24, c.right - c.left - 9, c.bottom - c.top - 32,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      InvalidateRect(panel, NULL, TRUE);
-      return TRUE;
+  void Init(HWND panel) {
+    LogPanelState *s = new LogPanelState();
+    s->panel = panel;
+    s->instance = (HINSTANCE)GetWindowLongPtrA(panel, GWLP_HINSTANCE);
+    if (const LogPanelParam *p = param_) {
+      s->titleImage = PanelBitmapFromFile(p->titleImage);
+      s->editFont = p->editFont;
+      s->titleFont = p->titleFont;
+      s->background = CreateSolidBrush(p->background);
+      s->titleText = p->titleText;
+      s->frame = p->frame;
     }
-    case WM_ERASEBKGND:
-      SetWindowLongPtrA(panel, DWLP_MSGRESULT, 1);
-      return TRUE;
-    case WM_PAINT:
-      Paint(panel, s);
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLOREDIT:
-      if ((HWND)lParam == EditOf(panel)) {
-        SetBkColor((HDC)wParam, RGB(255, 255, 255));
-        return (INT_PTR)GetStockObject(WHITE_BRUSH);
-      }
-      SetBkMode((HDC)wParam, TRANSPARENT);
-      return (INT_PTR)(s->background ? s->background : GetStockObject(WHITE_BRUSH));
-    case WM_RBUTTONDOWN:
-      ContextMenu(panel);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDM_LOG_DOWNLOAD || LOWORD(wParam) == IDM_OPEN_DETAIL_LOG)
-        PostMessageA(GetParent(panel), WM_COMMAND, wParam, lParam);
-      return TRUE;
-    case kFeedMessage:
-      if (s->feed) LogPanelFeedDrain(s->feed, panel, AppendFromFeed, ReplaceFromFeed);
-      return TRUE;
-    case WM_DESTROY:
-      RemovePropA(panel, LOGPANEL_PROP);
-      if (s->titleImage) DeleteObject(s->titleImage);
-      if (s->background) DeleteObject(s->background);
-      delete s;
-      return TRUE;
+    WindowStateSet(panel, WindowSlot::Property(LOGPANEL_PROP), s);
+    if (s->editFont) SendMessageA(EditOf(panel), WM_SETFONT, (WPARAM)s->editFont, FALSE);
   }
-  return FALSE;
-}
+
+  // Every command is answered; the log menu's go on to the main window.
+  bool OnCommand(HWND panel, WORD id, WORD code) override {
+    if (StateOf(panel) && (id == IDM_LOG_DOWNLOAD || id == IDM_OPEN_DETAIL_LOG))
+      PostMessageA(GetParent(panel), WM_COMMAND, MAKEWPARAM(id, code), 0);
+    return StateOf(panel) != NULL;
+  }
+
+  bool OnMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) override {
+    LogPanelState *s = StateOf(panel);
+    if (!s) return false;
+    switch (message) {
+      case WM_SIZE: {
+        RECT c;
+        GetClientRect(panel, &c);
+        SetWindowPos(EditOf(panel), NULL, c.left + 8, c.top + 24, c.right - c.left - 9, c.bottom - c.top - 32,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(panel, NULL, TRUE);
+        return true;
+      }
+      case WM_ERASEBKGND:
+        SetDialogResult(panel, 1);
+        return true;
+      case WM_PAINT:
+        Paint(panel, s);
+        return true;
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORDLG:
+      case WM_CTLCOLOREDIT:
+        *answer = ControlColour(panel, s, (HDC)wParam, (HWND)lParam);
+        return true;
+      case WM_RBUTTONDOWN:
+        ContextMenu(panel);
+        return true;
+      case kFeedMessage:
+        if (s->feed) LogPanelFeedDrain(s->feed, panel, AppendFromFeed, ReplaceFromFeed);
+        return true;
+      case WM_DESTROY:
+        WindowStateTake(panel, WindowSlot::Property(LOGPANEL_PROP));
+        if (s->titleImage) DeleteObject(s->titleImage);
+        if (s->background) DeleteObject(s->background);
+        delete s;
+        return true;
+    }
+    return false;
+  }
+
+  static INT_PTR ControlColour(HWND panel, LogPanelState *s, HDC dc, HWND control) {
+    if (control == EditOf(panel)) {
+      SetBkColor(dc, RGB(255, 255, 255));
+      return (INT_PTR)GetStockObject(WHITE_BRUSH);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    return (INT_PTR)(s->background ? s->background : GetStockObject(WHITE_BRUSH));
+  }
+
+  const LogPanelParam *param_;  // for the creation only
+};
 
 }  // namespace
 
@@ -148,11 +168,11 @@ extern "C" HWND LogPanelCreate(HWND parent, int id, const LogPanelParam *param) 
   if (!parent) return NULL;
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE);
   if (!instance) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     DialogTemplate t("", 200, 60, WS_CHILD | DS_CONTROL);
     t.Item(IDC_LOGPANEL_EDIT, DIALOG_EDIT,
            ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP | WS_BORDER, 4, 12, 190, 44, "");
-    HWND panel = CreateDialogIndirectParamA(instance, t.Get(), parent, LogPanelProc, (LPARAM)param);
+    HWND panel = PanelDialog::Open(std::unique_ptr<PanelDialog>(new LogPanel(param)), parent, t);
     if (!panel) return NULL;
     if (!StateOf(panel)) {
       DestroyWindow(panel);
@@ -172,7 +192,7 @@ extern "C" int LogPanelAppendLine(HWND panel, const char *text) {
     SendMessageA(edit, EM_SETSEL, 0, second);
     SendMessageA(edit, EM_REPLACESEL, FALSE, (LPARAM)"");
   }
-  NoThrowVoid([&] {
+  NoThrowVoidAt(__func__, [&] {
     std::string line = std::string(text) + "\r\n";
     const int end = GetWindowTextLengthA(edit);
     SendMessageA(edit, EM_SETSEL, end, end);

@@ -14,9 +14,9 @@ namespace {
 // ---------------------------------------------------------------------
 // Login: centred at every opening.
 
-class LoginDialog : public ModalDialog {
+class LoginDialog : public DialogBase {
  public:
-  LoginDialog(UserTable *table, UserRecord *record) : ModalDialog(NULL, 0), table_(table), record_(record) {}
+  LoginDialog(UserTable *table, UserRecord *record) : DialogBase(NULL, 0), table_(table), record_(record) {}
   bool replaced() const { return replaced_; }
 
   static DialogTemplate Template() {
@@ -38,7 +38,7 @@ class LoginDialog : public ModalDialog {
   }
 
   void OnOk(HWND dialog) override {
-    std::string id = ItemText(dialog, IDC_USER_ID, USER_ID_SIZE);
+    std::string id = FieldString(dialog, IDC_USER_ID, USER_ID_SIZE);
     PasswordText password(dialog, IDC_USER_PASSWORD);
     int32_t index = id.empty() ? -1 : UserTableFind(table_, id.c_str(), NULL);
     UserRecord *user = UserTableGet(table_, index, NULL);
@@ -65,10 +65,10 @@ class LoginDialog : public ModalDialog {
 const char kRegistCaption[] = "総合管理者の登録";
 DialogPlace gRegistPlace;  // user-interface thread only
 
-class RegistDialog : public ModalDialog {
+class RegistDialog : public DialogBase {
  public:
   RegistDialog(UserTable *table, UserRecord *record)
-      : ModalDialog(&gRegistPlace, 0), table_(table), record_(record) {}
+      : DialogBase(&gRegistPlace, 0), table_(table), record_(record) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv(kRegistCaption), 250, 124);
@@ -89,8 +89,8 @@ class RegistDialog : public ModalDialog {
   }
 
   void OnOk(HWND dialog) override {
-    std::string id = ItemText(dialog, IDC_USER_ID, USER_ID_SIZE);
-    std::string name = ItemText(dialog, IDC_USER_NAME, USER_NAME_SIZE);
+    std::string id = FieldString(dialog, IDC_USER_ID, USER_ID_SIZE);
+    std::string name = FieldString(dialog, IDC_USER_NAME, USER_NAME_SIZE);
     PasswordText password(dialog, IDC_USER_PASSWORD);
     const char *problem = NULL;
     if (id.empty() || name.empty() || password.empty())
@@ -121,9 +121,9 @@ class RegistDialog : public ModalDialog {
 extern "C" int UserLoginDialogEx(HWND owner, UserTable *table, UserRecord *record, int *replaced) {
   if (replaced) *replaced = 0;
   if (!table || !record) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     LoginDialog d(table, record);
-    INT_PTR result = d.Run(owner, LoginDialog::Template());
+    INT_PTR result = d.RunModal(owner, LoginDialog::Template());
     if (replaced) *replaced = d.replaced() ? 1 : 0;
     return result == 1 ? 1 : 0;
   });
@@ -135,8 +135,8 @@ extern "C" int UserLoginDialog(HWND owner, UserTable *table, UserRecord *record)
 
 extern "C" int SuperUserRegistDialog(HWND owner, UserTable *table, UserRecord *record) {
   if (!table || !record) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     RegistDialog d(table, record);
-    return d.Run(owner, RegistDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, RegistDialog::Template()) == 1 ? 1 : 0;
   });
 }

@@ -8,10 +8,14 @@
 #include <shellapi.h>
 #include <string.h>
 
+#include <memory>
+
 #include "app_helpers.h"
+#include "dialog_common.h"
 #include "dialog_template.h"
 #include "no_throw.h"
 #include "ui_helpers.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ struct NetLinkState {
 
 const char kStateProp[] = "ZQ_NETLINK_STATE";
 
-NetLinkState *StateOf(HWND bar) { return (NetLinkState *)GetPropA(bar, kStateProp); }
+NetLinkState *StateOf(HWND bar) { return WindowState<NetLinkState>(bar, kStateProp); }
 
 unsigned __stdcall Worker(void *parameter) {
   NetLinkState *s = (NetLinkState *)parameter;
@@ -128,7 +132,7 @@ LRESULT CustomDraw(NetLinkState *s, NMTBCUSTOMDRAW *d) {
 }
 
 BOOL Init(HWND bar, NetLinkState *s) {
-  SetPropA(bar, kStateProp, (HANDLE)s);
+  WindowStateSet(bar, WindowSlot::Property(kStateProp), s);
   s->background1 = RGB(0, 88, 0);
   s->background2 = RGB(255, 255, 255);
   s->text = RGB(255, 255, 255);
@@ -170,86 +174,90 @@ void Destroy(HWND bar, NetLinkState *s) {
   if (s->hotImages) ImageList_Destroy(s->hotImages);
   if (s->font) DeleteObject(s->font);
   if (s->hotFont) DeleteObject(s->hotFont);
-  RemovePropA(bar, kStateProp);
+  WindowStateTake(bar, WindowSlot::Property(kStateProp));
   delete s;
 }
 
-INT_PTR Answer(HWND bar, LRESULT result) {
-  SetWindowLongPtrA(bar, DWLP_MSGRESULT, result);
-  return TRUE;
-}
+// The bar: its state record hangs on it while it lives; the bar owns the
+// record and frees it at WM_DESTROY.
+class NetLinkBar : public PanelDialog {
+ public:
+  explicit NetLinkBar(NetLinkState *s) : s_(s) {}
+  ~NetLinkBar() override { delete s_; }
 
-INT_PTR CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return NoThrow((BOOL)FALSE, [&] { return Init(bar, (NetLinkState *)lParam); });
-  NetLinkState *s = StateOf(bar);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_NETLINK_SETBKCOLOR:
-      s->background1 = (COLORREF)wParam;
-      s->background2 = (COLORREF)lParam;
-      Relayout(bar, s);
-      return Answer(bar, 0);
-    case WM_NETLINK_SETTEXTCOLOR:
-      s->text = (COLORREF)wParam;
-      s->hotText = (COLORREF)lParam;
-      Relayout(bar, s);
-      return Answer(bar, 0);
-    case WM_NETLINK_GETWIDTH:
-      return Answer(bar, s->width);
-    case WM_SIZE:
-      Relayout(bar, s);
-      return TRUE;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(bar, &r);
-      HBRUSH brush = CreateSolidBrush(s->background1);
-      FillRect((HDC)wParam, &r, brush);
-      DeleteObject(brush);
-      return Answer(bar, 1);
-    }
-    case WM_NOTIFY: {
-      NMHDR *h = (NMHDR *)lParam;
-      if (h && h->hwndFrom == s->toolbar && h->code == (UINT)NM_CUSTOMDRAW)
-        return Answer(bar, CustomDraw(s, (NMTBCUSTOMDRAW *)lParam));
-      return FALSE;
-    }
-    case WM_COMMAND: {
-      const UINT id = LOWORD(wParam);
-      if (id == IDM_NETLINK_LOADED) {
-        NoThrowVoid([&] { Loaded(s); });
-        return TRUE;
-      }
-      if (id >= IDM_NETLINK_FIRST && id < IDM_NETLINK_FIRST + (UINT)s->count) {
-        const char *address = s->links[id - IDM_NETLINK_FIRST].address;
-        if (address[0]) ShellExecuteA(bar, "open", address, NULL, NULL, SW_SHOWNORMAL);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_DESTROY:
-      NoThrowVoid([&] { Destroy(bar, s); });
-      return TRUE;
+ private:
+  BOOL OnInit(HWND bar) override { return Init(bar, s_); }
+
+  bool OnNotify(HWND bar, const NMHDR *h) override {
+    if (!s_ || !h || h->hwndFrom != s_->toolbar || h->code != (UINT)NM_CUSTOMDRAW) return false;
+    SetDialogResult(bar, CustomDraw(s_, (NMTBCUSTOMDRAW *)h));
+    return true;
   }
-  return FALSE;
-}
+
+  bool OnCommand(HWND bar, WORD id, WORD) override {
+    if (!s_) return false;
+    if (id == IDM_NETLINK_LOADED) {
+      Loaded(s_);
+      return true;
+    }
+    if (id >= IDM_NETLINK_FIRST && id < IDM_NETLINK_FIRST + (UINT)s_->count) {
+      const char *address = s_->links[id - IDM_NETLINK_FIRST].address;
+      if (address[0]) ShellExecuteA(bar, "open", address, NULL, NULL, SW_SHOWNORMAL);
+      return true;
+    }
+    return false;
+  }
+
+  bool OnMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    if (!s_) return false;
+    switch (message) {
+      case WM_NETLINK_SETBKCOLOR:
+      case WM_NETLINK_SETTEXTCOLOR: {
+        const bool back = message == WM_NETLINK_SETBKCOLOR;
+        (back ? s_->background1 : s_->text) = (COLORREF)wParam;
+        (back ? s_->background2 : s_->hotText) = (COLORREF)lParam;
+        Relayout(bar, s_);
+        SetDialogResult(bar, 0);
+        return true;
+      }
+      case WM_NETLINK_GETWIDTH:
+        SetDialogResult(bar, s_->width);
+        return true;
+      case WM_SIZE:
+        Relayout(bar, s_);
+        return true;
+      case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(bar, &r);
+        HBRUSH brush = CreateSolidBrush(s_->background1);
+        FillRect((HDC)wParam, &r, brush);
+        DeleteObject(brush);
+        SetDialogResult(bar, 1);
+        return true;
+      }
+      case WM_DESTROY: {
+        NetLinkState *s = s_;
+        s_ = NULL;
+        Destroy(bar, s);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  NetLinkState *s_;
+};
 
 }  // namespace
 
 extern "C" HWND NetLinkBarCreate(HWND menuBar, const char *linkFile) {
   if (!menuBar || !linkFile) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
-    NetLinkState *s = new NetLinkState();
-    if (!StrCopyN(s->linkFile, sizeof s->linkFile, linkFile) && linkFile[0]) {
-      delete s;
-      return NULL;
-    }
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
+    std::unique_ptr<NetLinkState> s(new NetLinkState());
+    if (!StrCopyN(s->linkFile, sizeof s->linkFile, linkFile) && linkFile[0]) return NULL;
     DialogTemplate t("", 150, 12, WS_CHILD | DS_CONTROL | WS_CLIPCHILDREN);
-    HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(menuBar, GWLP_HINSTANCE);
-    HWND bar = CreateDialogIndirectParamA(instance, t.Get(), menuBar, BarProc, (LPARAM)s);
-    if (!bar) {
-      delete s;
-      return NULL;
-    }
+    HWND bar = PanelDialog::Open(std::unique_ptr<PanelDialog>(new NetLinkBar(s.release())), menuBar, t);
+    if (!bar) return NULL;
     ShowWindow(bar, SW_SHOW);
     return bar;
   });

@@ -1,6 +1,7 @@
 // Buttons cut from bitmap files for the panels.
 #include "bmp_button.h"
 #include "panel_button_internal.h"
+#include "window_layer.h"
 
 HBITMAP PanelBitmapFromFile(const char *path) {
   if (!path || !*path) return NULL;
@@ -16,7 +17,7 @@ HWND PanelButtonFromFile(HWND parent, UINT id, const char *path, int width, int 
   DeleteObject(strip);
   HWND button = images[0] ? BmpButtonCreate(parent, id, 0, 0, images[0], images[1], images[2], images[3], maskWord, 0)
                           : NULL;
-  BmpButtonState *s = button ? (BmpButtonState *)GetPropA(button, BMPBTN_DATA_PROP) : NULL;
+  BmpButtonState *s = WindowState<BmpButtonState>(button, BMPBTN_DATA_PROP);
   if (!s) {
     if (button) DestroyWindow(button);
     for (HBITMAP image : images)

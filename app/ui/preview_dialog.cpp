@@ -8,6 +8,7 @@
 
 #include "app_helpers.h"
 #include "bmp_button.h"
+#include "dialog_base.h"
 #include "dialog_template.h"
 #include "job_commands_internal.h"
 #include "job_folder.h"
@@ -128,60 +129,77 @@ void PanePaint(HWND pane) {
   EndPaint(pane, &ps);
 }
 
-INT_PTR CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      g.dragging = false;
-      g.offset = g.base = g.dragStart = g.cursor = POINT{0, 0};
-      if (!LoadPaneImage(pane, (AppContext *)lParam)) {
-        FreeImage();
-        DestroyWindow(pane);
-      }
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == PREVIEW_CMD_ZOOM_IN) Zoom(pane, 1);
-      if (LOWORD(wParam) == PREVIEW_CMD_ZOOM_OUT) Zoom(pane, -1);
-      return TRUE;
-    case WM_LBUTTONDOWN: {
-      const PreviewPaneView &v = g.view;
-      if ((v.scaledWidth > v.scaledHeight ? v.scaledWidth : v.scaledHeight) <= kPane) return TRUE;
-      SetCapture(pane);
-      g.dragging = true;
-      g.dragStart = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      return TRUE;
-    }
-    case WM_LBUTTONUP:
-      if (g.dragging) ReleaseCapture();
-      g.dragging = false;
-      return TRUE;
-    case WM_CAPTURECHANGED:
-      g.dragging = false;
-      return TRUE;
-    case WM_MOUSEMOVE: {
-      if (!g.dragging) return TRUE;
-      g.cursor = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      RECT client;
-      GetClientRect(pane, &client);
-      const PreviewPaneView &v = g.view;
-      g.offset.x = DragAxis(v.scaledWidth, client.right, g.base.x, v.x, g.cursor.x - g.dragStart.x);
-      g.offset.y = DragAxis(v.scaledHeight, client.bottom, g.base.y, v.y, g.cursor.y - g.dragStart.y);
-      ++g.view.repaints;
-      InvalidateRect(pane, NULL, FALSE);
-      return TRUE;
-    }
-    case WM_PAINT:
-      PanePaint(pane);
-      return TRUE;
-    case WM_ERASEBKGND:
-      SetWindowLongPtrA(pane, DWLP_MSGRESULT, 1);
-      return TRUE;
-    case WM_DESTROY:
+// The pane: a child dialog that draws the image and pans it by dragging.
+class PreviewPane : public DialogBase {
+ public:
+  explicit PreviewPane(AppContext *c) : DialogBase(nullptr, 0, kDialogAsTemplate), c_(c) {}
+
+ private:
+  BOOL OnInit(HWND pane) override {
+    g.dragging = false;
+    g.offset = g.base = g.dragStart = g.cursor = POINT{0, 0};
+    if (!LoadPaneImage(pane, c_)) {
       FreeImage();
-      if (g.pane == pane) g.pane = NULL;
-      return TRUE;
+      DestroyWindow(pane);
+    }
+    return TRUE;
   }
-  return FALSE;
-}
+  // The pane has no buttons: every command is answered, the zoom ones act.
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  bool OnCommand(HWND pane, WORD id, WORD) override {
+    if (id == PREVIEW_CMD_ZOOM_IN) Zoom(pane, 1);
+    if (id == PREVIEW_CMD_ZOOM_OUT) Zoom(pane, -1);
+    return true;
+  }
+  bool OnMessage(HWND pane, UINT message, WPARAM, LPARAM lParam, INT_PTR *) override {
+    switch (message) {
+      case WM_LBUTTONDOWN:
+        ButtonDown(pane, lParam);
+        return true;
+      case WM_LBUTTONUP:
+        if (g.dragging) ReleaseCapture();
+        g.dragging = false;
+        return true;
+      case WM_CAPTURECHANGED:
+        g.dragging = false;
+        return true;
+      case WM_MOUSEMOVE:
+        if (g.dragging) Drag(pane, lParam);
+        return true;
+      case WM_PAINT:
+        PanePaint(pane);
+        return true;
+      case WM_ERASEBKGND:
+        SetDialogResult(pane, 1);
+        return true;
+      case WM_DESTROY:
+        FreeImage();
+        if (g.pane == pane) g.pane = NULL;
+        return true;
+    }
+    return false;
+  }
+  void ButtonDown(HWND pane, LPARAM lParam) {
+    const PreviewPaneView &v = g.view;
+    if ((v.scaledWidth > v.scaledHeight ? v.scaledWidth : v.scaledHeight) <= kPane) return;
+    SetCapture(pane);
+    g.dragging = true;
+    g.dragStart = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  }
+  void Drag(HWND pane, LPARAM lParam) {
+    g.cursor = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    RECT client;
+    GetClientRect(pane, &client);
+    const PreviewPaneView &v = g.view;
+    g.offset.x = DragAxis(v.scaledWidth, client.right, g.base.x, v.x, g.cursor.x - g.dragStart.x);
+    g.offset.y = DragAxis(v.scaledHeight, client.bottom, g.base.y, v.y, g.cursor.y - g.dragStart.y);
+    ++g.view.repaints;
+    InvalidateRect(pane, NULL, FALSE);
+  }
+
+  AppContext *c_;
+};
 
 bool English() { return strcmp(AppLangConv("IDD_PREVIEW"), "IDD_PREVIEW_ENG") == 0; }
 
@@ -242,45 +260,6 @@ void PlaceButtons(HWND dialog) {
   }
 }
 
-BOOL InitDialog(HWND dialog) {
-  HWND owner = GetWindow(dialog, GW_OWNER);
-  AppContext *c = AppContextGet(owner);
-  if (!c) {
-    EndDialog(dialog, 0);
-    return TRUE;
-  }
-  DialogTemplate pane("", 400, 400, WS_CHILD | DS_CONTROL, "MS UI Gothic", 9);
-  g.pane = CreateDialogIndirectParamA(c->instance ? c->instance : GetModuleHandleA(NULL), pane.Get(), dialog, PaneProc,
-                                      (LPARAM)c);
-  if (!g.pane || !IsWindow(g.pane)) {
-    g.pane = NULL;
-    EndDialog(dialog, 0);
-    return TRUE;
-  }
-  ShowWindow(g.pane, SW_SHOW);
-  // The close button shows in the English dialog only; Esc closes both.
-  if (!English()) ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);
-  MakeZoomButtons(dialog, c);
-  ExtElem *e = JobListGetFirstSelected(owner, c->currentList);
-  if (e) {
-    SetWindowTextA(dialog, JobOfElem(e)->sourceFile);
-    WindowSetClientSize(dialog, 610, 635);
-    char menu[MAX_PATH * 2];
-    snprintf(menu, sizeof menu, "%s\\ini\\Menu.ini", c->programFolder);
-    if (gMenuCheck && gMenuCheck(menu, "分版Quorvel起動")) ShowWindow(GetDlgItem(dialog, kSeparation), SW_HIDE);
-    PlaceButtons(dialog);
-  }
-  if (!g.shown) {
-    WindowCenterOnDesktop(dialog, NULL);
-    GetWindowRect(dialog, &g.lastRect);
-    g.shown = true;
-  } else {
-    SetWindowPos(dialog, NULL, g.lastRect.left, g.lastRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  }
-  InvalidateRect(g.pane, NULL, FALSE);
-  return TRUE;
-}
-
 void Paint(HWND dialog) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dialog, &ps);
@@ -295,55 +274,103 @@ void Paint(HWND dialog) {
   EndPaint(dialog, &ps);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return InitDialog(dialog);
-    case WM_SIZE: {
-      RECT client;
-      GetClientRect(dialog, &client);
-      if (g.pane) {
-        SetWindowPos(g.pane, NULL, client.left + 5, client.top + kStrip, kPane, kPane, SWP_NOZORDER);
-        InvalidateRect(g.pane, NULL, FALSE);
-      }
+// The dialog: the strip with its buttons over the pane. It places itself
+// (centred once it has its size, then where it was last closed).
+class PreviewBox : public DialogBase {
+ public:
+  explicit PreviewBox(AppContext *c) : DialogBase(nullptr, 0, kDialogAsTemplate), pane_(c) {}
+
+ private:
+  BOOL OnInit(HWND dialog) override {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    AppContext *c = AppContextGet(owner);
+    if (!c) {
+      Close(dialog, 0);
       return TRUE;
     }
-    case WM_PAINT:
-      Paint(dialog);
+    DialogTemplate pane("", 400, 400, WS_CHILD | DS_CONTROL, "MS UI Gothic", 9);
+    g.pane = pane_.CreateModeless(dialog, pane);
+    if (!g.pane || !IsWindow(g.pane)) {
+      g.pane = NULL;
+      Close(dialog, 0);
       return TRUE;
-    case WM_MOUSEWHEEL:
-      if (g.pane) {
-        SendMessageA(g.pane, WM_COMMAND, (short)HIWORD(wParam) > 0 ? PREVIEW_CMD_ZOOM_IN : PREVIEW_CMD_ZOOM_OUT, 0);
-        SetFocus(g.pane);
-      }
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case PREVIEW_ZOOM_IN_ID:
-          if (g.pane) SendMessageA(g.pane, WM_COMMAND, PREVIEW_CMD_ZOOM_IN, 0);
-          return TRUE;
-        case PREVIEW_ZOOM_OUT_ID:
-          if (g.pane) SendMessageA(g.pane, WM_COMMAND, PREVIEW_CMD_ZOOM_OUT, 0);
-          return TRUE;
-        case IDOK:
-        case IDCANCEL:
-          GetWindowRect(dialog, &g.lastRect);
-          EndDialog(dialog, 0);
-          return TRUE;
-        case kSeparation: {
-          HWND owner = GetWindow(dialog, GW_OWNER);
-          const LRESULT r = SendMessageA(owner, WM_COMMAND, IDM_START_SEPARATION, 0);
-          SetWindowLongPtrA(dialog, DWLP_MSGRESULT, r);
-          return TRUE;
-        }
-      }
-      return FALSE;
-    case WM_DESTROY:
-      FreeZoomButtons();
-      return TRUE;
+    }
+    ShowWindow(g.pane, SW_SHOW);
+    // The close button shows in the English dialog only; Esc closes both.
+    if (!English()) ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);
+    MakeZoomButtons(dialog, c);
+    ExtElem *e = JobListGetFirstSelected(owner, c->currentList);
+    if (e) {
+      SetWindowTextA(dialog, JobOfElem(e)->sourceFile);
+      WindowSetClientSize(dialog, 610, 635);
+      char menu[MAX_PATH * 2];
+      snprintf(menu, sizeof menu, "%s\\ini\\Menu.ini", c->programFolder);
+      if (gMenuCheck && gMenuCheck(menu, "分版Quorvel起動")) ShowWindow(GetDlgItem(dialog, kSeparation), SW_HIDE);
+      PlaceButtons(dialog);
+    }
+    if (!g.shown) {
+      WindowCenterOnDesktop(dialog, NULL);
+      GetWindowRect(dialog, &g.lastRect);
+      g.shown = true;
+    } else {
+      SetWindowPos(dialog, NULL, g.lastRect.left, g.lastRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    InvalidateRect(g.pane, NULL, FALSE);
+    return TRUE;
   }
-  return FALSE;
-}
+
+  void OnOk(HWND dialog) override { OnCancel(dialog); }
+  void OnCancel(HWND dialog) override {
+    GetWindowRect(dialog, &g.lastRect);
+    Close(dialog, 0);
+  }
+
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    switch (id) {
+      case PREVIEW_ZOOM_IN_ID:
+        if (g.pane) SendMessageA(g.pane, WM_COMMAND, PREVIEW_CMD_ZOOM_IN, 0);
+        return true;
+      case PREVIEW_ZOOM_OUT_ID:
+        if (g.pane) SendMessageA(g.pane, WM_COMMAND, PREVIEW_CMD_ZOOM_OUT, 0);
+        return true;
+      case kSeparation: {
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        SetDialogResult(dialog, SendMessageA(owner, WM_COMMAND, IDM_START_SEPARATION, 0));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM, INT_PTR *) override {
+    switch (message) {
+      case WM_SIZE: {
+        RECT client;
+        GetClientRect(dialog, &client);
+        if (g.pane) {
+          SetWindowPos(g.pane, NULL, client.left + 5, client.top + kStrip, kPane, kPane, SWP_NOZORDER);
+          InvalidateRect(g.pane, NULL, FALSE);
+        }
+        return true;
+      }
+      case WM_PAINT:
+        Paint(dialog);
+        return true;
+      case WM_MOUSEWHEEL:
+        if (g.pane) {
+          SendMessageA(g.pane, WM_COMMAND, (short)HIWORD(wParam) > 0 ? PREVIEW_CMD_ZOOM_IN : PREVIEW_CMD_ZOOM_OUT, 0);
+          SetFocus(g.pane);
+        }
+        return true;
+      case WM_DESTROY:
+        FreeZoomButtons();
+        return true;
+    }
+    return false;
+  }
+
+  PreviewPane pane_;
+};
 
 }  // namespace
 
@@ -367,9 +394,8 @@ HWND PreviewPaneWindow() { return g.pane; }
 extern "C" int PreviewDialogRun(HWND owner) {
   AppContext *c = AppContextGet(owner);
   if (!c) return 0;
-  DialogTemplate t = PreviewTemplate();
-  return (int)DialogBoxIndirectParamA(c->instance ? c->instance : GetModuleHandleA(NULL), t.Get(), owner, DialogProc,
-                                      0);
+  PreviewBox box(c);
+  return (int)box.RunModal(owner, PreviewTemplate());
 }
 
 extern "C" int PreviewDialog(HWND owner) {

@@ -8,15 +8,18 @@
 #include "base.h"
 #include "no_throw.h"
 #include "report_list.h"
+#include "window_layer.h"
 
 namespace {
 
 const int kMarkerWidth = 5;
 // User-interface thread only: the control's class (1: registered by an
-// earlier instance of this code) and the list view's own window procedure,
-// the same for every inner list.
+// earlier instance of this code, without the state in its extra bytes).
 ATOM gClass = 0;
-WNDPROC gListProc = NULL;
+// The inner list's subclass.
+const char kInnerProp[] = "ZQ_LISTREPORT_INNER";
+// The state in the control's extra bytes (offset 0).
+const WindowSlot kExtraSlot = {nullptr, 0};
 
 // The state is on the window property and, for the control's own messages
 // and operations, in the window's extra bytes too: a property lookup costs
@@ -25,8 +28,8 @@ WNDPROC gListProc = NULL;
 ListReportState *StateOf(HWND control) {
   if (!control) return NULL;
   if (gClass > 1 && (ATOM)GetClassLongPtrA(control, GCW_ATOM) == gClass)
-    return (ListReportState *)GetWindowLongPtrA(control, 0);
-  return IsWindow(control) ? (ListReportState *)GetPropA(control, LISTREPORT_PROP) : NULL;
+    return WindowState<ListReportState>(control, kExtraSlot);
+  return IsWindow(control) ? WindowState<ListReportState>(control, LISTREPORT_PROP) : NULL;
 }
 
 ListReportState *ListOf(HWND control) {
@@ -54,8 +57,7 @@ int RowCount(HWND list) { return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)
 
 LRESULT CALLBACK InnerProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HSCROLL || message == WM_VSCROLL) SendMessageA(GetParent(list), message, wParam, lParam);
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)gListProc);
-  return CallWindowProcA(gListProc, list, message, wParam, lParam);
+  return WindowSubclassNext(list, kInnerProp, message, wParam, lParam);
 }
 
 HWND CreateInner(HWND control, ListReportState *s) {
@@ -67,9 +69,7 @@ HWND CreateInner(HWND control, ListReportState *s) {
   if (!list) return NULL;
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  const WNDPROC own = (WNDPROC)GetWindowLongPtrA(list, GWLP_WNDPROC);
-  if (!gListProc) gListProc = own;
-  if (own == gListProc) SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)InnerProc);
+  WindowSubclass(list, InnerProc, kInnerProp);
   return list;
 }
 
@@ -245,13 +245,102 @@ void PaintFrame(HWND control, ListReportState *s) {
 }
 
 void Destroy(HWND control, ListReportState *s) {
-  RemovePropA(control, LISTREPORT_PROP);
-  if (gClass > 1) SetWindowLongPtrA(control, 0, 0);
+  WindowStateTake(control, WindowSlot::Property(LISTREPORT_PROP));
+  if (gClass > 1) WindowStateTake(control, kExtraSlot);
   if (s->rowHeightImages) ImageList_Destroy(s->rowHeightImages);
   if (s->callbacks.free) s->callbacks.free(control, s->user);
   if (s->background) DeleteObject(s->background);
   jMemFree(s);
 }
+
+}  // namespace
+
+namespace {
+
+// The handlers of the control's messages; kDefault: the default handling
+// follows.
+const LRESULT kDefault = (LRESULT)0x7FFFFFFF;
+
+LRESULT OnSize(ListReportState *s, HWND control, WPARAM, LPARAM) {
+  if (!s->list) return 0;
+  RECT r;
+  GetClientRect(control, &r);
+  SetWindowPos(s->list, NULL, r.left + s->margins[0], r.top + s->margins[1],
+               (r.right - s->margins[2]) - (r.left + s->margins[0]),
+               (r.bottom - s->margins[3]) - (r.top + s->margins[1]), SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(s->list, NULL, TRUE);
+  return 0;
+}
+
+LRESULT OnPaint(ListReportState *s, HWND control, WPARAM, LPARAM) {
+  PaintFrame(control, s);
+  return 0;
+}
+
+LRESULT OnSetFocus(ListReportState *s, HWND, WPARAM, LPARAM) {
+  if (s->list) SetFocus(s->list);
+  return 0;
+}
+
+LRESULT OnMeasureItem(ListReportState *s, HWND, WPARAM, LPARAM lParam) {
+  if (s->rowHeight <= 0) return kDefault;
+  ((MEASUREITEMSTRUCT *)lParam)->itemHeight = (UINT)s->rowHeight;
+  return 1;
+}
+
+LRESULT OnDrawItem(ListReportState *s, HWND, WPARAM, LPARAM lParam) {
+  DRAWITEMSTRUCT *d = (DRAWITEMSTRUCT *)lParam;
+  if (d->CtlType == ODT_LISTVIEW && d->hwndItem == s->list && s->callbacks.draw &&
+      s->callbacks.draw(s->list, s->style, (int)d->itemID, -1, d->hDC, d->rcItem, d->itemState,
+                        RowElement(s->list, (int)d->itemID), s->user))
+    return 1;
+  return kDefault;
+}
+
+LRESULT OnScroll(ListReportState *s, HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (s->callbacks.scroll)
+    s->callbacks.scroll(s->list, HIWORD(wParam), message == WM_HSCROLL ? 1 : 0, (HWND)lParam, s->user);
+  return kDefault;
+}
+LRESULT OnHScroll(ListReportState *s, HWND c, WPARAM w, LPARAM l) { return OnScroll(s, c, WM_HSCROLL, w, l); }
+LRESULT OnVScroll(ListReportState *s, HWND c, WPARAM w, LPARAM l) { return OnScroll(s, c, WM_VSCROLL, w, l); }
+
+LRESULT OnNotify(ListReportState *s, HWND control, WPARAM, LPARAM lParam) {
+  bool handled;
+  LRESULT result = Notify(control, s, (NMHDR *)lParam, &handled);
+  return handled ? result : kDefault;
+}
+
+LRESULT OnMouseMove(ListReportState *s, HWND control, WPARAM, LPARAM lParam) {
+  if (!s->dragging || !s->list) return kDefault;
+  DragMove(control, s, lParam);
+  return 0;
+}
+
+LRESULT OnButtonUp(ListReportState *s, HWND control, WPARAM, LPARAM) {
+  if (!s->dragging || !s->list) return kDefault;
+  DragDrop(control, s);
+  return 0;
+}
+
+LRESULT OnRightButton(ListReportState *s, HWND, WPARAM, LPARAM) {
+  if (!s->dragging || !s->list) return kDefault;
+  EraseMarker(s);
+  EndDrag(s);
+  return 0;
+}
+
+LRESULT OnDestroy(ListReportState *s, HWND control, WPARAM, LPARAM) {
+  Destroy(control, s);
+  return 0;
+}
+
+const MessageHandler<ListReportState> kHandlers[] = {
+    {WM_SIZE, OnSize},          {WM_PAINT, OnPaint},         {WM_SETFOCUS, OnSetFocus},
+    {WM_MEASUREITEM, OnMeasureItem}, {WM_DRAWITEM, OnDrawItem}, {WM_HSCROLL, OnHScroll},
+    {WM_VSCROLL, OnVScroll},    {WM_NOTIFY, OnNotify},       {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnButtonUp}, {WM_RBUTTONDOWN, OnRightButton}, {WM_DESTROY, OnDestroy},
+};
 
 }  // namespace
 
@@ -266,93 +355,29 @@ extern "C" LRESULT CALLBACK ListReportWndProc(HWND control, UINT message, WPARAM
   }
   ListReportState *s = StateOf(control);
   if (!s) return DefWindowProcA(control, message, wParam, lParam);
-  switch (message) {
-    case WM_SIZE:
-      if (s->list) {
-        RECT r;
-        GetClientRect(control, &r);
-        SetWindowPos(s->list, NULL, r.left + s->margins[0], r.top + s->margins[1],
-                     (r.right - s->margins[2]) - (r.left + s->margins[0]),
-                     (r.bottom - s->margins[3]) - (r.top + s->margins[1]), SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(s->list, NULL, TRUE);
-      }
-      return 0;
-    case WM_PAINT:
-      PaintFrame(control, s);
-      return 0;
-    case WM_SETFOCUS:
-      if (s->list) SetFocus(s->list);
-      return 0;
-    case WM_MEASUREITEM:
-      if (s->rowHeight > 0) {
-        ((MEASUREITEMSTRUCT *)lParam)->itemHeight = (UINT)s->rowHeight;
-        return 1;
-      }
-      break;
-    case WM_DRAWITEM: {
-      DRAWITEMSTRUCT *d = (DRAWITEMSTRUCT *)lParam;
-      if (d->CtlType == ODT_LISTVIEW && d->hwndItem == s->list && s->callbacks.draw &&
-          s->callbacks.draw(s->list, s->style, (int)d->itemID, -1, d->hDC, d->rcItem, d->itemState,
-                            RowElement(s->list, (int)d->itemID), s->user))
-        return 1;
-      break;
-    }
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (s->callbacks.scroll)
-        s->callbacks.scroll(s->list, HIWORD(wParam), message == WM_HSCROLL ? 1 : 0, (HWND)lParam, s->user);
-      break;
-    case WM_NOTIFY: {
-      bool handled;
-      LRESULT result = Notify(control, s, (NMHDR *)lParam, &handled);
-      if (handled) return result;
-      break;
-    }
-    case WM_MOUSEMOVE:
-      if (s->dragging && s->list) {
-        DragMove(control, s, lParam);
-        return 0;
-      }
-      break;
-    case WM_LBUTTONUP:
-      if (s->dragging && s->list) {
-        DragDrop(control, s);
-        return 0;
-      }
-      break;
-    case WM_RBUTTONDOWN:
-      if (s->dragging && s->list) {
-        EraseMarker(s);
-        EndDrag(s);
-        return 0;
-      }
-      break;
-    case WM_DESTROY:
-      Destroy(control, s);
-      return 0;
-  }
+  LRESULT result = 0;
+  if (WindowDispatch(kHandlers, s, control, message, wParam, lParam, &result) && result != kDefault) return result;
   return DefWindowProcA(control, message, wParam, lParam);
 }
 
 extern "C" HWND ListReportCreate(DWORD exStyle, HWND parent, int id, HINSTANCE instance, DWORD style, int ownerDraw,
                                  COLORREF background, intptr_t user, const ListReportCallbacks *callbacks) {
   if (!parent || !callbacks) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
     if (!gClass) {
       INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
       InitCommonControlsEx(&icc);
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = ListReportWndProc;
-      wc.cbWndExtra = sizeof(LONG_PTR);  // the state, as on the property
-      wc.hInstance = instance;
-      wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-      wc.lpszClassName = LISTREPORT_CLASS;
-      gClass = RegisterClassA(&wc);
-      if (!gClass) {
-        WNDCLASSA existing;
-        if (!GetClassInfoA(instance, LISTREPORT_CLASS, &existing)) return NULL;
-        gClass = 1;  // registered by an earlier instance of this code
-      }
+      WindowClassInfo wc;
+      wc.name = LISTREPORT_CLASS;
+      wc.proc = ListReportWndProc;
+      wc.style = 0;
+      wc.windowExtra = sizeof(LONG_PTR);  // the state, as on the property
+      if (!WindowRegisterClass(instance, wc)) return NULL;
+      WNDCLASSEXA known = {};
+      known.cbSize = sizeof known;
+      const ATOM atom = (ATOM)GetClassInfoExA(instance, LISTREPORT_CLASS, &known);
+      // Registered by an earlier instance of this code: no state in its bytes.
+      gClass = atom && known.lpfnWndProc == ListReportWndProc ? atom : 1;
     }
     ListReportState *s = (ListReportState *)jMemAlloc(sizeof(ListReportState));
     if (!s) return NULL;
@@ -370,8 +395,8 @@ extern "C" HWND ListReportCreate(DWORD exStyle, HWND parent, int id, HINSTANCE i
       jMemFree(s);
       return NULL;
     }
-    SetPropA(control, LISTREPORT_PROP, s);
-    if (gClass > 1) SetWindowLongPtrA(control, 0, (LONG_PTR)s);
+    WindowStateSet(control, WindowSlot::Property(LISTREPORT_PROP), s);
+    if (gClass > 1) WindowStateSet(control, kExtraSlot, s);
     return control;
   });
 }

@@ -9,28 +9,8 @@
 #include "no_throw.h"
 #include "settings_dialogs_internal.h"
 
-int32_t ClampedNumber(HWND dialog, int id, int32_t low, int32_t high) {
-  char text[64] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  unsigned long long v = strtoull(text, NULL, 10);
-  int32_t value = v < (unsigned long long)low ? low : v > (unsigned long long)high ? high : (int32_t)v;
-  SetDlgItemInt(dialog, id, (UINT)value, FALSE);
-  return value;
-}
-
 bool EnglishTemplate(const char *name) {
   return AppLangConv(name) != name && (std::string(name) + "_ENG") == AppLangConv(name);
-}
-
-std::string ComboSelectedText(HWND combo) {
-  const LRESULT index = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  if (index < 0) return "";
-  const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, index, 0);
-  if (length < 0) return "";
-  std::string text((size_t)length + 1, '\0');
-  SendMessageA(combo, CB_GETLBTEXT, index, (LPARAM)&text[0]);
-  text.resize(strlen(text.c_str()));
-  return text;
 }
 
 namespace {
@@ -40,8 +20,8 @@ const char *const kGuesses[] = {"自動判定しない", "データから推測�
 
 void FillCombo(HWND dialog, int id, const char *const *texts, int count, int32_t selected) {
   HWND combo = GetDlgItem(dialog, id);
-  for (int i = 0; i < count; ++i) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)AppLangConv(texts[i]));
-  SendMessageA(combo, CB_SETCURSEL, selected >= 0 && selected < count ? selected : -1, 0);
+  for (int i = 0; i < count; ++i) ComboAdd(combo, AppLangConv(texts[i]));
+  ComboSelect(combo, selected >= 0 && selected < count ? selected : -1);
 }
 
 // ---------------------------------------------------------------------
@@ -50,9 +30,9 @@ void FillCombo(HWND dialog, int id, const char *const *texts, int count, int32_t
 const int32_t kPixelLow = 10, kPixelHigh = 1000000, kSizeLow = 1, kSizeHigh = 100000;
 DialogPlace gLimitPlace;  // user-interface thread only
 
-class LimitDialog : public ModalDialog {
+class LimitDialog : public DialogBase {
  public:
-  explicit LimitDialog(RipParam *rip) : ModalDialog(&gLimitPlace, 0), rip_(rip) {}
+  explicit LimitDialog(RipParam *rip) : DialogBase(&gLimitPlace, 0), rip_(rip) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("RIP制限値の設定"), 230, 104);
@@ -73,25 +53,25 @@ class LimitDialog : public ModalDialog {
 
  private:
   BOOL OnInit(HWND d) override {
-    SetDlgItemInt(d, IDC_LIMIT_PX, (UINT)rip_->limitPx, FALSE);
-    SetDlgItemInt(d, IDC_LIMIT_PY, (UINT)rip_->limitPy, FALSE);
-    SetDlgItemInt(d, IDC_LIMIT_FSIZE, (UINT)rip_->limitFileSize, FALSE);
-    SetTicked(d, IDC_LIMIT_PFLG, rip_->limitPixelFlag);
-    SetTicked(d, IDC_LIMIT_FSFLG, rip_->limitFileFlag);
+    FieldSetInt(d, IDC_LIMIT_PX, rip_->limitPx);
+    FieldSetInt(d, IDC_LIMIT_PY, rip_->limitPy);
+    FieldSetInt(d, IDC_LIMIT_FSIZE, rip_->limitFileSize);
+    CheckSet(d, IDC_LIMIT_PFLG, rip_->limitPixelFlag);
+    CheckSet(d, IDC_LIMIT_FSFLG, rip_->limitFileFlag);
     return TRUE;
   }
   bool OnCommand(HWND d, WORD id, WORD code) override {
     if (code != EN_KILLFOCUS) return false;
-    if (id == IDC_LIMIT_PX || id == IDC_LIMIT_PY) ClampedNumber(d, id, kPixelLow, kPixelHigh);
-    if (id == IDC_LIMIT_FSIZE) ClampedNumber(d, id, kSizeLow, kSizeHigh);
+    if (id == IDC_LIMIT_PX || id == IDC_LIMIT_PY) FieldUnsigned(d, id, kPixelLow, kPixelHigh);
+    if (id == IDC_LIMIT_FSIZE) FieldUnsigned(d, id, kSizeLow, kSizeHigh);
     return true;
   }
   void OnOk(HWND d) override {
-    rip_->limitPx = ClampedNumber(d, IDC_LIMIT_PX, kPixelLow, kPixelHigh);
-    rip_->limitPy = ClampedNumber(d, IDC_LIMIT_PY, kPixelLow, kPixelHigh);
-    rip_->limitFileSize = ClampedNumber(d, IDC_LIMIT_FSIZE, kSizeLow, kSizeHigh);
-    rip_->limitPixelFlag = Ticked(d, IDC_LIMIT_PFLG) ? 1 : 0;
-    rip_->limitFileFlag = Ticked(d, IDC_LIMIT_FSFLG) ? 1 : 0;
+    rip_->limitPx = FieldUnsigned(d, IDC_LIMIT_PX, kPixelLow, kPixelHigh);
+    rip_->limitPy = FieldUnsigned(d, IDC_LIMIT_PY, kPixelLow, kPixelHigh);
+    rip_->limitFileSize = FieldUnsigned(d, IDC_LIMIT_FSIZE, kSizeLow, kSizeHigh);
+    rip_->limitPixelFlag = CheckGet(d, IDC_LIMIT_PFLG) ? 1 : 0;
+    rip_->limitFileFlag = CheckGet(d, IDC_LIMIT_FSFLG) ? 1 : 0;
     Close(d, 1);
   }
   RipParam *rip_;
@@ -102,10 +82,10 @@ class LimitDialog : public ModalDialog {
 
 DialogPlace gJobRipPlace, gEnvRipPlace;  // user-interface thread only
 
-class RipDialog : public ModalDialog {
+class RipDialog : public DialogBase {
  public:
   RipDialog(RipParam *rip, bool environment)
-      : ModalDialog(environment ? &gEnvRipPlace : &gJobRipPlace, 0), copy_(*rip), rip_(rip), env_(environment) {}
+      : DialogBase(environment ? &gEnvRipPlace : &gJobRipPlace, 0), copy_(*rip), rip_(rip), env_(environment) {}
 
   DialogTemplate Template() const {
     DialogTemplate t(AppLangConv("RIP設定"), 250, env_ ? 150 : 136);
@@ -137,16 +117,16 @@ class RipDialog : public ModalDialog {
  private:
   BOOL OnInit(HWND d) override {
     FillCombo(d, IDC_RIP_QUALITY, kQualities, 3, copy_.quality);
-    SetTicked(d, IDC_RIP_LIMIT_AUTO, copy_.limitFlag);
-    if (copy_.colorSpace == 0) SetTicked(d, IDC_RIP_RGB, 1);
-    if (copy_.colorSpace == 1) SetTicked(d, IDC_RIP_CMYK, 1);
-    SetTicked(d, IDC_RIP_ANTIALIAS, copy_.antiAlias);
+    CheckSet(d, IDC_RIP_LIMIT_AUTO, copy_.limitFlag);
+    if (copy_.colorSpace == 0) CheckSet(d, IDC_RIP_RGB, 1);
+    if (copy_.colorSpace == 1) CheckSet(d, IDC_RIP_CMYK, 1);
+    CheckSet(d, IDC_RIP_ANTIALIAS, copy_.antiAlias);
     if (env_) {
       FillCombo(d, IDC_RIP_GUESS, kGuesses, 3, copy_.csGuess);
     } else {
       // Kept, not shown: the loaders take them as they are.
-      SetTicked(d, IDC_RIP_COLORMODE, copy_.colorMode);
-      SetTicked(d, IDC_RIP_CIECOLOR, copy_.cieColor);
+      CheckSet(d, IDC_RIP_COLORMODE, copy_.colorMode);
+      CheckSet(d, IDC_RIP_CIECOLOR, copy_.cieColor);
       ShowWindow(GetDlgItem(d, IDC_RIP_COLORMODE), SW_HIDE);
       ShowWindow(GetDlgItem(d, IDC_RIP_CIECOLOR), SW_HIDE);
     }
@@ -162,15 +142,15 @@ class RipDialog : public ModalDialog {
     const LRESULT guess = env_ ? SendDlgItemMessageA(d, IDC_RIP_GUESS, CB_GETCURSEL, 0, 0) : 0;
     if (quality < 0 || guess < 0) return;
     copy_.quality = (int32_t)quality;
-    copy_.limitFlag = Ticked(d, IDC_RIP_LIMIT_AUTO) ? 1 : 0;
-    if (Ticked(d, IDC_RIP_RGB)) copy_.colorSpace = 0;
-    if (Ticked(d, IDC_RIP_CMYK)) copy_.colorSpace = 1;
-    copy_.antiAlias = Ticked(d, IDC_RIP_ANTIALIAS) ? 1 : 0;
+    copy_.limitFlag = CheckGet(d, IDC_RIP_LIMIT_AUTO) ? 1 : 0;
+    if (CheckGet(d, IDC_RIP_RGB)) copy_.colorSpace = 0;
+    if (CheckGet(d, IDC_RIP_CMYK)) copy_.colorSpace = 1;
+    copy_.antiAlias = CheckGet(d, IDC_RIP_ANTIALIAS) ? 1 : 0;
     if (env_) {
       copy_.csGuess = (int32_t)guess;
     } else {
-      copy_.colorMode = Ticked(d, IDC_RIP_COLORMODE) ? 1 : 0;
-      copy_.cieColor = Ticked(d, IDC_RIP_CIECOLOR) ? 1 : 0;
+      copy_.colorMode = CheckGet(d, IDC_RIP_COLORMODE) ? 1 : 0;
+      copy_.cieColor = CheckGet(d, IDC_RIP_CIECOLOR) ? 1 : 0;
     }
     *rip_ = copy_;
     Close(d, 1);
@@ -183,9 +163,9 @@ class RipDialog : public ModalDialog {
 
 int RunRip(HWND owner, RipParam *rip, bool environment) {
   if (!owner || !rip) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     RipDialog d(rip, environment);
-    return d.Run(owner, d.Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, d.Template()) == 1 ? 1 : 0;
   });
 }
 
@@ -193,9 +173,9 @@ int RunRip(HWND owner, RipParam *rip, bool environment) {
 
 extern "C" int RipLimitDialog(HWND owner, RipParam *rip) {
   if (!owner || !rip) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     LimitDialog d(rip);
-    return d.Run(owner, LimitDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, LimitDialog::Template()) == 1 ? 1 : 0;
   });
 }
 

@@ -9,7 +9,7 @@
 
 extern "C" int EnvSetupCommand(AppContext *c, HWND main) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     int changed;
     {
       DesignBracket bracket(main, c->design);
@@ -33,7 +33,7 @@ extern "C" int EnvSetupCommand(AppContext *c, HWND main) {
 
 extern "C" int StartupPrompts(AppContext *c, HWND main) {
   if (!c) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     if (c->env.urgeNewSetup != 0) {
       const int32_t before = c->env.urgeNewSetup;
       {

@@ -30,9 +30,9 @@ namespace {
 // ---------------------------------------------------------------------
 // Sheet size: centred at every opening.
 
-class SheetSizeBox : public ModalDialog {
+class SheetSizeBox : public DialogBase {
  public:
-  explicit SheetSizeBox(PaperSize *paper) : ModalDialog(NULL, 0), paper_(paper) {}
+  explicit SheetSizeBox(PaperSize *paper) : DialogBase(NULL, 0), paper_(paper) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("シートサイズ設定"), 220, 132);
@@ -59,17 +59,17 @@ class SheetSizeBox : public ModalDialog {
   BOOL OnInit(HWND d) override {
     DlgItemSetFloat(d, IDC_SHEET_WIDTH, paper_->width, 2);
     DlgItemSetFloat(d, IDC_SHEET_HEIGHT, paper_->height, 2);
-    if (paper_->useWidth == 0) SetTicked(d, IDC_SHEET_JOB_WIDTH, 1);
-    if (paper_->useWidth == 1) SetTicked(d, IDC_SHEET_USE_WIDTH, 1);
-    if (paper_->useHeight == 0) SetTicked(d, IDC_SHEET_JOB_HEIGHT, 1);
-    if (paper_->useHeight == 1) SetTicked(d, IDC_SHEET_USE_HEIGHT, 1);
+    if (paper_->useWidth == 0) CheckSet(d, IDC_SHEET_JOB_WIDTH, 1);
+    if (paper_->useWidth == 1) CheckSet(d, IDC_SHEET_USE_WIDTH, 1);
+    if (paper_->useHeight == 0) CheckSet(d, IDC_SHEET_JOB_HEIGHT, 1);
+    if (paper_->useHeight == 1) CheckSet(d, IDC_SHEET_USE_HEIGHT, 1);
     return TRUE;
   }
   void OnOk(HWND d) override {
     paper_->width = DlgItemGetFloat(d, IDC_SHEET_WIDTH);
     paper_->height = DlgItemGetFloat(d, IDC_SHEET_HEIGHT);
-    paper_->useWidth = Ticked(d, IDC_SHEET_USE_WIDTH) ? 1 : 0;
-    paper_->useHeight = Ticked(d, IDC_SHEET_USE_HEIGHT) ? 1 : 0;
+    paper_->useWidth = CheckGet(d, IDC_SHEET_USE_WIDTH) ? 1 : 0;
+    paper_->useHeight = CheckGet(d, IDC_SHEET_USE_HEIGHT) ? 1 : 0;
     Close(d, 1);
   }
   PaperSize *paper_;
@@ -79,10 +79,10 @@ class SheetSizeBox : public ModalDialog {
 // The start-up prompt and the hot-folder warning: centred, "確認" stores
 // the answer of the check box, Esc and the close box leave it.
 
-class PromptBox : public ModalDialog {
+class PromptBox : public DialogBase {
  public:
   PromptBox(int32_t *field, bool firstSetup, const char *text)
-      : ModalDialog(NULL, 0), field_(field), first_(firstSetup), text_(text) {}
+      : DialogBase(NULL, 0), field_(field), first_(firstSetup), text_(text) {}
 
   DialogTemplate Template() const {
     DialogTemplate t(AppLangConv("注意"), 240, 110);
@@ -104,7 +104,7 @@ class PromptBox : public ModalDialog {
     return TRUE;
   }
   void OnOk(HWND d) override {
-    *field_ = Ticked(d, IDC_PROMPT_NOMORE) ? 0 : 1;
+    *field_ = CheckGet(d, IDC_PROMPT_NOMORE) ? 0 : 1;
     Close(d, 1);
   }
   int32_t *field_;
@@ -118,9 +118,9 @@ class PromptBox : public ModalDialog {
 DialogPlace gGroupPlace;  // user-interface thread only
 const int kGroupSize = 100;
 
-class GroupBox : public ModalDialog {
+class GroupBox : public DialogBase {
  public:
-  GroupBox(HWND mainWindow, char *group) : ModalDialog(&gGroupPlace, -1), main_(mainWindow), group_(group) {}
+  GroupBox(HWND mainWindow, char *group) : DialogBase(&gGroupPlace, -1), main_(mainWindow), group_(group) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("グループ選択"), 220, 88);
@@ -147,7 +147,7 @@ class GroupBox : public ModalDialog {
     return TRUE;
   }
   void OnOk(HWND d) override {
-    std::string name = ItemText(d, IDC_GROUP_NAME, kGroupSize);
+    std::string name = FieldString(d, IDC_GROUP_NAME, kGroupSize);
     StrCopyN(group_, kGroupSize, name.c_str());
     Close(d, 1);
   }
@@ -158,9 +158,9 @@ class GroupBox : public ModalDialog {
 // ---------------------------------------------------------------------
 // Version information: centred; OK and Cancel end with 1.
 
-class VersionBox : public ModalDialog {
+class VersionBox : public DialogBase {
  public:
-  explicit VersionBox(AppContext *c) : ModalDialog(NULL, 1), c_(c) {}
+  explicit VersionBox(AppContext *c) : DialogBase(NULL, 1), c_(c) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("バージョン情報"), 240, 90);
@@ -188,44 +188,44 @@ class VersionBox : public ModalDialog {
 
 extern "C" int SheetSizeDialog(HWND owner, AppContext *context, PaperSize *paper) {
   if (!context || !paper) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SheetSizeBox d(paper);
-    return d.Run(owner, SheetSizeBox::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, SheetSizeBox::Template()) == 1 ? 1 : 0;
   });
 }
 
 extern "C" int NewSetDialog(HWND owner, AppContext *context) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     PromptBox d(&context->env.urgeNewSetup, context->env.urgeNewSetup == 2,
                 "新規ジョブ取り込み時の設定を行ってください。");
-    return d.Run(owner, d.Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, d.Template()) == 1 ? 1 : 0;
   });
 }
 
 extern "C" int AlertDialog(HWND owner, AppContext *context) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     PromptBox d(&context->env.alertHot, false,
                 "ホットフォルダ内のファイルは、Tarnwickにジョブとして取り込まれる際に、ホットフォルダから削除されます。"
                 "十分にご注意ください。");
-    return d.Run(owner, d.Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, d.Template()) == 1 ? 1 : 0;
   });
 }
 
 extern "C" int GroupSelectDialog(HWND owner, AppContext *context, char *group) {
   if (!owner || !context || !group) return -1;
-  return NoThrow(-1, [&] {
+  return NoThrowAt(__func__, -1, [&] {
     GroupBox d(owner, group);
-    return d.Run(owner, GroupBox::Template()) == 1 ? 1 : -1;
+    return d.RunModal(owner, GroupBox::Template()) == 1 ? 1 : -1;
   });
 }
 
 extern "C" int VersionDialog(AppContext *context, HWND owner) {
   if (!context) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     VersionBox d(context);
-    d.Run(owner, VersionBox::Template());
+    d.RunModal(owner, VersionBox::Template());
     return 1;
   });
 }

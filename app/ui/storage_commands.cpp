@@ -189,15 +189,15 @@ int LogDownload(HWND window, AppContext *c) {
 
 extern "C" int StorageBackupCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return Backup(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return Backup(mainWindow, c); });
 }
 
 extern "C" int StorageRestoreCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return Restore(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return Restore(mainWindow, c); });
 }
 
 extern "C" int LogDownloadCommand(HWND mainWindow, AppContext *c) {
   if (!mainWindow || !c) return 0;
-  return NoThrow(0, [&] { return LogDownload(mainWindow, c); });
+  return NoThrowAt(__func__, 0, [&] { return LogDownload(mainWindow, c); });
 }

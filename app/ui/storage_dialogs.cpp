@@ -22,9 +22,9 @@ namespace {
 // ---------------------------------------------------------------------
 // Local folder or cloud
 
-class TypeDialog : public ModalDialog {
+class TypeDialog : public DialogBase {
  public:
-  TypeDialog(int *type, WORD local, WORD cloud) : ModalDialog(NULL, 0), type_(type), local_(local), cloud_(cloud) {}
+  TypeDialog(int *type, WORD local, WORD cloud) : DialogBase(NULL, 0), type_(type), local_(local), cloud_(cloud) {}
 
   static DialogTemplate Template(const char *caption, WORD local, const char *localText, WORD cloud,
                                  const char *cloudText) {
@@ -41,8 +41,8 @@ class TypeDialog : public ModalDialog {
     return TRUE;
   }
   void OnOk(HWND dialog) override {
-    if (IsDlgButtonChecked(dialog, local_) == BST_CHECKED) *type_ = 0;
-    if (IsDlgButtonChecked(dialog, cloud_) == BST_CHECKED) *type_ = 1;
+    if (CheckGet(dialog, local_)) *type_ = 0;
+    if (CheckGet(dialog, cloud_)) *type_ = 1;
     Close(dialog, 1);
   }
   int *type_;
@@ -53,7 +53,7 @@ int RunType(int *type, HWND owner, const char *caption, WORD local, const char *
             const char *cloudText) {
   if (!type) return 0;
   TypeDialog d(type, local, cloud);
-  return d.Run(owner, TypeDialog::Template(caption, local, localText, cloud, cloudText)) == 1 ? 1 : 0;
+  return d.RunModal(owner, TypeDialog::Template(caption, local, localText, cloud, cloudText)) == 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------
@@ -62,9 +62,9 @@ int RunType(int *type, HWND owner, const char *caption, WORD local, const char *
 
 DialogPlace gDirNamePlace;  // user-interface thread only
 
-class DirNameDialog : public ModalDialog {
+class DirNameDialog : public DialogBase {
  public:
-  explicit DirNameDialog(char *name) : ModalDialog(&gDirNamePlace, 0), name_(name) {}
+  explicit DirNameDialog(char *name) : DialogBase(&gDirNamePlace, 0), name_(name) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("バックアップ先フォルダ"), 240, 60);
@@ -81,7 +81,7 @@ class DirNameDialog : public ModalDialog {
     return TRUE;
   }
   std::string Trimmed(HWND dialog) {
-    std::string text = ItemText(dialog, IDC_BACKUP_DIRNAME, STORAGE_NAME_SIZE);
+    std::string text = FieldString(dialog, IDC_BACKUP_DIRNAME, STORAGE_NAME_SIZE);
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     StrTrim(buffer.data());
@@ -115,10 +115,10 @@ class DirNameDialog : public ModalDialog {
 DialogPlace gCloudPlace;  // user-interface thread only
 const UINT kFill = 116;
 
-class CloudDialog : public ModalDialog {
+class CloudDialog : public DialogBase {
  public:
   CloudDialog(const FtpConnectInfo *ftp, const char *folder, char *chosen)
-      : ModalDialog(&gCloudPlace, 0), ftp_(*ftp), folder_(folder), chosen_(chosen) {}
+      : DialogBase(&gCloudPlace, 0), ftp_(*ftp), folder_(folder), chosen_(chosen) {}
   // The copy of the connection is wiped when the dialog goes.
   ~CloudDialog() override { SecureZeroMemory(&ftp_, sizeof ftp_); }
 
@@ -247,14 +247,14 @@ class CloudDialog : public ModalDialog {
 }  // namespace
 
 extern "C" int BackupTypeDialog(int *type, HWND owner) {
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return RunType(type, owner, "バックアップ方法の選択", IDC_BACKUP_LOCAL, "ローカルフォルダに書き出す",
                    IDC_BACKUP_CLOUD, "クラウドストレージにアップロード");
   });
 }
 
 extern "C" int RestoreTypeDialog(int *type, HWND owner) {
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     return RunType(type, owner, "リストア方法の選択", IDC_RESTORE_LOCAL, "ローカルフォルダから読み込む",
                    IDC_RESTORE_CLOUD, "クラウドストレージからダウンロード");
   });
@@ -262,18 +262,18 @@ extern "C" int RestoreTypeDialog(int *type, HWND owner) {
 
 extern "C" int BackupDirNameDialog(char *name, HWND owner) {
   if (!name) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     DirNameDialog d(name);
-    return d.Run(owner, DirNameDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, DirNameDialog::Template()) == 1 ? 1 : 0;
   });
 }
 
 extern "C" int CloudFolderSelectDialog(HWND owner, const FtpConnectInfo *ftp, const char *remoteFolder, char *chosen) {
   if (!ftp || !remoteFolder || !chosen) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::string folder = remoteFolder;
     if (folder.empty() || folder.back() != '/') folder += '/';
     CloudDialog d(ftp, folder.c_str(), chosen);
-    return d.Run(owner, CloudDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, CloudDialog::Template()) == 1 ? 1 : 0;
   });
 }

@@ -101,7 +101,7 @@ int TemplateRegisterMachine(HWND owner, AppContext *c, const MachineEntry *entry
 
 extern "C" int TemplateRegisterCommand(AppContext *c, HWND main) {
   if (!c || !c->templates) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     DesignBracket bracket(main, c->design);
     if (TemplateListCount(c->templates) >= TEMPLATE_LIMIT) {
       Notice(main,
@@ -125,7 +125,7 @@ extern "C" int TemplateRegisterCommand(AppContext *c, HWND main) {
 
 extern "C" int TemplateEditCommand(AppContext *c, HWND main) {
   if (!c || !c->templates) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     MachineList *machines = FilteredMachines(c);
     if (!machines) return 0;
     const int32_t room = UserVisibleIds(c->users, &c->env.loginUser, NULL);

@@ -22,6 +22,7 @@
 #include "settings_dialogs_internal.h"
 #include "template_dialogs_internal.h"
 #include "template_exchange.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ void LogTemplate(LogHandlerFunc log, intptr_t context, const char *what, const I
 
 DialogPlace gRegisterPlace;  // user-interface thread only
 
-class RegisterBox : public ModalDialog {
+class RegisterBox : public DialogBase {
  public:
-  explicit RegisterBox(TemplateRegisterRequest *r) : ModalDialog(&gRegisterPlace, 0), r_(r) {}
+  explicit RegisterBox(TemplateRegisterRequest *r) : DialogBase(&gRegisterPlace, 0), r_(r) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv(kRegisterCaption), 211, 89);
@@ -70,13 +71,13 @@ class RegisterBox : public ModalDialog {
       if (b.value == -1)
         EnableWindow(GetDlgItem(d, b.id), FALSE);
       else
-        SetTicked(d, b.id, b.value);
+        CheckSet(d, b.id, b.value);
     }
     return TRUE;
   }
   std::string Name(HWND d) {
     char name[64];
-    StrCopyN(name, sizeof name, ItemText(d, IDC_TMPL_NAME, sizeof name).c_str());
+    StrCopyN(name, sizeof name, FieldString(d, IDC_TMPL_NAME, sizeof name).c_str());
     StrTrim(name);
     SetDlgItemTextA(d, IDC_TMPL_NAME, name);
     return name;
@@ -93,8 +94,8 @@ class RegisterBox : public ModalDialog {
       return;
     }
     StrCopyN(r_->name, sizeof r_->name, name.c_str());
-    if (IsWindowEnabled(GetDlgItem(d, IDC_TMPL_DEFAULT))) r_->makeDefault = Ticked(d, IDC_TMPL_DEFAULT) ? 1 : 0;
-    if (IsWindowEnabled(GetDlgItem(d, IDC_TMPL_SHARE))) r_->share = Ticked(d, IDC_TMPL_SHARE) ? 1 : 0;
+    if (IsWindowEnabled(GetDlgItem(d, IDC_TMPL_DEFAULT))) r_->makeDefault = CheckGet(d, IDC_TMPL_DEFAULT) ? 1 : 0;
+    if (IsWindowEnabled(GetDlgItem(d, IDC_TMPL_SHARE))) r_->share = CheckGet(d, IDC_TMPL_SHARE) ? 1 : 0;
     Close(d, 1);
   }
   TemplateRegisterRequest *r_;
@@ -133,19 +134,15 @@ enum NameEnd { kTakeAndSelect = 0, kTake = 1, kKeep = 2 };
 const char kOldProc[] = "TMPL_OLD_PROC";
 const char kEndMode[] = "TMPL_END_MODE";
 
-LRESULT CallOld(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  return CallWindowProcA((WNDPROC)GetPropA(w, kOldProc), w, m, wp, lp);
-}
+LRESULT CallOld(HWND w, UINT m, WPARAM wp, LPARAM lp) { return WindowSubclassNext(w, kOldProc, m, wp, lp); }
 
-void Subclass(HWND w, WNDPROC proc) {
-  SetPropA(w, kOldProc, (HANDLE)SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)proc));
-}
+void Subclass(HWND w, WNDPROC proc) { WindowSubclass(w, proc, kOldProc); }
 
-void Unsubclass(HWND w) {
-  WNDPROC old = (WNDPROC)GetPropA(w, kOldProc);
-  if (old) SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)old);
-  RemovePropA(w, kOldProc);
+// The end mode kept on the name editor (kTakeAndSelect when none is set).
+void SetEndMode(HWND edit, INT_PTR mode) {
+  WindowStateSet(edit, WindowSlot::Property(kEndMode), (void *)mode);
 }
+INT_PTR EndMode(HWND edit) { return (INT_PTR)WindowStateGet(edit, WindowSlot::Property(kEndMode)); }
 
 }  // namespace
 
@@ -157,7 +154,7 @@ extern "C" LRESULT CALLBACK TemplateNameEditSubclassProc(HWND edit, UINT m, WPAR
       return DLGC_WANTALLKEYS | CallOld(edit, m, wp, lp);
     case WM_KEYDOWN:
       if (wp == VK_RETURN || wp == VK_TAB || wp == VK_ESCAPE) {
-        SetPropA(edit, kEndMode, (HANDLE)(INT_PTR)(wp == VK_RETURN ? kTakeAndSelect : wp == VK_TAB ? kTake : kKeep));
+        SetEndMode(edit, wp == VK_RETURN ? kTakeAndSelect : wp == VK_TAB ? kTake : kKeep);
         SetFocus(GetParent(edit));
         return 0;
       }
@@ -168,19 +165,16 @@ extern "C" LRESULT CALLBACK TemplateNameEditSubclassProc(HWND edit, UINT m, WPAR
     case WM_KILLFOCUS: {
       char text[64] = "";
       GetWindowTextA(edit, text, sizeof text);
-      const INT_PTR mode = (INT_PTR)GetPropA(edit, kEndMode);
-      SetPropA(edit, kEndMode, (HANDLE)(INT_PTR)kTakeAndSelect);
+      const INT_PTR mode = EndMode(edit);
+      SetEndMode(edit, kTakeAndSelect);
       HWND dialog = GetParent(GetParent(edit));
       SendMessageA(dialog, kNameDone, (WPARAM)mode, (LPARAM)text);
       PostMessageA(edit, WM_CLOSE, 0, 0);
       break;
     }
-    case WM_NCDESTROY: {
-      RemovePropA(edit, kEndMode);
-      LRESULT r = CallOld(edit, m, wp, lp);
-      Unsubclass(edit);
-      return r;
-    }
+    case WM_NCDESTROY:
+      WindowStateTake(edit, WindowSlot::Property(kEndMode));
+      break;
   }
   return CallOld(edit, m, wp, lp);
 }
@@ -204,20 +198,15 @@ extern "C" LRESULT CALLBACK TemplateListViewSubclassProc(HWND list, UINT m, WPAR
     case WM_MOUSEWHEEL:
       if (GetFocus() && GetParent(GetFocus()) == list) SetFocus(list);
       break;
-    case WM_NCDESTROY: {
-      LRESULT r = CallOld(list, m, wp, lp);
-      Unsubclass(list);
-      return r;
-    }
   }
   return CallOld(list, m, wp, lp);
 }
 
 namespace {
 
-class EditBox : public ModalDialog {
+class EditBox : public DialogBase {
  public:
-  explicit EditBox(EditRequest *r) : ModalDialog(&gEditPlace, 1), r_(r) {}
+  explicit EditBox(EditRequest *r) : DialogBase(&gEditPlace, 1), r_(r) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("取込テンプレートの編集"), 478, 359);
@@ -583,7 +572,7 @@ class EditBox : public ModalDialog {
     SetFocus(nameEdit_);
   }
 
-  bool OnMessage(HWND, UINT m, WPARAM wp, LPARAM lp) override {
+  bool OnMessage(HWND, UINT m, WPARAM wp, LPARAM lp, INT_PTR *) override {
     if (m != kNameDone) return false;
     ImportTemplate *t = editing_;
     nameEdit_ = NULL;
@@ -610,10 +599,10 @@ class EditBox : public ModalDialog {
 
 extern "C" int TemplateRegisterDialog(HWND owner, TemplateRegisterRequest *request) {
   if (!request) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     TemplateRegisterRequest copy = *request;
     RegisterBox d(&copy);
-    if (d.Run(owner, RegisterBox::Template()) != 1) return 0;
+    if (d.RunModal(owner, RegisterBox::Template()) != 1) return 0;
     *request = copy;
     return 1;
   });
@@ -623,7 +612,7 @@ extern "C" int TemplateEditDialog(HWND owner, TemplateList *list, const char (*o
                                   const MachineList *machines, const char *templateFolder, LogHandlerFunc log,
                                   intptr_t logContext) {
   if (!list || (ownerCount > 0 && !owners) || ownerCount < 0 || !machines || !templateFolder) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     EditRequest r;
     r.machines = machines;
     r.folder = templateFolder;
@@ -641,7 +630,7 @@ extern "C" int TemplateEditDialog(HWND owner, TemplateList *list, const char (*o
     int result = 0;
     if (taken) {
       EditBox d(&r);
-      result = d.Run(owner, EditBox::Template()) == 1 ? 1 : 0;
+      result = d.RunModal(owner, EditBox::Template()) == 1 ? 1 : 0;
     }
     for (TemplateList *own : r.ownLists) {
       if (!own) continue;

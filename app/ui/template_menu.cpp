@@ -64,7 +64,7 @@ int Build(TemplateIdTable *table, TemplateList *list, HMENU menuBar) {
 
 extern "C" int TemplateMenuBuild(TemplateIdTable *table, TemplateList *list, HMENU menuBar) {
   if (!table || !list || !menuBar) return 0;
-  return NoThrow(0, [&] { return Build(table, list, menuBar); });
+  return NoThrowAt(__func__, 0, [&] { return Build(table, list, menuBar); });
 }
 
 extern "C" int TemplateMenuRebuild(AppContext *context, HMENU menuBar, HWND mainWindow) {

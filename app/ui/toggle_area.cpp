@@ -4,16 +4,22 @@
 // mouse within the panel's limits.
 #include <string.h>
 
+#include <memory>
+
 #include "app_context.h"
 #include "bmp_button.h"
+#include "dialog_common.h"
 #include "dialog_template.h"
 #include "no_throw.h"
 #include "panel_button_internal.h"
 #include "toggle_area.h"
+#include "window_layer.h"
 
 namespace {
 
+// The bar's record and its subclass.
 const char kBarProp[] = "ZQ_PANELBAR";
+const char kBarProcProp[] = "ZQ_PANELBAR_PROC";
 
 struct ToggleAreaState {
   ToggleAreaParam param;
@@ -25,7 +31,6 @@ struct ToggleAreaState {
 
 struct PanelBar {
   int kind;
-  WNDPROC previous;
   bool dragging;
   POINT start;        // cursor at the press, screen
   int startSize;
@@ -34,130 +39,133 @@ struct PanelBar {
   HCURSOR restore;
 };
 
-ToggleAreaState *StateOf(HWND area) { return area ? (ToggleAreaState *)GetPropA(area, TOGGLEAREA_PROP) : NULL; }
+ToggleAreaState *StateOf(HWND area) { return WindowState<ToggleAreaState>(area, TOGGLEAREA_PROP); }
 
 void DestroyButton(ToggleAreaState *s) {
   if (s->button) BmpButtonDestroy(s->button);
   s->button = NULL;
 }
 
-INT_PTR CALLBACK ToggleAreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    ToggleAreaState *s = (ToggleAreaState *)lParam;
-    if (!s) {
-      DestroyWindow(area);
-      return TRUE;
-    }
-    if (s->param.background != 0xFFFFFFFF) s->brush = CreateSolidBrush(s->param.background);
-    SetPropA(area, TOGGLEAREA_PROP, s);
-    ToggleAreaSetImages(area, s->state);
+// The area: its state record hangs on it as TOGGLEAREA_CTRL.
+class ToggleArea : public PanelDialog {
+ public:
+  // The area owns the record; it is freed at WM_DESTROY.
+  explicit ToggleArea(ToggleAreaState *s) : s_(s) {}
+  ~ToggleArea() override { delete s_; }
+
+ private:
+  BOOL OnInit(HWND area) override {
+    if (s_->param.background != 0xFFFFFFFF) s_->brush = CreateSolidBrush(s_->param.background);
+    WindowStateSet(area, WindowSlot::Property(TOGGLEAREA_PROP), s_);
+    ToggleAreaSetImages(area, s_->state);
     return TRUE;
   }
-  ToggleAreaState *s = StateOf(area);
-  if (!s) return FALSE;
-  switch (message) {
-    case WM_SIZE:
-      if (s->button) {
-        RECT c, b;
-        GetClientRect(area, &c);
-        GetWindowRect(s->button, &b);
-        const int w = b.right - b.left, h = b.bottom - b.top;
-        SetWindowPos(s->button, NULL, (c.right - w) / 2, (c.bottom - h + 1) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      return TRUE;
-    case WM_ERASEBKGND:
-      SetWindowLongPtrA(area, DWLP_MSGRESULT, s->brush ? 1 : 0);
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(area, &ps);
-      if (s->brush) {
-        RECT c;
-        GetClientRect(area, &c);
-        FillRect(dc, &c, s->brush);
-      }
-      EndPaint(area, &ps);
-      return TRUE;
-    }
-    case WM_CTLCOLORDLG:
-      return (INT_PTR)(s->brush ? s->brush : GetStockObject(NULL_BRUSH));
-    case WM_COMMAND:
-      if (LOWORD(wParam) == s->command) {
-        SendMessageA(GetParent(area), WM_COMMAND, wParam, lParam);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      if (s->brush) DeleteObject(s->brush);
-      DestroyButton(s);
-      RemovePropA(area, TOGGLEAREA_PROP);
-      delete s;
-      return TRUE;
+  bool OnCommand(HWND area, WORD id, WORD code) override {
+    if (!s_ || id != s_->command) return false;
+    SendMessageA(GetParent(area), WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)GetDlgItem(area, id));
+    return true;
   }
-  return FALSE;
-}
+  bool OnMessage(HWND area, UINT message, WPARAM, LPARAM, INT_PTR *answer) override {
+    if (!s_) return false;
+    switch (message) {
+      case WM_SIZE:
+        CentreButton(area);
+        return true;
+      case WM_ERASEBKGND:
+        SetDialogResult(area, s_->brush ? 1 : 0);
+        return true;
+      case WM_PAINT:
+        Paint(area);
+        return true;
+      case WM_CTLCOLORDLG:
+        *answer = (INT_PTR)(s_->brush ? s_->brush : GetStockObject(NULL_BRUSH));
+        return true;
+      case WM_DESTROY:
+        if (s_->brush) DeleteObject(s_->brush);
+        DestroyButton(s_);
+        delete (ToggleAreaState *)WindowStateTake(area, WindowSlot::Property(TOGGLEAREA_PROP));
+        s_ = NULL;
+        return true;
+    }
+    return false;
+  }
+  void CentreButton(HWND area) {
+    if (!s_->button) return;
+    RECT c, b;
+    GetClientRect(area, &c);
+    GetWindowRect(s_->button, &b);
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    SetWindowPos(s_->button, NULL, (c.right - w) / 2, (c.bottom - h + 1) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void Paint(HWND area) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(area, &ps);
+    if (s_->brush) {
+      RECT c;
+      GetClientRect(area, &c);
+      FillRect(dc, &c, s_->brush);
+    }
+    EndPaint(area, &ps);
+  }
+
+  ToggleAreaState *s_;
+};
 
 // ---------------------------------------------------------------------
 // Ghost bar
 
-const char kGhostProp[] = "ZQ_GHOSTBAR";
-
-struct Ghost {
-  HBITMAP pattern;
-  HBRUSH brush;
-};
-
-INT_PTR CALLBACK PanelGhostBarProc(HWND bar, UINT message, WPARAM, LPARAM) {
-  Ghost *g = (Ghost *)GetPropA(bar, kGhostProp);
-  switch (message) {
-    case WM_INITDIALOG: {
-      g = NoThrow((Ghost *)NULL, [] { return new Ghost(); });
-      if (!g) return TRUE;
-      // 2 x 2: grey on the diagonal, white off it.
-      HDC screen = GetDC(NULL);
-      g->pattern = CreateCompatibleBitmap(screen, 2, 2);
-      HDC dc = CreateCompatibleDC(screen);
-      ReleaseDC(NULL, screen);
-      HGDIOBJ old = SelectObject(dc, g->pattern);
-      SetPixel(dc, 0, 0, RGB(127, 127, 127));
-      SetPixel(dc, 1, 1, RGB(127, 127, 127));
-      SetPixel(dc, 0, 1, RGB(255, 255, 255));
-      SetPixel(dc, 1, 0, RGB(255, 255, 255));
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      g->brush = CreatePatternBrush(g->pattern);
-      SetPropA(bar, kGhostProp, g);
-      return TRUE;
-    }
-    case WM_ERASEBKGND:
-      SetWindowLongPtrA(bar, DWLP_MSGRESULT, 1);
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(bar, &ps);
-      RECT c;
-      GetClientRect(bar, &c);
-      if (g && g->brush) FillRect(dc, &c, g->brush);
-      EndPaint(bar, &ps);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      if (g) {
-        RemovePropA(bar, kGhostProp);
-        if (g->brush) DeleteObject(g->brush);
-        if (g->pattern) DeleteObject(g->pattern);
-        delete g;
-      }
-      return TRUE;
+// The ghost bar: a pop-up filled with a grey chequer.
+class GhostBar : public PanelDialog {
+ private:
+  BOOL OnInit(HWND) override {
+    // 2 x 2: grey on the diagonal, white off it.
+    HDC screen = GetDC(NULL);
+    pattern_ = CreateCompatibleBitmap(screen, 2, 2);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(NULL, screen);
+    HGDIOBJ old = SelectObject(dc, pattern_);
+    SetPixel(dc, 0, 0, RGB(127, 127, 127));
+    SetPixel(dc, 1, 1, RGB(127, 127, 127));
+    SetPixel(dc, 0, 1, RGB(255, 255, 255));
+    SetPixel(dc, 1, 0, RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    brush_ = CreatePatternBrush(pattern_);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnMessage(HWND bar, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    switch (message) {
+      case WM_ERASEBKGND:
+        SetDialogResult(bar, 1);
+        return true;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(bar, &ps);
+        RECT c;
+        GetClientRect(bar, &c);
+        if (brush_) FillRect(dc, &c, brush_);
+        EndPaint(bar, &ps);
+        return true;
+      }
+      case WM_DESTROY:
+        if (brush_) DeleteObject(brush_);
+        if (pattern_) DeleteObject(pattern_);
+        brush_ = NULL;
+        pattern_ = NULL;
+        return true;
+    }
+    return false;
+  }
+
+  HBITMAP pattern_ = NULL;
+  HBRUSH brush_ = NULL;
+};
 
 HWND CreateGhost(HWND owner, const RECT &at) {
   DialogTemplate t("", 10, 10, WS_POPUP);
-  HWND ghost = CreateDialogIndirectParamA((HINSTANCE)GetWindowLongPtrA(owner, GWLP_HINSTANCE), t.Get(), owner,
-                                          PanelGhostBarProc, 0);
+  std::unique_ptr<PanelDialog> bar(NoThrowAt(__func__, (GhostBar *)NULL, [] { return new GhostBar(); }));
+  HWND ghost = bar ? PanelDialog::Open(std::move(bar), owner, t) : NULL;
   if (ghost)
     SetWindowPos(ghost, HWND_TOP, at.left, at.top, at.right - at.left, at.bottom - at.top,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -249,39 +257,33 @@ bool BarMouse(HWND area, PanelBar *b, UINT message, LPARAM lParam, LRESULT *resu
   }
 }
 
+PanelBar *BarOf(HWND area) { return WindowState<PanelBar>(area, kBarProp); }
+
 LRESULT CALLBACK PanelBarProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
-  PanelBar *b = (PanelBar *)GetPropA(area, kBarProp);
-  if (!b) return DefWindowProcA(area, message, wParam, lParam);
-  WNDPROC previous = b->previous;
-  if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) {
+  PanelBar *b = BarOf(area);
+  if (b && message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) {
     LRESULT result;
     if (BarMouse(area, b, message, lParam, &result)) return result;
   }
-  if (message == WM_NCDESTROY) {
+  if (b && message == WM_NCDESTROY) {
     if (b->ghost) DestroyWindow(b->ghost);
-    RemovePropA(area, kBarProp);
-    SetWindowLongPtrA(area, GWLP_WNDPROC, (LONG_PTR)previous);
-    delete b;
+    delete (PanelBar *)WindowStateTake(area, WindowSlot::Property(kBarProp));
   }
-  return CallWindowProcA(previous, area, message, wParam, lParam);
+  return WindowSubclassNext(area, kBarProcProp, message, wParam, lParam);
 }
 
 }  // namespace
 
 extern "C" HWND ToggleAreaCreate(HWND parent, int id, UINT command, const ToggleAreaParam *param, int state) {
   if (!parent || !param) return NULL;
-  return NoThrow((HWND)NULL, [&]() -> HWND {
-    ToggleAreaState *s = new ToggleAreaState();
+  return NoThrowAt(__func__, (HWND)NULL, [&]() -> HWND {
+    std::unique_ptr<ToggleAreaState> s(new ToggleAreaState());
     s->param = *param;
     s->command = command;
     s->state = state == 1 ? 1 : 0;
     DialogTemplate t("", 10, 10, WS_CHILD | WS_VISIBLE | DS_CONTROL);
-    HWND area = CreateDialogIndirectParamA((HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), t.Get(), parent,
-                                           ToggleAreaProc, (LPARAM)s);
-    if (!area) {
-      delete s;
-      return NULL;
-    }
+    HWND area = PanelDialog::Open(std::unique_ptr<PanelDialog>(new ToggleArea(s.release())), parent, t);
+    if (!area) return NULL;
     SetWindowLongPtrA(area, GWLP_ID, id);
     return area;
   });
@@ -310,18 +312,19 @@ extern "C" HWND ToggleAreaButton(HWND area) {
 }
 
 extern "C" int PanelBarInstall(HWND area, int kind) {
-  if (!StateOf(area) || GetPropA(area, kBarProp) || (kind != PANEL_BAR_JOBPANEL && kind != PANEL_BAR_LOGPANEL))
-    return 0;
-  PanelBar *b = NoThrow((PanelBar *)NULL, [] { return new PanelBar(); });
+  if (!StateOf(area) || BarOf(area) || (kind != PANEL_BAR_JOBPANEL && kind != PANEL_BAR_LOGPANEL)) return 0;
+  PanelBar *b = NoThrowAt(__func__, (PanelBar *)NULL, [] { return new PanelBar(); });
   if (!b) return 0;
   b->kind = kind;
-  b->previous = (WNDPROC)GetWindowLongPtrA(area, GWLP_WNDPROC);
-  SetPropA(area, kBarProp, b);
-  SetWindowLongPtrA(area, GWLP_WNDPROC, (LONG_PTR)PanelBarProc);
+  if (!WindowStateSet(area, WindowSlot::Property(kBarProp), b) || !WindowSubclass(area, PanelBarProc, kBarProcProp)) {
+    WindowStateTake(area, WindowSlot::Property(kBarProp));
+    delete b;
+    return 0;
+  }
   return 1;
 }
 
 extern "C" HWND PanelBarGhost(HWND area) {
-  PanelBar *b = area ? (PanelBar *)GetPropA(area, kBarProp) : NULL;
+  PanelBar *b = BarOf(area);
   return b ? b->ghost : NULL;
 }

@@ -12,9 +12,9 @@ namespace {
 
 DialogPlace gToolbarPlace;  // user-interface thread only
 
-class ToolbarBox : public ModalDialog {
+class ToolbarBox : public DialogBase {
  public:
-  explicit ToolbarBox(ToolbarEditRecord *r) : ModalDialog(&gToolbarPlace, 0), r_(r) {}
+  explicit ToolbarBox(ToolbarEditRecord *r) : DialogBase(&gToolbarPlace, 0), r_(r) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("ツールバー編集"), 300, 190);
@@ -97,12 +97,12 @@ extern "C" int ToolbarEditDialog(HWND owner, ToolbarEditRecord *record) {
   if (!owner || !record || !record->entries || !record->labels || !record->buttons || record->capacity < 1 ||
       record->count < 0 || record->count > record->capacity)
     return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     std::vector<TBBUTTON> copy(record->buttons, record->buttons + record->capacity);
     TBBUTTON *original = record->buttons;
     record->buttons = copy.data();
     ToolbarBox d(record);
-    const INT_PTR result = d.Run(owner, ToolbarBox::Template());
+    const INT_PTR result = d.RunModal(owner, ToolbarBox::Template());
     record->buttons = original;
     if (result != 1) return 0;
     for (int32_t i = 0; i < record->capacity; ++i) original[i] = copy[(size_t)i];

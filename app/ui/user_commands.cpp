@@ -132,20 +132,20 @@ extern "C" int UserListPath(const AppContext *context, char *path) {
 
 extern "C" int UserStartupLogin(AppContext *context, HWND mainWindow) {
   if (!context || !context->users) return USER_START_REFUSED;
-  return NoThrow((int)USER_START_REFUSED, [&] { return StartupLogin(context, mainWindow); });
+  return NoThrowAt(__func__, (int)USER_START_REFUSED, [&] { return StartupLogin(context, mainWindow); });
 }
 
 extern "C" int UserRegisterFirstAdmin(AppContext *context, HWND mainWindow) {
   if (!context || !context->users) return 0;
-  return NoThrow(0, [&] { return RegisterFirstAdmin(context, mainWindow); });
+  return NoThrowAt(__func__, 0, [&] { return RegisterFirstAdmin(context, mainWindow); });
 }
 
 extern "C" int UserLoginCommand(AppContext *context, HWND mainWindow) {
   if (!context || !context->users) return 0;
-  return NoThrow(0, [&] { return LoginCommand(context, mainWindow); });
+  return NoThrowAt(__func__, 0, [&] { return LoginCommand(context, mainWindow); });
 }
 
 extern "C" int UserManageCommand(AppContext *context, HWND mainWindow) {
   if (!context || !context->users || !context->templates) return 0;
-  return NoThrow(0, [&] { return ManageCommand(context, mainWindow); });
+  return NoThrowAt(__func__, 0, [&] { return ManageCommand(context, mainWindow); });
 }

@@ -22,10 +22,10 @@ const char kManageCaption[] = "ユーザー管理";
 DialogPlace gSetupPlace;   // user-interface thread only
 DialogPlace gManagePlace;
 
-class SetupDialog : public ModalDialog {
+class SetupDialog : public DialogBase {
  public:
   SetupDialog(UserRecord *record, int32_t editorLevel)
-      : ModalDialog(&gSetupPlace, 0), record_(record), editorLevel_(editorLevel) {}
+      : DialogBase(&gSetupPlace, 0), record_(record), editorLevel_(editorLevel) {}
 
   static DialogTemplate Template() {
     DialogTemplate t(AppLangConv("ユーザー登録・変更"), 250, 118);
@@ -67,7 +67,7 @@ class SetupDialog : public ModalDialog {
   // focus.
   bool OnCommand(HWND dialog, WORD id, WORD code) override {
     if ((id != IDC_USER_ID && id != IDC_USER_NAME) || code != EN_KILLFOCUS) return false;
-    std::string text = ItemText(dialog, id, 256);
+    std::string text = FieldString(dialog, id, 256);
     std::string trimmed = text;
     StrTrim(&trimmed[0]);
     trimmed.resize(strlen(trimmed.c_str()));
@@ -76,8 +76,8 @@ class SetupDialog : public ModalDialog {
   }
 
   void OnOk(HWND dialog) override {
-    std::string id = ItemText(dialog, IDC_USER_ID, USER_ID_SIZE);
-    std::string name = ItemText(dialog, IDC_USER_NAME, USER_NAME_SIZE);
+    std::string id = FieldString(dialog, IDC_USER_ID, USER_ID_SIZE);
+    std::string name = FieldString(dialog, IDC_USER_NAME, USER_NAME_SIZE);
     LRESULT selected = SendDlgItemMessageA(dialog, IDC_USER_LEVEL, CB_GETCURSEL, 0, 0);
     const char *problem = NULL;
     if (id.empty() || name.empty())
@@ -116,11 +116,11 @@ class SetupDialog : public ModalDialog {
 // ---------------------------------------------------------------------
 // The list of users
 
-class ManageDialog : public ModalDialog {
+class ManageDialog : public DialogBase {
  public:
   ManageDialog(UserTable *table, const UserRecord &login, TemplateList *templates, LogHandlerFunc log,
                intptr_t logContext)
-      : ModalDialog(&gManagePlace, 1),
+      : DialogBase(&gManagePlace, 1),
         table_(table),
         login_(login),
         templates_(templates),
@@ -303,16 +303,16 @@ class ManageDialog : public ModalDialog {
 
 extern "C" int UserSetupDialog(HWND owner, UserRecord *record, UserTable *table, int32_t editorLevel) {
   if (!record || !table || editorLevel < -1 || editorLevel > USER_LEVEL_USER) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     SetupDialog d(record, editorLevel);
-    return d.Run(owner, SetupDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, SetupDialog::Template()) == 1 ? 1 : 0;
   });
 }
 
 extern "C" int UserManageDialog(HWND owner, UserTable *table, const UserRecord *loginUser, TemplateList *templates,
                                 LogHandlerFunc log, intptr_t logContext) {
   if (!table || !loginUser || !templates) return 0;
-  return NoThrow(0, [&] {
+  return NoThrowAt(__func__, 0, [&] {
     // The level that counts is the table's: only administrators manage.
     UserRecord login;
     if (!UserTableGet(table, UserTableFind(table, loginUser->id, NULL), &login) ||
@@ -322,6 +322,6 @@ extern "C" int UserManageDialog(HWND owner, UserTable *table, const UserRecord *
     InitCommonControlsEx(&controls);
     ManageDialog d(table, login, templates, log, logContext);
     SecureZeroMemory(&login, sizeof login);
-    return d.Run(owner, ManageDialog::Template()) == 1 ? 1 : 0;
+    return d.RunModal(owner, ManageDialog::Template()) == 1 ? 1 : 0;
   });
 }

@@ -1,18 +1,10 @@
 // Window and menu helpers: placement, client size, theme, item state.
 #include "ui_helpers.h"
 
+#include "window_layer.h"
+
 extern "C" int WindowCenterOnDesktop(HWND window, HWND relativeTo) {
-  if (!window) return 0;
-  RECT own, other;
-  if (!GetWindowRect(window, &own)) return 0;
-  if (relativeTo) {
-    if (!GetWindowRect(relativeTo, &other)) return 0;
-  } else {
-    GetWindowRect(GetDesktopWindow(), &other);
-  }
-  const int left = ((other.right - other.left) - (own.right - own.left)) / 2 + other.left;
-  const int top = ((other.bottom - other.top) - (own.bottom - own.top)) / 2 + other.top;
-  return SetWindowPos(window, NULL, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 1 : 0;
+  return WindowCentre(window, relativeTo) ? 1 : 0;
 }
 
 extern "C" int WindowRectInParent(HWND window, RECT *rect) {

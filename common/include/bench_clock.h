@@ -1,4 +1,5 @@
-// The clock of the benchmark programs: seconds from QueryPerformanceCounter.
+// What the benchmark programs share: the clock (seconds from
+// QueryPerformanceCounter) and a window to hold what they paint.
 #ifndef SUITE_BENCH_CLOCK_H
 #define SUITE_BENCH_CLOCK_H
 
@@ -27,6 +28,13 @@ double BenchBest(int rounds, F body) {
     if (t < best) best = t;
   }
   return best;
+}
+
+// A shown top-level popup window of the given size (a system static
+// control), to hold the window a benchmark paints.
+inline HWND BenchHost(int width, int height) {
+  return CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, NULL, NULL,
+                         GetModuleHandleA(NULL), NULL);
 }
 
 #endif

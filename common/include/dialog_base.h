@@ -15,6 +15,9 @@
 struct DialogPlace {
   bool known = false;
   POINT at = {0, 0};
+  // Set by the keeper: the size is remembered and given back too.
+  bool withSize = false;
+  SIZE size = {0, 0};
 };
 
 // Where a dialog opens when its place is not known yet.
@@ -37,10 +40,18 @@ class DialogBase {
   // is told by OnFinal when the window is gone.
   HWND CreateModeless(HWND owner, const DialogTemplate &t);
   HWND CreateModeless(HINSTANCE module, const char *templateName, HWND owner);
+  // An in-memory template on behalf of module (its icons and resources).
+  HWND CreateModeless(HINSTANCE module, HWND owner, const DialogTemplate &t);
 
   HWND window() const { return window_; }
   // The object of a dialog made through this base (NULL for any other).
   static DialogBase *Of(HWND dialog);
+
+  // For a dialog procedure exported to hosts that run the template
+  // themselves (their own DialogBoxParam): the procedure passes every
+  // message here with the object that serves the dialog, which then runs
+  // as a modal one (the initialising message's lParam stays the host's).
+  static INT_PTR ServeHosted(DialogBase *d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
   // place NULL: the dialog opens as `opening` says at every run.
@@ -58,6 +69,11 @@ class DialogBase {
   virtual void OnCancel(HWND dialog) { Close(dialog, cancelResult_); }
   // Any other command; true when handled.
   virtual bool OnCommand(HWND, WORD /*id*/, WORD /*code*/) { return false; }
+  // The same with the command's lParam (a control's window, or a value the
+  // sender carries); calls OnCommand unless overridden.
+  virtual bool OnCommandParam(HWND dialog, WORD id, WORD code, LPARAM /*lParam*/) {
+    return OnCommand(dialog, id, code);
+  }
   // A notification of a control; true when handled (the answer, where one
   // is needed, through SetDialogResult).
   virtual bool OnNotify(HWND, const NMHDR *) { return false; }

@@ -163,6 +163,17 @@ WNDPROC WindowSubclassPrevious(HWND window, const char *prop);
 LRESULT WindowSubclassEnd(HWND window, WNDPROC proc, const char *prop, UINT message, WPARAM wParam,
                           LPARAM lParam);
 
+// The same for a window whose contract keeps the old procedure in a slot
+// of the window (its user data) rather than under a property of its own.
+// False, and nothing changed, when the slot holds something already or
+// proc is the window's procedure. Next passes messages to the kept
+// procedure (DefWindowProc without one) and leaves it in place to the end;
+// Unsubclass puts it back and clears the slot (false when proc is not the
+// window's procedure).
+bool WindowSubclassSlot(HWND window, WNDPROC proc, WindowSlot slot);
+LRESULT WindowSubclassSlotNext(HWND window, WindowSlot slot, UINT message, WPARAM wParam, LPARAM lParam);
+bool WindowUnsubclassSlot(HWND window, WNDPROC proc, WindowSlot slot);
+
 // ---------------------------------------------------------------------
 // Placement
 // ---------------------------------------------------------------------

@@ -218,6 +218,30 @@ TEST(WindowLayer, SubclassEndsAtAMessageAndPassesItOn) {
   EXPECT_FALSE(WindowIsSubclassed(w, kEnding));
 }
 
+// A subclass whose old procedure is kept in the window's user data.
+LRESULT CALLBACK SlotProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 7) return 70;
+  return WindowSubclassSlotNext(w, WindowSlot::UserData(), m, wp, lp);
+}
+
+TEST(WindowLayer, SubclassInUserDataKeepsTheOldProcedureThere) {
+  HWND w = CreateWindowExA(0, "STATIC", "text", WS_POPUP, 0, 0, 10, 10, NULL, NULL, Self(), NULL);
+  ASSERT_TRUE(w);
+  WNDPROC old = (WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC);
+  ASSERT_TRUE(WindowSubclassSlot(w, SlotProc, WindowSlot::UserData()));
+  EXPECT_FALSE(WindowSubclassSlot(w, SlotProc, WindowSlot::UserData()));  // once
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_USERDATA), old);
+  EXPECT_EQ(SendMessageA(w, WM_APP + 7, 0, 0), 70);
+  char text[16] = "";
+  GetWindowTextA(w, text, sizeof text);  // passed on to the old procedure
+  EXPECT_STREQ(text, "text");
+  EXPECT_FALSE(WindowUnsubclassSlot(w, PlainProc, WindowSlot::UserData()));
+  EXPECT_TRUE(WindowUnsubclassSlot(w, SlotProc, WindowSlot::UserData()));
+  EXPECT_EQ((WNDPROC)GetWindowLongPtrA(w, GWLP_WNDPROC), old);
+  EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), 0);
+  DestroyWindow(w);
+}
+
 TEST(WindowLayer, CentresOverAnotherWindow) {
   HWND over = CreateWindowExA(0, "STATIC", "", WS_POPUP, 100, 50, 300, 200, NULL, NULL, Self(), NULL);
   HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 101, 51, NULL, NULL, Self(), NULL);
@@ -321,6 +345,28 @@ TEST(DialogBaseTest, PlaceIsRememberedAtClose) {
   EXPECT_EQ(place.at.y, 41);
 }
 
+TEST(DialogBaseTest, PlaceWithSizeGivesTheSizeBack) {
+  for (bool withSize : {false, true}) {
+    DialogPlace place;
+    place.withSize = withSize;
+    SIZE made = {0, 0};
+    {
+      Scripted d(&place, IDCANCEL);
+      d.script = {IDCANCEL};
+      d.RunModal(NULL, SmallTemplate());
+      made = place.size;
+    }
+    place.at = {30, 40};
+    place.size = {made.cx + 20, made.cy + 10};
+    Scripted d(&place, IDCANCEL);
+    d.script = {IDCANCEL};
+    d.RunModal(NULL, SmallTemplate());
+    EXPECT_EQ(place.at.x, 30) << withSize;
+    EXPECT_EQ(place.size.cx, withSize ? made.cx + 20 : made.cx);
+    EXPECT_EQ(place.size.cy, withSize ? made.cy + 10 : made.cy);
+  }
+}
+
 TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   Scripted d(nullptr, IDCANCEL);
   HWND w = d.CreateModeless(NULL, SmallTemplate());
@@ -333,11 +379,61 @@ TEST(DialogBaseTest, ModelessLivesUntilClosed) {
   EXPECT_EQ(d.seen, (std::vector<std::string>{"init", "ok"}));
 }
 
+TEST(DialogBaseTest, ModelessTakesTheModuleGiven) {
+  Scripted d(nullptr, IDCANCEL);
+  HWND w = d.CreateModeless(Self(), NULL, SmallTemplate());
+  ASSERT_TRUE(w);
+  EXPECT_EQ((HINSTANCE)GetWindowLongPtrA(w, GWLP_HINSTANCE), Self());
+  DestroyWindow(w);
+  EXPECT_TRUE(d.finalCalled);
+}
+
+// Commands with their lParam: what the sender carried reaches the
+// dialog; OK and Cancel still go to their own handlers.
+class ParamSeen : public DialogBase {
+ public:
+  std::vector<std::pair<WORD, LPARAM>> seen;
+
+ protected:
+  bool OnCommandParam(HWND, WORD id, WORD, LPARAM lParam) override {
+    seen.push_back({id, lParam});
+    return true;
+  }
+};
+
+TEST(DialogBaseTest, CommandsCarryTheirParam) {
+  ParamSeen d;
+  HWND w = d.CreateModeless(NULL, SmallTemplate());
+  ASSERT_TRUE(w);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(9, 3), 77);
+  SendMessageA(w, WM_COMMAND, 10, 0);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 5);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(d.seen, (std::vector<std::pair<WORD, LPARAM>>{{9, 77}, {10, 0}}));
+}
+
 TEST(DialogBaseTest, MissingResourceTemplateFails) {
   Scripted d(nullptr, IDCANCEL);
   EXPECT_EQ(d.RunModal(Self(), "NO_SUCH_TEMPLATE", NULL), -1);
   EXPECT_EQ(d.CreateModeless(Self(), "NO_SUCH_TEMPLATE", NULL), (HWND)NULL);
   EXPECT_TRUE(d.seen.empty());
+}
+
+// A host's own procedure that hands every message to an object.
+Scripted *gHostedDialog = nullptr;
+INT_PTR CALLBACK HostProc(HWND d, UINT m, WPARAM w, LPARAM l) {
+  return DialogBase::ServeHosted(gHostedDialog, d, m, w, l);
+}
+
+TEST(DialogBaseTest, HostedProcedureRunsAsModal) {
+  Scripted d(nullptr, 9);
+  d.script = {8, IDCANCEL};
+  gHostedDialog = &d;
+  INT_PTR result = DialogBoxIndirectParamA(Self(), SmallTemplate().Get(), NULL, HostProc, 1234);
+  gHostedDialog = nullptr;
+  EXPECT_EQ(result, 9);  // ended with EndDialog: the run's result
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"init without object", "command 8"}));
+  EXPECT_TRUE(d.finalCalled);
 }
 
 }  // namespace

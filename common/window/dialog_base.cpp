@@ -28,9 +28,23 @@ HWND DialogBase::CreateModeless(HWND owner, const DialogTemplate &t) {
   return CreateDialogIndirectParamA(ModuleOf(owner), t.Get(), owner, Proc, (LPARAM)this);
 }
 
+HWND DialogBase::CreateModeless(HINSTANCE module, HWND owner, const DialogTemplate &t) {
+  modal_ = false;
+  return CreateDialogIndirectParamA(module, t.Get(), owner, Proc, (LPARAM)this);
+}
+
 HWND DialogBase::CreateModeless(HINSTANCE module, const char *templateName, HWND owner) {
   modal_ = false;
   return CreateDialogParamA(module, templateName, owner, Proc, (LPARAM)this);
+}
+
+INT_PTR DialogBase::ServeHosted(DialogBase *d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (!d) return FALSE;
+    d->modal_ = true;
+    lParam = (LPARAM)d;
+  }
+  return Proc(dialog, message, wParam, lParam);
 }
 
 DialogBase *DialogBase::Of(HWND dialog) {
@@ -40,7 +54,9 @@ DialogBase *DialogBase::Of(HWND dialog) {
 
 void DialogBase::Place(HWND dialog, HWND owner) {
   if (place_ && place_->known) {
-    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool sized = place_->withSize && place_->size.cx > 0 && place_->size.cy > 0;
+    SetWindowPos(dialog, NULL, place_->at.x, place_->at.y, sized ? place_->size.cx : 0, sized ? place_->size.cy : 0,
+                 (sized ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
   if (opening_ == kDialogCentreDesktop) WindowCentre(dialog, NULL);
@@ -51,6 +67,7 @@ void DialogBase::Close(HWND dialog, INT_PTR result) {
   RECT r;
   if (place_ && GetWindowRect(dialog, &r)) {
     place_->at = {r.left, r.top};
+    place_->size = {r.right - r.left, r.bottom - r.top};
     place_->known = true;
   }
   if (modal_)
@@ -92,7 +109,7 @@ INT_PTR DialogBase::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         OnCancel(dialog);
         return TRUE;
       }
-      return OnCommand(dialog, id, code) ? TRUE : FALSE;
+      return OnCommandParam(dialog, id, code, lParam) ? TRUE : FALSE;
     }
     case WM_NOTIFY:
       return OnNotify(dialog, (const NMHDR *)lParam) ? TRUE : FALSE;

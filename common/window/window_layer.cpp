@@ -165,6 +165,28 @@ LRESULT WindowSubclassNext(HWND window, const char *prop, UINT message, WPARAM w
   return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
+bool WindowSubclassSlot(HWND window, WNDPROC proc, WindowSlot slot) {
+  if (!window || !proc || WindowStateGet(window, slot)) return false;
+  WNDPROC previous = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+  if (!previous || previous == proc || !WindowStateSet(window, slot, (void *)previous)) return false;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)proc);
+  return true;
+}
+
+LRESULT WindowSubclassSlotNext(HWND window, WindowSlot slot, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = window ? (WNDPROC)WindowStateGet(window, slot) : NULL;
+  if (!previous) return DefWindowProcA(window, message, wParam, lParam);
+  return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+bool WindowUnsubclassSlot(HWND window, WNDPROC proc, WindowSlot slot) {
+  WNDPROC previous = window ? (WNDPROC)WindowStateGet(window, slot) : NULL;
+  if (!previous || (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) != proc) return false;
+  SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)previous);
+  WindowStateTake(window, slot);
+  return true;
+}
+
 // ---------------------------------------------------------------------
 
 bool WindowCentre(HWND window, HWND over) {

@@ -15,10 +15,12 @@
 
 #include "base.h"
 #include "device.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "halvern.h"
 #include "hv527kz.h"
 #include "no_throw.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 #include "text_field.h"
 #include "pigmara.h"
 #include "screening.h"
@@ -283,17 +285,19 @@ int32_t WhiteOffset(const PrintJob *job, const DriverContext *context, uint8_t *
 // Setup dialogs (modal; 1 for OK, 0 for Cancel)
 // ---------------------------------------------------------------------
 
-// The dialog of a template name (language-converted), placed where the
-// same kind last closed.
-INT_PTR DriverDialogBox(const char *templateName, HWND owner, DLGPROC proc, LPARAM param);
-// Ends a dialog, remembering its place for the next one of its kind.
-void DriverDialogEnd(HWND dialog, INT_PTR result);
-// Reads a numeric field, clamps it to the range and writes it back.
-int32_t FieldInt(HWND dialog, int id, int32_t low, int32_t high);
-double FieldReal(HWND dialog, int id, double low, double high, const char *format);
-void FieldSetInt(HWND dialog, int id, int32_t value);
-void FieldSetReal(HWND dialog, int id, double value, const char *format);
-void ComboFill(HWND combo, const char *const *items, int count, int selected);
+// A dialog of the driver: its template (a name converted through the
+// language table), opened where the same kind last closed.
+class DriverDialog : public DialogBase {
+ public:
+  // The run's result; 0 when the dialog could not be shown.
+  INT_PTR Run(HWND owner);
+
+ protected:
+  DriverDialog(const char *kind, INT_PTR cancelResult = 0);
+
+ private:
+  const char *kind_;
+};
 
 int PrinterDetailDialog(HWND owner, const DriverModel *model, PrintCondition *condition);
 int DitherDialog(HWND owner, DriverContext *context);

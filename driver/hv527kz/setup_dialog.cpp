@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kStateProp[] = "HV527KZ_SETUP";
-
 const char *const kPaperSizes[] = {"A4 (210x297mm)", "A3 (297x420mm)", "レター (216x280mm)", "リーガル (216x356mm)"};
 const char *const kPaperTypes[] = {"パネル設定", "普通紙",     "やや厚い紙", "厚い紙",     "より厚い紙", "ごく厚い紙1",
                                    "ごく厚い紙2", "ごく厚い紙3", "ラベル紙1",  "ラベル紙2", "光沢紙",     "透明シート"};
@@ -27,6 +25,8 @@ const char *const kFilters[] = {"輝度範囲", "色彩範囲"};
 const char *const kToners[] = {"C", "M", "Y", "K/W"};
 const char *const kPageTitles[] = {"プリンタ動作", "分版処理", "印字補正"};
 const char *const kPageTemplates[] = {"PRINTERSUB1DLG", "PRINTERSUB2DLG", "PRINTERSUB3DLG"};
+
+class SetupPage;
 
 struct SetupState {
   MachineEntry *copy;
@@ -39,12 +39,11 @@ struct SetupState {
   SeparationPreset current;
   int extraProfile;  // combo index of the "(name)" item, or -1
   HWND pages[3];
+  SetupPage *pageObjects[3];
   HBITMAP header;
   HICON helpIcon;
   HBITMAP samples[4];
 };
-
-SetupState *StateOf(HWND dialog) { return (SetupState *)GetPropA(dialog, kStateProp); }
 
 // A control of the dialog or of one of its pages (their ids do not repeat).
 HWND Item(const SetupState *s, HWND dialog, int id) {
@@ -59,16 +58,16 @@ HWND PageOf(const SetupState *s, int id) {
   return NULL;
 }
 
-int ComboSel(const SetupState *s, HWND dialog, int id) {
-  return (int)SendMessageA(Item(s, dialog, id), CB_GETCURSEL, 0, 0);
-}
+int ComboSel(const SetupState *s, HWND dialog, int id) { return ComboSelected(Item(s, dialog, id)); }
 
 bool Checked(const SetupState *s, HWND dialog, int id) {
-  return SendMessageA(Item(s, dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  HWND page = PageOf(s, id);
+  return CheckGet(page ? page : dialog, id);
 }
 
 void SetChecked(const SetupState *s, HWND dialog, int id, bool on) {
-  SendMessageA(Item(s, dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  HWND page = PageOf(s, id);
+  CheckSet(page ? page : dialog, id, on);
 }
 
 void Enable(const SetupState *s, HWND dialog, int id, bool on) { EnableWindow(Item(s, dialog, id), on); }
@@ -162,7 +161,7 @@ void TakeOperation(SetupState *s, HWND dialog) {
   if ((v = ComboSel(s, dialog, IDC_SUB1_PAPERSIZE)) >= 0) c->paperSize = v;
   if ((v = ComboSel(s, dialog, IDC_SUB1_PAPERTYPE)) >= 0) c->paperType = v;
   if ((v = ComboSel(s, dialog, IDC_SUB1_TRAY)) >= 0) c->mediaTray = v;
-  c->copies = FieldInt(page, IDC_SUB1_COPIES, 1, 100);
+  c->copies = FieldSigned(page, IDC_SUB1_COPIES, 1, 100);
   c->cleaning = Checked(s, dialog, IDC_SUB1_CLEANING) ? 1 : 0;
 }
 
@@ -177,7 +176,7 @@ void TakeSeparation(SetupState *s, HWND dialog) {
   int ink = ComboSel(s, dialog, IDC_SUB2_MONOTONE_INK);
   if (ink >= 0) c->monotoneInk = ink;
   c->whiteSampling = SampleChecked(s, dialog);
-  c->whiteCoverage = FieldInt(page, IDC_SUB2_COVERAGE, 0, 400);
+  c->whiteCoverage = FieldSigned(page, IDC_SUB2_COVERAGE, 0, 400);
   c->whiteUseOffset = Checked(s, dialog, IDC_SUB2_OFFSET_CHECK) ? 1 : 0;
   c->whiteOffsetValue = (float)FieldReal(page, IDC_SUB2_OFFSET, -50.0, 50.0, "%.2f");
 }
@@ -186,7 +185,7 @@ void TakeCorrection(SetupState *s, HWND dialog) {
   HWND page = PageOf(s, IDC_SUB3_RESET);
   for (int i = 0; i < 4; ++i) {
     s->c->corrIndent[i] = (int32_t)SendMessageA(Item(s, dialog, IDC_SUB3_INDENT + i), TBM_GETPOS, 0, 0) - 3;
-    s->c->corrMultiplicate[i] = FieldInt(page, IDC_SUB3_MULTIPLICATE + i, 0, 200);
+    s->c->corrMultiplicate[i] = FieldSigned(page, IDC_SUB3_MULTIPLICATE + i, 0, 200);
   }
 }
 
@@ -310,20 +309,36 @@ void DeletePreset(SetupState *s, HWND dialog) {
 // Pages
 // ---------------------------------------------------------------------
 
-INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return TRUE;
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      SetWindowLongPtrA(page, DWLP_MSGRESULT,
-                        SendMessageA(GetParent(page), message, wParam, lParam));
-      return TRUE;
+// A page hands its controls' messages to the setup dialog and answers
+// what the dialog answered.
+class SetupPage : public DialogBase {
+ public:
+  SetupPage() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
+
+ protected:
+  void OnOk(HWND page) override { Forward(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(page, IDOK)); }
+  void OnCancel(HWND page) override {
+    Forward(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(page, IDCANCEL));
   }
-  return FALSE;
-}
+  bool OnCommandParam(HWND page, WORD id, WORD code, LPARAM lParam) override {
+    Forward(page, WM_COMMAND, MAKEWPARAM(id, code), lParam);
+    return true;
+  }
+  bool OnNotify(HWND page, const NMHDR *n) override {
+    Forward(page, WM_NOTIFY, n ? n->idFrom : 0, (LPARAM)n);
+    return true;
+  }
+  bool OnMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    if (message != WM_HSCROLL && message != WM_VSCROLL) return false;
+    Forward(page, message, wParam, lParam);
+    return true;
+  }
+
+ private:
+  static void Forward(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    SetDialogResult(page, SendMessageA(GetParent(page), message, wParam, lParam));
+  }
+};
 
 void InitPages(SetupState *s, HWND dialog) {
   HWND tab = GetDlgItem(dialog, IDC_SETUP_TAB);
@@ -338,7 +353,7 @@ void InitPages(SetupState *s, HWND dialog) {
   MapWindowPoints(NULL, dialog, (POINT *)&area, 2);
   SendMessageA(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&area);
   for (int i = 0; i < 3; ++i) {
-    s->pages[i] = CreateDialogParamA(gModule, kPageTemplates[i], dialog, PageProc, 0);
+    s->pages[i] = s->pageObjects[i]->CreateModeless(gModule, kPageTemplates[i], dialog);
     if (!s->pages[i]) continue;
     SetWindowPos(s->pages[i], HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                  i == 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
@@ -473,10 +488,10 @@ void OpenHelp(HWND dialog) {
 // ---------------------------------------------------------------------
 
 void ClampOnFocusLoss(SetupState *s, int id) {
-  if (id == IDC_SUB1_COPIES) FieldInt(PageOf(s, id), id, 1, 100);
-  if (id == IDC_SUB2_COVERAGE) FieldInt(PageOf(s, id), id, 0, 400);
+  if (id == IDC_SUB1_COPIES) FieldSigned(PageOf(s, id), id, 1, 100);
+  if (id == IDC_SUB2_COVERAGE) FieldSigned(PageOf(s, id), id, 0, 400);
   if (id == IDC_SUB2_OFFSET) FieldReal(PageOf(s, id), id, -50.0, 50.0, "%.2f");
-  if (id >= IDC_SUB3_MULTIPLICATE && id < IDC_SUB3_MULTIPLICATE + 4) FieldInt(PageOf(s, id), id, 0, 200);
+  if (id >= IDC_SUB3_MULTIPLICATE && id < IDC_SUB3_MULTIPLICATE + 4) FieldSigned(PageOf(s, id), id, 0, 200);
 }
 
 void Command(SetupState *s, HWND dialog, int id, int code) {
@@ -547,69 +562,80 @@ void Command(SetupState *s, HWND dialog, int id, int code) {
         SetWindowTextA(Item(s, dialog, IDC_SUB3_MULTIPLICATE + i), "100");
       }
       break;
-    case IDOK:
-      s->copy->resolutionX = s->c->dpiX;
-      s->copy->resolutionY = s->c->dpiY;
-      TakePages(s, dialog);
-      DriverDialogEnd(dialog, 1);
-      break;
-    case IDCANCEL:
-      DriverDialogEnd(dialog, 0);
-      break;
   }
 }
 
-INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  SetupState *s = StateOf(dialog);
+class SetupDialog : public DriverDialog {
+ public:
+  explicit SetupDialog(SetupState *s) : DriverDialog("PRINTERSETUPDLG"), s_(s) {
+    for (int i = 0; i < 3; ++i) s_->pageObjects[i] = &pages_[i];
+  }
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    InitHeader(s_, dialog);
+    InitPages(s_, dialog);
+    FillProfiles(s_, dialog);
+    RefreshTexts(s_, dialog);
+    return TRUE;
+  }
+  void OnOk(HWND dialog) override {
+    s_->copy->resolutionX = s_->c->dpiX;
+    s_->copy->resolutionY = s_->c->dpiY;
+    TakePages(s_, dialog);
+    Close(dialog, 1);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    Command(s_, dialog, id, code);
+    return true;
+  }
+  bool OnNotify(HWND dialog, const NMHDR *n) override {
+    if (n->idFrom == IDC_SETUP_TAB && n->code == TCN_SELCHANGE) ShowPage(s_, dialog);
+    return true;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) override;
+
+ private:
+  void Paint(HWND dialog) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    PaintHeader(s_, dialog, dc);
+    EndPaint(dialog, &ps);
+  }
+  void Release() {
+    for (HBITMAP &b : s_->samples)
+      if (b) DeleteObject(b), b = NULL;
+    if (s_->header) DeleteObject(s_->header), s_->header = NULL;
+    if (s_->helpIcon) DestroyIcon(s_->helpIcon), s_->helpIcon = NULL;
+  }
+
+  SetupState *s_;
+  SetupPage pages_[3];
+};
+
+bool SetupDialog::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) {
   switch (message) {
-    case WM_INITDIALOG:
-      s = (SetupState *)lParam;
-      SetPropA(dialog, kStateProp, s);
-      InitHeader(s, dialog);
-      InitPages(s, dialog);
-      FillProfiles(s, dialog);
-      RefreshTexts(s, dialog);
-      return TRUE;
-    case WM_COMMAND:
-      if (s) Command(s, dialog, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_NOTIFY: {
-      const NMHDR *n = (const NMHDR *)lParam;
-      if (s && n->idFrom == IDC_SETUP_TAB && n->code == TCN_SELCHANGE) ShowPage(s, dialog);
-      return TRUE;
-    }
     case WM_HSCROLL:
-      if (s && (HWND)lParam == Item(s, dialog, IDC_SUB2_TOLERANCE)) ShowTolerance(s, dialog);
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(dialog, &ps);
-      if (s) PaintHeader(s, dialog, dc);
-      EndPaint(dialog, &ps);
-      return TRUE;
-    }
+      if ((HWND)lParam == Item(s_, dialog, IDC_SUB2_TOLERANCE)) ShowTolerance(s_, dialog);
+      return true;
+    case WM_PAINT:
+      Paint(dialog);
+      return true;
     case WM_CTLCOLORSTATIC: {
       int id = GetDlgCtrlID((HWND)lParam);
-      if (s && s->header && (id == IDC_SETUP_SERIES || id == IDC_SETUP_NAME)) {
-        SetBkMode((HDC)wParam, TRANSPARENT);
-        return (INT_PTR)GetStockObject(NULL_BRUSH);
-      }
-      return FALSE;
+      if (!s_->header || (id != IDC_SETUP_SERIES && id != IDC_SETUP_NAME)) return false;
+      SetBkMode((HDC)wParam, TRANSPARENT);
+      *answer = (INT_PTR)GetStockObject(NULL_BRUSH);
+      return true;
     }
     case WM_DRAWITEM:
-      if (s && wParam == IDC_SETUP_HELPICON) DrawHelpButton(s, (const DRAWITEMSTRUCT *)lParam);
-      return TRUE;
+      if (wParam == IDC_SETUP_HELPICON) DrawHelpButton(s_, (const DRAWITEMSTRUCT *)lParam);
+      return true;
     case WM_DESTROY:
-      if (s) {
-        for (HBITMAP &b : s->samples)
-          if (b) DeleteObject(b), b = NULL;
-        if (s->header) DeleteObject(s->header), s->header = NULL;
-        if (s->helpIcon) DestroyIcon(s->helpIcon), s->helpIcon = NULL;
-      }
-      RemovePropA(dialog, kStateProp);
-      return FALSE;
+      Release();
+      return false;
   }
-  return FALSE;
+  return false;
 }
 
 // Clears the print-job fields of a context copied whole: the copy shares
@@ -634,7 +660,8 @@ int PrinterSetupDialog(HWND owner, MachineEntry *copy) {
   jColAttrCopy(&s.snapColour, &c->colour);
   s.snapCondition = PrintCondition{c->dpiX, c->dpiY, c->inkType};
   PresetFromContext(c, &s.current);
-  return DriverDialogBox("PRINTERSETUPDLG", owner, SetupProc, (LPARAM)&s) == 1 ? 1 : 0;
+  SetupDialog dialog(&s);
+  return dialog.Run(owner) == 1 ? 1 : 0;
 }
 
 extern "C" int32_t jPrintSetupMachine(MachineEntry *entry, HWND parent) {

@@ -8,39 +8,52 @@
 #include "base_rc.h"
 #include <commctrl.h>
 
+#include <new>
+
+#include "dialog_base.h"
+
 namespace {
 
 // The process-wide dialog of jLibProgress*; its owner field stays NULL.
 // Used from one user-interface thread only.
 ProgressDlgRecord gLibProgress;
 
-INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ProgressDlgRecord *record = (ProgressDlgRecord *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      record = (ProgressDlgRecord *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)record);
-      record->dialog = dialog;
-      record->bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
-      record->text = GetDlgItem(dialog, IDC_PROGRESS_TEXT);
-      SendMessageA(record->bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL && record) {
-        record->status = 0;
-        return TRUE;
-      }
-      break;
+// The dialog over one record; it frees itself when its window is gone (the
+// record stays its caller's).
+class ProgressDialog : public DialogBase {
+ public:
+  explicit ProgressDialog(ProgressDlgRecord *record)
+      : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), record_(record) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    record_->dialog = dialog;
+    record_->bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+    record_->text = GetDlgItem(dialog, IDC_PROGRESS_TEXT);
+    SendMessageA(record_->bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    return TRUE;
   }
-  return FALSE;
-}
+  // Cancel only tells the operation; the dialog stays until its End.
+  void OnCancel(HWND) override { record_->status = 0; }
+  void OnOk(HWND) override {}
+  bool OnCommand(HWND, WORD id, WORD) override {
+    if (id != IDCANCEL) return false;
+    record_->status = 0;
+    return true;
+  }
+  void OnFinal() override { delete this; }
+
+ private:
+  ProgressDlgRecord *record_;
+};
 
 void OpenDialog(ProgressDlgRecord *record, HWND owner) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
   record->status = 1;
   const char *name = jRegsLangConv(gBaseLangTable, "PROGRESSDLG");
-  CreateDialogParamA(gBaseInstance, name, owner, ProgressDlgProc, (LPARAM)record);
+  ProgressDialog *dialog = new (std::nothrow) ProgressDialog(record);
+  if (dialog && !dialog->CreateModeless(gBaseInstance, name, owner)) delete dialog;  // never made
   if (owner) EnableWindow(owner, FALSE);
 }
 

@@ -8,6 +8,8 @@
 #include "base_rc.h"
 #include <commctrl.h>
 
+#include "dialog_base.h"
+
 namespace {
 
 // Editor state: one dialog at a time per process, on one user-interface
@@ -24,8 +26,8 @@ struct EditorState {
   HWND list;
 };
 EditorState gEditor;
-RECT gEditorRect;  // the dialog's rectangle, kept from one opening to the next
-bool gEditorRectKnown = false;
+// Where the dialog was and its size, kept from one opening to the next.
+DialogPlace gEditorPlace = {false, {0, 0}, true, {0, 0}};
 
 const char *NameAt(int i) { return gEditor.names + (size_t)i * REGS_NAME_SLOT; }
 
@@ -192,7 +194,7 @@ void InsertColumn(int index, int width, const char *japanese) {
   SendMessageA(gEditor.list, LVM_INSERTCOLUMNA, (WPARAM)index, (LPARAM)&column);
 }
 
-void OnInit(HWND dialog, RegsStore *store) {
+void StartEditor(HWND dialog, RegsStore *store) {
   SetWindowTextA(dialog, store->editorCaption);
   gEditor.store = store;
   CopyTextField(gEditor.path, sizeof gEditor.path, store->currentDir);
@@ -215,15 +217,10 @@ void OnInit(HWND dialog, RegsStore *store) {
   HBITMAP strip = LoadBitmapA(gBaseInstance, "UPDOWN_BUTTON");
   if (gEditor.images && strip) ImageList_AddMasked(gEditor.images, strip, RGB(255, 255, 255));
   if (strip) DeleteObject(strip);
-  if (!gEditorRectKnown) gEditorRectKnown = GetWindowRect(dialog, &gEditorRect) != 0;
-  if (gEditorRectKnown)
-    SetWindowPos(dialog, NULL, gEditorRect.left, gEditorRect.top, gEditorRect.right - gEditorRect.left,
-                 gEditorRect.bottom - gEditorRect.top, SWP_NOZORDER | SWP_NOREDRAW);
 }
 
-void OnDestroy(HWND dialog) {
+void EndEditor() {
   EnterRemembered();
-  gEditorRectKnown = GetWindowRect(dialog, &gEditorRect) != 0;
   if (gEditor.images) ImageList_Destroy(gEditor.images);
   gEditor.images = NULL;
   FreeChildren();
@@ -241,41 +238,55 @@ int ButtonImage(UINT id) {
   return -1;
 }
 
-INT_PTR CALLBACK RegsEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(dialog, (RegsStore *)lParam);
-      return TRUE;
-    case WM_DRAWITEM: {
-      const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
-      int image = ButtonImage(d->CtlID);
-      if (image < 0) return FALSE;
-      if (d->itemState & ODS_SELECTED) ++image;
-      ImageList_Draw(gEditor.images, image, d->hDC, 4, 4, ILD_NORMAL);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (id == IDC_REGEDIT_REFILL) {
-        Refill();
-        return TRUE;
-      }
-      if (id != IDOK && id != IDCANCEL && ButtonImage((UINT)id) < 0) return FALSE;
-      ReadCheckMarks();
-      if (id == IDOK || id == IDCANCEL) {
-        StoreCheckMarks();
-        EndDialog(dialog, id == IDOK ? 1 : 0);
-      } else {
-        OnMove(dialog, id);
-      }
-      return TRUE;
-    }
-    case WM_DESTROY:
-      OnDestroy(dialog);
-      return FALSE;
+class RegsEditDialog : public DialogBase {
+ public:
+  explicit RegsEditDialog(RegsStore *store) : DialogBase(&gEditorPlace, 0, kDialogAsTemplate), store_(store) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    StartEditor(dialog, store_);
+    return TRUE;
   }
-  return FALSE;
-}
+  // OK and Cancel both store the check marks.
+  void OnOk(HWND dialog) override { Finish(dialog, 1); }
+  void OnCancel(HWND dialog) override { Finish(dialog, 0); }
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    if (id == IDC_REGEDIT_REFILL) {
+      Refill();
+      return true;
+    }
+    if (id == IDOK || id == IDCANCEL) {
+      Finish(dialog, id == IDOK ? 1 : 0);
+      return true;
+    }
+    if (ButtonImage(id) < 0) return false;
+    ReadCheckMarks();
+    OnMove(dialog, id);
+    return true;
+  }
+  bool OnMessage(HWND, UINT message, WPARAM, LPARAM lParam, INT_PTR *) override {
+    if (message == WM_DESTROY) {
+      EndEditor();
+      return false;
+    }
+    if (message != WM_DRAWITEM) return false;
+    const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
+    int image = ButtonImage(d->CtlID);
+    if (image < 0) return false;
+    if (d->itemState & ODS_SELECTED) ++image;
+    ImageList_Draw(gEditor.images, image, d->hDC, 4, 4, ILD_NORMAL);
+    return true;
+  }
+
+ private:
+  void Finish(HWND dialog, INT_PTR result) {
+    ReadCheckMarks();
+    StoreCheckMarks();
+    Close(dialog, result);
+  }
+
+  RegsStore *store_;
+};
 
 }  // namespace
 
@@ -288,8 +299,8 @@ extern "C" int jRegsEditDlg(HWND owner, HREGS store, const char *caption) {
   InitCommonControlsEx(&icc);
   gEditor = EditorState();
   gEditor.open = true;
-  INT_PTR result = DialogBoxParamA(gBaseInstance, jRegsLangConv(gBaseLangTable, "REGEDITDLG"), owner,
-                                   RegsEditDlgProc, (LPARAM)s);
+  RegsEditDialog dialog(s);
+  INT_PTR result = dialog.RunModal(gBaseInstance, jRegsLangConv(gBaseLangTable, "REGEDITDLG"), owner);
   FreeChildren();
   gEditor = EditorState();
   return (int)result;

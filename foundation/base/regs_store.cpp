@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include "replacing_file.h"
 #include "scoped_handle.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 
 RegsStore *gEventLogStore = NULL;
 

@@ -2,7 +2,8 @@
 // defaults of \PIXORB_DOC in Pixorb_Doc.rgs.
 #include "doc_internal.h"
 #include "doc_dialog_rc.h"
-#include "plugin_dialog.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,38 +34,31 @@ bool SaveDefaults(const DocOptions &options) {
   return ok;
 }
 
-INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      DialogCentre(dialog);
-      gEdited = LoadDefaults();
-      DialogSetNumber(dialog, IDC_DOC_DPI_X, gEdited.dpiX);
-      DialogSetNumber(dialog, IDC_DOC_DPI_Y, gEdited.dpiY);
-      DialogCheck(dialog, IDC_DOC_ANTIALIAS, gEdited.antialias);
-      return TRUE;
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS && (id == IDC_DOC_DPI_X || id == IDC_DOC_DPI_Y)) {
-        DialogClampField(dialog, id, 16, 4000);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        gEdited.dpiX = DialogClampField(dialog, IDC_DOC_DPI_X, 16, 4000);
-        gEdited.dpiY = DialogClampField(dialog, IDC_DOC_DPI_Y, 16, 4000);
-        gEdited.antialias = DialogChecked(dialog, IDC_DOC_ANTIALIAS);
-        SaveDefaults(gEdited);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
-    }
+class SetupDialog : public DialogBase {
+ public:
+  SetupDialog() : DialogBase(nullptr, 0) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    gEdited = LoadDefaults();
+    FieldSetInt(dialog, IDC_DOC_DPI_X, gEdited.dpiX);
+    FieldSetInt(dialog, IDC_DOC_DPI_Y, gEdited.dpiY);
+    CheckSet(dialog, IDC_DOC_ANTIALIAS, gEdited.antialias == 1);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (code != EN_KILLFOCUS || (id != IDC_DOC_DPI_X && id != IDC_DOC_DPI_Y)) return false;
+    FieldSigned(dialog, id, 16, 4000);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    gEdited.dpiX = FieldSigned(dialog, IDC_DOC_DPI_X, 16, 4000);
+    gEdited.dpiY = FieldSigned(dialog, IDC_DOC_DPI_Y, 16, 4000);
+    gEdited.antialias = CheckGet(dialog, IDC_DOC_ANTIALIAS) ? 1 : 0;
+    SaveDefaults(gEdited);
+    Close(dialog, 1);
+  }
+};
 
 }  // namespace
 
@@ -78,6 +72,7 @@ bool DocOptionsToStore(HREGS store, const DocOptions &options) {
 }
 
 extern "C" int jImgLD_SetupDlg(HWND parent, LPARAM) {
-  INT_PTR result = DialogBoxParamA(gDocPlugin.module, PluginText(&gDocPlugin, "SETUP_DLG"), parent, SetupProc, 0);
+  SetupDialog dialog;
+  INT_PTR result = dialog.RunModal(gDocPlugin.module, PluginText(&gDocPlugin, "SETUP_DLG"), parent);
   return result == 1 ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 // the page size) the interpreter's device and version.
 #include "eps_internal.h"
 #include "eps_dialog_rc.h"
-#include "plugin_dialog.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "text_field.h"
 
 #include <stdio.h>
@@ -50,117 +51,102 @@ void MeasurePage(HWND dialog, int id) {
 // GS_DEVNAME_DLG
 // ---------------------------------------------------------------------
 
-INT_PTR CALLBACK DevnameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      DialogCentre(dialog);
-      SendDlgItemMessageA(dialog, IDC_DEVNAME_GSVER, EM_LIMITTEXT, 7, 0);
-      SetDlgItemTextA(dialog, IDC_DEVNAME_GSVER, gEdited.gsVer);
-      int radio = strcmp(gEdited.devName, "ktif") == 0   ? IDC_DEVNAME_KTIF
-                  : strcmp(gEdited.devName, "kbit") == 0 ? IDC_DEVNAME_KBIT
-                                                         : IDC_DEVNAME_KBMP;
-      CheckRadioButton(dialog, IDC_DEVNAME_KTIF, IDC_DEVNAME_KBIT, radio);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        char version[8] = "";
-        GetDlgItemTextA(dialog, IDC_DEVNAME_GSVER, version, sizeof(version));
-        CopyTextField(gEdited.gsVer, sizeof(gEdited.gsVer), version);
-        const char *name = DialogChecked(dialog, IDC_DEVNAME_KTIF)   ? "ktif"
-                           : DialogChecked(dialog, IDC_DEVNAME_KBIT) ? "kbit"
-                                                                     : "kbmp";
-        CopyTextField(gEdited.devName, sizeof(gEdited.devName), name);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
+class DevnameDialog : public DialogBase {
+ public:
+  DevnameDialog() : DialogBase(nullptr, 0) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldLimit(dialog, IDC_DEVNAME_GSVER, 8);
+    FieldSetText(dialog, IDC_DEVNAME_GSVER, gEdited.gsVer);
+    int radio = strcmp(gEdited.devName, "ktif") == 0   ? IDC_DEVNAME_KTIF
+                : strcmp(gEdited.devName, "kbit") == 0 ? IDC_DEVNAME_KBIT
+                                                       : IDC_DEVNAME_KBMP;
+    RadioSet(dialog, IDC_DEVNAME_KTIF, IDC_DEVNAME_KBIT, radio - IDC_DEVNAME_KTIF);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    char version[8] = "";
+    GetDlgItemTextA(dialog, IDC_DEVNAME_GSVER, version, sizeof(version));
+    CopyTextField(gEdited.gsVer, sizeof(gEdited.gsVer), version);
+    const char *name = CheckGet(dialog, IDC_DEVNAME_KTIF)   ? "ktif"
+                       : CheckGet(dialog, IDC_DEVNAME_KBIT) ? "kbit"
+                                                            : "kbmp";
+    CopyTextField(gEdited.devName, sizeof(gEdited.devName), name);
+    Close(dialog, 1);
+  }
+};
 
 // ---------------------------------------------------------------------
 // LIMIT_DLG: edits the record handed in through lParam
 // ---------------------------------------------------------------------
 
-INT_PTR CALLBACK LimitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  EpsLimits *limits = (EpsLimits *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG: {
-      limits = (EpsLimits *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)limits);
-      DialogCentre(dialog);
-      char text[96];
-      if (limits->sizeX > 0 && limits->sizeY > 0) {
-        snprintf(text, sizeof(text), "%.2f mm  x  %.2f mm", limits->sizeX, limits->sizeY);
-        SetDlgItemTextA(dialog, IDC_LIMIT_SIZE, text);
-      } else {
-        SetDlgItemTextA(dialog, IDC_LIMIT_SIZE, Unknown());
-      }
-      DialogSetNumber(dialog, IDC_LIMIT_PX, limits->limitPx);
-      DialogSetNumber(dialog, IDC_LIMIT_PY, limits->limitPy);
-      DialogSetNumber(dialog, IDC_LIMIT_FSIZE, limits->limitFsize);
-      DialogCheck(dialog, IDC_LIMIT_PIXELS_ON, limits->limitPflg);
-      DialogCheck(dialog, IDC_LIMIT_FSIZE_ON, limits->limitFsflg);
-      return TRUE;
+class LimitDialog : public DialogBase {
+ public:
+  explicit LimitDialog(EpsLimits *limits) : DialogBase(nullptr, 0), limits_(limits) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    char text[96];
+    if (limits_->sizeX > 0 && limits_->sizeY > 0) {
+      snprintf(text, sizeof(text), "%.2f mm  x  %.2f mm", limits_->sizeX, limits_->sizeY);
+      SetDlgItemTextA(dialog, IDC_LIMIT_SIZE, text);
+    } else {
+      SetDlgItemTextA(dialog, IDC_LIMIT_SIZE, Unknown());
     }
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS) {
-        if (id == IDC_LIMIT_PX || id == IDC_LIMIT_PY) DialogClampField(dialog, id, 10, 1000000);
-        if (id == IDC_LIMIT_FSIZE) DialogClampField(dialog, id, 1, 100000);
-        return TRUE;
-      }
-      if (id == IDOK && limits) {
-        limits->limitPx = DialogNumber(dialog, IDC_LIMIT_PX);
-        limits->limitPy = DialogNumber(dialog, IDC_LIMIT_PY);
-        limits->limitFsize = DialogNumber(dialog, IDC_LIMIT_FSIZE);
-        limits->limitPflg = DialogChecked(dialog, IDC_LIMIT_PIXELS_ON);
-        limits->limitFsflg = DialogChecked(dialog, IDC_LIMIT_FSIZE_ON);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
-    }
+    FieldSetInt(dialog, IDC_LIMIT_PX, limits_->limitPx);
+    FieldSetInt(dialog, IDC_LIMIT_PY, limits_->limitPy);
+    FieldSetInt(dialog, IDC_LIMIT_FSIZE, limits_->limitFsize);
+    CheckSet(dialog, IDC_LIMIT_PIXELS_ON, limits_->limitPflg == 1);
+    CheckSet(dialog, IDC_LIMIT_FSIZE_ON, limits_->limitFsflg == 1);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (code != EN_KILLFOCUS) return false;
+    if (id == IDC_LIMIT_PX || id == IDC_LIMIT_PY) FieldSigned(dialog, id, 10, 1000000);
+    if (id == IDC_LIMIT_FSIZE) FieldSigned(dialog, id, 1, 100000);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    limits_->limitPx = FieldReadSigned(dialog, IDC_LIMIT_PX);
+    limits_->limitPy = FieldReadSigned(dialog, IDC_LIMIT_PY);
+    limits_->limitFsize = FieldReadSigned(dialog, IDC_LIMIT_FSIZE);
+    limits_->limitPflg = CheckGet(dialog, IDC_LIMIT_PIXELS_ON) ? 1 : 0;
+    limits_->limitFsflg = CheckGet(dialog, IDC_LIMIT_FSIZE_ON) ? 1 : 0;
+    Close(dialog, 1);
+  }
+
+ private:
+  EpsLimits *limits_;
+};
 
 // ---------------------------------------------------------------------
 // SETUP_DLG
 // ---------------------------------------------------------------------
 
 void FillSetup(HWND dialog) {
-  DialogSetNumber(dialog, IDC_SETUP_DPI_X, gEdited.dpiX);
-  DialogSetNumber(dialog, IDC_SETUP_DPI_Y, gEdited.dpiY);
-  DialogCheck(dialog, IDC_SETUP_LIMIT_ON, gEdited.limitFlg);
-  CheckDlgButton(dialog, IDC_SETUP_RGB, gEdited.colorSpace == 0 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, IDC_SETUP_CMYK, gEdited.colorSpace == 1 ? BST_CHECKED : BST_UNCHECKED);
-  DialogCheck(dialog, IDC_SETUP_COLORMODE, gEdited.colorMode);
-  DialogCheck(dialog, IDC_SETUP_CIECOLOR, gEdited.cieColor);
-  DialogCheck(dialog, IDC_SETUP_ANTIALIAS, gEdited.antialias);
-  DialogCheck(dialog, IDC_SETUP_PSTOEPS, gEdited.psToEps);
+  FieldSetInt(dialog, IDC_SETUP_DPI_X, gEdited.dpiX);
+  FieldSetInt(dialog, IDC_SETUP_DPI_Y, gEdited.dpiY);
+  CheckSet(dialog, IDC_SETUP_LIMIT_ON, gEdited.limitFlg == 1);
+  CheckSet(dialog, IDC_SETUP_RGB, gEdited.colorSpace == 0);
+  CheckSet(dialog, IDC_SETUP_CMYK, gEdited.colorSpace == 1);
+  CheckSet(dialog, IDC_SETUP_COLORMODE, gEdited.colorMode == 1);
+  CheckSet(dialog, IDC_SETUP_CIECOLOR, gEdited.cieColor == 1);
+  CheckSet(dialog, IDC_SETUP_ANTIALIAS, gEdited.antialias == 1);
+  CheckSet(dialog, IDC_SETUP_PSTOEPS, gEdited.psToEps == 1);
 }
 
 void ReadSetup(HWND dialog) {
   int low = gEdition ? 100 : 16, high = gEdition ? 2400 : 4000;
-  gEdited.dpiX = DialogClampField(dialog, IDC_SETUP_DPI_X, low, high);
-  gEdited.dpiY = DialogClampField(dialog, IDC_SETUP_DPI_Y, low, high);
-  gEdited.limitFlg = DialogChecked(dialog, IDC_SETUP_LIMIT_ON);
-  if (DialogChecked(dialog, IDC_SETUP_RGB)) gEdited.colorSpace = 0;
-  if (DialogChecked(dialog, IDC_SETUP_CMYK)) gEdited.colorSpace = 1;
-  gEdited.colorMode = DialogChecked(dialog, IDC_SETUP_COLORMODE);
-  gEdited.cieColor = DialogChecked(dialog, IDC_SETUP_CIECOLOR);
-  gEdited.antialias = DialogChecked(dialog, IDC_SETUP_ANTIALIAS);
-  gEdited.psToEps = DialogChecked(dialog, IDC_SETUP_PSTOEPS);
+  gEdited.dpiX = FieldSigned(dialog, IDC_SETUP_DPI_X, low, high);
+  gEdited.dpiY = FieldSigned(dialog, IDC_SETUP_DPI_Y, low, high);
+  gEdited.limitFlg = (CheckGet(dialog, IDC_SETUP_LIMIT_ON) ? 1 : 0);
+  if (CheckGet(dialog, IDC_SETUP_RGB)) gEdited.colorSpace = 0;
+  if (CheckGet(dialog, IDC_SETUP_CMYK)) gEdited.colorSpace = 1;
+  gEdited.colorMode = (CheckGet(dialog, IDC_SETUP_COLORMODE) ? 1 : 0);
+  gEdited.cieColor = (CheckGet(dialog, IDC_SETUP_CIECOLOR) ? 1 : 0);
+  gEdited.antialias = (CheckGet(dialog, IDC_SETUP_ANTIALIAS) ? 1 : 0);
+  gEdited.psToEps = (CheckGet(dialog, IDC_SETUP_PSTOEPS) ? 1 : 0);
 }
 
 // With the limits on, a warning when they would lower the resolution of the
@@ -177,58 +163,59 @@ void WarnAboutLimits(HWND dialog) {
   MessageBoxA(dialog, text, "解像度制限", MB_OK | MB_ICONWARNING);
 }
 
-INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      DialogCentre(dialog);
-      if (gEdition) {
-        ShowWindow(GetDlgItem(dialog, IDC_SETUP_LIMIT_ON), SW_HIDE);
-        ShowWindow(GetDlgItem(dialog, IDC_SETUP_LIMITS), SW_HIDE);
-      }
-      gEdited = EpsOptionsFromFile();
-      FillSetup(dialog);
-      MeasurePage(dialog, IDC_SETUP_SIZE);
-      ShowPixels(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS && (id == IDC_SETUP_DPI_X || id == IDC_SETUP_DPI_Y)) {
-        int value = DialogClampField(dialog, id, gEdition ? 100 : 16, gEdition ? 2400 : 4000);
-        (id == IDC_SETUP_DPI_X ? gEdited.dpiX : gEdited.dpiY) = value;
-        ShowPixels(dialog);
-        return TRUE;
-      }
-      switch (id) {
-        case IDC_SETUP_SIZE:
-          if (HIWORD(wParam) == STN_CLICKED && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0) {
-            DialogBoxParamA(gEpsPlugin.module, "GS_DEVNAME_DLG", dialog, DevnameProc, 0);
-          }
-          return TRUE;
-        case IDC_SETUP_LIMITS:
-          DialogBoxParamA(gEpsPlugin.module, PluginText(&gEpsPlugin, "LIMIT_DLG"), dialog, LimitProc,
-                          (LPARAM)&gEdited.limits);
-          return TRUE;
-        case IDOK:
-          ReadSetup(dialog);
-          EpsOptionsToFile(gEdited);
-          WarnAboutLimits(dialog);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
+class SetupDialog : public DialogBase {
+ public:
+  SetupDialog() : DialogBase(nullptr, 0) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    if (gEdition) {
+      ShowWindow(GetDlgItem(dialog, IDC_SETUP_LIMIT_ON), SW_HIDE);
+      ShowWindow(GetDlgItem(dialog, IDC_SETUP_LIMITS), SW_HIDE);
     }
+    gEdited = EpsOptionsFromFile();
+    FillSetup(dialog);
+    MeasurePage(dialog, IDC_SETUP_SIZE);
+    ShowPixels(dialog);
+    return TRUE;
   }
-  return FALSE;
+  bool OnCommand(HWND dialog, WORD id, WORD code) override;
+  void OnOk(HWND dialog) override {
+    ReadSetup(dialog);
+    EpsOptionsToFile(gEdited);
+    WarnAboutLimits(dialog);
+    Close(dialog, 1);
+  }
+};
+
+bool SetupDialog::OnCommand(HWND dialog, WORD id, WORD code) {
+  if (code == EN_KILLFOCUS && (id == IDC_SETUP_DPI_X || id == IDC_SETUP_DPI_Y)) {
+    int value = FieldSigned(dialog, id, gEdition ? 100 : 16, gEdition ? 2400 : 4000);
+    (id == IDC_SETUP_DPI_X ? gEdited.dpiX : gEdited.dpiY) = value;
+    ShowPixels(dialog);
+    return true;
+  }
+  if (id == IDC_SETUP_SIZE) {
+    if (code == STN_CLICKED && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0) {
+      DevnameDialog devname;
+      devname.RunModal(gEpsPlugin.module, "GS_DEVNAME_DLG", dialog);
+    }
+    return true;
+  }
+  if (id == IDC_SETUP_LIMITS) {
+    LimitDialog limit(&gEdited.limits);
+    limit.RunModal(gEpsPlugin.module, PluginText(&gEpsPlugin, "LIMIT_DLG"), dialog);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 extern "C" int jImgLD_SetupDlg(HWND parent, LPARAM path) {
   gPath = (const char *)path;
-  INT_PTR result = DialogBoxParamA(gEpsPlugin.module, PluginText(&gEpsPlugin, "SETUP_DLG"), parent, SetupProc, 0);
+  SetupDialog dialog;
+  INT_PTR result = dialog.RunModal(gEpsPlugin.module, PluginText(&gEpsPlugin, "SETUP_DLG"), parent);
   gPath = NULL;
   return result == 1 ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // COMP_FILTER of the plug-in's own settings file.
 #include "png_internal.h"
 #include "png_dialog_rc.h"
-#include "plugin_dialog.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 namespace {
 
@@ -10,10 +11,8 @@ namespace {
 PngSaveOptions gEdited;
 
 int CheckedMode(HWND dialog) {
-  for (int mode = 0; mode < 3; ++mode) {
-    if (IsDlgButtonChecked(dialog, IDC_PNG_COMP_NONE + mode) == BST_CHECKED) return mode;
-  }
-  return 0;
+  const int mode = RadioGet(dialog, IDC_PNG_COMP_NONE, IDC_PNG_COMP_SMALL);
+  return mode < 0 ? 0 : mode;
 }
 
 // The filter choice means something only when the file is compressed.
@@ -21,43 +20,37 @@ void EnableFilter(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_PNG_COMP_FILTER), CheckedMode(dialog) != 0);
 }
 
-INT_PTR CALLBACK SetupSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      DialogCentre(dialog);
-      gEdited = PngOptionsFromFile();
-      int mode = gEdited.compMode >= 0 && gEdited.compMode <= 2 ? gEdited.compMode : 0;
-      CheckRadioButton(dialog, IDC_PNG_COMP_NONE, IDC_PNG_COMP_SMALL, IDC_PNG_COMP_NONE + mode);
-      DialogCheck(dialog, IDC_PNG_COMP_FILTER, gEdited.compFilter);
-      EnableFilter(dialog);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PNG_COMP_NONE:
-        case IDC_PNG_COMP_FAST:
-        case IDC_PNG_COMP_SMALL:
-          EnableFilter(dialog);
-          return TRUE;
-        case IDOK:
-          gEdited.compMode = CheckedMode(dialog);
-          gEdited.compFilter = DialogChecked(dialog, IDC_PNG_COMP_FILTER);
-          PngOptionsToFile(gEdited);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
+class SetupSaveDialog : public DialogBase {
+ public:
+  SetupSaveDialog() : DialogBase(nullptr, 0) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    gEdited = PngOptionsFromFile();
+    int mode = gEdited.compMode >= 0 && gEdited.compMode <= 2 ? gEdited.compMode : 0;
+    RadioSet(dialog, IDC_PNG_COMP_NONE, IDC_PNG_COMP_SMALL, mode);
+    CheckSet(dialog, IDC_PNG_COMP_FILTER, gEdited.compFilter == 1);
+    EnableFilter(dialog);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    if (id < IDC_PNG_COMP_NONE || id > IDC_PNG_COMP_SMALL) return false;
+    EnableFilter(dialog);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    gEdited.compMode = CheckedMode(dialog);
+    gEdited.compFilter = CheckGet(dialog, IDC_PNG_COMP_FILTER) ? 1 : 0;
+    PngOptionsToFile(gEdited);
+    Close(dialog, 1);
+  }
+};
 
 }  // namespace
 
 extern "C" int jImgSV_SetupDlg(HWND parent, LPARAM) {
   const char *name = PluginText(&gPngPlugin, "SETUP_SAVE_DLG");
-  INT_PTR result = DialogBoxParamA(gPngPlugin.module, name, parent, SetupSaveProc, 0);
+  SetupSaveDialog dialog;
+  INT_PTR result = dialog.RunModal(gPngPlugin.module, name, parent);
   return result == 1 ? 1 : 0;
 }

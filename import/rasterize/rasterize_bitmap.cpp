@@ -6,7 +6,7 @@
 #include "text_field.h"
 #include "rasterize_internal.h"
 #include "pixel_rows.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -7,6 +7,7 @@
 // boxes non-empty, and a relative name ("@name") that would reach outside
 // the layout's folder is refused.
 #include "no_throw.h"
+#include "settings_store.h"
 #include "text_field.h"
 #include "rasterize_internal.h"
 
@@ -138,25 +139,17 @@ bool PageImagePath(const char *folder, int number, const char *source, char *pat
   return snprintf(path, MAX_PATH, "%s\\%04d_%s%s", folder, number, name, ".kxb") < MAX_PATH;
 }
 
-struct Store {
-  HREGS handle = nullptr;
-  ~Store() {
-    if (handle) jRegsClose(handle);
-  }
-};
-
 // The number of children of the layout's top directory, 0 when the file
 // is not a layout of the kind.
 int CountPlacements(const char *layout, const char *top) {
-  Store s;
-  s.handle = jRegsOpen(layout);
-  if (!s.handle) return 0;
+  ScopedStore s(jRegsOpen(layout));
+  if (!s) return 0;
   char name[REGS_NAME_SLOT + 1] = "";
-  if (!jRegsGetDirectoryNameByIndex(s.handle, name, 0) || strcmp(name, top)) return 0;
+  if (!jRegsGetDirectoryNameByIndex(s.get(), name, 0) || strcmp(name, top)) return 0;
   char path[REGS_NAME_SLOT + 2];
   snprintf(path, sizeof path, "\\%s", top);
-  if (!jRegsOpenDirectory(s.handle, path)) return 0;
-  int n = jRegsEnumDirectory(s.handle, nullptr);
+  if (!jRegsOpenDirectory(s.get(), path)) return 0;
+  int n = jRegsEnumDirectory(s.get(), nullptr);
   return n > 0 && n <= kMaxPlacements ? n : 0;
 }
 
@@ -178,15 +171,14 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
 
   std::vector<RasterElement> list;
   list.reserve(maf ? children : (children / 3 > 0 ? children / 3 : 1));
-  Store copy;
-  copy.handle = jRegsOpen(newLayout);
-  if (!copy.handle) return 0;
+  ScopedStore copy(jRegsOpen(newLayout));
+  if (!copy) return 0;
   char topPath[REGS_NAME_SLOT + 2];
   snprintf(topPath, sizeof topPath, "\\%s", top);
-  if (!jRegsOpenDirectory(copy.handle, topPath)) return 0;
+  if (!jRegsOpenDirectory(copy.get(), topPath)) return 0;
   double paper[4];
   char text[REGS_VALUE_BUFFER];
-  bool hasPaper = jRegsGetKey(copy.handle, maf ? "PAPER" : "AREA", text) && ParseFour(text, paper) &&
+  bool hasPaper = jRegsGetKey(copy.get(), maf ? "PAPER" : "AREA", text) && ParseFour(text, paper) &&
                   paper[2] != paper[0] && paper[3] != paper[1];
   double factorX = hasPaper ? paperWidth / (paper[2] - paper[0]) : 1;
   double factorY = hasPaper ? paperHeight / (paper[3] - paper[1]) : 1;
@@ -195,14 +187,14 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
   int number = 0;
   for (int i = 0; i < children; ++i) {
     char name[REGS_NAME_SLOT + 1];
-    if (!jRegsOpenDirectory(copy.handle, topPath) || !jRegsGetDirectoryNameByIndex(copy.handle, name, i)) return 0;
+    if (!jRegsOpenDirectory(copy.get(), topPath) || !jRegsGetDirectoryNameByIndex(copy.get(), name, i)) return 0;
     char child[sizeof topPath + sizeof name + 1];
     snprintf(child, sizeof child, "%s\\%s", topPath, name);
-    if (!jRegsOpenDirectory(copy.handle, child)) return 0;
+    if (!jRegsOpenDirectory(copy.get(), child)) return 0;
     const char *sourceKey = maf ? "FILE" : "NAME";
     char value[REGS_VALUE_BUFFER];
     // A placement without a source is no placed image.
-    if (!jRegsGetKey(copy.handle, sourceKey, value) || !value[0]) continue;
+    if (!jRegsGetKey(copy.get(), sourceKey, value) || !value[0]) continue;
     if (!maf && value[0] == '(') continue;
     RasterElement e;
     memset(&e, 0, sizeof e);
@@ -210,9 +202,9 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
     double sizeX, sizeY;
     if (maf) {
       double lt[2], rt[2], lb[2];
-      if (!GetNumber(copy.handle, "LTX", &lt[0]) || !GetNumber(copy.handle, "LTY", &lt[1]) ||
-          !GetNumber(copy.handle, "RTX", &rt[0]) || !GetNumber(copy.handle, "RTY", &rt[1]) ||
-          !GetNumber(copy.handle, "LBX", &lb[0]) || !GetNumber(copy.handle, "LBY", &lb[1]))
+      if (!GetNumber(copy.get(), "LTX", &lt[0]) || !GetNumber(copy.get(), "LTY", &lt[1]) ||
+          !GetNumber(copy.get(), "RTX", &rt[0]) || !GetNumber(copy.get(), "RTY", &rt[1]) ||
+          !GetNumber(copy.get(), "LBX", &lb[0]) || !GetNumber(copy.get(), "LBY", &lb[1]))
         return 0;
       double w = fmax(lt[0], fmax(rt[0], lb[0])) - fmin(lt[0], fmin(rt[0], lb[0]));
       double h = fmax(lt[1], fmax(rt[1], lb[1])) - fmin(lt[1], fmin(rt[1], lb[1]));
@@ -225,7 +217,7 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
       sizeY = turned ? w : h;
     } else {
       double area[4];
-      if (!jRegsGetKey(copy.handle, "AREA", text) || !ParseFour(text, area)) return 0;
+      if (!jRegsGetKey(copy.get(), "AREA", text) || !ParseFour(text, area)) return 0;
       sizeX = (area[2] - area[0]) * factorX;
       sizeY = (area[3] - area[1]) * factorY;
     }
@@ -233,7 +225,7 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
     e.sizeX = (float)sizeX;
     e.sizeY = (float)sizeY;
     double page = 1;
-    if (jRegsGetKey(copy.handle, "PAGE", text)) page = atof(text);
+    if (jRegsGetKey(copy.get(), "PAGE", text)) page = atof(text);
     if (!(page >= 1) || page > 1e6) return 0;
     e.page = (int32_t)page;
     if (!PageImagePath(newFolder, number++, e.source, e.pageImage)) return 0;
@@ -241,10 +233,10 @@ int Simplify(LayoutKind kind, const char *layout, const char *newLayout, float p
     char imageName[MAX_PATH], reference[MAX_PATH + 1];
     jFilesSplitPath(holder.pageImage, nullptr, imageName);
     snprintf(reference, sizeof reference, "@%s", imageName);
-    if (!jRegsSetKey(copy.handle, sourceKey, reference)) return 0;
+    if (!jRegsSetKey(copy.get(), sourceKey, reference)) return 0;
   }
-  jRegsOpenDirectory(copy.handle, "\\");
-  if (!jRegsFlush(copy.handle)) return 0;
+  jRegsOpenDirectory(copy.get(), "\\");
+  if (!jRegsFlush(copy.get())) return 0;
 
   char callerText[RAST_PROGRESS_TEXT] = "";
   if (progress) memcpy(callerText, progress->text, sizeof callerText);

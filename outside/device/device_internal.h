@@ -9,7 +9,7 @@
 
 #include "device.h"
 #include "no_throw.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 #include "text_field.h"
 
 bool DeviceGetInt(HREGS store, const char *key, int32_t *value);
@@ -21,21 +21,14 @@ bool DeviceSetInt(HREGS store, const char *key, int32_t value);
 bool DeviceCopyWholeStore(HREGS destination, HREGS source);
 
 // A settings store that lives in memory only (never written), empty, with
-// its directory \PRIVATE open; closed by its owner.
-struct ScratchRegs {
-  HREGS store = nullptr;
-  ScratchRegs();
-  ~ScratchRegs();
-  ScratchRegs(const ScratchRegs &) = delete;
-  ScratchRegs &operator=(const ScratchRegs &) = delete;
-  bool Reopen() { return store && jRegsOpenDirectory(store, "\\PRIVATE"); }
-};
+// its directory \PRIVATE open; an empty owner when it cannot be made.
+ScopedStore ScratchStoreOpen();
 
 // The private-data block of the directory \PRIVATE of the store (empty on
 // failure), and the block's settings back in a scratch store at \PRIVATE
 // (false for a damaged block or one whose size is not size).
 std::string PrivateDataMake(HREGS store);
-bool PrivateDataRead(const void *data, size_t size, ScratchRegs *scratch);
+bool PrivateDataRead(const void *data, size_t size, HREGS scratch);
 
 // The settings dialog of a machine without one of its own: the keys of the
 // store's current directory listed and edited; on OK the edited values are

@@ -248,13 +248,8 @@ bool InstalledDevices(const std::string &base, std::vector<InstalledDevice> *dev
   const std::string path = base + "printers.rgs";
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
-  struct Store {
-    HREGS h;
-    ~Store() {
-      if (h) jRegsClose(h);
-    }
-  } list = {jRegsOpen(path.c_str())};
-  HREGS store = list.h;
+  ScopedStore list(jRegsOpen(path.c_str()));
+  HREGS store = list.get();
   if (!store) return false;
   std::vector<std::string> directories;
   if (jRegsOpenDirectory(store, "\\DEVICE\\PRINTERS")) {
@@ -460,9 +455,9 @@ uint32_t ClaimedSize(const void *data) {
 
 int32_t ReceiveData(MachineEntry *entry, void *buffer, size_t capacity) {
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    ScratchRegs scratch;
-    if (!p.receiveParam || !scratch.store || !p.receiveParam(entry, scratch.store, 0, 0)) return 0;
-    std::string block = PrivateDataMake(scratch.store);
+    ScopedStore scratch = ScratchStoreOpen();
+    if (!p.receiveParam || !scratch || !p.receiveParam(entry, scratch.get(), 0, 0)) return 0;
+    std::string block = PrivateDataMake(scratch.get());
     if (block.empty()) return 0;
     if (!buffer) {
       tPrivateSizeTold = block.size();
@@ -479,18 +474,18 @@ int32_t ReceiveData(MachineEntry *entry, void *buffer, size_t capacity) {
 extern "C" int jPdeviceSetupParamData(MachineEntry *entry, const void *data, uint32_t size) {
   if (!data) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    ScratchRegs scratch;
-    if (!p.setupParam || !PrivateDataRead(data, size, &scratch)) return 0;
-    return p.setupParam(entry, scratch.store) ? 1 : 0;
+    ScopedStore scratch = ScratchStoreOpen();
+    if (!p.setupParam || !PrivateDataRead(data, size, scratch.get())) return 0;
+    return p.setupParam(entry, scratch.get()) ? 1 : 0;
   });
 }
 
 extern "C" int jPdeviceNotifyParamData(MachineEntry *entry, const void *data, uint32_t size) {
   if (!data) return 0;
   return WithPlugin(entry, [&](const DriverPlugin &p) -> int32_t {
-    ScratchRegs scratch;
-    if (!p.notifyParam || !PrivateDataRead(data, size, &scratch)) return 0;
-    return p.notifyParam(entry, scratch.store, 0) ? 1 : 0;
+    ScopedStore scratch = ScratchStoreOpen();
+    if (!p.notifyParam || !PrivateDataRead(data, size, scratch.get())) return 0;
+    return p.notifyParam(entry, scratch.get(), 0) ? 1 : 0;
   });
 }
 
@@ -537,12 +532,12 @@ extern "C" int jPdeviceSetupMachine(MachineEntry *entry, HWND owner) {
       if (p.saveMachine) p.saveMachine(entry);
       return 1;
     }
-    ScratchRegs scratch;
-    if (!p.getParam || !p.setupParam || !scratch.store || !p.getParam(entry, scratch.store)) return 0;
+    ScopedStore scratch = ScratchStoreOpen();
+    if (!p.getParam || !p.setupParam || !scratch || !p.getParam(entry, scratch.get())) return 0;
     char caption[DEVICE_NAME_SIZE];
     CopyTextField(caption, sizeof caption, entry->machineName);
-    if (!DeviceSettingsDialog(owner, caption, scratch.store)) return 0;
-    return p.setupParam(entry, scratch.store) ? 1 : 0;
+    if (!DeviceSettingsDialog(owner, caption, scratch.get())) return 0;
+    return p.setupParam(entry, scratch.get()) ? 1 : 0;
   });
 }
 

@@ -4,25 +4,13 @@
 #include <vector>
 
 #include "device_internal.h"
-#include "dialog_template.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 namespace {
 
-// ---------------------------------------------------------------------
-// Numeric fields
-// ---------------------------------------------------------------------
-
-int32_t ReadClamped(HWND dialog, int id, int32_t low, int32_t high) {
-  char text[32] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  long v = strtol(text, NULL, 10);
-  v = v < low ? low : v > high ? high : v;
-  SetDlgItemInt(dialog, id, (UINT)v, TRUE);
-  return (int32_t)v;
-}
-
 void ComboWithText(HWND combo, const std::vector<std::string> &items, const char *current) {
-  for (const std::string &item : items) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)item.c_str());
+  for (const std::string &item : items) ComboAdd(combo, item.c_str());
   SendMessageA(combo, CB_LIMITTEXT, DEVICE_PATH_SIZE - 1, 0);
   SetWindowTextA(combo, current);
 }
@@ -44,43 +32,39 @@ struct UserDialog {
   HPFLIST first, second;
 };
 
-INT_PTR CALLBACK UserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  UserDialog *d = (UserDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG: {
-      d = (UserDialog *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      std::vector<std::string> printers = Names(d->second), sources = Names(d->first);
-      printers.insert(printers.begin(), "*");
-      ComboWithText(GetDlgItem(dialog, kPrinter), printers, d->attributes.printerProfile);
-      ComboWithText(GetDlgItem(dialog, kRgb), sources, d->attributes.rgbProfile);
-      ComboWithText(GetDlgItem(dialog, kCmyk), sources, d->attributes.cmykProfile);
-      const char *intents[4] = {"知覚的", "相対的", "彩度", "絶対的"};
-      for (const char *i : intents) SendDlgItemMessageA(dialog, kIntent, CB_ADDSTRING, 0, (LPARAM)i);
-      SendDlgItemMessageA(dialog, kIntent, CB_SETCURSEL,
-                          d->attributes.intent >= 0 && d->attributes.intent < 4 ? d->attributes.intent : 0, 0);
-      for (int i = 0; i < 3; ++i) SetDlgItemInt(dialog, kBalance + i, (UINT)d->attributes.balance[i], TRUE);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS && id >= kBalance && id < kBalance + 3) ReadClamped(dialog, id, -100, 100);
-      if (id == IDOK) {
-        GetDlgItemTextA(dialog, kPrinter, d->attributes.printerProfile, DEVICE_PATH_SIZE);
-        GetDlgItemTextA(dialog, kRgb, d->attributes.rgbProfile, DEVICE_PATH_SIZE);
-        GetDlgItemTextA(dialog, kCmyk, d->attributes.cmykProfile, DEVICE_PATH_SIZE);
-        int intent = (int)SendDlgItemMessageA(dialog, kIntent, CB_GETCURSEL, 0, 0);
-        if (intent >= 0) d->attributes.intent = intent;
-        for (int i = 0; i < 3; ++i) d->attributes.balance[i] = ReadClamped(dialog, kBalance + i, -100, 100);
-        EndDialog(dialog, 1);
-      } else if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
-    }
+class UserDialogBox : public DialogBase {
+ public:
+  explicit UserDialogBox(UserDialog *d) : DialogBase(nullptr, 0, kDialogAsTemplate), d_(d) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    std::vector<std::string> printers = Names(d_->second), sources = Names(d_->first);
+    printers.insert(printers.begin(), "*");
+    ComboWithText(GetDlgItem(dialog, kPrinter), printers, d_->attributes.printerProfile);
+    ComboWithText(GetDlgItem(dialog, kRgb), sources, d_->attributes.rgbProfile);
+    ComboWithText(GetDlgItem(dialog, kCmyk), sources, d_->attributes.cmykProfile);
+    static const char *const kIntents[4] = {"知覚的", "相対的", "彩度", "絶対的"};
+    ComboFill(GetDlgItem(dialog, kIntent), kIntents, 4, d_->attributes.intent);
+    for (int i = 0; i < 3; ++i) FieldSetInt(dialog, kBalance + i, d_->attributes.balance[i]);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (code == EN_KILLFOCUS && id >= kBalance && id < kBalance + 3) FieldSigned(dialog, id, -100, 100);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    FieldText(dialog, kPrinter, d_->attributes.printerProfile, DEVICE_PATH_SIZE);
+    FieldText(dialog, kRgb, d_->attributes.rgbProfile, DEVICE_PATH_SIZE);
+    FieldText(dialog, kCmyk, d_->attributes.cmykProfile, DEVICE_PATH_SIZE);
+    const int intent = ComboSelected(GetDlgItem(dialog, kIntent));
+    if (intent >= 0) d_->attributes.intent = intent;
+    for (int i = 0; i < 3; ++i) d_->attributes.balance[i] = FieldSigned(dialog, kBalance + i, -100, 100);
+    Close(dialog, 1);
+  }
+
+ private:
+  UserDialog *d_;
+};
 
 // ---------------------------------------------------------------------
 // jColAttrEmphasisDlg
@@ -88,35 +72,34 @@ INT_PTR CALLBACK UserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 
 enum { kDensity = 200 /* ... 203 */, kInkLimit = 204, kPureBlack = 205 };
 
-INT_PTR CALLBACK EmphasisProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ColourAttributes *a = (ColourAttributes *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      a = (ColourAttributes *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      for (int i = 0; i < 4; ++i) SetDlgItemInt(dialog, kDensity + i, (UINT)a->density[i], TRUE);
-      SetDlgItemInt(dialog, kInkLimit, (UINT)a->totalInkLimit, TRUE);
-      CheckDlgButton(dialog, kPureBlack, a->keepPureBlack ? BST_CHECKED : BST_UNCHECKED);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS) {
-        if (id >= kDensity && id < kDensity + 4) ReadClamped(dialog, id, 0, 200);
-        if (id == kInkLimit) ReadClamped(dialog, id, 0, 400);
-      }
-      if (id == IDOK) {
-        for (int i = 0; i < 4; ++i) a->density[i] = ReadClamped(dialog, kDensity + i, 0, 200);
-        a->totalInkLimit = ReadClamped(dialog, kInkLimit, 0, 400);
-        a->keepPureBlack = IsDlgButtonChecked(dialog, kPureBlack) == BST_CHECKED ? 1 : 0;
-        EndDialog(dialog, 1);
-      } else if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
-    }
+class EmphasisDialog : public DialogBase {
+ public:
+  explicit EmphasisDialog(ColourAttributes *a) : DialogBase(nullptr, 0, kDialogAsTemplate), a_(a) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    for (int i = 0; i < 4; ++i) FieldSetInt(dialog, kDensity + i, a_->density[i]);
+    FieldSetInt(dialog, kInkLimit, a_->totalInkLimit);
+    CheckSet(dialog, kPureBlack, a_->keepPureBlack != 0);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (code == EN_KILLFOCUS) {
+      if (id >= kDensity && id < kDensity + 4) FieldSigned(dialog, id, 0, 200);
+      if (id == kInkLimit) FieldSigned(dialog, id, 0, 400);
+    }
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    for (int i = 0; i < 4; ++i) a_->density[i] = FieldSigned(dialog, kDensity + i, 0, 200);
+    a_->totalInkLimit = FieldSigned(dialog, kInkLimit, 0, 400);
+    CheckRead(dialog, kPureBlack, &a_->keepPureBlack);
+    Close(dialog, 1);
+  }
+
+ private:
+  ColourAttributes *a_;
+};
 
 // ---------------------------------------------------------------------
 // jPresetListManageDlg
@@ -156,65 +139,68 @@ void FillItems(HWND dialog, const ManageDialog *d, int selected) {
   SendMessageA(list, LB_SETCURSEL, (WPARAM)selected, 0);
   char name[DEVICE_NAME_SIZE] = "";
   if (selected >= 0) jPresetListGetItem(d->work, selected, NULL, NULL, name);
-  SetDlgItemTextA(dialog, kItemName, name);
+  FieldSetText(dialog, kItemName, name);
   for (int id : {kRename, kDelete, kUp, kDown, kDetail}) EnableWindow(GetDlgItem(dialog, id), selected >= 0);
   EnableWindow(GetDlgItem(dialog, kDetail), selected >= 0 && d->detail != nullptr);
 }
 
 int Selected(HWND dialog) { return (int)SendDlgItemMessageA(dialog, kItems, LB_GETCURSEL, 0, 0); }
 
-INT_PTR CALLBACK ManageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ManageDialog *d = (ManageDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      d = (ManageDialog *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      SendDlgItemMessageA(dialog, kItemName, EM_LIMITTEXT, DEVICE_NAME_SIZE - 1, 0);
-      FillItems(dialog, d, 0);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const int i = Selected(dialog);
-      char name[DEVICE_NAME_SIZE] = "";
-      switch (id) {
-        case kItems:
-          if (HIWORD(wParam) == LBN_SELCHANGE) FillItems(dialog, d, i);
-          break;
-        case kRename:
-          GetDlgItemTextA(dialog, kItemName, name, sizeof name);
-          if (!name[0]) {
-            MessageBoxA(dialog, "名前を入力してください。", "プリセットの管理", MB_OK | MB_ICONWARNING);
-            break;
-          }
-          if (jPresetListSetName(d->work, i, name)) Log(d, "rename", name), FillItems(dialog, d, i);
-          break;
-        case kDelete:
-          jPresetListGetItem(d->work, i, NULL, NULL, name);
-          if (MessageBoxA(dialog, "選択したプリセットを削除します。よろしいですか？", "プリセットの管理",
-                          MB_YESNO | MB_ICONQUESTION) == IDYES &&
-              jPresetListDelete(d->work, i))
-            Log(d, "delete", name), FillItems(dialog, d, i);
-          break;
-        case kUp:
-        case kDown:
-          if (PresetListMove(d->work, i, id == kUp ? i - 1 : i + 1)) FillItems(dialog, d, id == kUp ? i - 1 : i + 1);
-          break;
-        case kDetail:
-          if (d->detail && PresetListData(d->work, i) && d->detail(dialog, PresetListData(d->work, i), d->entry))
-            FillItems(dialog, d, i);
-          break;
-        case IDOK:
-          EndDialog(dialog, 1);
-          break;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          break;
-      }
-      return TRUE;
-    }
+class ManageDialogBox : public DialogBase {
+ public:
+  explicit ManageDialogBox(ManageDialog *d) : DialogBase(nullptr, 0, kDialogAsTemplate), d_(d) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldLimit(dialog, kItemName, DEVICE_NAME_SIZE);
+    FillItems(dialog, d_, 0);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override { Close(dialog, 1); }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    const int i = Selected(dialog);
+    switch (id) {
+      case kItems:
+        if (code == LBN_SELCHANGE) FillItems(dialog, d_, i);
+        break;
+      case kRename: Rename(dialog, i); break;
+      case kDelete: Delete(dialog, i); break;
+      case kUp:
+      case kDown:
+        if (PresetListMove(d_->work, i, id == kUp ? i - 1 : i + 1)) FillItems(dialog, d_, id == kUp ? i - 1 : i + 1);
+        break;
+      case kDetail:
+        if (d_->detail && PresetListData(d_->work, i) && d_->detail(dialog, PresetListData(d_->work, i), d_->entry))
+          FillItems(dialog, d_, i);
+        break;
+      // OK and Cancel sent without BN_CLICKED.
+      case IDOK: Close(dialog, 1); break;
+      case IDCANCEL: Close(dialog, 0); break;
+    }
+    return true;
+  }
+
+ private:
+  void Rename(HWND dialog, int i) {
+    char name[DEVICE_NAME_SIZE] = "";
+    FieldText(dialog, kItemName, name, sizeof name);
+    if (!name[0]) {
+      MessageBoxA(dialog, "名前を入力してください。", "プリセットの管理", MB_OK | MB_ICONWARNING);
+      return;
+    }
+    if (jPresetListSetName(d_->work, i, name)) Log(d_, "rename", name), FillItems(dialog, d_, i);
+  }
+  void Delete(HWND dialog, int i) {
+    char name[DEVICE_NAME_SIZE] = "";
+    jPresetListGetItem(d_->work, i, NULL, NULL, name);
+    if (MessageBoxA(dialog, "選択したプリセットを削除します。よろしいですか？", "プリセットの管理",
+                    MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        jPresetListDelete(d_->work, i))
+      Log(d_, "delete", name), FillItems(dialog, d_, i);
+  }
+
+  ManageDialog *d_;
+};
 
 }  // namespace
 
@@ -240,7 +226,8 @@ extern "C" int jColAttrUserDlg(HWND owner, ColourAttributes *attributes, HPFLIST
     }
     t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 110, 50, 14, "OK");
     t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 192, 110, 50, 14, "キャンセル");
-    if (DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, UserProc, (LPARAM)&d) != 1) return 0;
+    UserDialogBox box(&d);
+    if (box.RunModal(owner, t) != 1) return 0;
     *attributes = d.attributes;
     return 1;
   });
@@ -264,7 +251,8 @@ extern "C" int jColAttrEmphasisDlg(HWND owner, ColourAttributes *attributes) {
     t.Item(kPureBlack, DIALOG_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, 8, 88, 150, 12, "純黒を保持する");
     t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 104, 50, 14, "OK");
     t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 142, 104, 50, 14, "キャンセル");
-    if (DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, EmphasisProc, (LPARAM)&work) != 1) return 0;
+    EmphasisDialog box(&work);
+    if (box.RunModal(owner, t) != 1) return 0;
     *attributes = work;
     return 1;
   });
@@ -296,7 +284,8 @@ extern "C" int jPresetListManageDlg(HWND owner, HPRESETLIST list, int32_t option
     t.Item(kFolders, DIALOG_STATIC, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 162, 284, 10, folders.c_str());
     t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 186, 176, 50, 14, "OK");
     t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 242, 176, 50, 14, "キャンセル");
-    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, ManageProc, (LPARAM)&d);
+    ManageDialogBox box(&d);
+    INT_PTR result = box.RunModal(owner, t);
     if (result == 1) PresetListTake(list, work);
     jPresetListClose(work);
     return result == 1 ? 1 : 0;

@@ -37,14 +37,6 @@ struct ProfileList {
 
 namespace {
 
-struct StoreHolder {
-  HREGS store;
-  explicit StoreHolder(const char *path) : store(jRegsOpen(path)) {}
-  ~StoreHolder() {
-    if (store) jRegsClose(store);
-  }
-};
-
 bool ReadItem(PresetList *list, HREGS store, const char *dir, PresetItem *item) {
   char path[96];
   snprintf(path, sizeof path, "\\PRESETLIST\\%s", dir);
@@ -80,16 +72,16 @@ extern "C" int jPresetListClose(HPRESETLIST list) {
 extern "C" int jPresetListLoadFile(HPRESETLIST list, const char *path) {
   if (!list || !path) return 0;
   return NoThrow(0, [&] {
-    StoreHolder s(path);
-    if (!s.store) return 0;
+    ScopedStore s(jRegsOpen(path));
+    if (!s) return 0;
     std::vector<PresetItem> items;
-    if (jRegsOpenDirectory(s.store, "\\PRESETLIST")) {
-      int32_t count = jRegsEnumDirectory(s.store, NULL);
+    if (jRegsOpenDirectory(s.get(), "\\PRESETLIST")) {
+      int32_t count = jRegsEnumDirectory(s.get(), NULL);
       std::vector<char> slots((size_t)(count > 0 ? count : 0) * REGS_NAME_SLOT + 1);
-      if (count > 0) jRegsEnumDirectory(s.store, slots.data());
+      if (count > 0) jRegsEnumDirectory(s.get(), slots.data());
       for (int32_t i = 0; i < count && (int32_t)items.size() < list->capacity; ++i) {
         PresetItem item;
-        if (ReadItem(list, s.store, &slots[(size_t)i * REGS_NAME_SLOT], &item)) items.push_back(item);
+        if (ReadItem(list, s.get(), &slots[(size_t)i * REGS_NAME_SLOT], &item)) items.push_back(item);
       }
     }
     list->items.swap(items);
@@ -100,20 +92,20 @@ extern "C" int jPresetListLoadFile(HPRESETLIST list, const char *path) {
 extern "C" int jPresetListSaveFile(HPRESETLIST list, const char *path) {
   if (!list || !path) return 0;
   return NoThrow(0, [&] {
-    StoreHolder s(path);
-    if (!s.store) return 0;
-    jRegsClear(s.store);
-    bool ok = jRegsOpenDirectory(s.store, "\\PRESETLIST") != 0;
+    ScopedStore s(jRegsOpen(path));
+    if (!s) return 0;
+    jRegsClear(s.get());
+    bool ok = jRegsOpenDirectory(s.get(), "\\PRESETLIST") != 0;
     for (size_t i = 0; i < list->items.size() && ok; ++i) {
       PresetItem &item = list->items[i];
       char dir[64];
       snprintf(dir, sizeof dir, "\\PRESETLIST\\ITEM_%04u", (unsigned)i);
-      ok = jRegsOpenDirectory(s.store, dir) && jRegsSetKey(s.store, "NAME", item.name) &&
-           jRegsOpenDirectory(s.store, "COLATTR") && jColAttrWriteParam(s.store, &item.attributes, 0, 0, 2) &&
-           jRegsOpenDirectory(s.store, dir) && jRegsOpenDirectory(s.store, "DATA") &&
-           list->write(s.store, item.data.data());
+      ok = jRegsOpenDirectory(s.get(), dir) && jRegsSetKey(s.get(), "NAME", item.name) &&
+           jRegsOpenDirectory(s.get(), "COLATTR") && jColAttrWriteParam(s.get(), &item.attributes, 0, 0, 2) &&
+           jRegsOpenDirectory(s.get(), dir) && jRegsOpenDirectory(s.get(), "DATA") &&
+           list->write(s.get(), item.data.data());
     }
-    return ok && jRegsFlush(s.store) ? 1 : 0;
+    return ok && jRegsFlush(s.get()) ? 1 : 0;
   });
 }
 
@@ -199,15 +191,15 @@ extern "C" int jPFListClose(HPFLIST list) {
 extern "C" int jPFListLoadListFile(HPFLIST list, const char *path) {
   if (!list || !path) return 0;
   return NoThrow(0, [&] {
-    StoreHolder s(path);
-    if (!s.store) return 0;
+    ScopedStore s(jRegsOpen(path));
+    if (!s) return 0;
     std::vector<std::string> names;
-    if (jRegsOpenDirectory(s.store, "\\PROFILELIST")) {
+    if (jRegsOpenDirectory(s.get(), "\\PROFILELIST")) {
       char value[REGS_VALUE_BUFFER];
       for (int32_t i = 0; (int32_t)names.size() < list->capacity; ++i) {
         char key[16];
         snprintf(key, sizeof key, "FILE_%04d", i);
-        if (!jRegsGetKey(s.store, key, value)) break;
+        if (!jRegsGetKey(s.get(), key, value)) break;
         names.push_back(value);
       }
     }
@@ -219,16 +211,16 @@ extern "C" int jPFListLoadListFile(HPFLIST list, const char *path) {
 extern "C" int jPFListSaveListFile(HPFLIST list, const char *path) {
   if (!list || !path) return 0;
   return NoThrow(0, [&] {
-    StoreHolder s(path);
-    if (!s.store) return 0;
-    jRegsClear(s.store);
-    bool ok = jRegsOpenDirectory(s.store, "\\PROFILELIST") != 0;
+    ScopedStore s(jRegsOpen(path));
+    if (!s) return 0;
+    jRegsClear(s.get());
+    bool ok = jRegsOpenDirectory(s.get(), "\\PROFILELIST") != 0;
     for (size_t i = 0; i < list->names.size() && ok; ++i) {
       char key[16];
       snprintf(key, sizeof key, "FILE_%04u", (unsigned)i);
-      ok = jRegsSetKey(s.store, key, list->names[i].c_str()) != 0;
+      ok = jRegsSetKey(s.get(), key, list->names[i].c_str()) != 0;
     }
-    return ok && jRegsFlush(s.store) ? 1 : 0;
+    return ok && jRegsFlush(s.get()) ? 1 : 0;
   });
 }
 

@@ -17,20 +17,14 @@ std::atomic<unsigned> gScratchNumber{0};
 
 }  // namespace
 
-ScratchRegs::ScratchRegs() {
+ScopedStore ScratchStoreOpen() {
   // A name of its own per store: the store is never flushed, so no file of
   // that name is ever made, and one that happens to exist is cleared.
   char name[64];
   snprintf(name, sizeof name, "@~device_scratch_%lu_%u", GetCurrentProcessId(), gScratchNumber.fetch_add(1));
-  store = jRegsOpen(name);
-  if (store && (!jRegsClear(store) || !jRegsOpenDirectory(store, "\\PRIVATE"))) {
-    jRegsClose(store);
-    store = nullptr;
-  }
-}
-
-ScratchRegs::~ScratchRegs() {
-  if (store) jRegsClose(store);
+  ScopedStore store(jRegsOpen(name));
+  if (store && (!jRegsClear(store.get()) || !jRegsOpenDirectory(store.get(), "\\PRIVATE"))) store.reset();
+  return store;
 }
 
 std::string PrivateDataMake(HREGS store) {
@@ -48,10 +42,10 @@ std::string PrivateDataMake(HREGS store) {
   return block;
 }
 
-bool PrivateDataRead(const void *data, size_t size, ScratchRegs *scratch) {
+bool PrivateDataRead(const void *data, size_t size, HREGS scratch) {
   // The caller's size bounds every read: a block shorter than its header, or
   // whose header claims another size, is refused before its payload is read.
-  if (!data || !scratch->store || size < sizeof(DevicePrivateHeader)) return false;
+  if (!data || !scratch || size < sizeof(DevicePrivateHeader)) return false;
   DevicePrivateHeader header;
   memcpy(&header, data, sizeof header);
   if (memcmp(header.magic, DEVICE_PRIVATE_MAGIC, 4) != 0 || header.size != size ||
@@ -61,6 +55,6 @@ bool PrivateDataRead(const void *data, size_t size, ScratchRegs *scratch) {
   const size_t length = header.size - DEVICE_PRIVATE_HEADER;
   if (Fnv1a(payload, length) != header.checksum || payload[length - 1] != '\0') return false;
   // The block's directory replaces \PRIVATE of the scratch store.
-  return jRegsOpenDirectory(scratch->store, "\\") && jRegsImportDirectoryStream(scratch->store, (const char *)payload) &&
-         scratch->Reopen();
+  return jRegsOpenDirectory(scratch, "\\") && jRegsImportDirectoryStream(scratch, (const char *)payload) &&
+         jRegsOpenDirectory(scratch, "\\PRIVATE");
 }

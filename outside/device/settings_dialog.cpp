@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "device_internal.h"
-#include "dialog_template.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ShowSelected(HWND dialog, DialogState *state) {
   LRESULT index = SendDlgItemMessageA(dialog, kList, LB_GETCURSEL, 0, 0);
   const bool valid = index >= 0 && (size_t)index < state->settings.size();
   state->filling = true;
-  SetDlgItemTextA(dialog, kValue, valid ? state->settings[(size_t)index].value.c_str() : "");
+  FieldSetText(dialog, kValue, valid ? state->settings[(size_t)index].value.c_str() : "");
   state->filling = false;
   EnableWindow(GetDlgItem(dialog, kValue), valid);
 }
@@ -35,46 +36,37 @@ void ShowSelected(HWND dialog, DialogState *state) {
 void TakeValue(HWND dialog, DialogState *state) {
   LRESULT index = SendDlgItemMessageA(dialog, kList, LB_GETCURSEL, 0, 0);
   if (state->filling || index < 0 || (size_t)index >= state->settings.size()) return;
-  char text[REGS_VALUE_BUFFER] = "";
-  GetDlgItemTextA(dialog, kValue, text, sizeof text);
   Setting &s = state->settings[(size_t)index];
-  s.value = text;
+  s.value = FieldString(dialog, kValue, REGS_VALUE_BUFFER);
   HWND list = GetDlgItem(dialog, kList);
   SendMessageA(list, LB_DELETESTRING, (WPARAM)index, 0);
   SendMessageA(list, LB_INSERTSTRING, (WPARAM)index, (LPARAM)Line(s).c_str());
   SendMessageA(list, LB_SETCURSEL, (WPARAM)index, 0);
 }
 
-INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogState *state = (DialogState *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG: {
-      state = (DialogState *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      SetWindowTextA(dialog, state->caption);
-      for (const Setting &s : state->settings) SendDlgItemMessageA(dialog, kList, LB_ADDSTRING, 0, (LPARAM)Line(s).c_str());
-      SendDlgItemMessageA(dialog, kList, LB_SETCURSEL, 0, 0);
-      SendDlgItemMessageA(dialog, kValue, EM_LIMITTEXT, REGS_VALUE_BUFFER - 1, 0);
-      ShowSelected(dialog, state);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kList:
-          if (HIWORD(wParam) == LBN_SELCHANGE) ShowSelected(dialog, state);
-          return TRUE;
-        case kValue:
-          if (HIWORD(wParam) == EN_CHANGE) TakeValue(dialog, state);
-          return TRUE;
-        case IDOK:
-        case IDCANCEL:
-          EndDialog(dialog, LOWORD(wParam));
-          return TRUE;
-      }
-      break;
+class SettingsDialog : public DialogBase {
+ public:
+  explicit SettingsDialog(DialogState *state) : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), state_(state) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    SetWindowTextA(dialog, state_->caption);
+    for (const Setting &s : state_->settings)
+      SendDlgItemMessageA(dialog, kList, LB_ADDSTRING, 0, (LPARAM)Line(s).c_str());
+    SendDlgItemMessageA(dialog, kList, LB_SETCURSEL, 0, 0);
+    FieldLimit(dialog, kValue, REGS_VALUE_BUFFER);
+    ShowSelected(dialog, state_);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (id == kList && code == LBN_SELCHANGE) ShowSelected(dialog, state_);
+    if (id == kValue && code == EN_CHANGE) TakeValue(dialog, state_);
+    return id == kList || id == kValue;
+  }
+
+ private:
+  DialogState *state_;
+};
 
 }  // namespace
 
@@ -97,7 +89,8 @@ int DeviceSettingsDialog(HWND owner, const char *caption, HREGS store) {
     t.Item(kValue, DIALOG_EDIT, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 152, 203, 13, "");
     t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 146, 178, 50, 14, "OK");
     t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 203, 178, 50, 14, "キャンセル");
-    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, SettingsProc, (LPARAM)&state);
+    SettingsDialog dialog(&state);
+    INT_PTR result = dialog.RunModal(owner, t);
     if (result != IDOK) return 0;
     for (const Setting &s : state.settings)
       if (!jRegsSetKey(store, s.key.c_str(), s.value.c_str())) return 0;

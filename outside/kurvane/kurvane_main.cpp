@@ -10,6 +10,8 @@
 #include <string>
 
 #include "command_args.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "kurvane_rc.h"
 #include "text_field.h"
 #include "tone_curve_file.h"
@@ -31,7 +33,7 @@ void Identity(ToneCurveFile *curves, int c) {
 void ShowChannel(HWND dialog) {
   for (int k = 0; k < TONE_FILE_POINTS; ++k) {
     const int v = gEditor.curves.value[gEditor.channel][k];
-    SetDlgItemTextA(dialog, IDC_VALUE_FIRST + k, v == TONE_FILE_NO_POINT ? "+" : std::to_string(v).c_str());
+    FieldSetText(dialog, IDC_VALUE_FIRST + k, v == TONE_FILE_NO_POINT ? "+" : std::to_string(v).c_str());
   }
   InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), NULL, TRUE);
 }
@@ -39,7 +41,7 @@ void ShowChannel(HWND dialog) {
 void TakeChannel(HWND dialog) {
   for (int k = 0; k < TONE_FILE_POINTS; ++k) {
     char text[16] = "";
-    GetDlgItemTextA(dialog, IDC_VALUE_FIRST + k, text, sizeof text);
+    FieldText(dialog, IDC_VALUE_FIRST + k, text, sizeof text);
     const char *p = text;
     while (*p == ' ') ++p;
     int v = *p == '+' ? TONE_FILE_NO_POINT : atoi(p);
@@ -71,45 +73,44 @@ void DrawPreview(const DRAWITEMSTRUCT *draw) {
   DeleteObject(pen);
 }
 
-INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      for (const char *name : {"C", "M", "Y", "K"}) SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_ADDSTRING, 0, (LPARAM)name);
-      SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_SETCURSEL, 0, 0);
-      SetDlgItemTextA(dialog, IDC_PATH, gEditor.path);
-      ShowChannel(dialog);
-      return TRUE;
-    }
-    case WM_DRAWITEM:
-      if (wParam == IDC_PREVIEW) {
-        DrawPreview((const DRAWITEMSTRUCT *)lParam);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDC_CHANNEL && code == CBN_SELCHANGE) {
-        TakeChannel(dialog);
-        const int c = (int)SendDlgItemMessageA(dialog, IDC_CHANNEL, CB_GETCURSEL, 0, 0);
-        gEditor.channel = c >= 0 && c < 4 ? c : 0;
-        ShowChannel(dialog);
-      } else if (id >= IDC_VALUE_FIRST && id < IDC_VALUE_FIRST + TONE_FILE_POINTS && code == EN_KILLFOCUS) {
-        TakeChannel(dialog);
-        InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), NULL, TRUE);
-      } else if (id == IDOK) {
-        TakeChannel(dialog);
-        if (ToneCurveFileWrite(gEditor.path, &gEditor.curves))
-          MessageBoxA(dialog, "トーンカーブを保存しました。", "Kurvane", MB_OK | MB_ICONINFORMATION);
-        else
-          MessageBoxA(dialog, "トーンカーブを保存できません。", "Kurvane", MB_OK | MB_ICONERROR);
-      } else if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
-    }
+class EditorDialog : public DialogBase {
+ public:
+  EditorDialog() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    static const char *const kChannels[4] = {"C", "M", "Y", "K"};
+    ComboFill(GetDlgItem(dialog, IDC_CHANNEL), kChannels, 4, 0);
+    FieldSetText(dialog, IDC_PATH, gEditor.path);
+    ShowChannel(dialog);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    if (message != WM_DRAWITEM || wParam != IDC_PREVIEW) return false;
+    DrawPreview((const DRAWITEMSTRUCT *)lParam);
+    return true;
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (id == IDC_CHANNEL && code == CBN_SELCHANGE) {
+      TakeChannel(dialog);
+      const int c = ComboSelected(GetDlgItem(dialog, IDC_CHANNEL));
+      gEditor.channel = c >= 0 && c < 4 ? c : 0;
+      ShowChannel(dialog);
+    } else if (id >= IDC_VALUE_FIRST && id < IDC_VALUE_FIRST + TONE_FILE_POINTS && code == EN_KILLFOCUS) {
+      TakeChannel(dialog);
+      InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), NULL, TRUE);
+    }
+    return true;
+  }
+  // OK saves the curves and leaves the editor open.
+  void OnOk(HWND dialog) override {
+    TakeChannel(dialog);
+    if (ToneCurveFileWrite(gEditor.path, &gEditor.curves))
+      MessageBoxA(dialog, "トーンカーブを保存しました。", "Kurvane", MB_OK | MB_ICONINFORMATION);
+    else
+      MessageBoxA(dialog, "トーンカーブを保存できません。", "Kurvane", MB_OK | MB_ICONERROR);
+  }
+};
 
 }  // namespace
 
@@ -127,5 +128,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ToneCurveFileRead(gEditor.path, &gEditor.curves);
   for (int c = 0; c < 4; ++c)
     if (!gEditor.curves.present[c]) Identity(&gEditor.curves, c);
-  return (int)DialogBoxParamA(instance, "KURVANE", NULL, EditorProc, 0);
+  EditorDialog editor;
+  return (int)editor.RunModal(instance, "KURVANE", NULL);
 }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
+#include "window_layer.h"
 #include "no_throw.h"
 #include "pigmara_internal.h"
 
@@ -27,7 +29,7 @@ struct Editor {
   std::string filter;  // NUL-separated pairs for the file dialogs
 };
 
-Editor *EditorOf(HWND w) { return (Editor *)GetPropA(w, kEditorProp); }
+Editor *EditorOf(HWND w) { return WindowState<Editor>(w, kEditorProp); }
 
 std::string Numbers(const int32_t *values, int32_t count) {
   std::string text;
@@ -62,18 +64,18 @@ void ShowSelected(HWND w) {
   int i = (int)SendDlgItemMessageA(w, kList, LB_GETCURSEL, 0, 0);
   if (i < 0 || i >= (int)ed->map->entries.size()) return;
   const PigmaraEntry &e = ed->map->entries[(size_t)i];
-  SetDlgItemTextA(w, kName, e.name.c_str());
-  SetDlgItemTextA(w, kInput, InputText(*ed->map, e).c_str());
-  SetDlgItemTextA(w, kOutput, Numbers(e.value, ed->map->outputs).c_str());
+  FieldSetText(w, kName, e.name.c_str());
+  FieldSetText(w, kInput, InputText(*ed->map, e).c_str());
+  FieldSetText(w, kOutput, Numbers(e.value, ed->map->outputs).c_str());
 }
 
 // The fields as an entry; false (with a message) for a bad field.
 bool FieldsEntry(HWND w, PigmaraEntry *e) {
   Editor *ed = EditorOf(w);
   char name[PIGMARA_NAME_SIZE] = "", input[128] = "", output[128] = "";
-  GetDlgItemTextA(w, kName, name, sizeof name);
-  GetDlgItemTextA(w, kInput, input, sizeof input);
-  GetDlgItemTextA(w, kOutput, output, sizeof output);
+  FieldText(w, kName, name, sizeof name);
+  FieldText(w, kInput, input, sizeof input);
+  FieldText(w, kOutput, output, sizeof output);
   int32_t in[4] = {0, 0, 0, 0}, out[4] = {0, 0, 0, 0};
   char message[256];
   if (!name[0]) {
@@ -214,54 +216,65 @@ void Layout(HWND w) {
   for (int i = 0; i < 5; ++i) at(kAdd + i, i * (button + gap), y, button, line);
 }
 
-INT_PTR CALLBACK EditorProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetPropA(w, kEditorProp, (HANDLE)lParam);
-      SendDlgItemMessageA(w, kName, EM_LIMITTEXT, PIGMARA_NAME_SIZE - 1, 0);
-      Refill(w, 0);
-      ShowSelected(w);
-      Layout(w);
-      return FALSE;
-    case WM_SIZE:
-      Layout(w);
-      return TRUE;
-    case WM_MEASUREITEM: {
-      MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
-      RECT unit = {0, 0, 4, 8};
-      MapDialogRect(w, &unit);
-      m->itemHeight = (UINT)(unit.bottom * 12 / 8);
-      return TRUE;
-    }
-    case WM_DRAWITEM:
-      if (wParam == kList && EditorOf(w)) DrawRow(w, (const DRAWITEMSTRUCT *)lParam);
-      return TRUE;
-    case WM_COMMAND:
-      if (!EditorOf(w)) return FALSE;
-      switch (LOWORD(wParam)) {
-        case kList:
-          if (HIWORD(wParam) == LBN_SELCHANGE) ShowSelected(w);
-          return TRUE;
-        case kAdd:
-        case kChange:
-        case kDelete:
-          Change(w, LOWORD(wParam));
-          return TRUE;
-        case kLoad:
-        case kSave:
-          LoadOrSave(w, LOWORD(wParam) == kSave);
-          return TRUE;
-      }
-      return FALSE;
-    case WM_NCDESTROY: {
-      Editor *ed = EditorOf(w);
-      RemovePropA(w, kEditorProp);
-      delete ed;
-      return FALSE;
-    }
-  }
-  return FALSE;
+// The rows' height: 12 dialog units.
+UINT RowHeight(HWND w) {
+  RECT unit = {0, 0, 4, 8};
+  MapDialogRect(w, &unit);
+  return (UINT)(unit.bottom * 12 / 8);
 }
+
+// The editor, a child dialog of its caller's window; it frees itself and
+// its record when the window is gone.
+class EditorDialog : public DialogBase {
+ public:
+  explicit EditorDialog(Editor *ed) : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), ed_(ed) {}
+
+ protected:
+  BOOL OnInit(HWND w) override {
+    WindowStateSet(w, WindowSlot::Property(kEditorProp), ed_);
+    // The list measured its rows before the dialog had its object.
+    SendDlgItemMessageA(w, kList, LB_SETITEMHEIGHT, 0, RowHeight(w));
+    FieldLimit(w, kName, PIGMARA_NAME_SIZE);
+    Refill(w, 0);
+    ShowSelected(w);
+    Layout(w);
+    return FALSE;
+  }
+  // Enter and Esc leave the editor as it is.
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  bool OnCommand(HWND w, WORD id, WORD code) override {
+    switch (id) {
+      case kList:
+        if (code == LBN_SELCHANGE) ShowSelected(w);
+        return true;
+      case kAdd:
+      case kChange:
+      case kDelete: Change(w, id); return true;
+      case kLoad:
+      case kSave: LoadOrSave(w, id == kSave); return true;
+    }
+    return false;
+  }
+  bool OnMessage(HWND w, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    switch (message) {
+      case WM_SIZE: Layout(w); return true;
+      case WM_MEASUREITEM: ((MEASUREITEMSTRUCT *)lParam)->itemHeight = RowHeight(w); return true;
+      case WM_DRAWITEM:
+        if (wParam == kList) DrawRow(w, (const DRAWITEMSTRUCT *)lParam);
+        return true;
+      case WM_NCDESTROY: WindowStateTake(w, WindowSlot::Property(kEditorProp)); return false;
+    }
+    return false;
+  }
+  void OnFinal() override {
+    delete ed_;
+    delete this;
+  }
+
+ private:
+  Editor *ed_;
+};
 
 }  // namespace
 
@@ -282,8 +295,11 @@ extern "C" HWND jPigmaraEditWindow(HWND parent, HPIGMARA map, PigmaraPreviewFunc
     const char *buttons[5] = {"追加", "変更", "削除", "読込...", "保存..."};
     for (int i = 0; i < 5; ++i)
       t.Item((WORD)(kAdd + i), DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, (short)(i * 44), 168, 42, 14, buttons[i]);
-    HWND w = CreateDialogIndirectParamA(GetModuleHandleA(NULL), t.Get(), parent, EditorProc, (LPARAM)ed.get());
-    if (w) ed.release();
+    std::unique_ptr<EditorDialog> box(new EditorDialog(ed.get()));
+    HWND w = box->CreateModeless(parent, t);
+    // Made, the window owns the dialog and its record (a dialog that is
+    // not made never had its object attached).
+    if (w) ed.release(), box.release();
     return w;
   });
 }

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include "window_layer.h"
+
 ProgressSession gSession;
 std::atomic<int> gStatus{1};
 
@@ -64,14 +66,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 bool RegisterOnce(HINSTANCE instance) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  wc.lpszClassName = PGS_WINDOW_CLASS;
-  return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  WindowClassInfo wc;
+  wc.name = PGS_WINDOW_CLASS;
+  wc.proc = WindowProc;
+  wc.style = 0;
+  wc.background = (HBRUSH)(COLOR_BTNFACE + 1);
+  return WindowRegisterClass(instance, wc);
 }
 
 HWND Make(HINSTANCE instance) {

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "no_throw.h"
 #include "spool.h"
 #include "spool_internal.h"
@@ -90,44 +91,42 @@ struct PortDialog {
   const char *file;  // NULL: the port-settings file last saved
 };
 
-INT_PTR CALLBACK PortProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  PortDialog *d = (PortDialog *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG: {
-      d = (PortDialog *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      HWND combo = GetDlgItem(dialog, kVrdev);
-      for (const std::string &q : Queues()) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)q.c_str());
-      SendMessageA(combo, CB_LIMITTEXT, SPL_PATH_SIZE - 1, 0);
-      SetWindowTextA(combo, d->vrdev);
-      SendDlgItemMessageA(dialog, kPort, EM_LIMITTEXT, SPL_PATH_SIZE - 1, 0);
-      SetDlgItemTextA(dialog, kPort, d->port);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        char vrdev[SPL_PATH_SIZE] = "", port[SPL_PATH_SIZE] = "", reason[256] = "";
-        GetDlgItemTextA(dialog, kVrdev, vrdev, sizeof vrdev);
-        GetDlgItemTextA(dialog, kPort, port, sizeof port);
-        if (!jSplCheckPort(vrdev, port, reason)) {
-          MessageBoxA(dialog, reason, "出力ポートエラー", MB_OK | MB_ICONWARNING);
-          SetFocus(GetDlgItem(dialog, kPort));
-          return TRUE;
-        }
-        if (!SplSetCurrentPort(vrdev, port, d->file)) {
-          MessageBoxA(dialog, "出力ポートの設定を保存できませんでした。", "出力ポートエラー", MB_OK | MB_ICONERROR);
-          return TRUE;
-        }
-        memcpy(d->vrdev, vrdev, sizeof vrdev);
-        memcpy(d->port, port, sizeof port);
-        EndDialog(dialog, 1);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+class PortDialogBox : public DialogBase {
+ public:
+  explicit PortDialogBox(PortDialog *d) : DialogBase(nullptr, 0, kDialogAsTemplate), d_(d) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    HWND combo = GetDlgItem(dialog, kVrdev);
+    for (const std::string &q : Queues()) ComboAdd(combo, q.c_str());
+    SendMessageA(combo, CB_LIMITTEXT, SPL_PATH_SIZE - 1, 0);
+    SetWindowTextA(combo, d_->vrdev);
+    FieldLimit(dialog, kPort, SPL_PATH_SIZE);
+    FieldSetText(dialog, kPort, d_->port);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    char vrdev[SPL_PATH_SIZE] = "", port[SPL_PATH_SIZE] = "", reason[256] = "";
+    FieldText(dialog, kVrdev, vrdev, sizeof vrdev);
+    FieldText(dialog, kPort, port, sizeof port);
+    if (!jSplCheckPort(vrdev, port, reason)) {
+      MessageBoxA(dialog, reason, "出力ポートエラー", MB_OK | MB_ICONWARNING);
+      SetFocus(GetDlgItem(dialog, kPort));
+      return;
+    }
+    if (!SplSetCurrentPort(vrdev, port, d_->file)) {
+      MessageBoxA(dialog, "出力ポートの設定を保存できませんでした。", "出力ポートエラー", MB_OK | MB_ICONERROR);
+      return;
+    }
+    memcpy(d_->vrdev, vrdev, sizeof vrdev);
+    memcpy(d_->port, port, sizeof port);
+    Close(dialog, 1);
+  }
+  bool OnCommand(HWND, WORD, WORD) override { return true; }
+
+ private:
+  PortDialog *d_;
+};
 
 int RunPortDialog(HWND owner, char *vrdev, char *port, const char *file) {
   if (!vrdev || !port) return 0;
@@ -143,7 +142,8 @@ int RunPortDialog(HWND owner, char *vrdev, char *port, const char *file) {
     t.Item(IDOK, DIALOG_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 146, 64, 50, 14, "OK");
     t.Item(IDCANCEL, DIALOG_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 202, 64, 50, 14, "キャンセル");
     PortDialog d = {vrdev, port, file};
-    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(NULL), t.Get(), owner, PortProc, (LPARAM)&d);
+    PortDialogBox box(&d);
+    INT_PTR result = box.RunModal(owner, t);
     return result == 1 ? 1 : 0;
   });
 }

@@ -20,7 +20,7 @@
 
 #include "dorvask_internal.h"
 #include "no_throw.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 #include "text_field.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// Small operations every page of the print dialog shares: numbers in edit
-// boxes, limits, images cut from bitmap strips, check boxes, the ranges of
-// the layout record's edited fields and the machine's port check.
+// Small operations every page of the print dialog shares: limits, images
+// cut from bitmap strips, enabling controls, the ranges of the layout
+// record's edited fields and the machine's port check.
 #include "print_dialog_internal.h"
 #include "print_dialog_rc.h"
 #include "dorvask_internal.h"
@@ -11,31 +11,6 @@
 
 #include <initializer_list>
 #include <type_traits>
-
-void EditSetNumber(HWND window, int control, float value, int kind) {
-  if (!window || (kind != 1 && kind != 2)) return;
-  char text[64];
-  snprintf(text, sizeof text, kind == 1 ? "%.1f" : "%.2f", value);
-  SetDlgItemTextA(window, control, text);
-}
-
-float EditGetNumber(HWND window, int control) {
-  char text[256] = "";
-  if (window) GetDlgItemTextA(window, control, text, sizeof text);
-  return RealFromText(text);
-}
-
-int EditGetInt(HWND window, int control) {
-  char text[256] = "";
-  if (window) GetDlgItemTextA(window, control, text, sizeof text);
-  return IntFromText(text);
-}
-
-void EditSetInt(HWND window, int control, int value) {
-  char text[32];
-  snprintf(text, sizeof text, "%d", value);
-  if (window) SetDlgItemTextA(window, control, text);
-}
 
 int ClampInt(int value, int lower, int upper) { return value < lower ? lower : value > upper ? upper : value; }
 
@@ -122,10 +97,6 @@ void ShowStripImage(HWND page, int control, HICON *slot, int strip, int cell, in
 void ShowLabelImage(HWND page, int control, LabelImage image) {
   if (gDialog) ShowStripImage(page, control, &gDialog->labelImages[image], IDB_PD_LABELS, image, 16);
 }
-
-bool Checked(HWND window, int control) { return IsDlgButtonChecked(window, control) == BST_CHECKED; }
-
-void Check(HWND window, int control, bool on) { CheckDlgButton(window, control, on ? BST_CHECKED : BST_UNCHECKED); }
 
 void Enable(HWND window, int control, bool on) {
   HWND item = window ? GetDlgItem(window, control) : NULL;

@@ -94,10 +94,6 @@ LRESULT FrameCommand(int id, LPARAM value = 0);
 void FramePostCommand(int id, int step = 0);
 
 // ---- shared helpers (print_controls.cpp) -------------------------------
-void EditSetNumber(HWND window, int control, float value, int kind);
-float EditGetNumber(HWND window, int control);
-int EditGetInt(HWND window, int control);
-void EditSetInt(HWND window, int control, int value);
 int ClampInt(int value, int lower, int upper);
 float ClampFloat(float value, float lower, float upper);
 HICON IconFromBitmapCell(HWND window, HBITMAP bitmap, int left, int top, int width, int height,
@@ -112,8 +108,6 @@ void ShowStripImage(HWND page, int control, HICON *slot, int strip, int cell, in
 // The width, height, X and Y images of the labels.
 enum LabelImage { LABEL_WIDTH = 0, LABEL_HEIGHT, LABEL_X, LABEL_Y };
 void ShowLabelImage(HWND page, int control, LabelImage image);
-bool Checked(HWND window, int control);
-void Check(HWND window, int control, bool on);
 void Enable(HWND window, int control, bool on);
 // Limits every field the pages edit to its range; true when one changed.
 bool LayoutClampToRanges(PrintLayoutParam *layout);
@@ -121,11 +115,16 @@ bool LayoutClampToRanges(PrintLayoutParam *layout);
 bool MachineHasPort(MachineEntry *machine, char *device, char *port);
 
 // ---- pages -----------------------------------------------------------
-INT_PTR CALLBACK OutputPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK SinglePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK PaginationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK PartitionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK OptionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// What a page does (the frame runs each page as a child dialog): its
+// set-up when created, its commands (the frame's PAGE_HAND_IN arrives as
+// IDOK) while it is the dialog's page, and a step of one of its spin
+// buttons (WM_VSCROLL; NULL for a page without them).
+struct PageHandlers {
+  void (*init)(HWND page, PrintDialogState *state);
+  bool (*command)(HWND page, int id, int code, LPARAM from);
+  void (*spin)(HWND page, HWND bar);
+};
+extern const PageHandlers kOutputPage, kSinglePage, kPaginationPage, kPartitionPage, kOptionPage;
 void SinglePageSizesShow();
 void PartitionSizesShow();          // W, H, OVERLAP on the partition page
 int PartitionCompute(PrintLayoutParam *layout);

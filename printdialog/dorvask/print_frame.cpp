@@ -11,6 +11,8 @@
 #include "glimpet.h"
 #include "lang_module.h"
 #include "text_field.h"
+#include "dialog_base.h"
+#include "window_layer.h"
 
 #include <commctrl.h>
 #include <string.h>
@@ -23,20 +25,54 @@ HMODULE gModule = NULL;
 namespace {
 
 LangTable *gLang = NULL;          // NULL for Japanese
-POINT gLastPosition;              // where the last dialog of this run closed
-bool gHasLastPosition = false;
+DialogPlace gLastPlace;           // where the last dialog of this run closed
 const char kStateProp[] = "_OSTREL_DORVASK_PROP_";
 const char kMessageCaption[] = "Print";
 
-// Pages by index: template name and procedure.
+// Pages by index: template name and handlers.
 struct PageKind {
   const char *templateName;
-  DLGPROC proc;
+  const PageHandlers *handlers;
 };
 const PageKind kPages[] = {
-    {"IDDC_PRINT_MCN", OutputPageProc},   {"IDDC_PRINT_SIMPLE", SinglePageProc},
-    {"IDDC_PRINT_TILE", PaginationPageProc}, {"IDDC_PRINT_DIV", PartitionPageProc},
-    {"IDDC_PRINT_PRN", OptionPageProc},
+    {"IDDC_PRINT_MCN", &kOutputPage},         {"IDDC_PRINT_SIMPLE", &kSinglePage},
+    {"IDDC_PRINT_TILE", &kPaginationPage},    {"IDDC_PRINT_DIV", &kPartitionPage},
+    {"IDDC_PRINT_PRN", &kOptionPage},
+};
+const int kPageCount = (int)(sizeof kPages / sizeof kPages[0]);
+
+// A page: a child dialog of the frame that takes its commands only while
+// it is the dialog's page of its index (not during its own creation).
+class PrintPage : public DialogBase {
+ public:
+  PrintPage() : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate) {}
+  HWND Create(HWND frame, int index, PrintDialogState *state) {
+    index_ = index;
+    state_ = state;
+    return CreateModeless(gModule, PrintText(kPages[index].templateName), frame);
+  }
+
+ protected:
+  BOOL OnInit(HWND page) override {
+    if (gDialog) Handlers().init(page, state_);
+    return FALSE;
+  }
+  void OnOk(HWND page) override { OnCommandParam(page, IDOK, BN_CLICKED, 0); }
+  void OnCancel(HWND page) override { OnCommandParam(page, IDCANCEL, BN_CLICKED, 0); }
+  bool OnCommandParam(HWND page, WORD id, WORD code, LPARAM lParam) override {
+    return Current(page) && Handlers().command(page, id, code, lParam);
+  }
+  bool OnMessage(HWND page, UINT message, WPARAM, LPARAM lParam, INT_PTR *) override {
+    if (message != WM_VSCROLL || !Handlers().spin || !lParam || !Current(page)) return false;
+    Handlers().spin(page, (HWND)lParam);
+    return true;
+  }
+
+ private:
+  const PageHandlers &Handlers() const { return *kPages[index_].handlers; }
+  bool Current(HWND page) const { return gDialog && gDialog->pages[index_] == page; }
+  int index_ = 0;
+  PrintDialogState *state_ = nullptr;
 };
 
 void PlacePages(PrintDialogState *state) {
@@ -64,7 +100,7 @@ bool MachineReady(PrintDialogState *state) {
   return MachineHasPort(state->args->current, device, port);
 }
 
-void OnOk(PrintDialogState *state) {
+void HandIn(PrintDialogState *state) {
   SetFocus(GetDlgItem(state->dialog, IDOK));
   if (!MachineReady(state)) {
     MessageBoxA(state->dialog, PrintText("仮想デバイス、出力ポートの設定が行われていません。"), kMessageCaption,
@@ -74,7 +110,6 @@ void OnOk(PrintDialogState *state) {
   for (HWND page : state->pages)
     if (page) SendMessageA(page, WM_COMMAND, PAGE_HAND_IN, 0);
   if (state->args->layout->TYPE == LAYOUT_PARTITION && state->preview) PreviewPartsFromFrames(state);
-  EndDialog(state->dialog, 1);
 }
 
 void SizePreview(PrintDialogState *state) {
@@ -90,24 +125,19 @@ void SizePreview(PrintDialogState *state) {
   FramePostCommand(CMD_PREVIEW_REPAINT);
 }
 
-void CentreOnDesktop(HWND dialog);
-
-bool OnInit(HWND dialog, PrintDialogArgs *args) {
+bool SetUp(HWND dialog, PrintDialogArgs *args, PrintPage *pages) {
   PrintDialogState *state = (PrintDialogState *)jMemAlloc(sizeof(PrintDialogState));
   if (!state) return false;
   state->dialog = dialog;
   state->args = args;
   state->margin = 10;
-  SetPropA(dialog, kStateProp, state);
+  WindowStateSet(dialog, WindowSlot::Property(kStateProp), state);
   gDialog = state;
   const int tools[] = {IDC_PD_FIT_PAGE, IDC_PD_FIT_WIDTH, IDC_PD_ZOOM_IN, IDC_PD_ZOOM_OUT, IDC_PD_TOP, IDC_PD_BOTTOM};
   for (int i = 0; i < 6; ++i) ShowStripImage(dialog, tools[i], &state->toolImages[i], IDB_PD_TOOLS, i, 16);
   state->tabs = GetDlgItem(dialog, IDC_PD_TABS);
   PrintTabsBuild(state);
-  for (int i = 0; i < (int)(sizeof kPages / sizeof kPages[0]); ++i) {
-    HWND page = CreateDialogParamA(gModule, PrintText(kPages[i].templateName), dialog, kPages[i].proc, (LPARAM)state);
-    state->pages[i] = page;
-  }
+  for (int i = 0; i < kPageCount; ++i) state->pages[i] = pages[i].Create(dialog, i, state);
   PlacePages(state);
   state->currentPage = PAGE_OUTPUT;
   PrintPagesShow(state);
@@ -126,8 +156,6 @@ bool OnInit(HWND dialog, PrintDialogArgs *args) {
     SetWindowTextA(note, PrintText("範囲外の値を範囲内に直して表示しています。"));
     ShowWindow(note, args->clamped ? SW_SHOW : SW_HIDE);
   }
-  if (gHasLastPosition)
-    SetWindowPos(dialog, NULL, gLastPosition.x, gLastPosition.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
@@ -141,13 +169,12 @@ void CentreOnDesktop(HWND dialog) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void OnDestroy(HWND dialog) {
-  PrintDialogState *state = (PrintDialogState *)GetPropA(dialog, kStateProp);
+void TearDown(HWND dialog) {
+  PrintDialogState *state = WindowState<PrintDialogState>(dialog, kStateProp);
   RECT r;
   if (GetWindowRect(dialog, &r)) {
-    gLastPosition.x = r.left;
-    gLastPosition.y = r.top;
-    gHasLastPosition = true;
+    gLastPlace.at = {r.left, r.top};
+    gLastPlace.known = true;
   }
   if (!state) return;
   for (HICON *set : {state->typeImages, state->labelImages}) {
@@ -163,75 +190,109 @@ void OnDestroy(HWND dialog) {
     if (page) DestroyWindow(page);
     page = NULL;
   }
-  RemovePropA(dialog, kStateProp);
+  WindowStateTake(dialog, WindowSlot::Property(kStateProp));
   if (gDialog == state) gDialog = NULL;
   jMemFree(state);
 }
 
-void OnCommand(PrintDialogState *state, WPARAM wParam, LPARAM lParam) {
-  int id = LOWORD(wParam);
-  int step = HIWORD(wParam);
+// The frame's commands; false for a command it does not know.
+bool Command(PrintDialogState *state, int id, LPARAM lParam) {
   PrintDialogArgs *args = state->args;
   switch (id) {
-    case IDOK: OnOk(state); return;
-    case IDCANCEL: EndDialog(state->dialog, 0); return;
-    case CMD_PREVIEW_BUILD: PreviewBuild(args, state, -1); return;
-    case CMD_PREVIEW_ROTATE_ON: PreviewBuild(args, state, 1); return;
-    case CMD_PREVIEW_ROTATE_OFF: PreviewBuild(args, state, 0); return;
-    case CMD_PARTS_TO_PREVIEW: PreviewPartsToFrames(state); return;
-    case CMD_PARTS_FROM_PREVIEW: PreviewPartsFromFrames(state); return;
-    case CMD_FIT_SHEET_TO_IMAGE: PreviewFitSheet(args, state, 2); return;
-    case CMD_CENTRE_IMAGE: PreviewFitSheet(args, state, 0); return;
-    case CMD_FIT_IMAGE_TO_SHEET: PreviewFitSheet(args, state, 1); return;
-    case CMD_PARTITION_COUNTS: SendPartitionCounts(state, (int)lParam); return;
-    case CMD_IGNORED: return;
-    default: break;
+    case CMD_PREVIEW_BUILD: PreviewBuild(args, state, -1); return true;
+    case CMD_PREVIEW_ROTATE_ON: PreviewBuild(args, state, 1); return true;
+    case CMD_PREVIEW_ROTATE_OFF: PreviewBuild(args, state, 0); return true;
+    case CMD_PARTS_TO_PREVIEW: PreviewPartsToFrames(state); return true;
+    case CMD_PARTS_FROM_PREVIEW: PreviewPartsFromFrames(state); return true;
+    case CMD_FIT_SHEET_TO_IMAGE: PreviewFitSheet(args, state, 2); return true;
+    case CMD_CENTRE_IMAGE: PreviewFitSheet(args, state, 0); return true;
+    case CMD_FIT_IMAGE_TO_SHEET: PreviewFitSheet(args, state, 1); return true;
+    case CMD_PARTITION_COUNTS: SendPartitionCounts(state, (int)lParam); return true;
+    case CMD_IGNORED: return true;
   }
-  // The navigation buttons send their own ids; keys, wheel and scroll bars
-  // carry a step in the high word.
-  if (lParam && (HWND)lParam == GetDlgItem(state->dialog, id)) step = 0;
-  PreviewNavigate(state, id, step);
+  return false;
 }
 
-INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  PrintDialogState *state = (PrintDialogState *)GetPropA(dialog, kStateProp);
-  switch (message) {
-    case WM_INITDIALOG:
-      if (!OnInit(dialog, (PrintDialogArgs *)lParam)) {
-        DestroyWindow(dialog);
-        return FALSE;
-      }
-      if (!gHasLastPosition) CentreOnDesktop(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      if (state) OnCommand(state, wParam, lParam);
-      return TRUE;
-    case WM_NOTIFY: {
-      NMHDR *head = (NMHDR *)lParam;
-      if (state && head && head->idFrom == IDC_PD_TABS && head->code == TCN_SELCHANGE) {
-        int selected = TabCtrl_GetCurSel(state->tabs);
-        TCITEMA item = {};
-        item.mask = TCIF_PARAM;
-        if (selected >= 0 && SendMessageA(state->tabs, TCM_GETITEMA, selected, (LPARAM)&item)) {
-          state->currentPage = (int)item.lParam;
-          PrintPagesShow(state);
-        }
-      }
+void ShowSelectedTab(PrintDialogState *state) {
+  int selected = TabCtrl_GetCurSel(state->tabs);
+  TCITEMA item = {};
+  item.mask = TCIF_PARAM;
+  if (selected >= 0 && SendMessageA(state->tabs, TCM_GETITEMA, selected, (LPARAM)&item)) {
+    state->currentPage = (int)item.lParam;
+    PrintPagesShow(state);
+  }
+}
+
+// The modal frame: its pages, the commands of the pages and the preview,
+// the tabs, the preview's size and scroll bars.
+class PrintFrame : public DialogBase {
+ public:
+  explicit PrintFrame(PrintDialogArgs *args) : DialogBase(&gLastPlace, 0, kDialogAsTemplate), args_(args) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    if (!SetUp(dialog, args_, pages_)) {
+      DestroyWindow(dialog);
       return FALSE;
     }
-    case WM_SIZE:
-      if (state) SizePreview(state);
-      return FALSE;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (state && lParam) PreviewScrollBar(state, (HWND)lParam, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DESTROY:
-      OnDestroy(dialog);
-      return FALSE;
+    if (!gLastPlace.known) CentreOnDesktop(dialog);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    PrintDialogState *state = State(dialog);
+    if (!state) return;
+    SetFocus(GetDlgItem(dialog, IDOK));
+    if (!MachineReady(state)) {
+      MessageBoxA(dialog, PrintText("仮想デバイス、出力ポートの設定が行われていません。"), kMessageCaption,
+                  MB_OK | MB_ICONERROR);
+      return;
+    }
+    HandIn(state);
+    Close(dialog, 1);
+  }
+  void OnCancel(HWND dialog) override {
+    if (State(dialog)) Close(dialog, 0);
+  }
+  bool OnCommandParam(HWND dialog, WORD id, WORD step, LPARAM lParam) override {
+    PrintDialogState *state = State(dialog);
+    if (!state) return true;
+    if (id == IDOK) OnOk(dialog);
+    else if (id == IDCANCEL) OnCancel(dialog);
+    else if (!Command(state, id, lParam)) {
+      // The navigation buttons send their own ids; keys, wheel and scroll
+      // bars carry a step in the high word.
+      if (lParam && (HWND)lParam == GetDlgItem(dialog, id)) step = 0;
+      PreviewNavigate(state, id, step);
+    }
+    return true;
+  }
+  bool OnNotify(HWND dialog, const NMHDR *head) override {
+    PrintDialogState *state = State(dialog);
+    if (state && head && head->idFrom == IDC_PD_TABS && head->code == TCN_SELCHANGE) ShowSelectedTab(state);
+    return false;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    PrintDialogState *state = State(dialog);
+    switch (message) {
+      case WM_SIZE:
+        if (state) SizePreview(state);
+        return false;
+      case WM_HSCROLL:
+      case WM_VSCROLL:
+        if (state && lParam) PreviewScrollBar(state, (HWND)lParam, LOWORD(wParam), HIWORD(wParam));
+        return true;
+      case WM_DESTROY:
+        TearDown(dialog);
+        return false;
+    }
+    return false;
+  }
+
+ private:
+  static PrintDialogState *State(HWND dialog) { return WindowState<PrintDialogState>(dialog, kStateProp); }
+  PrintDialogArgs *args_;
+  PrintPage pages_[kPageCount];
+};
 
 }  // namespace
 
@@ -318,7 +379,8 @@ extern "C" int jDorvask(HWND parent, const char *thumbnail, int mode, int machin
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  INT_PTR result = DialogBoxParamA(gModule, PrintText("IDD_PRINT_BASE"), parent, FrameProc, (LPARAM)&args);
+  PrintFrame frame(&args);
+  INT_PTR result = frame.RunModal(gModule, PrintText("IDD_PRINT_BASE"), parent);
   // Only OK gives the copies back; a dialog that could not be created
   // (result 0 or -1) confirms nothing.
   if (result == 1) {

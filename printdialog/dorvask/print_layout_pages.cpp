@@ -5,6 +5,8 @@
 // repaint the preview only when a stored value really changed.
 #include "print_dialog_internal.h"
 #include "print_dialog_rc.h"
+#include "dialog_fields.h"
+#include "dorvask_internal.h"
 
 #include <commctrl.h>
 #include <stddef.h>
@@ -93,9 +95,9 @@ const Field *Find(const Field (&fields)[N], int control) {
 void ShowField(HWND page, const Field &f) {
   char *base = (char *)Layout();
   if (f.real)
-    EditSetNumber(page, f.control, *(float *)(base + f.offset), f.form == kOne ? 1 : 2);
+    FieldSetReal(page, f.control, *(float *)(base + f.offset), f.form == kOne ? "%.1f" : "%.2f");
   else
-    EditSetInt(page, f.control, *(int32_t *)(base + f.offset));
+    FieldSetInt(page, f.control, *(int32_t *)(base + f.offset));
 }
 
 void Follow(unsigned after) {
@@ -115,12 +117,12 @@ bool HandIn(HWND page, const Field &f, bool writeBack) {
   bool changed;
   if (f.real) {
     float *field = (float *)(base + f.offset);
-    float value = ClampFloat(EditGetNumber(page, f.control), f.lower, f.upper);
+    float value = ClampFloat(RealFromText(FieldString(page, f.control).c_str()), f.lower, f.upper);
     changed = memcmp(&value, field, sizeof value) != 0;
     *field = value;
   } else {
     int32_t *field = (int32_t *)(base + f.offset);
-    int32_t value = ClampInt(EditGetInt(page, f.control), (int)f.lower, (int)f.upper);
+    int32_t value = ClampInt(FieldReadSigned(page, f.control), (int)f.lower, (int)f.upper);
     changed = value != *field;
     *field = value;
   }
@@ -163,25 +165,25 @@ void SpinRange(HWND page, int spin, int lower, int upper) {
 // After the frame moved, scaled or resized the image.
 void SingleShowFit(HWND page) {
   PrintLayoutParam *l = Layout();
-  EditSetNumber(page, IDC_SGL_OFSX, l->OFSX, 2);
-  EditSetNumber(page, IDC_SGL_OFSY, l->OFSY, 2);
-  if (l->SCFLG == 1) Check(page, IDC_SGL_SCFLG, true);
+  FieldSetReal(page, IDC_SGL_OFSX, l->OFSX, "%.2f");
+  FieldSetReal(page, IDC_SGL_OFSY, l->OFSY, "%.2f");
+  if (l->SCFLG == 1) CheckSet(page, IDC_SGL_SCFLG, true);
   Enable(page, IDC_SGL_SCALE, l->SCFLG != 0);
   Enable(page, IDC_SGL_SCALE_SPIN, l->SCFLG != 0);
-  EditSetInt(page, IDC_SGL_SCALE, l->SCALE);
+  FieldSetInt(page, IDC_SGL_SCALE, l->SCALE);
 }
 
 void SingleInit(HWND page) {
   PrintLayoutParam *l = Layout();
   gDialog->pages[PAGE_SINGLE] = page;
   SendDlgItemMessageA(page, IDC_SGL_SCALE, EM_LIMITTEXT, 4, 0);
-  Check(page, IDC_SGL_SCFLG, l->SCFLG != 0);
+  CheckSet(page, IDC_SGL_SCFLG, l->SCFLG != 0);
   Enable(page, IDC_SGL_SCALE, l->SCFLG != 0);
   Enable(page, IDC_SGL_SCALE_SPIN, l->SCFLG != 0);
   SpinRange(page, IDC_SGL_SCALE_SPIN, 5, 2000);
-  EditSetInt(page, IDC_SGL_SCALE, l->SCALE);
-  EditSetNumber(page, IDC_SGL_OFSX, l->OFSX, 2);
-  EditSetNumber(page, IDC_SGL_OFSY, l->OFSY, 2);
+  FieldSetInt(page, IDC_SGL_SCALE, l->SCALE);
+  FieldSetReal(page, IDC_SGL_OFSX, l->OFSX, "%.2f");
+  FieldSetReal(page, IDC_SGL_OFSY, l->OFSY, "%.2f");
   ShowButtonImage(page, IDC_SGL_CENTRE, BUTTON_CENTRE);
   ShowButtonImage(page, IDC_SGL_FIT_IMAGE, BUTTON_FIT_IMAGE);
   ShowButtonImage(page, IDC_SGL_FIT_SHEET, BUTTON_FIT_SHEET);
@@ -197,7 +199,7 @@ bool SingleCommand(HWND page, int id, int code) {
   if (code != BN_CLICKED) return false;
   switch (id) {
     case IDC_SGL_SCFLG:
-      l->SCFLG = Checked(page, IDC_SGL_SCFLG) ? 1 : 0;
+      l->SCFLG = CheckGet(page, IDC_SGL_SCFLG) ? 1 : 0;
       Enable(page, IDC_SGL_SCALE, l->SCFLG != 0);
       Enable(page, IDC_SGL_SCALE_SPIN, l->SCFLG != 0);
       Follow(kBuild | kRepaint);
@@ -231,7 +233,7 @@ bool gTileReady = false;   // NUM is not handed in while the page fills its boxe
 
 void TileEnable(HWND page) {
   // Without the box (English and Chinese pages) the stored choice stands.
-  bool step = GetDlgItem(page, IDC_TILE_STEPREP) ? Checked(page, IDC_TILE_STEPREP) : Layout()->STEPREP == 1;
+  bool step = GetDlgItem(page, IDC_TILE_STEPREP) ? CheckGet(page, IDC_TILE_STEPREP) : Layout()->STEPREP == 1;
   for (int id : {IDC_TILE_SH_FROM_COPIES, IDC_TILE_DISX, IDC_TILE_DISY, IDC_TILE_NUM, IDC_TILE_NUM_SPIN})
     Enable(page, id, !step);
   for (int id : {IDC_TILE_LAPX, IDC_TILE_LAPY, IDC_TILE_INVERT}) Enable(page, id, step);
@@ -241,13 +243,13 @@ void TileInit(HWND page) {
   PrintLayoutParam *l = Layout();
   gDialog->pages[PAGE_PAGINATION] = page;
   gTileReady = false;
-  for (const Field &f : kTileFields) EditSetNumber(page, f.control, *(float *)((char *)l + f.offset), 2);
+  for (const Field &f : kTileFields) FieldSetReal(page, f.control, *(float *)((char *)l + f.offset), "%.2f");
   SendDlgItemMessageA(page, IDC_TILE_NUM, EM_LIMITTEXT, 3, 0);
   SpinRange(page, IDC_TILE_NUM_SPIN, 1, 100);
-  EditSetInt(page, IDC_TILE_NUM, l->NUM);
-  Check(page, IDC_TILE_STEPREP, l->STEPREP == 1);
-  Check(page, IDC_TILE_INVERT, l->INVERT == 1);
-  Check(page, IDC_TILE_PRERAST, l->PRERAST == 1);
+  FieldSetInt(page, IDC_TILE_NUM, l->NUM);
+  CheckSet(page, IDC_TILE_STEPREP, l->STEPREP == 1);
+  CheckSet(page, IDC_TILE_INVERT, l->INVERT == 1);
+  CheckSet(page, IDC_TILE_PRERAST, l->PRERAST == 1);
   if (l->PRERAST == -1) Enable(page, IDC_TILE_PRERAST, false);
   ShowButtonImage(page, IDC_TILE_SH_FROM_COPIES, BUTTON_SHEET_HEIGHT);
   ShowLabelImages(page, {{IDC_LBL_WIDTH, LABEL_WIDTH}, {IDC_LBL_HEIGHT, LABEL_HEIGHT},
@@ -267,7 +269,7 @@ void TileSheetHeight(HWND page) {
   if (columns <= 0) return;
   int rows = (l->NUM + columns - 1) / columns;
   l->SH = ClampFloat((l->DH + l->DISY) * rows + l->OFS_TOP - l->DISY, 10, 20000);
-  EditSetNumber(page, IDC_TILE_SH, l->SH, 2);
+  FieldSetReal(page, IDC_TILE_SH, l->SH, "%.2f");
   Follow(kBuild | kRepaint | kFitPage);
 }
 
@@ -278,24 +280,24 @@ bool TileCommand(HWND page, int id, int code, LPARAM from) {
     return true;
   }
   if (id == PAGE_HAND_IN && from == 0) {
-    if (GetDlgItem(page, IDC_TILE_PRERAST)) l->PRERAST = Checked(page, IDC_TILE_PRERAST) ? 1 : 0;
+    if (GetDlgItem(page, IDC_TILE_PRERAST)) l->PRERAST = CheckGet(page, IDC_TILE_PRERAST) ? 1 : 0;
     return true;
   }
   if (id == IDC_TILE_NUM) {
     if (code == EN_CHANGE && gTileReady) HandIn(page, kTileNum, false);
-    if (code == EN_KILLFOCUS) EditSetInt(page, IDC_TILE_NUM, l->NUM);
+    if (code == EN_KILLFOCUS) FieldSetInt(page, IDC_TILE_NUM, l->NUM);
     return true;
   }
   if (EditNotice(page, kTileFields, id, code)) return true;
   if (code != BN_CLICKED) return false;
   switch (id) {
     case IDC_TILE_STEPREP:
-      l->STEPREP = Checked(page, IDC_TILE_STEPREP) ? 1 : 0;
+      l->STEPREP = CheckGet(page, IDC_TILE_STEPREP) ? 1 : 0;
       SendMessageA(page, WM_COMMAND, PAGE_ENABLE, 0);
       Follow(kBuild | kRepaint);
       return true;
     case IDC_TILE_INVERT:
-      l->INVERT = Checked(page, IDC_TILE_INVERT) ? 1 : 0;
+      l->INVERT = CheckGet(page, IDC_TILE_INVERT) ? 1 : 0;
       Follow(kBuild | kRepaint);
       return true;
     case IDC_TILE_SH_FROM_COPIES: TileSheetHeight(page); return true;
@@ -341,7 +343,7 @@ bool DivCommand(HWND page, int id, int code, LPARAM from) {
 // ---------------------------------------------------------------------
 
 void OptionEnable(HWND page) {
-  bool on = Checked(page, IDC_PRN_STRIPE);
+  bool on = CheckGet(page, IDC_PRN_STRIPE);
   for (int id : {IDC_PRN_STRIPE_W_LABEL, IDC_PRN_STRIPE_DIS_LABEL, IDC_PRN_STRIPE_DEN_LABEL, IDC_PRN_STRIPE_W,
                  IDC_PRN_STRIPE_DIS, IDC_PRN_STRIPE_DEN, IDC_PRN_STRIPE_W_UNIT, IDC_PRN_STRIPE_DIS_UNIT,
                  IDC_PRN_STRIPE_DEN_UNIT})
@@ -353,11 +355,11 @@ void OptionInit(HWND page) {
   gDialog->pages[PAGE_OPTION] = page;
   SendDlgItemMessageA(page, IDC_PRN_REPEAT, EM_LIMITTEXT, 3, 0);
   SpinRange(page, IDC_PRN_REPEAT_SPIN, 1, 100);
-  EditSetInt(page, IDC_PRN_REPEAT, l->REPEAT);
-  Check(page, IDC_PRN_TOMBO, l->TOMBO != 0);
-  Check(page, IDC_PRN_STRIPE, l->STRIPE != 0);
-  Check(page, IDC_PRN_PRINT_INFO, l->PRINT_INFO != 0);
-  Check(page, IDC_PRN_FOLLOW, l->FOLLOW != 0);
+  FieldSetInt(page, IDC_PRN_REPEAT, l->REPEAT);
+  CheckSet(page, IDC_PRN_TOMBO, l->TOMBO != 0);
+  CheckSet(page, IDC_PRN_STRIPE, l->STRIPE != 0);
+  CheckSet(page, IDC_PRN_PRINT_INFO, l->PRINT_INFO != 0);
+  CheckSet(page, IDC_PRN_FOLLOW, l->FOLLOW != 0);
   for (const Field &f : kOptionFields) ShowField(page, f);
   SendMessageA(page, WM_COMMAND, PAGE_ENABLE, 0);
 }
@@ -370,71 +372,54 @@ bool OptionCommand(HWND page, int id, int code, LPARAM from) {
   }
   if (id == PAGE_HAND_IN && from == 0) {
     // The English and Chinese pages lack these boxes: their fields stay.
-    if (GetDlgItem(page, IDC_PRN_PRINT_INFO)) l->PRINT_INFO = Checked(page, IDC_PRN_PRINT_INFO) ? 1 : 0;
-    if (GetDlgItem(page, IDC_PRN_FOLLOW)) l->FOLLOW = Checked(page, IDC_PRN_FOLLOW) ? 1 : 0;
+    if (GetDlgItem(page, IDC_PRN_PRINT_INFO)) l->PRINT_INFO = CheckGet(page, IDC_PRN_PRINT_INFO) ? 1 : 0;
+    if (GetDlgItem(page, IDC_PRN_FOLLOW)) l->FOLLOW = CheckGet(page, IDC_PRN_FOLLOW) ? 1 : 0;
     return true;
   }
   if (EditNotice(page, kOptionFields, id, code)) return true;
   if (code != BN_CLICKED) return false;
   if (id == IDC_PRN_TOMBO) {
-    l->TOMBO = Checked(page, IDC_PRN_TOMBO) ? 3 : 0;
+    l->TOMBO = CheckGet(page, IDC_PRN_TOMBO) ? 3 : 0;
     return true;
   }
   if (id == IDC_PRN_STRIPE) {
-    l->STRIPE = Checked(page, IDC_PRN_STRIPE) ? 1 : 0;
+    l->STRIPE = CheckGet(page, IDC_PRN_STRIPE) ? 1 : 0;
     SendMessageA(page, WM_COMMAND, PAGE_ENABLE, 0);
     return true;
   }
   return false;
 }
 
-// One procedure shape for the four pages.
-template <void (*Init)(HWND), bool (*Command)(HWND, int, int, LPARAM), int Index, const Field *Spun, size_t SpunCount>
-INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (gDialog) Init(page);
-    return FALSE;
-  }
-  if (!gDialog || gDialog->pages[Index] != page) return FALSE;
-  if (message == WM_COMMAND) return Command(page, LOWORD(wParam), HIWORD(wParam), lParam) ? TRUE : FALSE;
-  if (message == WM_VSCROLL && Spun && lParam) {
-    HWND buddy = (HWND)SendMessageA((HWND)lParam, UDM_GETBUDDY, 0, 0);
-    for (size_t i = 0; buddy && i < SpunCount; ++i)
-      if (Spun[i].control == GetDlgCtrlID(buddy)) HandIn(page, Spun[i], true);
-    return TRUE;
-  }
-  return FALSE;
+// The spin buttons of a page: the buddy's field handed in at every step.
+template <const Field *Spun, size_t SpunCount>
+void SpinStep(HWND page, HWND bar) {
+  HWND buddy = (HWND)SendMessageA(bar, UDM_GETBUDDY, 0, 0);
+  for (size_t i = 0; buddy && i < SpunCount; ++i)
+    if (Spun[i].control == GetDlgCtrlID(buddy)) HandIn(page, Spun[i], true);
 }
 
+void SingleInitOf(HWND page, PrintDialogState *) { SingleInit(page); }
+void TileInitOf(HWND page, PrintDialogState *) { TileInit(page); }
+void DivInitOf(HWND page, PrintDialogState *) { DivInit(page); }
+void OptionInitOf(HWND page, PrintDialogState *) { OptionInit(page); }
 bool SingleCommandOf(HWND page, int id, int code, LPARAM) { return SingleCommand(page, id, code); }
 
 }  // namespace
 
-INT_PTR CALLBACK SinglePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return PageProc<SingleInit, SingleCommandOf, PAGE_SINGLE, kSingleFields, 5>(page, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK PaginationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  // NUM is handed in on every change of its text already.
-  return PageProc<TileInit, TileCommand, PAGE_PAGINATION, nullptr, 0>(page, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK PartitionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return PageProc<DivInit, DivCommand, PAGE_PARTITION, nullptr, 0>(page, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK OptionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return PageProc<OptionInit, OptionCommand, PAGE_OPTION, kOptionFields, 4>(page, message, wParam, lParam);
-}
+const PageHandlers kSinglePage = {SingleInitOf, SingleCommandOf, SpinStep<kSingleFields, 5>};
+// NUM is handed in on every change of its text already.
+const PageHandlers kPaginationPage = {TileInitOf, TileCommand, nullptr};
+const PageHandlers kPartitionPage = {DivInitOf, DivCommand, nullptr};
+const PageHandlers kOptionPage = {OptionInitOf, OptionCommand, SpinStep<kOptionFields, 4>};
 
 void SinglePageSizesShow() {
   HWND page = gDialog ? gDialog->pages[PAGE_SINGLE] : NULL;
   if (!page) return;
   PrintLayoutParam *l = Layout();
-  EditSetNumber(page, IDC_SGL_JW, l->JW, 2);
-  EditSetNumber(page, IDC_SGL_JH, l->JH, 2);
-  EditSetNumber(page, IDC_SGL_PW, l->PW, 2);
-  EditSetNumber(page, IDC_SGL_PH, l->PH, 2);
+  FieldSetReal(page, IDC_SGL_JW, l->JW, "%.2f");
+  FieldSetReal(page, IDC_SGL_JH, l->JH, "%.2f");
+  FieldSetReal(page, IDC_SGL_PW, l->PW, "%.2f");
+  FieldSetReal(page, IDC_SGL_PH, l->PH, "%.2f");
 }
 
 void PartitionSizesShow() {

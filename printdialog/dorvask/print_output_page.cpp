@@ -4,6 +4,7 @@
 // preview through the frame's commands.
 #include "print_dialog_internal.h"
 #include "print_dialog_rc.h"
+#include "dialog_fields.h"
 #include "text_field.h"
 
 #include <string.h>
@@ -14,11 +15,10 @@ namespace {
 int gBuiltRotation = 0;
 
 PrintLayoutParam *Layout() { return gDialog->args->layout; }
-HWND Page() { return gDialog->pages[PAGE_OUTPUT]; }
 
 void ShowDataSize(HWND page) {
-  EditSetNumber(page, IDC_MCN_DW, Layout()->DW, 2);
-  EditSetNumber(page, IDC_MCN_DH, Layout()->DH, 2);
+  FieldSetReal(page, IDC_MCN_DW, Layout()->DW, "%.2f");
+  FieldSetReal(page, IDC_MCN_DH, Layout()->DH, "%.2f");
 }
 
 // Loads or opens the current machine, shows its port texts and closes it.
@@ -54,7 +54,7 @@ void FillMachines(HWND page) {
 
 void ApplyRotation(HWND page) {
   PrintLayoutParam *l = Layout();
-  int rotate = Checked(page, IDC_MCN_ROTATE) ? 1 : 0;
+  int rotate = CheckGet(page, IDC_MCN_ROTATE) ? 1 : 0;
   if (rotate == l->ROTATE) return;
   l->ROTATE = rotate;
   float t = l->DW;
@@ -81,9 +81,9 @@ void ApplyRotation(HWND page) {
 void ApplyType(HWND page) {
   PrintLayoutParam *l = Layout();
   int old = l->TYPE;
-  l->TYPE = Checked(page, IDC_MCN_PAGINATION)  ? LAYOUT_PAGINATION
-            : Checked(page, IDC_MCN_PARTITION) ? LAYOUT_PARTITION
-            : Checked(page, IDC_MCN_CROPMARK)  ? LAYOUT_CROPMARK_CUT
+  l->TYPE = CheckGet(page, IDC_MCN_PAGINATION)  ? LAYOUT_PAGINATION
+            : CheckGet(page, IDC_MCN_PARTITION) ? LAYOUT_PARTITION
+            : CheckGet(page, IDC_MCN_CROPMARK)  ? LAYOUT_CROPMARK_CUT
                                                : LAYOUT_SINGLE;
   PrintTabsBuild(gDialog);
   PrintPagesShow(gDialog);
@@ -101,11 +101,11 @@ void ApplyType(HWND page) {
     FrameCommand(CMD_PREVIEW_REPAINT);
   }
   if (l->TYPE == LAYOUT_PAGINATION) {
-    Check(page, IDC_MCN_ROTATE, false);
+    CheckSet(page, IDC_MCN_ROTATE, false);
     ApplyRotation(page);
     Enable(page, IDC_MCN_ROTATE, false);
   } else {
-    if (l->TYPE == LAYOUT_SINGLE && l->SCFLG == 1) Check(gDialog->pages[PAGE_SINGLE], IDC_SGL_SCFLG, true);
+    if (l->TYPE == LAYOUT_SINGLE && l->SCFLG == 1) CheckSet(gDialog->pages[PAGE_SINGLE], IDC_SGL_SCFLG, true);
     Enable(page, IDC_MCN_ROTATE, !(l->LOCKS & PRINT_LAYOUT_LOCK_ROTATE));
   }
   FramePostCommand(CMD_FIT_PAGE);
@@ -139,9 +139,9 @@ void OnInit(HWND page, PrintDialogState *state) {
   state->pages[PAGE_OUTPUT] = page;
   int mode = state->args->mode;
   if (mode & PRINT_MODE_CUTTER)
-    Check(page, IDC_MCN_CUT, true);
+    CheckSet(page, IDC_MCN_CUT, true);
   else if (mode & PRINT_MODE_PRINTER)
-    Check(page, IDC_MCN_PRINT, true);
+    CheckSet(page, IDC_MCN_PRINT, true);
   FillMachines(page);
   RefreshPort();
   if (mode & PRINT_MODE_PRINTER)
@@ -152,7 +152,7 @@ void OnInit(HWND page, PrintDialogState *state) {
              : l->TYPE == LAYOUT_PARTITION  ? IDC_MCN_PARTITION
              : l->TYPE == LAYOUT_CROPMARK_CUT ? IDC_MCN_CROPMARK
                                             : IDC_MCN_NORMAL;
-  Check(page, type, true);
+  CheckSet(page, type, true);
   SendMessageA(page, WM_COMMAND, PAGE_APPLY_TYPE, 0);
   const int types[] = {IDC_MCN_NORMAL, IDC_MCN_PARTITION, IDC_MCN_PAGINATION};
   for (int i = 0; i < 3; ++i) ShowStripImage(page, types[i], &state->typeImages[i], IDB_PD_TYPES, i, 24);
@@ -161,24 +161,32 @@ void OnInit(HWND page, PrintDialogState *state) {
   SetDlgItemTextA(page, IDC_MCN_TITLE, l->TITLE);
   if (l->LOCKS & PRINT_LAYOUT_LOCK_ROTATE) Enable(page, IDC_MCN_ROTATE, false);
   if (l->ROTATE) {
-    Check(page, IDC_MCN_ROTATE, true);
+    CheckSet(page, IDC_MCN_ROTATE, true);
     gBuiltRotation = 1;
   }
   if (l->LOCKS & PRINT_LAYOUT_LOCK_REVERSE) Enable(page, IDC_MCN_REVERSE, false);
-  if (l->REV) Check(page, IDC_MCN_REVERSE, true);
+  if (l->REV) CheckSet(page, IDC_MCN_REVERSE, true);
   ShowDataSize(page);
 }
 
-}  // namespace
+void ChooseKind(HWND page) {
+  gDialog->args->mode = CheckGet(page, IDC_MCN_CUT) ? PRINT_MODE_CUTTER : PRINT_MODE_PRINTER;
+  PrintTabsBuild(gDialog);
+  PrintPagesShow(gDialog);
+}
 
-INT_PTR CALLBACK OutputPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    OnInit(page, (PrintDialogState *)lParam);
-    return FALSE;
-  }
-  if (message == WM_DESTROY) return FALSE;
-  if (message != WM_COMMAND || !gDialog || Page() != page) return FALSE;
-  int id = LOWORD(wParam), code = HIWORD(wParam);
+void ApplyReverse(HWND page) {
+  PrintLayoutParam *l = Layout();
+  int rev = CheckGet(page, IDC_MCN_REVERSE) ? 1 : 0;
+  if (rev == l->REV) return;
+  l->REV = rev;
+  FrameCommand(CMD_PARTS_FROM_PREVIEW);
+  FrameCommand(CMD_PREVIEW_BUILD);
+  if (l->TYPE == LAYOUT_PARTITION) FrameCommand(CMD_PARTS_TO_PREVIEW);
+  FrameCommand(CMD_PREVIEW_REPAINT);
+}
+
+bool Command(HWND page, int id, int code, LPARAM lParam) {
   PrintLayoutParam *l = Layout();
   switch (id) {
     case PAGE_HAND_IN:
@@ -187,43 +195,34 @@ INT_PTR CALLBACK OutputPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         GetDlgItemTextA(page, IDC_MCN_TITLE, title, sizeof title);
         CopyTextField(l->TITLE, sizeof l->TITLE, title);
       }
-      return TRUE;
-    case IDCANCEL: return TRUE;
+      return true;
+    case IDCANCEL: return true;
     case IDC_MCN_NORMAL:
     case IDC_MCN_PARTITION:
     case IDC_MCN_PAGINATION:
     case IDC_MCN_CROPMARK:
       if (code == BN_CLICKED) ApplyType(page);
-      return TRUE;
+      return true;
     case IDC_MCN_LIST:
       if (code == CBN_SELCHANGE) ChooseMachine(page);
-      return TRUE;
+      return true;
     case IDC_MCN_SETUP:
       if (code == BN_CLICKED) SetupMachine(page);
-      return TRUE;
+      return true;
     case IDC_MCN_PRINT:
     case IDC_MCN_CUT:
-      if (code == BN_CLICKED) {
-        gDialog->args->mode = Checked(page, IDC_MCN_CUT) ? PRINT_MODE_CUTTER : PRINT_MODE_PRINTER;
-        PrintTabsBuild(gDialog);
-        PrintPagesShow(gDialog);
-      }
-      return TRUE;
+      if (code == BN_CLICKED) ChooseKind(page);
+      return true;
     case IDC_MCN_ROTATE:
       if (code == BN_CLICKED) ApplyRotation(page);
-      return TRUE;
+      return true;
     case IDC_MCN_REVERSE:
-      if (code == BN_CLICKED) {
-        int rev = Checked(page, IDC_MCN_REVERSE) ? 1 : 0;
-        if (rev != l->REV) {
-          l->REV = rev;
-          FrameCommand(CMD_PARTS_FROM_PREVIEW);
-          FrameCommand(CMD_PREVIEW_BUILD);
-          if (l->TYPE == LAYOUT_PARTITION) FrameCommand(CMD_PARTS_TO_PREVIEW);
-          FrameCommand(CMD_PREVIEW_REPAINT);
-        }
-      }
-      return TRUE;
+      if (code == BN_CLICKED) ApplyReverse(page);
+      return true;
   }
-  return FALSE;
+  return false;
 }
+
+}  // namespace
+
+const PageHandlers kOutputPage = {OnInit, Command, nullptr};

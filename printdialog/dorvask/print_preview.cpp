@@ -10,6 +10,7 @@
 #include "print_dialog_rc.h"
 #include "glimpet.h"
 #include "dib_section.h"
+#include "window_layer.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -18,6 +19,7 @@
 namespace {
 
 const int kStepLine = 20, kStepPage = 60;
+const char kSubclassProp[] = "DorvaskPreview";  // the preview's own procedure
 
 // The drag of the view with the left button (one preview at a time).
 struct Drag {
@@ -251,81 +253,89 @@ void EndDrag() {
   ReleaseCapture();
 }
 
-LRESULT CALLBACK PreviewSubclassProc(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC old = (WNDPROC)GetWindowLongPtrA(preview, GWLP_USERDATA);
-  PrintDialogState *state = gDialog;
-  if (state && state->preview == preview) {
-    switch (message) {
-      case WM_KEYDOWN:
-        if (CtrlHeld() && !gDrag.running) {
-          int command = KeyCommand(wParam);
-          if (command) {
-            int step = ShiftHeld() ? kStepPage : kStepLine;
-            bool scroll = command >= CMD_SCROLL_UP && command <= CMD_SCROLL_RIGHT;
-            FramePostCommand(command, scroll ? step : 0);
-            return 0;
-          }
-        }
-        break;
-      case WM_MOUSEWHEEL: {
-        bool away = GET_WHEEL_DELTA_WPARAM(wParam) > 0;
-        int step = ShiftHeld() ? kStepPage : kStepLine;
-        if (AltHeld())
-          FramePostCommand(away ? CMD_ZOOM_IN : CMD_ZOOM_OUT);
-        else if (CtrlHeld())
-          FramePostCommand(away ? CMD_SCROLL_LEFT : CMD_SCROLL_RIGHT, step);
-        else
-          FramePostCommand(away ? CMD_SCROLL_UP : CMD_SCROLL_DOWN, step);
-        return 0;
-      }
-      case WM_LBUTTONDOWN: {
-        SetFocus(preview);
-        int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
-        RECT r;
-        float mx, my;
-        if (!jPreviewGetScopingRect(preview, &r) || !PointInRect(r, x, y) ||
-            !jPreviewGetPointByScope(preview, x, y, &mx, &my))
-          break;
-        int part = jPreviewGetFrameByPoint(preview, mx, my, 0);
-        if (part >= 0) {
-          if (jPreviewGetFrameFlag(preview, part) > 0 && PreviewSelectedCount(state) < 2) break;
-          jPreviewSetFrameFlag(preview, part, -1);
-          InvalidateRect(preview, NULL, FALSE);
-          FrameCommand(CMD_PARTITION_COUNTS, 1);
-          return 0;
-        }
-        float s1, s2;
-        if (!jPreviewGetScope(preview, &gDrag.startX, &gDrag.startY, &s1, &s2)) break;
-        gDrag.running = true;
-        gDrag.cursor.x = x;
-        gDrag.cursor.y = y;
-        SetCapture(preview);
-        return 0;
-      }
-      case WM_MOUSEMOVE:
-        if (gDrag.running) {
-          View v;
-          if (!GetView(state, &v) || v.scx <= 0 || v.scy <= 0) return 0;
-          int dx = (short)LOWORD(lParam) - gDrag.cursor.x, dy = (short)HIWORD(lParam) - gDrag.cursor.y;
-          v.sx = gDrag.startX - dx / v.scx;
-          v.sy = gDrag.startY + dy / v.scy;
-          ApplyView(state, v);
-          return 0;
-        }
-        break;
-      case WM_LBUTTONUP:
-        EndDrag();
-        break;
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-        if (wParam == VK_MENU) EndDrag();
-        break;
-      case WM_CAPTURECHANGED:
-        gDrag.running = false;
-        break;
-    }
+// The preview's keys with Ctrl: zoom and scroll commands to the frame;
+// true when the key was one of them.
+bool OnKey(WPARAM key) {
+  if (!CtrlHeld() || gDrag.running) return false;
+  int command = KeyCommand(key);
+  if (!command) return false;
+  int step = ShiftHeld() ? kStepPage : kStepLine;
+  bool scroll = command >= CMD_SCROLL_UP && command <= CMD_SCROLL_RIGHT;
+  FramePostCommand(command, scroll ? step : 0);
+  return true;
+}
+
+void OnWheel(WPARAM wParam) {
+  bool away = GET_WHEEL_DELTA_WPARAM(wParam) > 0;
+  int step = ShiftHeld() ? kStepPage : kStepLine;
+  if (AltHeld())
+    FramePostCommand(away ? CMD_ZOOM_IN : CMD_ZOOM_OUT);
+  else if (CtrlHeld())
+    FramePostCommand(away ? CMD_SCROLL_LEFT : CMD_SCROLL_RIGHT, step);
+  else
+    FramePostCommand(away ? CMD_SCROLL_UP : CMD_SCROLL_DOWN, step);
+}
+
+// A press in the scope: a part's selection toggled, or the view's drag
+// started; false when the press is left to the preview.
+bool OnPress(PrintDialogState *state, HWND preview, LPARAM lParam) {
+  SetFocus(preview);
+  int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+  RECT r;
+  float mx, my;
+  if (!jPreviewGetScopingRect(preview, &r) || !PointInRect(r, x, y) ||
+      !jPreviewGetPointByScope(preview, x, y, &mx, &my))
+    return false;
+  int part = jPreviewGetFrameByPoint(preview, mx, my, 0);
+  if (part >= 0) {
+    if (jPreviewGetFrameFlag(preview, part) > 0 && PreviewSelectedCount(state) < 2) return false;
+    jPreviewSetFrameFlag(preview, part, -1);
+    InvalidateRect(preview, NULL, FALSE);
+    FrameCommand(CMD_PARTITION_COUNTS, 1);
+    return true;
   }
-  return old ? CallWindowProcA(old, preview, message, wParam, lParam) : DefWindowProcA(preview, message, wParam, lParam);
+  float s1, s2;
+  if (!jPreviewGetScope(preview, &gDrag.startX, &gDrag.startY, &s1, &s2)) return false;
+  gDrag.running = true;
+  gDrag.cursor.x = x;
+  gDrag.cursor.y = y;
+  SetCapture(preview);
+  return true;
+}
+
+void OnDragStep(PrintDialogState *state, LPARAM lParam) {
+  View v;
+  if (!GetView(state, &v) || v.scx <= 0 || v.scy <= 0) return;
+  int dx = (short)LOWORD(lParam) - gDrag.cursor.x, dy = (short)HIWORD(lParam) - gDrag.cursor.y;
+  v.sx = gDrag.startX - dx / v.scx;
+  v.sy = gDrag.startY + dy / v.scy;
+  ApplyView(state, v);
+}
+
+// The preview's own messages; false for those it passes on.
+bool OnPreviewMessage(PrintDialogState *state, HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: return OnKey(wParam);
+    case WM_MOUSEWHEEL: OnWheel(wParam); return true;
+    case WM_LBUTTONDOWN: return OnPress(state, preview, lParam);
+    case WM_MOUSEMOVE:
+      if (!gDrag.running) return false;
+      OnDragStep(state, lParam);
+      return true;
+    case WM_LBUTTONUP: EndDrag(); return false;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU) EndDrag();
+      return false;
+    case WM_CAPTURECHANGED: gDrag.running = false; return false;
+  }
+  return false;
+}
+
+LRESULT CALLBACK PreviewSubclassProc(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
+  PrintDialogState *state = gDialog;
+  if (state && state->preview == preview && OnPreviewMessage(state, preview, message, wParam, lParam)) return 0;
+  return WindowSubclassNext(preview, kSubclassProp, message, wParam, lParam);
 }
 
 }  // namespace
@@ -338,9 +348,7 @@ HWND PreviewSetup(HWND dialog) {
   jPreviewSetRulerStyle(preview, 8);
   jPreviewSetRulerColor(preview, 0x222222, 0xDDDDDD, 0xDDDDDD);
   jPreviewSetRulerLabel(preview, 12, 4);
-  LONG_PTR old = GetWindowLongPtrA(preview, GWLP_WNDPROC);
-  SetWindowLongPtrA(preview, GWLP_USERDATA, old);
-  SetWindowLongPtrA(preview, GWLP_WNDPROC, (LONG_PTR)PreviewSubclassProc);
+  WindowSubclass(preview, PreviewSubclassProc, kSubclassProp);
   gDrag = Drag();
   return preview;
 }
@@ -349,9 +357,7 @@ void PreviewRelease(PrintDialogState *state) {
   HWND preview = state->preview;
   if (!preview) return;
   if (gDrag.running) EndDrag();
-  LONG_PTR old = GetWindowLongPtrA(preview, GWLP_USERDATA);
-  if (old) SetWindowLongPtrA(preview, GWLP_WNDPROC, old);
-  SetWindowLongPtrA(preview, GWLP_USERDATA, 0);
+  WindowUnsubclass(preview, PreviewSubclassProc, kSubclassProp);
   jPreviewClearXGuide(preview);
   jPreviewClearYGuide(preview);
   jPreviewClearFrame(preview);

@@ -1,7 +1,7 @@
 // Glimpet's bitmap layer: bitmaps in list order, placed singly, repeated
 // in rows, or tiled over an area (repeat count < 0) with alternate tiles
 // optionally mirrored. Images are stretched in HALFTONE mode.
-#include "preview_internal.h"
+#include "preview_core.h"
 #include <algorithm>
 
 namespace {

@@ -3,39 +3,14 @@
 // repeat rule). Index = position in the list.
 #include "preview_internal.h"
 
+#if !PREVIEW_SMALL
 namespace {
 
-void Place(PreviewBitmap &b, const BitmapAlign &a) {
-  b.p[0] = {a.p0x, a.p0y};
-  b.p[1] = {a.p1x, a.p1y};
-  b.p[2] = {a.p2x, a.p2y};
-  b.p[3] = {a.p2x + a.p1x - a.p0x, a.p2y + a.p1y - a.p0y};
-  b.repeatCount = a.repeatCount;
-  b.stepX = a.stepX;
-  b.stepY = a.stepY;
-  b.wrapWidth = a.wrapWidth;
-#if PREVIEW_SMALL
-  b.fillHeight = a.fillHeight;
-  b.mirror = a.mirror;
-#endif
-}
-
-// A placement the list accepts.
-bool PlacementValid(const BitmapAlign &a) {
-#if PREVIEW_SMALL
-  if (a.repeatCount == 0 || !(a.wrapWidth >= 0) || !(a.fillHeight >= 0)) return false;
-  if (a.repeatCount < 0) {
-    PreviewBitmap probe = {};
-    Place(probe, a);
-    return TileFillAdvances(probe);
-  }
-  return true;
-#else
-  return a.repeatCount > 0 && a.wrapWidth >= 0;
-#endif
-}
+// A placement the list accepts (Glimpet checks its own).
+bool PlacementValid(const BitmapAlign &a) { return a.repeatCount > 0 && a.wrapWidth >= 0; }
 
 }  // namespace
+#endif
 
 PreviewBitmap *BitmapAt(PreviewState *s, int index) {
   return s && ListHas(s->bitmaps, index) ? &s->bitmaps->items[index] : NULL;
@@ -121,21 +96,9 @@ int AppendBitmapEntry(PreviewState *s, const PreviewBitmap &entry) {
   return index;
 }
 
-extern "C" int jPreviewAppendBitmap(HWND window, HBITMAP bitmap, const BitmapAlign *align) {
+int AppendPlacedBitmap(HWND window, HBITMAP bitmap, PreviewBitmap entry) {
   PreviewState *s = PreviewFind(window);
-  if (!s || !bitmap || (align && !PlacementValid(*align))) return -1;
-  PreviewBitmap entry = {};
-  if (align) Place(entry, *align);
-#if !PREVIEW_SMALL
-  if (align) {
-    float minX, minY, maxX, maxY;
-    PreviewBitmap corners = entry;
-    corners.p[3] = corners.p[0];  // the box around P0, P1 and P2
-    BitmapBounds(corners, &minX, &minY, &maxX, &maxY);
-    entry.originalWidth = maxX - minX;
-    entry.originalHeight = maxY - minY;
-  }
-#endif
+  if (!s || !bitmap) return -1;
   entry.bitmap = CopyCallerBitmap(window, bitmap, &entry.width, &entry.height);
   if (!entry.bitmap) return -1;
   int index = AppendBitmapEntry(s, entry);
@@ -143,37 +106,38 @@ extern "C" int jPreviewAppendBitmap(HWND window, HBITMAP bitmap, const BitmapAli
   return index;
 }
 
+#if !PREVIEW_SMALL
+extern "C" int jPreviewAppendBitmap(HWND window, HBITMAP bitmap, const BitmapAlign *align) {
+  if (!PreviewFind(window) || !bitmap || (align && !PlacementValid(*align))) return -1;
+  PreviewBitmap entry = {};
+  if (align) {
+    PlaceShared(entry, *align);
+    float minX, minY, maxX, maxY;
+    PreviewBitmap corners = entry;
+    corners.p[3] = corners.p[0];  // the box around P0, P1 and P2
+    BitmapBounds(corners, &minX, &minY, &maxX, &maxY);
+    entry.originalWidth = maxX - minX;
+    entry.originalHeight = maxY - minY;
+  }
+  return AppendPlacedBitmap(window, bitmap, entry);
+}
+
 extern "C" int jPreviewSetBitmapAlign(HWND window, int index, const BitmapAlign *align) {
   PreviewBitmap *b = BitmapAt(PreviewFind(window), index);
   if (!b || !align || !PlacementValid(*align)) return 0;
-  Place(*b, *align);
-#if !PREVIEW_SMALL
+  PlaceShared(*b, *align);
   b->zOrder = align->zOrder;
-#endif
   return 1;
 }
 
 extern "C" int jPreviewGetBitmapAlign(HWND window, int index, BitmapAlign *align) {
   PreviewBitmap *b = BitmapAt(PreviewFind(window), index);
   if (!b || !align) return 0;
-  align->p0x = b->p[0].x;
-  align->p0y = b->p[0].y;
-  align->p1x = b->p[1].x;
-  align->p1y = b->p[1].y;
-  align->p2x = b->p[2].x;
-  align->p2y = b->p[2].y;
-  align->repeatCount = b->repeatCount;
-  align->stepX = b->stepX;
-  align->stepY = b->stepY;
-  align->wrapWidth = b->wrapWidth;
-#if PREVIEW_SMALL
-  align->fillHeight = b->fillHeight;
-  align->mirror = b->mirror;
-#else
+  AlignShared(align, *b);
   align->zOrder = b->zOrder;
-#endif
   return 1;
 }
+#endif
 
 extern "C" int jPreviewGetBitmapNum(HWND window) {
   PreviewState *s = PreviewFind(window);

@@ -141,17 +141,7 @@ extern "C" int jPreviewSetScope(HWND window, float startX, float startY, float s
   return 1;
 }
 
-#if PREVIEW_SMALL
-extern "C" int jPreviewGetScope(HWND window, float *startX, float *startY, float *scaleX, float *scaleY) {
-  PreviewState *s = PreviewFind(window);
-  if (!s || !HasFourOuts(startX, startY, scaleX, scaleY)) return 0;
-  *startX = s->startX;
-  *startY = s->startY;
-  *scaleX = s->scaleX;
-  *scaleY = s->scaleY;
-  return 1;
-}
-#else
+#if !PREVIEW_SMALL
 extern "C" int jPreviewGetScope(HWND window, float *scaleX, float *scaleY) {
   PreviewState *s = PreviewFind(window);
   if (!s || !scaleX || !scaleY) return 0;

@@ -102,6 +102,8 @@ void SetDefaults(PreviewState *s) {
   s->shortTick = 4;
 }
 
+}  // namespace
+
 HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE instance) {
   WindowClassInfo info;
   info.name = PREVIEW_CLASS_NAME;
@@ -121,8 +123,6 @@ HWND CreatePreview(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE in
   return window;
 }
 
-}  // namespace
-
 PreviewState *PreviewFind(HWND window) {
   return WindowState<PreviewState>(window, PREVIEW_PROP_NAME);
 }
@@ -135,11 +135,7 @@ HFONT PreviewCreateLabelFont(int height) {
                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
-#if PREVIEW_SMALL
-extern "C" HWND jCreatePreviewWindowEx(DWORD exStyle, HWND parent, int id, HINSTANCE instance) {
-  return CreatePreview(exStyle, WS_CHILD, parent, id, instance);
-}
-#else
+#if !PREVIEW_SMALL
 extern "C" HWND jCreatePreviewWindowEx(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE instance) {
   return CreatePreview(exStyle, style | WS_CHILD, parent, id, instance);
 }

@@ -8,11 +8,14 @@
 
 #include "brindak_calib.h"
 #include "device.h"
+#include "dialog_base.h"
 
 #define BRINDAK_CLASS "Brindak"
 #define BRINDAK_PROP "BRINDAK"
 #define BRINDAK_DLG_PROP "BRINDAK_DLG"
 #define BRINDAK_PAGES 5
+
+class WizardPage;
 
 struct CalibWizardState {
   HWND main;
@@ -38,6 +41,7 @@ struct CalibWizardState {
   CorrectionCurveSet *curves;
   char programFolder[MAX_PATH];
   bool quitOnDestroy;  // the program's window ends its message loop
+  WizardPage *pageObjects[BRINDAK_PAGES];  // the pages' dialog objects, freed with the state
 };
 
 // The folders and files of the wizard below the program folder.
@@ -50,15 +54,48 @@ void WizardDeviceFolder(const CalibWizardState *state, char *out);
 HWND BrindakCreateWindow(HINSTANCE instance, const char *programFolder, bool quitOnDestroy);
 CalibWizardState *WizardState(HWND window);   // from the page or main window
 
-// The page templates' window procedures and the page painting they share.
-INT_PTR CALLBACK MachinePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK ChartPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK MeasurePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK CurvePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK ApplyPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-// Handles what every page does alike (creation, painting, the page
-// commands); true when the message was taken.
-bool PageCommonMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *result);
+// A page: a modeless child dialog over the one state. It does what every
+// page does alike (the state under BRINDAK, the heading's font, the
+// painting, the page commands posted to the main window); each page adds
+// its own through the hooks.
+class WizardPage : public DialogBase {
+ public:
+  // The page from its template, a child of main; NULL when it could not be
+  // made or refused itself.
+  HWND Create(HINSTANCE instance, const char *templateName, HWND main, CalibWizardState *state);
+
+ protected:
+  WizardPage() : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate) {}
+  CalibWizardState *state() const { return state_; }
+  // The page's own start, after the common one; false refuses the page.
+  virtual bool Start(HWND) { return true; }
+  // A command seen before the page commands; true when the page took it
+  // (the main window is then not told).
+  virtual bool Before(HWND, WORD /*id*/, WORD /*code*/) { return false; }
+  // Any other command.
+  virtual bool Command(HWND, WORD /*id*/, WORD /*code*/) { return false; }
+  // Just before the page paints.
+  virtual void BeforePaint(HWND) {}
+  // Any other message; as DialogBase::OnMessage.
+  virtual bool Message(HWND, UINT, WPARAM, LPARAM, INT_PTR *) { return false; }
+
+ private:
+  BOOL OnInit(HWND page) override;
+  // Enter and Esc leave the page as it is.
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  bool OnCommand(HWND page, WORD id, WORD code) override;
+  bool OnMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) override;
+
+  CalibWizardState *state_ = nullptr;
+};
+
+// The five pages, in order (NULL when out of memory).
+WizardPage *NewMachinePage();
+WizardPage *NewChartPage();
+WizardPage *NewMeasurePage();
+WizardPage *NewCurvePage();
+WizardPage *NewApplyPage();
 int WizardMessage(HWND owner, const char *text, const char *caption, UINT type);
 
 // Frees the curve set and, on the curve page, its histories.

@@ -5,11 +5,14 @@
 #include <commctrl.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "brindak_rc.h"
 #include "brindak_wizard.h"
 #include "text_field.h"
+#include "dialog_fields.h"
+#include "window_layer.h"
 #include "tintra.h"
 
 namespace {
@@ -31,7 +34,11 @@ struct CurvePageData {
   std::vector<CurveHistory *> histories;
 };
 
-CurvePageData *PageData(HWND page) { return (CurvePageData *)GetPropA(page, BRINDAK_DLG_PROP); }
+const WindowSlot kDataSlot = WindowSlot::Property(BRINDAK_DLG_PROP);
+// The graph's subclass, which takes the mouse.
+const char kGraphSubclass[] = "BRINDAK_GRAPH";
+
+CurvePageData *PageData(HWND page) { return WindowState<CurvePageData>(page, kDataSlot); }
 
 int16_t *Values(CalibWizardState *state, CurvePageData *data) {
   return state && data ? CurveSetChannel(state->curves, data->channel) : NULL;
@@ -43,7 +50,7 @@ void DropHistories(HWND page) {
   for (CurveHistory *h : data->histories) HistoryFree(h);
   data->histories.clear();
   data->dragging = false;
-  SendDlgItemMessageA(page, IDC_CALIB_CHANNEL, CB_RESETCONTENT, 0, 0);
+  ComboFill(GetDlgItem(page, IDC_CALIB_CHANNEL), NULL, 0, 0);
 }
 
 void UpdateButtons(HWND page, CurvePageData *data) {
@@ -60,17 +67,18 @@ void Redraw(HWND page) {
 // The first showing with a curve set: title, channel list, histories.
 void StartCurves(HWND page, CalibWizardState *state, CurvePageData *data) {
   if (!state->curves || !data->histories.empty()) return;
-  SetDlgItemTextA(page, IDC_CALIB_TITLE, state->curves->title);
-  SendDlgItemMessageA(page, IDC_CALIB_CHANNEL, CB_RESETCONTENT, 0, 0);
+  FieldSetText(page, IDC_CALIB_TITLE, state->curves->title);
+  HWND channels = GetDlgItem(page, IDC_CALIB_CHANNEL);
+  ComboFill(channels, NULL, 0, 0);
   for (int c = 0; c < state->curves->channelCount; ++c) {
     char name[32];
     wsprintfA(name, "チャンネル %d", c + 1);
-    SendDlgItemMessageA(page, IDC_CALIB_CHANNEL, CB_ADDSTRING, 0, (LPARAM)name);
+    ComboAdd(channels, name);
     CurveHistory *h = HistoryCreate(kHistoryCapacity);
     if (h) HistoryPush(h, kSnapshotSize, CurveSetChannel(state->curves, c));
     data->histories.push_back(h);
   }
-  SendDlgItemMessageA(page, IDC_CALIB_CHANNEL, CB_SETCURSEL, 0, 0);
+  ComboSelect(channels, 0);
   data->channel = 0;
   Redraw(page);
 }
@@ -197,8 +205,8 @@ void MouseUp(HWND page, bool cancel) {
   Redraw(page);
 }
 
-LRESULT CALLBACK GraphProc(HWND graph, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR reference) {
-  HWND page = (HWND)reference;
+LRESULT CALLBACK GraphProc(HWND graph, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND page = GetParent(graph);
   const POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -213,19 +221,85 @@ LRESULT CALLBACK GraphProc(HWND graph, UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN:
       MouseUp(page, true);
       return 0;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(graph, GraphProc, 1);
-      break;
   }
-  return DefSubclassProc(graph, message, wParam, lParam);
+  return WindowSubclassNext(graph, kGraphSubclass, message, wParam, lParam);
 }
 
 void TakeTitle(HWND page, CalibWizardState *state) {
   if (!state->curves) return;
   char text[256] = "";
-  GetDlgItemTextA(page, IDC_CALIB_TITLE, text, sizeof text);
+  FieldText(page, IDC_CALIB_TITLE, text, sizeof text);
   CopyTextField(state->curves->title, CURVE_TITLE_SIZE, text);
 }
+
+void ChannelChosen(HWND page, CurvePageData *data) {
+  const int index = ComboSelected(GetDlgItem(page, IDC_CALIB_CHANNEL));
+  if (index >= 0 && index < (int)data->histories.size()) data->channel = index;
+  Redraw(page);
+}
+
+void Smooth(HWND page, CalibWizardState *state, CurvePageData *data) {
+  int16_t *values = Values(state, data);
+  if (values && CurveSmoothDips(values)) PushValues(data, values);
+  Redraw(page);
+}
+
+class CurvePage : public WizardPage {
+ protected:
+  bool Start(HWND page) override {
+    WindowStateSet(page, kDataSlot, new CurvePageData);
+    WindowSubclass(GetDlgItem(page, IDC_CALIB_GRAPH), GraphProc, kGraphSubclass);
+    FieldLimit(page, IDC_CALIB_TITLE, 256);
+    return true;
+  }
+  bool Before(HWND page, WORD id, WORD code) override {
+    if (id != IDC_CALIB_BACK || code != BN_CLICKED) return false;
+    if (WizardMessage(page, "編集中のキャリブレーションカーブを破棄して戻ります。\nよろしいですか？",
+                      "キャリブレーションカーブ破棄の確認", MB_ICONWARNING | MB_YESNO) != IDYES)
+      return true;
+    WizardDropCurves(state());
+    return false;
+  }
+  bool Command(HWND page, WORD id, WORD code) override {
+    CurvePageData *data = PageData(page);
+    if (!data) return false;
+    switch (id) {
+      case IDC_CALIB_CHANNEL:
+        if (code == CBN_SELCHANGE) ChannelChosen(page, data);
+        return true;
+      case IDC_CALIB_UNDO: Step(page, state(), data, -1); return true;
+      case IDC_CALIB_REDO: Step(page, state(), data, 1); return true;
+      case IDC_CALIB_SMOOTH: Smooth(page, state(), data); return true;
+      case IDC_CALIB_TITLE:
+        if (code == EN_KILLFOCUS) TakeTitle(page, state());
+        return true;
+    }
+    return false;
+  }
+  // Shown, or painted, with a new curve set: start on it.
+  void BeforePaint(HWND page) override {
+    CurvePageData *data = PageData(page);
+    if (data) StartCurves(page, state(), data);
+  }
+  bool Message(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    CurvePageData *data = PageData(page);
+    switch (message) {
+      case WM_SHOWWINDOW:
+        if (wParam && data) StartCurves(page, state(), data);
+        return false;
+      case WM_DRAWITEM:
+        if (wParam != IDC_CALIB_GRAPH) return false;
+        PaintGraph((const DRAWITEMSTRUCT *)lParam, Values(state(), data));
+        return true;
+      case kDropHistories: DropHistories(page); return true;
+      case WM_DESTROY:
+        DropHistories(page);
+        delete (CurvePageData *)WindowStateTake(page, kDataSlot);
+        return false;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -235,72 +309,4 @@ void WizardDropCurves(CalibWizardState *state) {
   state->curves = NULL;
 }
 
-INT_PTR CALLBACK CurvePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  CalibWizardState *state = WizardState(page);
-  CurvePageData *data = PageData(page);
-  if (message == WM_COMMAND && state && LOWORD(wParam) == IDC_CALIB_BACK && HIWORD(wParam) == BN_CLICKED) {
-    if (WizardMessage(page, "編集中のキャリブレーションカーブを破棄して戻ります。\nよろしいですか？",
-                      "キャリブレーションカーブ破棄の確認", MB_ICONWARNING | MB_YESNO) != IDYES)
-      return TRUE;
-    WizardDropCurves(state);
-  }
-  INT_PTR result;
-  if (message != WM_PAINT && PageCommonMessage(page, message, wParam, lParam, &result)) return result;
-  state = WizardState(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetPropA(page, BRINDAK_DLG_PROP, new CurvePageData);
-      SetWindowSubclass(GetDlgItem(page, IDC_CALIB_GRAPH), GraphProc, 1, (DWORD_PTR)page);
-      SendDlgItemMessageA(page, IDC_CALIB_TITLE, EM_LIMITTEXT, 255, 0);
-      return TRUE;
-    case WM_SHOWWINDOW:
-      // Shown (and so painted next) with a new curve set: start on it.
-      if (wParam && state && data) StartCurves(page, state, data);
-      return FALSE;
-    case WM_PAINT:
-      if (state && data) StartCurves(page, state, data);
-      return PageCommonMessage(page, message, wParam, lParam, &result) ? result : FALSE;
-    case WM_DRAWITEM:
-      if (wParam == IDC_CALIB_GRAPH) {
-        PaintGraph((const DRAWITEMSTRUCT *)lParam, Values(state, data));
-        return TRUE;
-      }
-      return FALSE;
-    case WM_COMMAND:
-      if (!state || !data) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_CALIB_CHANNEL:
-          if (HIWORD(wParam) == CBN_SELCHANGE) {
-            LRESULT index = SendDlgItemMessageA(page, IDC_CALIB_CHANNEL, CB_GETCURSEL, 0, 0);
-            if (index >= 0 && index < (LRESULT)data->histories.size()) data->channel = (int)index;
-            Redraw(page);
-          }
-          return TRUE;
-        case IDC_CALIB_UNDO:
-          Step(page, state, data, -1);
-          return TRUE;
-        case IDC_CALIB_REDO:
-          Step(page, state, data, 1);
-          return TRUE;
-        case IDC_CALIB_SMOOTH: {
-          int16_t *values = Values(state, data);
-          if (values && CurveSmoothDips(values)) PushValues(data, values);
-          Redraw(page);
-          return TRUE;
-        }
-        case IDC_CALIB_TITLE:
-          if (HIWORD(wParam) == EN_KILLFOCUS) TakeTitle(page, state);
-          return TRUE;
-      }
-      return FALSE;
-    case kDropHistories:
-      DropHistories(page);
-      return TRUE;
-    case WM_DESTROY:
-      DropHistories(page);
-      delete data;
-      RemovePropA(page, BRINDAK_DLG_PROP);
-      return FALSE;
-  }
-  return FALSE;
-}
+WizardPage *NewCurvePage() { return new (std::nothrow) CurvePage; }

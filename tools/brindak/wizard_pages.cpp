@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <vector>
 
 #include "brindak_rc.h"
@@ -16,6 +17,8 @@
 #include "folder_browse.h"
 #include "spool.h"
 #include "text_field.h"
+#include "dialog_fields.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -26,17 +29,19 @@ struct MachinePageData {
   std::vector<MachineEntry> machines;  // the calibratable ones
 };
 
-MachinePageData *MachineData(HWND page) { return (MachinePageData *)GetPropA(page, BRINDAK_DLG_PROP); }
+const WindowSlot kDataSlot = WindowSlot::Property(BRINDAK_DLG_PROP);
+
+MachinePageData *MachineData(HWND page) { return WindowState<MachinePageData>(page, kDataSlot); }
 
 void ShowPort(HWND page, const CalibWizardState *state) {
   char line[DEVICE_PATH_SIZE * 2 + 8];
   snprintf(line, sizeof line, " %s [%s]", state->port[0] ? state->port : "--", state->device[0] ? state->device : "--");
-  SetDlgItemTextA(page, IDC_CALIB_PORT, line);
+  FieldSetText(page, IDC_CALIB_PORT, line);
 }
 
 void ChooseMachine(HWND page, CalibWizardState *state) {
   MachinePageData *data = MachineData(page);
-  LRESULT index = SendDlgItemMessageA(page, IDC_CALIB_MACHINE, CB_GETCURSEL, 0, 0);
+  const int index = ComboSelected(GetDlgItem(page, IDC_CALIB_MACHINE));
   if (!data || index < 0 || (size_t)index >= data->machines.size()) return;
   if (WizardSelectMachine(state, &data->machines[(size_t)index])) ShowPort(page, state);
 }
@@ -63,13 +68,14 @@ bool StartMachinePage(HWND page, CalibWizardState *state) {
     delete data;
     return false;
   }
-  SetPropA(page, BRINDAK_DLG_PROP, data);
+  WindowStateSet(page, kDataSlot, data);
+  HWND list = GetDlgItem(page, IDC_CALIB_MACHINE);
   int selected = 0;
   for (size_t i = 0; i < data->machines.size(); ++i) {
-    SendDlgItemMessageA(page, IDC_CALIB_MACHINE, CB_ADDSTRING, 0, (LPARAM)data->machines[i].machineName);
+    ComboAdd(list, data->machines[i].machineName);
     if (SameMachine(data->machines[i], state->machine)) selected = (int)i;
   }
-  SendDlgItemMessageA(page, IDC_CALIB_MACHINE, CB_SETCURSEL, (WPARAM)selected, 0);
+  ComboSelect(list, selected);
   ChooseMachine(page, state);
   return true;
 }
@@ -142,28 +148,28 @@ void SaveLayoutFiles(HWND page, CalibWizardState *state) {
 
 void Browse(HWND page, int edit) {
   char path[MAX_PATH] = "";
-  GetDlgItemTextA(page, edit, path, sizeof path);
+  FieldText(page, edit, path, sizeof path);
   char filter[] = "i1Profiler CGATS 分光 (*.txt)|*.txt|";
-  if (jFilesOpen(page, 0, path, filter) >= 0) SetDlgItemTextA(page, edit, path);
+  if (jFilesOpen(page, 0, path, filter) >= 0) FieldSetText(page, edit, path);
 }
 
 // Arrow clicks move the limit by 10 within 50 ... 90; a typed number is
 // taken over by the next click.
 void StepLimit(HWND page, CalibWizardState *state, int delta) {
   BOOL read = FALSE;
-  int value = (int)GetDlgItemInt(page, IDC_CALIB_LIMIT, &read, TRUE);
+  int value = (int)GetDlgItemInt(page, IDC_CALIB_LIMIT, &read, TRUE);  // "no number" told apart from 0
   if (!read) value = state->densityLimit;
   value += delta > 0 ? 10 : -10;
   value = value < 50 ? 50 : value > 90 ? 90 : value;
   state->densityLimit = value;
-  SetDlgItemInt(page, IDC_CALIB_LIMIT, (UINT)value, TRUE);
+  FieldSetInt(page, IDC_CALIB_LIMIT, value);
 }
 
 // The file named in an edit, taken into field once its set count is the
 // chart's; otherwise the file's message is shown.
 bool TakeMeasurementFile(HWND page, int edit, char *field, size_t size, int expected, const char *which) {
   char path[MAX_PATH] = "";
-  GetDlgItemTextA(page, edit, path, sizeof path);
+  FieldText(page, edit, path, sizeof path);
   if (CgatsReadSets(path, NULL) != expected) {
     char text[512];
     snprintf(text, sizeof text,
@@ -208,12 +214,12 @@ const char *FileName(const char *path) {
 
 void ShowSummary(HWND page, const CalibWizardState *state) {
   char line[DEVICE_PATH_SIZE * 2 + 8];
-  SetDlgItemTextA(page, IDC_CALIB_MACHINE, state->machine.machineName);
+  FieldSetText(page, IDC_CALIB_MACHINE, state->machine.machineName);
   snprintf(line, sizeof line, "%s [%s]", state->port, state->device);
-  SetDlgItemTextA(page, IDC_CALIB_PORT, line);
-  SetDlgItemTextA(page, IDC_CALIB_TARGET, FileName(state->targetPath));
-  SetDlgItemTextA(page, IDC_CALIB_CURRENT, FileName(state->currentPath));
-  SetDlgItemTextA(page, IDC_CALIB_TITLE, state->curves ? state->curves->title : "");
+  FieldSetText(page, IDC_CALIB_PORT, line);
+  FieldSetText(page, IDC_CALIB_TARGET, FileName(state->targetPath));
+  FieldSetText(page, IDC_CALIB_CURRENT, FileName(state->currentPath));
+  FieldSetText(page, IDC_CALIB_TITLE, state->curves ? state->curves->title : "");
 }
 
 void ApplyCurves(HWND page, CalibWizardState *state) {
@@ -224,110 +230,98 @@ void ApplyCurves(HWND page, CalibWizardState *state) {
   if (WizardApplyCurves(state, description)) {
     WizardMessage(page, "出力機器にキャリブレーションデータの適用が完了しました。", "キャリブレーションデータの適用完了",
                   MB_ICONINFORMATION | MB_OK);
-    SetDlgItemInt(page, IDC_CALIB_APPLIED, 1, FALSE);
+    FieldSetInt(page, IDC_CALIB_APPLIED, 1);
   } else {
     WizardMessage(page, "出力機器にキャリブレーションデータを適用できませんでした。", "キャリブレーションデータの適用失敗",
                   MB_ICONERROR | MB_OK);
   }
 }
 
-bool Clicked(WPARAM wParam, int id) { return LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED; }
+// ---------------------------------------------------------------------
+// The pages
+
+class MachinePage : public WizardPage {
+ protected:
+  // Without a calibratable machine the page refuses itself, and with it
+  // the wizard.
+  bool Start(HWND page) override { return StartMachinePage(page, state()); }
+  bool Command(HWND page, WORD id, WORD code) override {
+    if (id == IDC_CALIB_MACHINE && code == CBN_SELCHANGE) ChooseMachine(page, state());
+    if (id == IDC_CALIB_PORT_SETUP && code == BN_CLICKED) SetUpPort(page, state());
+    return true;
+  }
+  bool Message(HWND page, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message == WM_DESTROY) delete (MachinePageData *)WindowStateTake(page, kDataSlot);
+    return false;
+  }
+};
+
+class ChartPage : public WizardPage {
+ protected:
+  bool Command(HWND page, WORD id, WORD code) override {
+    if (code != BN_CLICKED) return true;
+    if (id == IDC_CALIB_MIRROR) state()->mirror = CheckGet(page, IDC_CALIB_MIRROR);
+    if (id == IDC_CALIB_PRINT) PrintChart(page, state());
+    if (id == IDC_CALIB_SAVE_LAYOUT) SaveLayoutFiles(page, state());
+    return true;
+  }
+};
+
+class MeasurePage : public WizardPage {
+ protected:
+  bool Start(HWND page) override {
+    SendDlgItemMessageA(page, IDC_CALIB_LIMIT_SPIN, UDM_SETRANGE32, 0, 100);
+    FieldSetInt(page, IDC_CALIB_LIMIT, state()->densityLimit);
+    return true;
+  }
+  // "Next" builds the curves first and moves on only when that succeeds.
+  bool Before(HWND page, WORD id, WORD code) override {
+    if (id != IDC_CALIB_NEXT || code != BN_CLICKED) return false;
+    BuildCurves(page, state());
+    return true;
+  }
+  bool Command(HWND page, WORD id, WORD code) override {
+    if (id == IDC_CALIB_TARGET_BROWSE && code == BN_CLICKED) Browse(page, IDC_CALIB_TARGET);
+    if (id == IDC_CALIB_CURRENT_BROWSE && code == BN_CLICKED) Browse(page, IDC_CALIB_CURRENT);
+    return true;
+  }
+  bool OnNotify(HWND page, const NMHDR *head) override {
+    if (head->idFrom != IDC_CALIB_LIMIT_SPIN || head->code != UDN_DELTAPOS) return false;
+    StepLimit(page, state(), ((const NMUPDOWN *)head)->iDelta);
+    SetDialogResult(page, TRUE);  // the control keeps no position of its own
+    return true;
+  }
+};
+
+class ApplyPage : public WizardPage {
+ protected:
+  bool Start(HWND page) override {
+    FieldSetInt(page, IDC_CALIB_APPLIED, 0);
+    return true;
+  }
+  bool Before(HWND page, WORD id, WORD code) override {
+    if (code != BN_CLICKED) return false;
+    if (id == IDC_CALIB_BACK) FieldSetInt(page, IDC_CALIB_APPLIED, 0);
+    if (id == IDC_CALIB_FINISH && FieldReadUnsigned(page, IDC_CALIB_APPLIED) == 0 &&
+        WizardMessage(page, "キャリブレーションデータの適用は完了していません。\n適用せずに終了しますか？", "完了確認",
+                      MB_ICONWARNING | MB_YESNO) != IDYES)
+      return true;
+    if (id != IDC_CALIB_APPLY) return false;
+    ApplyCurves(page, state());
+    return true;
+  }
+  bool Message(HWND page, UINT message, WPARAM wParam, LPARAM, INT_PTR *) override {
+    if (message == WM_SHOWWINDOW && wParam) {
+      FieldSetInt(page, IDC_CALIB_APPLIED, 0);
+      ShowSummary(page, state());
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
-INT_PTR CALLBACK MachinePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result;
-  if (PageCommonMessage(page, message, wParam, lParam, &result)) return result;
-  CalibWizardState *state = WizardState(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      // Without a calibratable machine the page refuses itself, and with
-      // it the wizard.
-      if (!StartMachinePage(page, state)) DestroyWindow(page);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_CALIB_MACHINE && HIWORD(wParam) == CBN_SELCHANGE) ChooseMachine(page, state);
-      if (Clicked(wParam, IDC_CALIB_PORT_SETUP)) SetUpPort(page, state);
-      return TRUE;
-    case WM_DESTROY:
-      delete MachineData(page);
-      RemovePropA(page, BRINDAK_DLG_PROP);
-      return FALSE;
-  }
-  return FALSE;
-}
-
-INT_PTR CALLBACK ChartPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result;
-  if (PageCommonMessage(page, message, wParam, lParam, &result)) return result;
-  CalibWizardState *state = WizardState(page);
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && state) {
-    if (Clicked(wParam, IDC_CALIB_MIRROR)) state->mirror = IsDlgButtonChecked(page, IDC_CALIB_MIRROR) == BST_CHECKED;
-    if (Clicked(wParam, IDC_CALIB_PRINT)) PrintChart(page, state);
-    if (Clicked(wParam, IDC_CALIB_SAVE_LAYOUT)) SaveLayoutFiles(page, state);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-INT_PTR CALLBACK MeasurePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  CalibWizardState *state = WizardState(page);
-  // "Next" builds the curves first and moves on only when that succeeds.
-  if (message == WM_COMMAND && state && Clicked(wParam, IDC_CALIB_NEXT)) {
-    BuildCurves(page, state);
-    return TRUE;
-  }
-  INT_PTR result;
-  if (PageCommonMessage(page, message, wParam, lParam, &result)) return result;
-  state = WizardState(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      SendDlgItemMessageA(page, IDC_CALIB_LIMIT_SPIN, UDM_SETRANGE32, 0, 100);
-      SetDlgItemInt(page, IDC_CALIB_LIMIT, (UINT)state->densityLimit, TRUE);
-      return TRUE;
-    case WM_COMMAND:
-      if (Clicked(wParam, IDC_CALIB_TARGET_BROWSE)) Browse(page, IDC_CALIB_TARGET);
-      if (Clicked(wParam, IDC_CALIB_CURRENT_BROWSE)) Browse(page, IDC_CALIB_CURRENT);
-      return TRUE;
-    case WM_NOTIFY: {
-      NMHDR *head = (NMHDR *)lParam;
-      if (head->idFrom == IDC_CALIB_LIMIT_SPIN && head->code == UDN_DELTAPOS) {
-        StepLimit(page, state, ((NMUPDOWN *)lParam)->iDelta);
-        SetWindowLongPtrA(page, DWLP_MSGRESULT, TRUE);  // the control keeps no position of its own
-        return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
-}
-
-INT_PTR CALLBACK ApplyPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  CalibWizardState *state = WizardState(page);
-  if (message == WM_COMMAND && state) {
-    if (Clicked(wParam, IDC_CALIB_BACK)) SetDlgItemInt(page, IDC_CALIB_APPLIED, 0, FALSE);
-    if (Clicked(wParam, IDC_CALIB_FINISH) && GetDlgItemInt(page, IDC_CALIB_APPLIED, NULL, FALSE) == 0 &&
-        WizardMessage(page, "キャリブレーションデータの適用は完了していません。\n適用せずに終了しますか？", "完了確認",
-                      MB_ICONWARNING | MB_YESNO) != IDYES)
-      return TRUE;
-    if (Clicked(wParam, IDC_CALIB_APPLY)) {
-      ApplyCurves(page, state);
-      return TRUE;
-    }
-  }
-  INT_PTR result;
-  if (PageCommonMessage(page, message, wParam, lParam, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      SetDlgItemInt(page, IDC_CALIB_APPLIED, 0, FALSE);
-      return TRUE;
-    case WM_SHOWWINDOW:
-      if (wParam) {
-        SetDlgItemInt(page, IDC_CALIB_APPLIED, 0, FALSE);
-        ShowSummary(page, WizardState(page));
-      }
-      return FALSE;
-  }
-  return FALSE;
-}
+WizardPage *NewMachinePage() { return new (std::nothrow) MachinePage; }
+WizardPage *NewChartPage() { return new (std::nothrow) ChartPage; }
+WizardPage *NewMeasurePage() { return new (std::nothrow) MeasurePage; }
+WizardPage *NewApplyPage() { return new (std::nothrow) ApplyPage; }

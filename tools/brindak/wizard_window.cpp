@@ -11,13 +11,15 @@
 
 #include "brindak_rc.h"
 #include "brindak_wizard.h"
+#include "window_layer.h"
 
 namespace {
 
 const char *const kPageTemplates[BRINDAK_PAGES] = {"CALIB_STEP1", "CALIB_STEP2", "CALIB_STEP3", "CALIB_STEP4",
                                                    "CALIB_STEP5"};
-const DLGPROC kPageProcs[BRINDAK_PAGES] = {MachinePageProc, ChartPageProc, MeasurePageProc, CurvePageProc,
-                                           ApplyPageProc};
+WizardPage *(*const kPageMakers[BRINDAK_PAGES])() = {NewMachinePage, NewChartPage, NewMeasurePage, NewCurvePage,
+                                                    NewApplyPage};
+const WindowSlot kStateSlot = WindowSlot::Property(BRINDAK_PROP);
 const COLORREF kLineColour = 0x7F7F7F;
 
 HBITMAP LoadPicture(const CalibWizardState *state, const char *name, int *width, int *height) {
@@ -38,6 +40,10 @@ void FreeState(CalibWizardState *state) {
     page = NULL;
   }
   WizardDropCurves(state);
+  for (WizardPage *&object : state->pageObjects) {
+    delete object;
+    object = NULL;
+  }
   if (state->sidebarBitmap) DeleteObject(state->sidebarBitmap);
   if (state->chartBitmap) DeleteObject(state->chartBitmap);
   if (state->titleFont) DeleteObject(state->titleFont);
@@ -55,9 +61,11 @@ void ShowCurrentPage(CalibWizardState *state) {
 bool CreatePages(HWND window, CalibWizardState *state) {
   HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
   for (int i = 0; i < BRINDAK_PAGES; ++i) {
-    HWND page = CreateDialogParamA(instance, kPageTemplates[i], window, kPageProcs[i], (LPARAM)state);
+    state->pageObjects[i] = kPageMakers[i]();
+    if (!state->pageObjects[i]) return false;
     // A page may refuse itself while it starts (no calibratable machine).
-    if (!page || !IsWindow(page)) return false;
+    HWND page = state->pageObjects[i]->Create(instance, kPageTemplates[i], window, state);
+    if (!page) return false;
     state->pages[i] = page;
   }
   return true;
@@ -73,62 +81,67 @@ void FitToFirstPage(HWND window, CalibWizardState *state) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CalibWizardState *state = (CalibWizardState *)GetPropA(window, BRINDAK_PROP);
-  switch (message) {
-    case WM_CREATE: {
-      state = (CalibWizardState *)((CREATESTRUCTA *)lParam)->lpCreateParams;
-      state->main = window;
-      SetPropA(window, BRINDAK_PROP, state);
-      int w = 0, h = 0;
-      state->sidebarBitmap = LoadPicture(state, "sidebar.bmp", &w, &h);
-      SetRect(&state->sidebar, 0, 0, state->sidebarBitmap ? w : 0, state->sidebarBitmap ? h : 0);
-      state->chartBitmap = LoadPicture(state, "colorchart.bmp", &state->chartWidth, &state->chartHeight);
-      state->titleFont = CreateFontA(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS UI Gothic");
-      if (!CreatePages(window, state)) {
-        RemovePropA(window, BRINDAK_PROP);
-        FreeState(state);
-        return -1;
-      }
-      FitToFirstPage(window, state);
-      ShowCurrentPage(state);
-      return 0;
-    }
-    case WM_COMMAND:
-      if (!state) break;
-      switch (LOWORD(wParam)) {
-        case IDC_CALIB_NEXT:
-          if (state->current < BRINDAK_PAGES - 1) ++state->current;
-          ShowCurrentPage(state);
-          return 0;
-        case IDC_CALIB_BACK:
-          if (state->current > 0) --state->current;
-          ShowCurrentPage(state);
-          return 0;
-        case IDM_CALIB_SHOW:
-          ShowCurrentPage(state);
-          return 0;
-        case IDC_CALIB_ABORT:
-          if (WizardMessage(window,
-                            "キャリブレーションを中止して終了します。\n設定中の情報は全て破棄されますが、よろしいですか？",
-                            "キャリブレーションの中止", MB_ICONWARNING | MB_YESNO) == IDYES)
-            DestroyWindow(window);
-          return 0;
-        case IDC_CALIB_FINISH:
-          DestroyWindow(window);
-          return 0;
-      }
-      break;
-    case WM_DESTROY:
-      if (state) {
-        const bool quit = state->quitOnDestroy;
-        RemovePropA(window, BRINDAK_PROP);
-        FreeState(state);
-        if (quit) PostQuitMessage(0);
-      }
-      return 0;
+LRESULT OnCreate(CalibWizardState *state, HWND window, WPARAM, LPARAM) {
+  state->main = window;
+  int w = 0, h = 0;
+  state->sidebarBitmap = LoadPicture(state, "sidebar.bmp", &w, &h);
+  SetRect(&state->sidebar, 0, 0, state->sidebarBitmap ? w : 0, state->sidebarBitmap ? h : 0);
+  state->chartBitmap = LoadPicture(state, "colorchart.bmp", &state->chartWidth, &state->chartHeight);
+  state->titleFont = CreateFontA(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS UI Gothic");
+  if (!CreatePages(window, state)) {
+    WindowStateTake(window, kStateSlot);
+    FreeState(state);
+    return -1;
   }
+  FitToFirstPage(window, state);
+  ShowCurrentPage(state);
+  return 0;
+}
+
+// The page commands; -1 for any other command (left to the default).
+LRESULT PageCommand(CalibWizardState *state, HWND window, int id) {
+  switch (id) {
+    case IDC_CALIB_NEXT:
+      if (state->current < BRINDAK_PAGES - 1) ++state->current;
+      break;
+    case IDC_CALIB_BACK:
+      if (state->current > 0) --state->current;
+      break;
+    case IDM_CALIB_SHOW: break;
+    case IDC_CALIB_ABORT:
+      if (WizardMessage(window,
+                        "キャリブレーションを中止して終了します。\n設定中の情報は全て破棄されますが、よろしいですか？",
+                        "キャリブレーションの中止", MB_ICONWARNING | MB_YESNO) == IDYES)
+        DestroyWindow(window);
+      return 0;
+    case IDC_CALIB_FINISH: DestroyWindow(window); return 0;
+    default: return -1;
+  }
+  ShowCurrentPage(state);
+  return 0;
+}
+
+LRESULT OnDestroy(CalibWizardState *state, HWND window, WPARAM, LPARAM) {
+  const bool quit = state->quitOnDestroy;
+  WindowStateTake(window, kStateSlot);
+  FreeState(state);
+  if (quit) PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    CalibWizardState *state = (CalibWizardState *)((CREATESTRUCTA *)lParam)->lpCreateParams;
+    WindowStateSet(window, kStateSlot, state);
+    return OnCreate(state, window, wParam, lParam);
+  }
+  CalibWizardState *state = WindowState<CalibWizardState>(window, kStateSlot);
+  if (state && message == WM_COMMAND) {
+    const LRESULT done = PageCommand(state, window, LOWORD(wParam));
+    if (done == 0) return 0;
+  }
+  if (message == WM_DESTROY) return state ? OnDestroy(state, window, wParam, lParam) : 0;
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -172,60 +185,55 @@ void PaintPage(HWND page, CalibWizardState *state) {
 
 }  // namespace
 
-CalibWizardState *WizardState(HWND window) { return (CalibWizardState *)GetPropA(window, BRINDAK_PROP); }
+CalibWizardState *WizardState(HWND window) { return WindowState<CalibWizardState>(window, kStateSlot); }
 
 int WizardMessage(HWND owner, const char *text, const char *caption, UINT type) {
   return MessageBoxA(owner, text, caption, type);
 }
 
-bool PageCommonMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *result) {
-  CalibWizardState *state = WizardState(page);
-  *result = 0;
-  switch (message) {
-    case WM_INITDIALOG:
-      state = (CalibWizardState *)lParam;
-      SetPropA(page, BRINDAK_PROP, state);
-      if (state->titleFont) SendDlgItemMessageA(page, IDC_CALIB_HEADING, WM_SETFONT, (WPARAM)state->titleFont, 0);
-      *result = TRUE;
-      return false;  // the page goes on with its own start
-    case WM_PAINT:
-      if (!state) return false;
-      PaintPage(page, state);
-      *result = TRUE;
-      return true;
-    case WM_COMMAND:
-      if (!state || HIWORD(wParam) != BN_CLICKED) return false;
-      switch (LOWORD(wParam)) {
-        case IDC_CALIB_NEXT:
-        case IDC_CALIB_BACK:
-        case IDC_CALIB_ABORT:
-        case IDC_CALIB_FINISH:
-          PostMessageA(state->main, WM_COMMAND, LOWORD(wParam), 0);
-          *result = TRUE;
-          return true;
-      }
-      return false;
-    case WM_NCDESTROY:
-      RemovePropA(page, BRINDAK_PROP);
-      return false;
+HWND WizardPage::Create(HINSTANCE instance, const char *templateName, HWND main, CalibWizardState *state) {
+  state_ = state;
+  HWND page = CreateModeless(instance, templateName, main);
+  return page && IsWindow(page) ? page : NULL;
+}
+
+BOOL WizardPage::OnInit(HWND page) {
+  WindowStateSet(page, kStateSlot, state_);
+  if (state_->titleFont) SendDlgItemMessageA(page, IDC_CALIB_HEADING, WM_SETFONT, (WPARAM)state_->titleFont, 0);
+  if (!Start(page)) Close(page, 0);
+  return TRUE;
+}
+
+bool WizardPage::OnCommand(HWND page, WORD id, WORD code) {
+  if (Before(page, id, code)) return true;
+  if (code == BN_CLICKED &&
+      (id == IDC_CALIB_NEXT || id == IDC_CALIB_BACK || id == IDC_CALIB_ABORT || id == IDC_CALIB_FINISH)) {
+    PostMessageA(state_->main, WM_COMMAND, id, 0);
+    return true;
   }
-  (void)lParam;
-  return false;
+  return Command(page, id, code);
+}
+
+bool WizardPage::OnMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) {
+  if (message == WM_PAINT) {
+    BeforePaint(page);
+    PaintPage(page, state_);
+    return true;
+  }
+  if (message == WM_NCDESTROY) WindowStateTake(page, kStateSlot);
+  return Message(page, message, wParam, lParam, answer);
 }
 
 HWND BrindakCreateWindow(HINSTANCE instance, const char *programFolder, bool quitOnDestroy) {
   if (!programFolder) return NULL;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconA(NULL, (LPCSTR)IDI_APPLICATION);
-  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-  wc.lpszClassName = BRINDAK_CLASS;
-  WNDCLASSEXA existing;
-  if (!GetClassInfoExA(instance, BRINDAK_CLASS, &existing) && !RegisterClassExA(&wc)) return NULL;
+  WindowClassInfo wc;
+  wc.name = BRINDAK_CLASS;
+  wc.proc = MainProc;
+  wc.style = 0;
+  wc.icon = LoadIconA(NULL, (LPCSTR)IDI_APPLICATION);
+  if (!WindowRegisterClass(instance, wc)) return NULL;
   CalibWizardState *state = new (std::nothrow) CalibWizardState();
   if (!state) return NULL;
   snprintf(state->programFolder, sizeof state->programFolder, "%s", programFolder);

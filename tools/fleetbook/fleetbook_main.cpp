@@ -8,6 +8,7 @@
 #include "base.h"
 #include "command_args.h"
 #include "fleetbook_internal.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -80,15 +81,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   gApp->icon = (HICON)LoadImageA(instance, "IDI_APP", IMAGE_ICON, 16, 16, 0);
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = FrameProc;
-  wc.hInstance = instance;
-  wc.hIcon = gApp->icon;
-  wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-  wc.lpszClassName = FLEETBOOK_CLASS;
+  WindowClassInfo wc;
+  wc.name = FLEETBOOK_CLASS;
+  wc.proc = FrameProc;
+  wc.style = 0;
+  wc.icon = gApp->icon;
+  wc.background = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
   int result = 0;
-  if (RegisterClassA(&wc)) {
+  if (WindowRegisterClass(instance, wc)) {
     HWND window = CreateWindowA(FLEETBOOK_CLASS, FLEETBOOK_TITLE,
                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 400, 300, NULL, NULL, instance, NULL);

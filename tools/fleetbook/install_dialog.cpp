@@ -16,6 +16,8 @@
 #include "fleetbook_internal.h"
 #include "fleetbook_rc.h"
 #include "no_throw.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "text_field.h"
 
 namespace {
@@ -31,8 +33,6 @@ struct InstallState {
   std::vector<std::string> deleted;    // directory names whose files go at OK
   HICON icons[4] = {};
 };
-
-InstallState *StateOf(HWND dialog) { return (InstallState *)GetWindowLongPtrA(dialog, DWLP_USER); }
 
 // The names of the current directory's subdirectories, or of its keys.
 std::vector<std::string> Names(HREGS store, bool keys) {
@@ -99,26 +99,14 @@ void Refill(HWND dialog, InstallState *s, int select) {
 void ShowCount(HWND dialog, InstallState *s) {
   char text[128];
   snprintf(text, sizeof text, "%d個の出力ﾃﾞﾊﾞｲｽがｲﾝｽﾄｰﾙされています。", (int)InstalledDevices(s).size());
-  SetDlgItemTextA(dialog, IDC_COUNT, text);
+  FieldSetText(dialog, IDC_COUNT, text);
 }
 
-int ComboData(HWND dialog, int id) {
-  int index = (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  if (index < 0) return -1;
-  return (int)SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, (WPARAM)index, 0);
-}
+int ComboData(HWND dialog, int id) { return (int)ComboSelectedData(GetDlgItem(dialog, id), -1); }
 
-std::string ComboText(HWND dialog, int id) {
-  int index = (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  if (index < 0) return "";
-  int length = (int)SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, (WPARAM)index, 0);
-  if (length < 0) return "";
-  std::vector<char> text((size_t)length + 1);
-  SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text.data());
-  return text.data();
-}
+std::string ComboText(HWND dialog, int id) { return ComboSelectedText(GetDlgItem(dialog, id)); }
 
-void DeviceChosen(HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME, ComboText(dialog, IDC_DEVICE).c_str()); }
+void DeviceChosen(HWND dialog) { FieldSetText(dialog, IDC_NAME, ComboText(dialog, IDC_DEVICE).c_str()); }
 
 void PackageChosen(HWND dialog, InstallState *s) {
   SendDlgItemMessageA(dialog, IDC_DEVICE, CB_RESETCONTENT, 0, 0);
@@ -133,15 +121,14 @@ void PackageChosen(HWND dialog, InstallState *s) {
         char name[REGS_VALUE_BUFFER], cls[REGS_VALUE_BUFFER];
         if (!jRegsGetKey(s->catalogue, "NAME", name)) continue;
         jRegsGetKey(s->catalogue, "CLASS", cls);
-        int at = (int)SendDlgItemMessageA(dialog, IDC_DEVICE, CB_ADDSTRING, 0, (LPARAM)name);
-        SendDlgItemMessageA(dialog, IDC_DEVICE, CB_SETITEMDATA, (WPARAM)at, (LPARAM)row);
+        ComboAdd(GetDlgItem(dialog, IDC_DEVICE), name, row);
         ++row;
         jRegsSheetSetText(s->sheet, row, 1, name);
         jRegsSheetSetText(s->sheet, row, 2, cls);
       }
     }
   }
-  SendDlgItemMessageA(dialog, IDC_DEVICE, CB_SETCURSEL, 0, 0);
+  ComboSelect(GetDlgItem(dialog, IDC_DEVICE), 0);
   DeviceChosen(dialog);
 }
 
@@ -163,7 +150,7 @@ void Install(HWND dialog, InstallState *s) {
     return;
   }
   char typed[64];
-  GetDlgItemTextA(dialog, IDC_NAME, typed, sizeof typed);
+  FieldText(dialog, IDC_NAME, typed, sizeof typed);
   if (!typed[0]) CopyTextField(typed, sizeof typed, cls.c_str());
   const std::string name = typed;
   const std::string directory = DeviceDirectoryName(name.c_str());
@@ -221,13 +208,14 @@ void CloseStores(InstallState *s) {
   s->sheet = s->catalogue = s->devices = NULL;
 }
 
-void End(HWND dialog, InstallState *s, bool keep) {
+// OK writes the store back (and removes the deleted devices' files), Cancel
+// drops it; either way the tool closes.
+void EndWork(HWND dialog, InstallState *s, bool keep) {
   if (keep && s->devices && jRegsFlash(s->devices)) {
     for (const std::string &name : s->deleted) DeviceFilesDelete(s->selection.programFolder, name.c_str());
   }
   CloseStores(s);
   PostMessageA(GetParent(dialog), WM_COMMAND, FLEETBOOK_CMD_CLOSE, 0);
-  DestroyWindow(dialog);
 }
 
 // The catalogue's fault with its path, before the tool closes.
@@ -271,10 +259,9 @@ bool Start(HWND dialog, InstallState *s) {
         !NumberListContains(Key(s->catalogue, "PRODUCT").c_str(), s->selection.product) ||
         !NumberListContains(Key(s->catalogue, "EDIT_VER").c_str(), s->selection.edition))
       continue;
-    int at = (int)SendDlgItemMessageA(dialog, IDC_PACKAGE, CB_ADDSTRING, 0, (LPARAM)title.c_str());
-    SendDlgItemMessageA(dialog, IDC_PACKAGE, CB_SETITEMDATA, (WPARAM)at, (LPARAM)i);
+    ComboAdd(GetDlgItem(dialog, IDC_PACKAGE), title.c_str(), (LPARAM)i);
   }
-  SendDlgItemMessageA(dialog, IDC_PACKAGE, CB_SETCURSEL, 0, 0);
+  ComboSelect(GetDlgItem(dialog, IDC_PACKAGE), 0);
   PackageChosen(dialog, s);
 
   HWND list = GetDlgItem(dialog, IDC_DEVICE_LIST);
@@ -291,78 +278,92 @@ bool Start(HWND dialog, InstallState *s) {
   return true;
 }
 
-INT_PTR Command(HWND dialog, InstallState *s, WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  switch (id) {
-    case IDC_PACKAGE:
-      if (code == CBN_SELCHANGE) PackageChosen(dialog, s);
-      return TRUE;
-    case IDC_DEVICE:
-      if (code == CBN_SELCHANGE) DeviceChosen(dialog);
-      return TRUE;
-    case IDC_REFILL: Refill(dialog, s, (int)lParam); return TRUE;
-    case IDC_SHOW_COUNT: ShowCount(dialog, s); return TRUE;
-    case IDC_INSTALL: Install(dialog, s); return TRUE;
-    case IDC_POS_TOP:
-    case IDC_POS_UP:
-    case IDC_POS_DOWN:
-    case IDC_POS_BOTTOM: Move(dialog, s, id); return TRUE;
-    case IDC_DELETE: Delete(dialog, s); return TRUE;
-    case IDOK: End(dialog, s, true); return TRUE;
-    case IDCANCEL: End(dialog, s, false); return TRUE;
+// The dialog, modeless in the tool's frame; it frees itself when its window
+// is gone.
+class InstallDialog : public DialogBase {
+ public:
+  InstallDialog(const FleetbookSelection &selection, bool *gone)
+      : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), gone_(gone) {
+    s_.selection = selection;
   }
-  return FALSE;
-}
+  // The window made: the dialog answers for its own end from now on.
+  void Created() { gone_ = nullptr; }
 
-INT_PTR CALLBACK InstallDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  InstallState *s = StateOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG: {
-      s = new (std::nothrow) InstallState;
-      if (!s) {
-        PostMessageA(GetParent(dialog), WM_COMMAND, FLEETBOOK_CMD_CLOSE, 0);
-        DestroyWindow(dialog);
-        return TRUE;
-      }
-      s->selection = *(const FleetbookSelection *)lParam;
-      SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)s);
-      if (!NoThrow(false, [&] { return Start(dialog, s); })) End(dialog, s, false);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (!s) return FALSE;
-      return NoThrow((INT_PTR)TRUE, [&] { return Command(dialog, s, wParam, lParam); });
-    case WM_NOTIFY: {
-      const NMHDR *header = (const NMHDR *)lParam;
-      if (s && header && header->idFrom == IDC_DEVICE_LIST && header->code == LVN_KEYDOWN &&
-          ((const NMLVKEYDOWN *)lParam)->wVKey == VK_DELETE)
-        PostMessageA(dialog, WM_COMMAND, IDC_DELETE, 0);
-      return FALSE;
-    }
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-        PostMessageA(GetParent(dialog), WM_COMMAND, FLEETBOOK_CMD_MINIMISE, 0);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      if (s) {
-        CloseStores(s);
-        for (HICON icon : s->icons)
-          if (icon) DestroyIcon(icon);
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-      }
-      return FALSE;
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    if (!NoThrow(false, [&] { return Start(dialog, &s_); })) End(dialog, false);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override { End(dialog, true); }
+  void OnCancel(HWND dialog) override { End(dialog, false); }
+  bool OnCommandParam(HWND dialog, WORD id, WORD code, LPARAM lParam) override {
+    switch (id) {
+      case IDC_PACKAGE:
+        if (code == CBN_SELCHANGE) PackageChosen(dialog, &s_);
+        return true;
+      case IDC_DEVICE:
+        if (code == CBN_SELCHANGE) DeviceChosen(dialog);
+        return true;
+      case IDC_REFILL: Refill(dialog, &s_, (int)lParam); return true;
+      case IDC_SHOW_COUNT: ShowCount(dialog, &s_); return true;
+      case IDC_INSTALL: Install(dialog, &s_); return true;
+      case IDC_POS_TOP:
+      case IDC_POS_UP:
+      case IDC_POS_DOWN:
+      case IDC_POS_BOTTOM: Move(dialog, &s_, id); return true;
+      case IDC_DELETE: Delete(dialog, &s_); return true;
+      // OK and Cancel sent by a program, without BN_CLICKED.
+      case IDOK: End(dialog, true); return true;
+      case IDCANCEL: End(dialog, false); return true;
+    }
+    return false;
+  }
+  bool OnNotify(HWND dialog, const NMHDR *header) override {
+    if (header && header->idFrom == IDC_DEVICE_LIST && header->code == LVN_KEYDOWN &&
+        ((const NMLVKEYDOWN *)header)->wVKey == VK_DELETE)
+      PostMessageA(dialog, WM_COMMAND, IDC_DELETE, 0);
+    return false;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM, INT_PTR *) override {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
+      PostMessageA(GetParent(dialog), WM_COMMAND, FLEETBOOK_CMD_MINIMISE, 0);
+      return true;
+    }
+    if (message == WM_DESTROY) {
+      CloseStores(&s_);
+      for (HICON &icon : s_.icons) {
+        if (icon) DestroyIcon(icon);
+        icon = NULL;
+      }
+    }
+    return false;
+  }
+  void OnFinal() override {
+    if (gone_) *gone_ = true;
+    delete this;
+  }
+
+ private:
+  void End(HWND dialog, bool keep) {
+    EndWork(dialog, &s_, keep);
+    Close(dialog, keep ? IDOK : IDCANCEL);
+  }
+
+  InstallState s_;
+  bool *gone_;
+};
 
 }  // namespace
 
 HWND InstallDialogCreate(HINSTANCE instance, HWND parent, const FleetbookSelection *selection) {
   if (!selection) return NULL;
-  HWND dialog = CreateDialogParamA(instance, "IDDC_INSTALLMCN", parent, InstallDialogProc, (LPARAM)selection);
-  if (dialog && IsWindow(dialog)) ShowWindow(dialog, SW_SHOW);
-  return IsWindow(dialog) ? dialog : NULL;
+  bool gone = false;
+  InstallDialog *box = new (std::nothrow) InstallDialog(*selection, &gone);
+  if (!box) return NULL;
+  HWND dialog = box->CreateModeless(instance, "IDDC_INSTALLMCN", parent);
+  if (!gone && !IsWindow(dialog)) delete box;  // never made: no window to free it
+  if (!IsWindow(dialog)) return NULL;
+  box->Created();
+  ShowWindow(dialog, SW_SHOW);
+  return dialog;
 }

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "no_throw.h"
+#include "window_layer.h"
 
 CanvasModule gCanvas;
 
@@ -403,7 +404,7 @@ LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool *ha
 // ---------------------------------------------------------------------
 // Shared with the pointer steps
 
-CanvasState *CanvasStateOf(HWND canvas) { return canvas ? (CanvasState *)GetPropA(canvas, CANVAS_PROP) : NULL; }
+CanvasState *CanvasStateOf(HWND canvas) { return WindowState<CanvasState>(canvas, CANVAS_PROP); }
 
 void CanvasReportChange(HWND canvas, LPARAM which) {
   SendMessageA(GetParent(canvas), NWM_CANVAS_CHANGED, 0, which);
@@ -450,15 +451,15 @@ HWND CanvasCreate(DWORD exStyle, DWORD style, HWND parent, int id, HINSTANCE ins
   if (!canvas) return NULL;
   if (design) gCanvas.design = design;
   CanvasState *s = (CanvasState *)jMemAlloc(sizeof(CanvasState));
-  if (!s || !SetPropA(canvas, CANVAS_PROP, (HANDLE)s)) {
+  if (!s || !WindowStateSet(canvas, WindowSlot::Property(CANVAS_PROP), s)) {
     if (s) jMemFree(s);
     DestroyWindow(canvas);
     return NULL;
   }
   s->guideColour = 255;
   s->copyCount = 1;
-  SetWindowLongPtrA(canvas, GWLP_USERDATA, GetWindowLongPtrA(canvas, GWLP_WNDPROC));
-  SetWindowLongPtrA(canvas, GWLP_WNDPROC, (LONG_PTR)CanvasProc);
+  // The preview's own procedure is kept in the canvas's user data.
+  WindowSubclassSlot(canvas, CanvasProc, WindowSlot::UserData());
   jPreviewSetGuideFlag(canvas, 0);
   jPreviewSetGuideColor(canvas, 255, 255, 0);
   char path[MAX_PATH + 32];
@@ -477,10 +478,8 @@ int CanvasDestroy(HWND canvas) {
   GuideLinesSave(canvas, path);
   CanvasCloseCoordinate();
   CanvasFreeSnapshot();
-  LONG_PTR preview = GetWindowLongPtrA(canvas, GWLP_USERDATA);
-  if (preview) SetWindowLongPtrA(canvas, GWLP_WNDPROC, preview);
-  CanvasState *s = CanvasStateOf(canvas);
-  RemovePropA(canvas, CANVAS_PROP);
+  WindowUnsubclassSlot(canvas, CanvasProc, WindowSlot::UserData());
+  CanvasState *s = (CanvasState *)WindowStateTake(canvas, WindowSlot::Property(CANVAS_PROP));
   if (s) jMemFree(s);
   DestroyWindow(canvas);
   gCanvas.current = -1;
@@ -699,17 +698,14 @@ HCURSOR HandleCursor(int kind, int handle, const float *box, float x, float y) {
 LRESULT CALLBACK CanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT result = NoThrow((LRESULT)0, [&] { return Handle(window, message, wParam, lParam, &handled); });
-  WNDPROC preview = (WNDPROC)GetWindowLongPtrA(window, GWLP_USERDATA);
   if (message == WM_DESTROY) {
     // Destroyed with its parent rather than by CanvasDestroy: nothing stays.
-    CanvasState *s = CanvasStateOf(window);
-    RemovePropA(window, CANVAS_PROP);
+    CanvasState *s = (CanvasState *)WindowStateTake(window, WindowSlot::Property(CANVAS_PROP));
     if (s) jMemFree(s);
     CanvasCloseCoordinate();
     CanvasFreeSnapshot();
     if (GetCapture() == window) ReleaseCapture();
   }
   if (handled && message != WM_SIZE) return result;
-  if (!preview || preview == CanvasProc) return DefWindowProcA(window, message, wParam, lParam);
-  return CallWindowProcA(preview, window, message, wParam, lParam);
+  return WindowSubclassSlotNext(window, WindowSlot::UserData(), message, wParam, lParam);
 }

@@ -5,6 +5,8 @@
 // band or pans; the release ends the edit and reports it.
 #include "canvas_internal.h"
 
+#include "window_layer.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -54,15 +56,13 @@ void CoordinateShow(HWND canvas, float value, bool create) {
   char text[64];
   snprintf(text, sizeof text, "%.2f", value);
   if (create && !gCanvas.coordinate) {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = CoordinateProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-      wc.lpszClassName = "NEST_COORDINATE";
-      registered = RegisterClassA(&wc) != 0;
-    }
+    WindowClassInfo info;
+    info.name = "NEST_COORDINATE";
+    info.proc = CoordinateProc;
+    info.style = 0;
+    info.noCursor = true;
+    info.background = (HBRUSH)(COLOR_WINDOW + 1);
+    WindowRegisterClass(GetModuleHandleA(NULL), info);
     POINT p;
     GetCursorPos(&p);
     HWND w = CreateWindowExA(WS_EX_TOOLWINDOW, "NEST_COORDINATE", "", WS_POPUP | WS_BORDER, p.x + 10, p.y + 10, 80, 20,
@@ -259,6 +259,69 @@ void CanvasCloseCoordinate() {
   gCanvas.coordinate = NULL;
 }
 
+namespace {
+
+// A press on the sheet: inside the selection it keeps the selection (a
+// bitmap not in it taken alone); outside, the bitmap hit is selected (added
+// with Shift) or, on nothing, every selection is cleared.
+void PressSelects(HWND canvas, int hit, int remembered, WPARAM keys, float px, float py) {
+  const float *b = gCanvas.box;
+  bool selection = CanvasSelectedCount(canvas) > 0;
+  if (selection && px >= b[0] && px <= b[2] && py >= b[1] && py <= b[3]) {
+    gCanvas.pressedOutside = 0;
+    if (hit >= 0 && jPreviewGetBitmapSelectFlag(canvas, hit) != 1) {
+      jPreviewSetBitmapSelectFlag(canvas, hit, 2);
+      gCanvas.selectedCount = 1;
+      CanvasReadBox(canvas);
+      InvalidateRect(canvas, NULL, FALSE);
+    } else {
+      gCanvas.selectedCount = CanvasSelectedCount(canvas);
+      int only = -1;
+      for (int i = 0; gCanvas.selectedCount == 1 && i < jPreviewGetBitmapNum(canvas); ++i)
+        if (jPreviewGetBitmapSelectFlag(canvas, i) == 1) only = i;
+      gCanvas.current = only >= 0 ? only : remembered;
+    }
+  } else {
+    if (hit >= 0 && (keys & MK_SHIFT)) {
+      jPreviewSetBitmapSelectFlag(canvas, hit, 1);
+      ++gCanvas.selectedCount;
+    } else if (hit >= 0) {
+      jPreviewSetBitmapSelectFlag(canvas, hit, 2);
+      gCanvas.selectedCount = 1;
+    } else {
+      jPreviewSetBitmapSelectFlagAll(canvas, 0);
+      gCanvas.selectedCount = 0;
+    }
+    CanvasReadBox(canvas);
+    InvalidateRect(canvas, NULL, FALSE);
+    gCanvas.pressedOutside = 1;
+  }
+}
+
+// A press on a ruler with the guides shown: a guide drag begins.
+void PressOnRuler(HWND canvas, UINT message, int x, int y) {
+  CanvasState *st = CanvasStateOf(canvas);
+  if (message != WM_LBUTTONDOWN || !st || !st->guideView) return;
+  if (OnRuler(canvas, 2, x, y))
+    gCanvas.mode = 2;
+  else if (OnRuler(canvas, 3, x, y))
+    gCanvas.mode = 3;
+  else
+    return;
+  if (!jPreviewGetPointByScope(canvas, x, y, &gCanvas.pressX, &gCanvas.pressY)) {
+    gCanvas.mode = 0;
+    return;
+  }
+  CoordinateShow(canvas, gCanvas.mode == 2 ? gCanvas.pressX : -gCanvas.pressY, true);
+  gCanvas.curX = gCanvas.pressX;
+  gCanvas.curY = gCanvas.pressY;
+  gCanvas.grabbed = gCanvas.mode == 2 ? jPreviewGetXGuideIndexByPoint(canvas, gCanvas.pressX, gCanvas.pressY)
+                                      : jPreviewGetYGuideIndexByPoint(canvas, gCanvas.pressX, gCanvas.pressY);
+  SetFocus(canvas);
+}
+
+}  // namespace
+
 void CanvasPress(HWND canvas, UINT message, WPARAM keys, int x, int y) {
   gCanvas.pressX = gCanvas.pressY = gCanvas.curX = gCanvas.curY = 0;
   int remembered = gCanvas.current;
@@ -280,37 +343,7 @@ void CanvasPress(HWND canvas, UINT message, WPARAM keys, int x, int y) {
     gCanvas.current = hit;
     CanvasReadBox(canvas);
     bool same = hit != -1 && hit == remembered;
-    const float *b = gCanvas.box;
-    bool selection = CanvasSelectedCount(canvas) > 0;
-    if (selection && px >= b[0] && px <= b[2] && py >= b[1] && py <= b[3]) {
-      gCanvas.pressedOutside = 0;
-      if (hit >= 0 && jPreviewGetBitmapSelectFlag(canvas, hit) != 1) {
-        jPreviewSetBitmapSelectFlag(canvas, hit, 2);
-        gCanvas.selectedCount = 1;
-        CanvasReadBox(canvas);
-        InvalidateRect(canvas, NULL, FALSE);
-      } else {
-        gCanvas.selectedCount = CanvasSelectedCount(canvas);
-        int only = -1;
-        for (int i = 0; gCanvas.selectedCount == 1 && i < jPreviewGetBitmapNum(canvas); ++i)
-          if (jPreviewGetBitmapSelectFlag(canvas, i) == 1) only = i;
-        gCanvas.current = only >= 0 ? only : remembered;
-      }
-    } else {
-      if (hit >= 0 && (keys & MK_SHIFT)) {
-        jPreviewSetBitmapSelectFlag(canvas, hit, 1);
-        ++gCanvas.selectedCount;
-      } else if (hit >= 0) {
-        jPreviewSetBitmapSelectFlag(canvas, hit, 2);
-        gCanvas.selectedCount = 1;
-      } else {
-        jPreviewSetBitmapSelectFlagAll(canvas, 0);
-        gCanvas.selectedCount = 0;
-      }
-      CanvasReadBox(canvas);
-      InvalidateRect(canvas, NULL, FALSE);
-      gCanvas.pressedOutside = 1;
-    }
+    PressSelects(canvas, hit, remembered, keys, px, py);
     memcpy(gCanvas.pressBox, gCanvas.box, sizeof gCanvas.pressBox);
     CanvasReportSelection(canvas);
     HCURSOR cursor = NULL;
@@ -327,24 +360,7 @@ void CanvasPress(HWND canvas, UINT message, WPARAM keys, int x, int y) {
     SetFocus(canvas);
     return;
   }
-  CanvasState *st = CanvasStateOf(canvas);
-  if (message != WM_LBUTTONDOWN || !st || !st->guideView) return;
-  if (OnRuler(canvas, 2, x, y))
-    gCanvas.mode = 2;
-  else if (OnRuler(canvas, 3, x, y))
-    gCanvas.mode = 3;
-  else
-    return;
-  if (!jPreviewGetPointByScope(canvas, x, y, &gCanvas.pressX, &gCanvas.pressY)) {
-    gCanvas.mode = 0;
-    return;
-  }
-  CoordinateShow(canvas, gCanvas.mode == 2 ? gCanvas.pressX : -gCanvas.pressY, true);
-  gCanvas.curX = gCanvas.pressX;
-  gCanvas.curY = gCanvas.pressY;
-  gCanvas.grabbed = gCanvas.mode == 2 ? jPreviewGetXGuideIndexByPoint(canvas, gCanvas.pressX, gCanvas.pressY)
-                                      : jPreviewGetYGuideIndexByPoint(canvas, gCanvas.pressX, gCanvas.pressY);
-  SetFocus(canvas);
+  PressOnRuler(canvas, message, x, y);
 }
 
 void CanvasMouseMove(HWND canvas, WPARAM keys, int x, int y) {

@@ -15,6 +15,8 @@
 #include "pen_brush.h"
 #include "plasket_rc.h"
 #include "text_field.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 namespace {
 
@@ -23,18 +25,18 @@ const char kNoSuchFile[] = "存在しないファイルパスです。";
 
 void ErrorBox(HWND dialog, const char *text) { PlasketMessage(dialog, text, "エラー", MB_ICONERROR); }
 
-std::string FieldText(HWND dialog, int id) {
+// A field's text, cut to 1023 bytes and trimmed.
+std::string TrimmedField(HWND dialog, int id) {
   char text[1024] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
+  FieldText(dialog, id, text, sizeof text);
   TextTrim(text);
   return text;
 }
 
-void FieldRead(HWND dialog, int id, char *field) {
-  char text[MAX_PATH] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  TextTrim(text);
-  CopyTextField(field, MAX_PATH, text);
+// A path field into a record's field of MAX_PATH bytes, trimmed.
+void PathRead(HWND dialog, int id, char *field) {
+  FieldText(dialog, id, field, MAX_PATH);
+  TextTrim(field);
 }
 
 bool IsFolder(const std::string &path) {
@@ -50,8 +52,8 @@ bool IsFile(const std::string &path) {
 // Leaving a path field: the trimmed text goes back; a text that does not
 // pass the test is reported.
 void PathFieldLeft(HWND dialog, int id, bool (*test)(const std::string &), const char *message) {
-  std::string text = FieldText(dialog, id);
-  SetDlgItemTextA(dialog, id, text.c_str());
+  std::string text = TrimmedField(dialog, id);
+  FieldSetText(dialog, id, text.c_str());
   if (!text.empty() && !test(text)) ErrorBox(dialog, message);
 }
 
@@ -63,163 +65,156 @@ void FolderBrowse(HWND dialog, int id, const char *title) {
   size_t n = strlen(path);
   if (n > 0 && path[n - 1] == '\\' && CharPrevA(path, path + n) == path + n - 1) path[n - 1] = 0;
   if (IsFolder(path))
-    SetDlgItemTextA(dialog, id, path);
+    FieldSetText(dialog, id, path);
   else
     ErrorBox(dialog, "存在しないフォルダです。");
 }
 
+// An editing dialog: the edited copy lives with the dialog; OK hands it
+// back to the caller's record and ends with 1, Cancel ends with 0.
 template <typename T>
-T *Record(HWND dialog) {
-  return (T *)GetWindowLongPtrA(dialog, DWLP_USER);
-}
+class EditDialog : public DialogBase {
+ public:
+  explicit EditDialog(T *caller) : DialogBase(nullptr, 0, kDialogCentreDesktop), copy_(*caller), caller_(caller) {}
+  int Run(HWND owner, int id) { return RunModal(GetModuleHandleA(NULL), MAKEINTRESOURCEA(id), owner) == 1 ? 1 : 0; }
 
-// The edited copy lives with the dialog; the caller's record is in slot 2.
-template <typename T>
-struct Edit {
-  T copy;
-  T *caller;
+ protected:
+  void Accept(HWND dialog) {
+    *caller_ = copy_;
+    Close(dialog, 1);
+  }
+  T copy_;
+
+ private:
+  T *caller_;
 };
-
-template <typename T>
-INT_PTR Run(HWND owner, int id, T *record, DLGPROC proc) {
-  if (!record) return 0;
-  Edit<T> edit;
-  edit.copy = *record;
-  edit.caller = record;
-  INT_PTR r = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(id), owner, proc, (LPARAM)&edit);
-  return r == 1 ? 1 : 0;
-}
-
-template <typename T>
-void Accept(HWND dialog) {
-  Edit<T> *e = Record<Edit<T>>(dialog);
-  *e->caller = e->copy;
-  EndDialog(dialog, 1);
-}
 
 // ---------------------------------------------------------------------
 
-INT_PTR CALLBACK SaveProjectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *e = Record<Edit<SaveProjectParam>>(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      e = Begin<Edit<SaveProjectParam>>(dialog, lParam);
-      SetDlgItemTextA(dialog, IDC_NEST_FOLDER, e->copy.folder);
-      SetDlgItemTextA(dialog, IDC_NEST_NAME, e->copy.name);
-      if (e->copy.mode == 1) {
-        SetDlgItemTextA(dialog, IDC_NEST_FOLDER_LABEL, "送信フォルダ：");
-        EnableWindow(GetDlgItem(dialog, IDC_NEST_FOLDER), FALSE);
-        EnableWindow(GetDlgItem(dialog, IDC_NEST_FOLDER_BROWSE), FALSE);
-      }
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: {
-          FieldRead(dialog, IDC_NEST_FOLDER, e->copy.folder);
-          FieldRead(dialog, IDC_NEST_NAME, e->copy.name);
-          if (!e->copy.folder[0]) {
-            ErrorBox(dialog, "保存フォルダパスが未入力です。");
-          } else if (!e->copy.name[0]) {
-            ErrorBox(dialog, "プロジェクト名が未入力です。");
-          } else if (!IsPlainFileName(e->copy.name)) {
-            // The name becomes a folder and a file name of its own.
-            ErrorBox(dialog, "プロジェクト名に使えない文字が含まれています。");
-          } else {
-            std::string both = std::string(e->copy.folder) + "\\" + e->copy.name;
-            if (e->copy.mode == 0 && IsFolder(both) &&
-                PlasketMessage(dialog, "プロジェクトと同じパスのフォルダが存在します。\n続行しますか？", "エラー",
-                               MB_YESNO | MB_ICONQUESTION) != IDYES)
-              return TRUE;
-            Accept<SaveProjectParam>(dialog);
-          }
-          return TRUE;
-        }
-        case IDC_NEST_FOLDER:
-          if (HIWORD(wParam) == EN_KILLFOCUS) FolderFieldLeft(dialog, IDC_NEST_FOLDER);
-          return TRUE;
-        case IDC_NEST_FOLDER_BROWSE:
-          FolderBrowse(dialog, IDC_NEST_FOLDER, "保存フォルダを選択して下さい。");
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
+class SaveProjectEdit : public EditDialog<SaveProjectParam> {
+ public:
+  using EditDialog::EditDialog;
 
-INT_PTR CALLBACK SetEnvProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *e = Record<Edit<NestEnv>>(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      e = Begin<Edit<NestEnv>>(dialog, lParam);
-      SetDlgItemTextA(dialog, IDC_NEST_INPUT, e->copy.inputFolder);
-      SetDlgItemTextA(dialog, IDC_NEST_OUTPUT, e->copy.outputFolder);
-      SetDlgItemTextA(dialog, IDC_NEST_SEND_FOLDER, e->copy.sendFolder);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          FieldRead(dialog, IDC_NEST_INPUT, e->copy.inputFolder);
-          FieldRead(dialog, IDC_NEST_OUTPUT, e->copy.outputFolder);
-          FieldRead(dialog, IDC_NEST_SEND_FOLDER, e->copy.sendFolder);
-          Accept<NestEnv>(dialog);
-          return TRUE;
-        case IDC_NEST_INPUT:
-        case IDC_NEST_OUTPUT:
-        case IDC_NEST_SEND_FOLDER:
-          if (HIWORD(wParam) == EN_KILLFOCUS) FolderFieldLeft(dialog, LOWORD(wParam));
-          return TRUE;
-        case IDC_NEST_INPUT_BROWSE:
-          FolderBrowse(dialog, IDC_NEST_INPUT, "入力フォルダを選択して下さい。");
-          return TRUE;
-        case IDC_NEST_OUTPUT_BROWSE:
-          FolderBrowse(dialog, IDC_NEST_OUTPUT, "出力フォルダを選択して下さい。");
-          return TRUE;
-        case IDC_NEST_SEND_BROWSE:
-          FolderBrowse(dialog, IDC_NEST_SEND_FOLDER, "送信するフォルダを選択して下さい。");
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
-
-INT_PTR CALLBACK CheckListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      NestWindowCenter(dialog);
-      HWND list = GetDlgItem(dialog, IDC_NEST_MISSING_LIST);
-      HDC dc = GetDC(dialog);
-      HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0));
-      int widest = 0;
-      for (const char *slot = (const char *)lParam; slot && strcmp(slot, kEndOfList); slot += MAX_PATH) {
-        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)slot);
-        SIZE size;
-        if (GetTextExtentPoint32A(dc, slot, (int)strlen(slot), &size) && size.cx > widest) widest = size.cx;
-      }
-      SelectObject(dc, old);
-      ReleaseDC(dialog, dc);
-      SendMessageA(list, LB_SETHORIZONTALEXTENT, (WPARAM)(widest + 4), 0);
-      return TRUE;
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldSetText(dialog, IDC_NEST_FOLDER, copy_.folder);
+    FieldSetText(dialog, IDC_NEST_NAME, copy_.name);
+    if (copy_.mode == 1) {
+      FieldSetText(dialog, IDC_NEST_FOLDER_LABEL, "送信フォルダ：");
+      EnableWindow(GetDlgItem(dialog, IDC_NEST_FOLDER), FALSE);
+      EnableWindow(GetDlgItem(dialog, IDC_NEST_FOLDER_BROWSE), FALSE);
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    PathRead(dialog, IDC_NEST_FOLDER, copy_.folder);
+    PathRead(dialog, IDC_NEST_NAME, copy_.name);
+    if (!copy_.folder[0]) {
+      ErrorBox(dialog, "保存フォルダパスが未入力です。");
+    } else if (!copy_.name[0]) {
+      ErrorBox(dialog, "プロジェクト名が未入力です。");
+    } else if (!IsPlainFileName(copy_.name)) {
+      // The name becomes a folder and a file name of its own.
+      ErrorBox(dialog, "プロジェクト名に使えない文字が含まれています。");
+    } else {
+      std::string both = std::string(copy_.folder) + "\\" + copy_.name;
+      if (copy_.mode == 0 && IsFolder(both) &&
+          PlasketMessage(dialog, "プロジェクトと同じパスのフォルダが存在します。\n続行しますか？", "エラー",
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+      Accept(dialog);
+    }
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    switch (id) {
+      case IDC_NEST_FOLDER:
+        if (code == EN_KILLFOCUS) FolderFieldLeft(dialog, IDC_NEST_FOLDER);
+        return true;
+      case IDC_NEST_FOLDER_BROWSE:
+        FolderBrowse(dialog, IDC_NEST_FOLDER, "保存フォルダを選択して下さい。");
+        return true;
+    }
+    return false;
+  }
+};
+
+class EnvEdit : public EditDialog<NestEnv> {
+ public:
+  using EditDialog::EditDialog;
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldSetText(dialog, IDC_NEST_INPUT, copy_.inputFolder);
+    FieldSetText(dialog, IDC_NEST_OUTPUT, copy_.outputFolder);
+    FieldSetText(dialog, IDC_NEST_SEND_FOLDER, copy_.sendFolder);
+    return TRUE;
+  }
+  void OnOk(HWND dialog) override {
+    PathRead(dialog, IDC_NEST_INPUT, copy_.inputFolder);
+    PathRead(dialog, IDC_NEST_OUTPUT, copy_.outputFolder);
+    PathRead(dialog, IDC_NEST_SEND_FOLDER, copy_.sendFolder);
+    Accept(dialog);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    switch (id) {
+      case IDC_NEST_INPUT:
+      case IDC_NEST_OUTPUT:
+      case IDC_NEST_SEND_FOLDER:
+        if (code == EN_KILLFOCUS) FolderFieldLeft(dialog, id);
+        return true;
+      case IDC_NEST_INPUT_BROWSE:
+        FolderBrowse(dialog, IDC_NEST_INPUT, "入力フォルダを選択して下さい。");
+        return true;
+      case IDC_NEST_OUTPUT_BROWSE:
+        FolderBrowse(dialog, IDC_NEST_OUTPUT, "出力フォルダを選択して下さい。");
+        return true;
+      case IDC_NEST_SEND_BROWSE:
+        FolderBrowse(dialog, IDC_NEST_SEND_FOLDER, "送信するフォルダを選択して下さい。");
+        return true;
+    }
+    return false;
+  }
+};
+
+// The missing files, one slot of MAX_PATH bytes each up to kEndOfList;
+// OK, Cancel and the close box end it with 0.
+class CheckList : public DialogBase {
+ public:
+  explicit CheckList(const char *slots) : DialogBase(nullptr, 0, kDialogCentreDesktop), slots_(slots) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    HWND list = GetDlgItem(dialog, IDC_NEST_MISSING_LIST);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0));
+    int widest = 0;
+    for (const char *slot = slots_; slot && strcmp(slot, kEndOfList); slot += MAX_PATH) {
+      SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)slot);
+      SIZE size;
+      if (GetTextExtentPoint32A(dc, slot, (int)strlen(slot), &size) && size.cx > widest) widest = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, (WPARAM)(widest + 4), 0);
+    return TRUE;
+  }
+  void OnOk(HWND dialog) override { Close(dialog, 0); }
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    if (id == IDOK || id == IDCANCEL) Close(dialog, 0);
+    return true;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message != WM_CLOSE) return false;
+    Close(dialog, 0);
+    return true;
+  }
+
+ private:
+  const char *slots_;
+};
 
 COLORREF gCustomColours[16];  // the colour chooser's custom colours, kept for the run (window thread)
 bool gCustomColoursSet = false;
-
-struct GuideEdit {
-  Edit<GuideParam> edit;
-  CHOOSECOLORA chooser;
-};
 
 void SwatchPaint(HWND dialog, COLORREF colour) {
   HWND swatch = GetDlgItem(dialog, IDC_NEST_GUIDE_SWATCH);
@@ -235,197 +230,187 @@ void SwatchPaint(HWND dialog, COLORREF colour) {
   ReleaseDC(swatch, dc);
 }
 
-INT_PTR CALLBACK GuideProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *g = Record<GuideEdit>(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      g = Begin<GuideEdit>(dialog, lParam);
-      CheckDlgButton(dialog, IDC_NEST_GUIDE_VIEW, g->edit.copy.view ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_NEST_GUIDE_SNAP, g->edit.copy.snap ? BST_CHECKED : BST_UNCHECKED);
-      if (!gCustomColoursSet) {
-        for (COLORREF &c : gCustomColours) c = 0xFFFFFF;
-        gCustomColoursSet = true;
-      }
-      memset(&g->chooser, 0, sizeof g->chooser);
-      g->chooser.lStructSize = sizeof g->chooser;
-      g->chooser.hwndOwner = dialog;
-      g->chooser.rgbResult = g->edit.copy.colour;
-      g->chooser.lpCustColors = gCustomColours;
-      g->chooser.Flags = CC_RGBINIT | CC_FULLOPEN;
-      PostMessageA(dialog, WM_COMMAND, IDC_NEST_SWATCH_PAINT, 0);
-      return TRUE;
-    case WM_PAINT:
-      PostMessageA(dialog, WM_COMMAND, IDC_NEST_SWATCH_PAINT, 0);
-      return FALSE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEST_SWATCH_PAINT:
-          SwatchPaint(dialog, g->chooser.rgbResult);
-          return TRUE;
-        case IDC_NEST_GUIDE_SWATCH:
-          if (ChooseColorA(&g->chooser)) SwatchPaint(dialog, g->chooser.rgbResult);
-          return TRUE;
-        case IDOK:
-          g->edit.copy.view = IsDlgButtonChecked(dialog, IDC_NEST_GUIDE_VIEW) == BST_CHECKED;
-          g->edit.copy.snap = IsDlgButtonChecked(dialog, IDC_NEST_GUIDE_SNAP) == BST_CHECKED;
-          g->edit.copy.colour = g->chooser.rgbResult;
-          Accept<GuideParam>(dialog);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
+class GuideEdit : public EditDialog<GuideParam> {
+ public:
+  using EditDialog::EditDialog;
 
-INT_PTR CALLBACK RegisterPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *e = Record<Edit<PaperPreset>>(dialog);
-  switch (message) {
-    case WM_INITDIALOG: {
-      e = Begin<Edit<PaperPreset>>(dialog, lParam);
-      SetDlgItemTextA(dialog, IDC_NEST_PAPER_NAME, e->copy.name[0] ? e->copy.name : "PAPER");
-      char text[64];
-      snprintf(text, sizeof text, "%.2f", e->copy.width);
-      SetDlgItemTextA(dialog, IDC_NEST_PAPER_WIDTH, text);
-      snprintf(text, sizeof text, "%.2f", e->copy.height);
-      SetDlgItemTextA(dialog, IDC_NEST_PAPER_HEIGHT, text);
-      return TRUE;
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    CheckSet(dialog, IDC_NEST_GUIDE_VIEW, copy_.view != 0);
+    CheckSet(dialog, IDC_NEST_GUIDE_SNAP, copy_.snap != 0);
+    if (!gCustomColoursSet) {
+      for (COLORREF &c : gCustomColours) c = 0xFFFFFF;
+      gCustomColoursSet = true;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEST_PAPER_WIDTH:
-        case IDC_NEST_PAPER_HEIGHT:
-          if (HIWORD(wParam) == EN_KILLFOCUS) {
-            // A size below 0.01 mm becomes 0.01 when the field is left.
-            char text[1024];
-            GetDlgItemTextA(dialog, LOWORD(wParam), text, sizeof text);
-            TextTrim(text);
-            FloatTextClamp(text, FLT_MAX, 0.01f);
-            SetDlgItemTextA(dialog, LOWORD(wParam), text);
-          }
-          return TRUE;
-        case IDOK:
-          FieldRead(dialog, IDC_NEST_PAPER_NAME, e->copy.name);
-          e->copy.width = (float)atof(FieldText(dialog, IDC_NEST_PAPER_WIDTH).c_str());
-          e->copy.height = (float)atof(FieldText(dialog, IDC_NEST_PAPER_HEIGHT).c_str());
-          if (!e->copy.name[0])
-            ErrorBox(dialog, "用紙登録名が未入力です。");
-          else if (e->copy.width > 0 && e->copy.height > 0)
-            Accept<PaperPreset>(dialog);
-          else
-            ErrorBox(dialog, "用紙サイズが正しくありません。");
-          return TRUE;
-      }
-      break;
+    memset(&chooser_, 0, sizeof chooser_);
+    chooser_.lStructSize = sizeof chooser_;
+    chooser_.hwndOwner = dialog;
+    chooser_.rgbResult = copy_.colour;
+    chooser_.lpCustColors = gCustomColours;
+    chooser_.Flags = CC_RGBINIT | CC_FULLOPEN;
+    PostMessageA(dialog, WM_COMMAND, IDC_NEST_SWATCH_PAINT, 0);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    copy_.view = CheckGet(dialog, IDC_NEST_GUIDE_VIEW);
+    copy_.snap = CheckGet(dialog, IDC_NEST_GUIDE_SNAP);
+    copy_.colour = chooser_.rgbResult;
+    Accept(dialog);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    switch (id) {
+      case IDC_NEST_SWATCH_PAINT:
+        SwatchPaint(dialog, chooser_.rgbResult);
+        return true;
+      case IDC_NEST_GUIDE_SWATCH:
+        if (ChooseColorA(&chooser_)) SwatchPaint(dialog, chooser_.rgbResult);
+        return true;
+    }
+    return false;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message == WM_PAINT) PostMessageA(dialog, WM_COMMAND, IDC_NEST_SWATCH_PAINT, 0);
+    return false;
+  }
 
-INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *e = Record<Edit<ReplaceParam>>(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      e = Begin<Edit<ReplaceParam>>(dialog, lParam);
-      SetDlgItemTextA(dialog, IDC_NEST_REPLACE_NAME, e->copy.name);
-      SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, e->copy.path);
-      CheckDlgButton(dialog, IDC_NEST_REPLACE_ALL, e->copy.replaceAll ? BST_CHECKED : BST_UNCHECKED);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEST_REPLACE_PATH:
-          if (HIWORD(wParam) == EN_KILLFOCUS) PathFieldLeft(dialog, IDC_NEST_REPLACE_PATH, IsFile, kNoSuchFile);
-          return TRUE;
-        case IDC_NEST_REPLACE_BROWSE: {
-          char path[MAX_PATH];
-          FieldRead(dialog, IDC_NEST_REPLACE_PATH, path);
-          if (!PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) return TRUE;
-          if (IsFile(path))
-            SetDlgItemTextA(dialog, IDC_NEST_REPLACE_PATH, path);
-          else
-            ErrorBox(dialog, kNoSuchFile);
-          return TRUE;
-        }
-        case IDOK:
-          FieldRead(dialog, IDC_NEST_REPLACE_PATH, e->copy.path);
-          e->copy.replaceAll = IsDlgButtonChecked(dialog, IDC_NEST_REPLACE_ALL) == BST_CHECKED;
-          if (!e->copy.path[0])
-            ErrorBox(dialog, "置換ファイルパスが未入力です。");
-          else if (IsFile(e->copy.path))
-            Accept<ReplaceParam>(dialog);
-          else
-            ErrorBox(dialog, kNoSuchFile);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
+ private:
+  CHOOSECOLORA chooser_;
+};
 
-INT_PTR CALLBACK CopyCountProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Cancelled(dialog, message, wParam)) return TRUE;
-  auto *e = Record<Edit<int>>(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      e = Begin<Edit<int>>(dialog, lParam);
-      SendDlgItemMessageA(dialog, IDC_NEST_COPY_SPIN, UDM_SETRANGE32, 1, 10);
-      SetDlgItemInt(dialog, IDC_NEST_COPY_COUNT, (UINT)(e->copy < 1 ? 1 : e->copy), FALSE);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEST_COPY_COUNT:
-          if (HIWORD(wParam) == EN_KILLFOCUS) {
-            char text[1024];
-            GetDlgItemTextA(dialog, IDC_NEST_COPY_COUNT, text, sizeof text);
-            TextTrim(text);
-            IntTextClamp(text, 10, 1);
-            SetDlgItemTextA(dialog, IDC_NEST_COPY_COUNT, text);
-          }
-          return TRUE;
-        case IDOK: {
-          char text[1024];
-          GetDlgItemTextA(dialog, IDC_NEST_COPY_COUNT, text, sizeof text);
-          TextTrim(text);
-          e->copy = IntTextClamp(text, 10, 1);
-          Accept<int>(dialog);
-          return TRUE;
-        }
-      }
-      break;
+class PaperEdit : public EditDialog<PaperPreset> {
+ public:
+  using EditDialog::EditDialog;
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldSetText(dialog, IDC_NEST_PAPER_NAME, copy_.name[0] ? copy_.name : "PAPER");
+    FieldSetReal(dialog, IDC_NEST_PAPER_WIDTH, copy_.width, "%.2f");
+    FieldSetReal(dialog, IDC_NEST_PAPER_HEIGHT, copy_.height, "%.2f");
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    PathRead(dialog, IDC_NEST_PAPER_NAME, copy_.name);
+    copy_.width = (float)FieldReadReal(dialog, IDC_NEST_PAPER_WIDTH);
+    copy_.height = (float)FieldReadReal(dialog, IDC_NEST_PAPER_HEIGHT);
+    if (!copy_.name[0])
+      ErrorBox(dialog, "用紙登録名が未入力です。");
+    else if (copy_.width > 0 && copy_.height > 0)
+      Accept(dialog);
+    else
+      ErrorBox(dialog, "用紙サイズが正しくありません。");
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (id != IDC_NEST_PAPER_WIDTH && id != IDC_NEST_PAPER_HEIGHT) return false;
+    if (code == EN_KILLFOCUS) {
+      // A size below 0.01 mm becomes 0.01 when the field is left.
+      char text[1024];
+      FieldText(dialog, id, text, sizeof text);
+      TextTrim(text);
+      FloatTextClamp(text, FLT_MAX, 0.01f);
+      FieldSetText(dialog, id, text);
+    }
+    return true;
+  }
+};
+
+class ReplaceEdit : public EditDialog<ReplaceParam> {
+ public:
+  using EditDialog::EditDialog;
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldSetText(dialog, IDC_NEST_REPLACE_NAME, copy_.name);
+    FieldSetText(dialog, IDC_NEST_REPLACE_PATH, copy_.path);
+    CheckSet(dialog, IDC_NEST_REPLACE_ALL, copy_.replaceAll != 0);
+    return TRUE;
+  }
+  void OnOk(HWND dialog) override {
+    PathRead(dialog, IDC_NEST_REPLACE_PATH, copy_.path);
+    copy_.replaceAll = CheckGet(dialog, IDC_NEST_REPLACE_ALL);
+    if (!copy_.path[0])
+      ErrorBox(dialog, "置換ファイルパスが未入力です。");
+    else if (IsFile(copy_.path))
+      Accept(dialog);
+    else
+      ErrorBox(dialog, kNoSuchFile);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    switch (id) {
+      case IDC_NEST_REPLACE_PATH:
+        if (code == EN_KILLFOCUS) PathFieldLeft(dialog, IDC_NEST_REPLACE_PATH, IsFile, kNoSuchFile);
+        return true;
+      case IDC_NEST_REPLACE_BROWSE: {
+        char path[MAX_PATH];
+        PathRead(dialog, IDC_NEST_REPLACE_PATH, path);
+        if (!PlasketChooseFile(dialog, path, "All file(*.*)|*.*|")) return true;
+        if (IsFile(path))
+          FieldSetText(dialog, IDC_NEST_REPLACE_PATH, path);
+        else
+          ErrorBox(dialog, kNoSuchFile);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+class CopyCountEdit : public EditDialog<int> {
+ public:
+  using EditDialog::EditDialog;
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    SendDlgItemMessageA(dialog, IDC_NEST_COPY_SPIN, UDM_SETRANGE32, 1, 10);
+    FieldSetInt(dialog, IDC_NEST_COPY_COUNT, copy_ < 1 ? 1 : copy_);
+    return TRUE;
+  }
+  void OnOk(HWND dialog) override {
+    char text[1024];
+    FieldText(dialog, IDC_NEST_COPY_COUNT, text, sizeof text);
+    TextTrim(text);
+    copy_ = IntTextClamp(text, 10, 1);
+    Accept(dialog);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (id != IDC_NEST_COPY_COUNT) return false;
+    if (code == EN_KILLFOCUS) {
+      char text[1024];
+      FieldText(dialog, IDC_NEST_COPY_COUNT, text, sizeof text);
+      TextTrim(text);
+      IntTextClamp(text, 10, 1);
+      FieldSetText(dialog, IDC_NEST_COPY_COUNT, text);
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
 extern "C" int SaveProjectDialog(HWND owner, SaveProjectParam *param) {
-  return (int)Run(owner, IDD_SAVEPRJ, param, SaveProjectProc);
+  return param ? SaveProjectEdit(param).Run(owner, IDD_SAVEPRJ) : 0;
 }
 
-extern "C" int SetEnvDialog(HWND owner, NestEnv *env) { return (int)Run(owner, IDD_SETENV, env, SetEnvProc); }
+extern "C" int SetEnvDialog(HWND owner, NestEnv *env) { return env ? EnvEdit(env).Run(owner, IDD_SETENV) : 0; }
 
 extern "C" int CheckListDialog(HWND owner, char *slots) {
   if (!slots) return 0;
-  DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_CHECKLIST), owner, CheckListProc, (LPARAM)slots);
+  CheckList(slots).RunModal(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_CHECKLIST), owner);
   return 0;
 }
 
 extern "C" int GuideDialog(HWND owner, GuideParam *param) {
-  if (!param) return 0;
-  GuideEdit g;
-  g.edit.copy = *param;
-  g.edit.caller = param;
-  return DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETGUIDE), owner, GuideProc, (LPARAM)&g) == 1;
+  return param ? GuideEdit(param).Run(owner, IDD_SETGUIDE) : 0;
 }
 
 extern "C" int RegisterPaperDialog(HWND owner, PaperPreset *preset) {
-  return (int)Run(owner, IDD_REGISTPAPER, preset, RegisterPaperProc);
+  return preset ? PaperEdit(preset).Run(owner, IDD_REGISTPAPER) : 0;
 }
 
-extern "C" int ReplaceDialog(HWND owner, ReplaceParam *param) { return (int)Run(owner, IDD_CHANGELINK, param, ReplaceProc); }
+extern "C" int ReplaceDialog(HWND owner, ReplaceParam *param) {
+  return param ? ReplaceEdit(param).Run(owner, IDD_CHANGELINK) : 0;
+}
 
-extern "C" int CopyCountDialog(HWND owner, int *count) { return (int)Run(owner, IDD_COPYNUM, count, CopyCountProc); }
+extern "C" int CopyCountDialog(HWND owner, int *count) { return count ? CopyCountEdit(count).Run(owner, IDD_COPYNUM) : 0; }
 
 // The panel's replace dialog works on its state's three replace fields.
 int PanelReplaceDialog(HWND owner, ParamPanelState *state) {

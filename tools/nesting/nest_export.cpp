@@ -73,41 +73,41 @@ bool RegisterSend(const std::string &layoutPath, const std::string &layoutFolder
   char work[MAX_PATH];
   NestWorkFolder(work, sizeof work);
   if (!EnsureFolder(work) || !EnsureFolder(area)) return false;
-  StoreHolder store((std::string(area) + "\\SendApp.rgs").c_str());
-  if (!store.handle) return false;
+  ScopedStore store(jRegsOpen((std::string(area) + "\\SendApp.rgs").c_str()));
+  if (!store) return false;
   int entry = -1, entries = 0;
-  if (jRegsOpenDirectory(store.handle, "\\SendApp") != 1) return false;
+  if (jRegsOpenDirectory(store.get(), "\\SendApp") != 1) return false;
   for (;; ++entries) {
     char name[REGS_VALUE_BUFFER] = "";
-    if (jRegsGetDirectoryNameByIndex(store.handle, name, entries) != 1 || !name[0]) break;
+    if (jRegsGetDirectoryNameByIndex(store.get(), name, entries) != 1 || !name[0]) break;
     char value[REGS_VALUE_BUFFER] = "";
     std::string dir = std::string("\\SendApp\\") + name;
-    if (entry < 0 && jRegsOpenDirectory(store.handle, dir.c_str()) == 1 &&
-        jRegsGetKey(store.handle, "APP_PATH", value) == 1 && !_stricmp(value, layoutFolder.c_str())) {
+    if (entry < 0 && jRegsOpenDirectory(store.get(), dir.c_str()) == 1 &&
+        jRegsGetKey(store.get(), "APP_PATH", value) == 1 && !_stricmp(value, layoutFolder.c_str())) {
       int number = -1;
       if (sscanf(name, "APP_%d", &number) == 1 && number >= 0) entry = number;
     }
-    jRegsOpenDirectory(store.handle, "\\SendApp");
+    jRegsOpenDirectory(store.get(), "\\SendApp");
   }
   bool fresh = entry < 0;
   if (fresh) entry = entries;
   char entryDir[64];
   snprintf(entryDir, sizeof entryDir, "\\SendApp\\APP_%03d", entry);
-  if (jRegsOpenDirectory(store.handle, entryDir) != 1) return false;
+  if (jRegsOpenDirectory(store.get(), entryDir) != 1) return false;
   int sub = 0;
   if (fresh) {
-    if (jRegsSetKey(store.handle, "APP_PATH", layoutFolder.c_str()) != 1) return false;
+    if (jRegsSetKey(store.get(), "APP_PATH", layoutFolder.c_str()) != 1) return false;
   } else {
     char name[REGS_VALUE_BUFFER];
-    while (jRegsGetDirectoryNameByIndex(store.handle, name, sub) == 1 && name[0]) ++sub;
+    while (jRegsGetDirectoryNameByIndex(store.get(), name, sub) == 1 && name[0]) ++sub;
   }
   char mafDir[96];
   snprintf(mafDir, sizeof mafDir, "%s\\MAF_%03d", entryDir, sub);
-  if (jRegsOpenDirectory(store.handle, mafDir) != 1 || jRegsSetKey(store.handle, "SEND_MAF", layoutPath.c_str()) != 1 ||
-      jRegsSetKey(store.handle, "MAF_DIR", project.c_str()) != 1)
+  if (jRegsOpenDirectory(store.get(), mafDir) != 1 || jRegsSetKey(store.get(), "SEND_MAF", layoutPath.c_str()) != 1 ||
+      jRegsSetKey(store.get(), "MAF_DIR", project.c_str()) != 1)
     return false;
-  jRegsOpenDirectory(store.handle, "\\");
-  if (jRegsFlush(store.handle) != 1) return false;
+  jRegsOpenDirectory(store.get(), "\\");
+  if (jRegsFlush(store.get()) != 1) return false;
   char appFolder[MAX_PATH + 16];
   snprintf(appFolder, sizeof appFolder, "%s\\APP_%03d", area, entry);
   if (!EnsureFolder(appFolder)) return false;
@@ -256,60 +256,59 @@ extern "C" void SendAppRegistryPrune(void) {
     NestSendAreaFolder(area, sizeof area);
     std::string registry = std::string(area) + "\\SendApp.rgs", temp = std::string(area) + "\\temp.rgs";
     if (GetFileAttributesA(registry.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    StoreHolder old(registry.c_str());
+    ScopedStore old(jRegsOpen(registry.c_str()));
     DeleteFileA(temp.c_str());
-    StoreHolder kept(temp.c_str());
-    if (!old.handle || !kept.handle) return;
+    ScopedStore kept(jRegsOpen(temp.c_str()));
+    if (!old || !kept) return;
     std::vector<std::string> entries;
-    if (jRegsOpenDirectory(old.handle, "\\SendApp") == 1)
+    if (jRegsOpenDirectory(old.get(), "\\SendApp") == 1)
       for (int i = 0;; ++i) {
         char name[REGS_VALUE_BUFFER] = "";
-        if (jRegsGetDirectoryNameByIndex(old.handle, name, i) != 1 || !name[0]) break;
+        if (jRegsGetDirectoryNameByIndex(old.get(), name, i) != 1 || !name[0]) break;
         entries.push_back(name);
       }
     for (const std::string &entry : entries) {
       // Names from the file become folder names: plain ones only.
       if (!IsPlainFileName(entry.c_str()) || entry.find("..") != std::string::npos) continue;
       std::string dir = "\\SendApp\\" + entry;
-      if (jRegsOpenDirectory(old.handle, dir.c_str()) != 1) continue;
+      if (jRegsOpenDirectory(old.get(), dir.c_str()) != 1) continue;
       char appPath[REGS_VALUE_BUFFER] = "";
-      bool hasPath = jRegsGetKey(old.handle, "APP_PATH", appPath) == 1;
+      bool hasPath = jRegsGetKey(old.get(), "APP_PATH", appPath) == 1;
       std::vector<std::string> subs;
       for (int i = 0;; ++i) {
         char name[REGS_VALUE_BUFFER] = "";
-        if (jRegsGetDirectoryNameByIndex(old.handle, name, i) != 1 || !name[0]) break;
+        if (jRegsGetDirectoryNameByIndex(old.get(), name, i) != 1 || !name[0]) break;
         subs.push_back(name);
       }
-      jRegsOpenDirectory(kept.handle, dir.c_str());
-      if (hasPath) jRegsSetKey(kept.handle, "APP_PATH", appPath);
+      jRegsOpenDirectory(kept.get(), dir.c_str());
+      if (hasPath) jRegsSetKey(kept.get(), "APP_PATH", appPath);
       int keptCount = 0;
       for (const std::string &sub : subs) {
         std::string subDir = dir + "\\" + sub;
         char maf[REGS_VALUE_BUFFER] = "", mafDir[REGS_VALUE_BUFFER] = "";
-        if (jRegsOpenDirectory(old.handle, subDir.c_str()) != 1 || jRegsGetKey(old.handle, "SEND_MAF", maf) != 1 ||
-            jRegsGetKey(old.handle, "MAF_DIR", mafDir) != 1)
+        if (jRegsOpenDirectory(old.get(), subDir.c_str()) != 1 || jRegsGetKey(old.get(), "SEND_MAF", maf) != 1 ||
+            jRegsGetKey(old.get(), "MAF_DIR", mafDir) != 1)
           continue;
         if (!IsPlainFileName(mafDir) || strstr(mafDir, "..")) continue;  // never a folder elsewhere
         if (GetFileAttributesA(maf) != INVALID_FILE_ATTRIBUTES) {
           char keptDir[REGS_VALUE_BUFFER + 16];
           snprintf(keptDir, sizeof keptDir, "%s\\MAF_%03d", dir.c_str(), keptCount++);
-          jRegsOpenDirectory(kept.handle, keptDir);
-          jRegsSetKey(kept.handle, "SEND_MAF", maf);
-          jRegsSetKey(kept.handle, "MAF_DIR", mafDir);
+          jRegsOpenDirectory(kept.get(), keptDir);
+          jRegsSetKey(kept.get(), "SEND_MAF", maf);
+          jRegsSetKey(kept.get(), "MAF_DIR", mafDir);
         } else {
           FolderDeleteTree((std::string(area) + "\\" + entry + "\\" + mafDir).c_str(), 1);
         }
       }
     }
-    jRegsClear(old.handle);
-    if (jRegsOpenDirectory(kept.handle, "\\SendApp") == 1) {
-      jRegsOpenDirectory(old.handle, "\\SendApp");
-      jRegsCopyRegs(old.handle, kept.handle);
+    jRegsClear(old.get());
+    if (jRegsOpenDirectory(kept.get(), "\\SendApp") == 1) {
+      jRegsOpenDirectory(old.get(), "\\SendApp");
+      jRegsCopyRegs(old.get(), kept.get());
     }
-    jRegsOpenDirectory(old.handle, "\\");
-    jRegsFlush(old.handle);
-    jRegsClose(kept.handle);
-    kept.handle = NULL;
+    jRegsOpenDirectory(old.get(), "\\");
+    jRegsFlush(old.get());
+    kept.reset();
     DeleteFileA(temp.c_str());
   });
 }

@@ -1,5 +1,5 @@
-// What the editor's file and window sources share: a settings store held
-// for one call, and the parts of a path.
+// What the editor's file and window sources share: the settings store's
+// scoped owner and the parts of a path.
 #ifndef NEST_FILES_INTERNAL_H
 #define NEST_FILES_INTERNAL_H
 
@@ -8,17 +8,7 @@
 #include <string>
 
 #include "base.h"
-
-// A store opened for the holder's life.
-struct StoreHolder {
-  HREGS handle = NULL;
-  explicit StoreHolder(const char *path) : handle(jRegsOpen(path)) {}
-  ~StoreHolder() {
-    if (handle) jRegsClose(handle);
-  }
-  StoreHolder(const StoreHolder &) = delete;
-  StoreHolder &operator=(const StoreHolder &) = delete;
-};
+#include "settings_store.h"
 
 // The file name of a path (after its last "\", "/" or ":").
 inline const char *FileNameOf(const char *path) {

@@ -363,9 +363,9 @@ bool EntryKey(HREGS store, const std::string &entry, const char *key, char *valu
 extern "C" int ImageListImport(NestJobList *list, const char *listPath, HWND owner) {
   if (!listPath) return 0;
   return NoThrow(0, [&] {
-    StoreHolder store(listPath);
-    if (!store.handle) return 0;
-    std::vector<std::string> entries = ImageListEntries(store.handle);
+    ScopedStore store(jRegsOpen(listPath));
+    if (!store) return 0;
+    std::vector<std::string> entries = ImageListEntries(store.get());
     int n = (int)entries.size();
     if (n > NEST_JOB_CAPACITY) n = NEST_JOB_CAPACITY;
     if (!list) return n;
@@ -378,21 +378,21 @@ extern "C" int ImageListImport(NestJobList *list, const char *listPath, HWND own
       NestJobReset(i, list->items, i + 1);
       job->imagePath[0] = 0;
       char value[REGS_VALUE_BUFFER];
-      if (EntryKey(store.handle, entries[(size_t)i], "FILE", value)) {
+      if (EntryKey(store.get(), entries[(size_t)i], "FILE", value)) {
         CopyTextField(job->sourcePath, MAX_PATH, value);
         char ready[REGS_VALUE_BUFFER];
-        EntryKey(store.handle, entries[(size_t)i], "THUMBNAIL", ready);
+        EntryKey(store.get(), entries[(size_t)i], "THUMBNAIL", ready);
         if (FileExists(job->sourcePath))
           TakeSource(list->items, i, folder.c_str(), i, FileExists(ready) ? ready : NULL);
         else
           TakeDummy(list->items, i);
         char rx[REGS_VALUE_BUFFER], ry[REGS_VALUE_BUFFER];
-        if (EntryKey(store.handle, entries[(size_t)i], "REALX", rx) &&
-            EntryKey(store.handle, entries[(size_t)i], "REALY", ry)) {
+        if (EntryKey(store.get(), entries[(size_t)i], "REALX", rx) &&
+            EntryKey(store.get(), entries[(size_t)i], "REALY", ry)) {
           job->naturalWidth = (float)atof(rx);
           job->naturalHeight = (float)atof(ry);
         }
-        if (EntryKey(store.handle, entries[(size_t)i], "CS", value)) job->colourMode = atoi(value);
+        if (EntryKey(store.get(), entries[(size_t)i], "CS", value)) job->colourMode = atoi(value);
       } else {
         // An entry without a file still holds its place: on the dummy.
         TakeDummy(list->items, i);
@@ -410,14 +410,14 @@ extern "C" int ImageListImport(NestJobList *list, const char *listPath, HWND own
 extern "C" int MissingImageList(char *slots, int capacity, const char *listPath) {
   if (!slots || !listPath || capacity < 1) return -1;
   return NoThrow(-1, [&] {
-    StoreHolder store(listPath);
+    ScopedStore store(jRegsOpen(listPath));
     int n = 0;
-    if (store.handle) {
-      std::vector<std::string> entries = ImageListEntries(store.handle);
+    if (store) {
+      std::vector<std::string> entries = ImageListEntries(store.get());
       for (const std::string &entry : entries) {
         char value[REGS_VALUE_BUFFER];
         if (n + 1 >= capacity) break;
-        if (EntryKey(store.handle, entry, "FILE", value) && !FileExists(value))
+        if (EntryKey(store.get(), entry, "FILE", value) && !FileExists(value))
           CopyTextField(slots + (size_t)n++ * MAX_PATH, MAX_PATH, value);
       }
     }
@@ -441,8 +441,8 @@ extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND ca
   return NoThrow(0, [&] {
     ProgressHolder progress(owner);
     progress.Set(0, "取込開始...");
-    StoreHolder store(layoutPath);
-    if (!store.handle) return 0;
+    ScopedStore store(jRegsOpen(layoutPath));
+    if (!store) return 0;
     std::string layoutFolder = FolderOf(layoutPath);
     char work[MAX_PATH];
     NestWorkFolder(work, sizeof work);
@@ -450,15 +450,15 @@ extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND ca
     int running = 1;
     std::vector<std::string> missing;
     int32_t total = 0;
-    if (MafReadPaper(store.handle, sheet) == LAYOUT_OK &&
-        LayoutListElements(store.handle, MAF_DIRECTORY, NULL, 0, &total) == LAYOUT_OK) {
+    if (MafReadPaper(store.get(), sheet) == LAYOUT_OK &&
+        LayoutListElements(store.get(), MAF_DIRECTORY, NULL, 0, &total) == LAYOUT_OK) {
       paper[0] = (float)sheet[0];
       paper[1] = (float)-sheet[3];
       paper[2] = (float)sheet[2];
       paper[3] = (float)-sheet[1];
       int n = total < NEST_JOB_CAPACITY ? (int)total : NEST_JOB_CAPACITY;
       std::vector<char> names((size_t)(total > 0 ? total : 1) * REGS_NAME_SLOT);
-      LayoutListElements(store.handle, MAF_DIRECTORY, names.data(), total, &total);
+      LayoutListElements(store.get(), MAF_DIRECTORY, names.data(), total, &total);
       NestJobReset(0, list->items, NEST_JOB_CAPACITY);
       int distinct = 0;
       float corners[6] = {0, 0, 0, 0, 0, 0};
@@ -476,7 +476,7 @@ extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND ca
         job->imagePath[0] = 0;
         MafPlacement p;
         memset(&p, 0, sizeof p);
-        int read = MafReadPlacement(store.handle, &names[(size_t)i * REGS_NAME_SLOT], &p);
+        int read = MafReadPlacement(store.get(), &names[(size_t)i * REGS_NAME_SLOT], &p);
         char path[MAX_PATH] = "";
         if ((read == LAYOUT_OK || read == LAYOUT_UNSAFE_NAME) && (p.keys & MAF_KEY_FILE)) {
           if (LayoutImagePath(p.file, layoutFolder.c_str(), path) != LAYOUT_OK) CopyTextField(path, MAX_PATH, p.file);

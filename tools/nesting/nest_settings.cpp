@@ -55,31 +55,31 @@ bool SetInt(HREGS store, const char *name, int v) {
 extern "C" int NestEnvLoad(NestEnv *env, const char *path) {
   if (!env || !path) return 0;
   return NoThrow(1, [&] {
-    StoreHolder store(path);
-    if (!store.handle) return 1;
-    if (jRegsOpenDirectory(store.handle, "\\ENV") == 1) {
-      ReadText(store.handle, "INPUTDIR", env->inputFolder);
-      ReadText(store.handle, "OUTPUTDIR", env->outputFolder);
-      ReadText(store.handle, "SENDAPPDIR", env->sendFolder);
-      ReadInt(store.handle, "OVERPAPER", &env->overPaper);
-      ReadInt(store.handle, "GUIDEVIEW", &env->guideView);
-      ReadInt(store.handle, "GUIDESNAP", &env->guideSnap);
+    ScopedStore store(jRegsOpen(path));
+    if (!store) return 1;
+    if (jRegsOpenDirectory(store.get(), "\\ENV") == 1) {
+      ReadText(store.get(), "INPUTDIR", env->inputFolder);
+      ReadText(store.get(), "OUTPUTDIR", env->outputFolder);
+      ReadText(store.get(), "SENDAPPDIR", env->sendFolder);
+      ReadInt(store.get(), "OVERPAPER", &env->overPaper);
+      ReadInt(store.get(), "GUIDEVIEW", &env->guideView);
+      ReadInt(store.get(), "GUIDESNAP", &env->guideSnap);
       char value[REGS_VALUE_BUFFER];
       int rgb[3];
-      if (GetKey(store.handle, "GUIDECOL", value) && IntTripleParse(value, ",", rgb))
+      if (GetKey(store.get(), "GUIDECOL", value) && IntTripleParse(value, ",", rgb))
         env->guideColour = (int32_t)RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
     }
-    if (jRegsOpenDirectory(store.handle, "\\ENV\\PAPER") == 1) {
-      ReadFloat(store.handle, "WIDTH", &env->paperX1);
-      ReadFloat(store.handle, "HEIGHT", &env->paperY1);
+    if (jRegsOpenDirectory(store.get(), "\\ENV\\PAPER") == 1) {
+      ReadFloat(store.get(), "WIDTH", &env->paperX1);
+      ReadFloat(store.get(), "HEIGHT", &env->paperY1);
     }
-    if (jRegsOpenDirectory(store.handle, "\\ENV\\MARGIN") == 1) {
-      ReadFloat(store.handle, "TOP", &env->marginTop);
-      ReadFloat(store.handle, "BOTTOM", &env->marginBottom);
-      ReadFloat(store.handle, "LEFT", &env->marginLeft);
-      ReadFloat(store.handle, "RIGHT", &env->marginRight);
-      ReadFloat(store.handle, "VINTERVAL", &env->intervalVertical);
-      ReadFloat(store.handle, "HINTERVAL", &env->intervalHorizontal);
+    if (jRegsOpenDirectory(store.get(), "\\ENV\\MARGIN") == 1) {
+      ReadFloat(store.get(), "TOP", &env->marginTop);
+      ReadFloat(store.get(), "BOTTOM", &env->marginBottom);
+      ReadFloat(store.get(), "LEFT", &env->marginLeft);
+      ReadFloat(store.get(), "RIGHT", &env->marginRight);
+      ReadFloat(store.get(), "VINTERVAL", &env->intervalVertical);
+      ReadFloat(store.get(), "HINTERVAL", &env->intervalHorizontal);
     }
     return 1;
   });
@@ -88,8 +88,8 @@ extern "C" int NestEnvLoad(NestEnv *env, const char *path) {
 extern "C" int NestEnvSave(const NestEnv *env, const char *path) {
   if (!env || !path) return 0;
   return NoThrow(0, [&] {
-    StoreHolder store(path);
-    HREGS s = store.handle;
+    ScopedStore store(jRegsOpen(path));
+    HREGS s = store.get();
     if (!s) return 0;
     jRegsDeleteDirectory(s, "\\ENV");
     bool ok = jRegsOpenDirectory(s, "\\ENV") == 1 && jRegsSetKey(s, "INPUTDIR", env->inputFolder) == 1 &&
@@ -139,15 +139,15 @@ extern "C" int MafMenuApply(HMENU menu, HWND window, int startedWithArgument) {
     NestProgramFolder(folder, sizeof folder);
     snprintf(path, sizeof path, "%s\\ini\\%s", folder, "MafMenu.ini");
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
-    StoreHolder store(path);
-    if (!store.handle) return;
+    ScopedStore store(jRegsOpen(path));
+    if (!store) return;
     const char *sections[2] = {"\\MENU_EDIT\\DELETE", "\\MENU_EDIT\\DELETE_APP"};
     for (int s = 0; s < (startedWithArgument ? 2 : 1); ++s) {
-      if (jRegsOpenDirectory(store.handle, sections[s]) != 1) continue;
+      if (jRegsOpenDirectory(store.get(), sections[s]) != 1) continue;
       for (int n = 0;; ++n) {
         char key[32], value[REGS_VALUE_BUFFER];
         snprintf(key, sizeof key, "MENU_%03d", n);
-        if (!GetKey(store.handle, key, value) || !value[0]) break;
+        if (!GetKey(store.get(), key, value) || !value[0]) break;
         MenuRemoveItemsByText(menu, value);
       }
     }

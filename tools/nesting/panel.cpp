@@ -11,7 +11,10 @@
 #include <string.h>
 
 #include "dialog_template.h"
-#include "no_throw.h"
+#include "dialog_base.h"
+#include "window_layer.h"
+
+#include <new>
 #include "text_field.h"
 
 namespace {
@@ -29,7 +32,7 @@ const UINT kSelectionUpdate = WM_APP + 61;  // after the list has taken a key
 const char kUserSize[] = "ユーザー定義サイズ";
 const int kHiddenMarginButton = 1038, kHiddenExportButton = 1039;
 
-ParamPanelState *StateOf(HWND panel) { return panel ? (ParamPanelState *)GetPropA(panel, PARAM_PROP) : NULL; }
+ParamPanelState *StateOf(HWND panel) { return WindowState<ParamPanelState>(panel, PARAM_PROP); }
 
 void Report(HWND panel, LPARAM row, int record) {
   PanelUndoFlagSet(record);
@@ -149,7 +152,7 @@ void InitDialog(HWND panel) {
   NestSettingsPath(path, sizeof path);
   PaperPresetLoad(s->presets, &s->selectedPreset, path);
   if (s->selectedPreset < -1 || s->selectedPreset >= s->presets->count) s->selectedPreset = -1;
-  if (!SetPropA(panel, PARAM_PROP, (HANDLE)s)) {
+  if (!WindowStateSet(panel, WindowSlot::Property(PARAM_PROP), s)) {
     PanelStateFree(s);
     return;
   }
@@ -481,41 +484,51 @@ void Command(HWND panel, ParamPanelState *s, int id, int code) {
   }
 }
 
-INT_PTR Handle(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
+// The panel: a modeless child dialog, its object freed with the window.
+// OK and Cancel (Enter and Esc) are commands like the others.
+class PanelDialog : public DialogBase {
+ public:
+  PanelDialog() : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate) {}
+
+ protected:
+  BOOL OnInit(HWND panel) override {
     InitDialog(panel);
     return TRUE;
   }
-  ParamPanelState *s = StateOf(panel);
-  switch (message) {
-    case WM_COMMAND:
-      if (s) Command(panel, s, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_NOTIFY:
-      if (s) SetWindowLongPtrA(panel, DWLP_MSGRESULT, Notify(panel, s, (NMHDR *)lParam));
-      return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(panel);
-      return TRUE;
-    case WM_DESTROY:
-      if (s) {
-        for (PanelButtonRecord &b : s->buttons)
-          if (b.window && IsWindow(b.window)) DestroyWindow(b.window);
-        RemovePropA(panel, PARAM_PROP);
-        PanelStateFree(s);
-      }
-      return TRUE;
-    case NWM_SYNC_PANEL:
-      JobRowListFill(panel);
-      return TRUE;
-    default:
-      if (message == kSelectionUpdate && s) SelectionFromList(panel, s);
-      return FALSE;
+  void OnOk(HWND panel) override { OnCommand(panel, IDOK, BN_CLICKED); }
+  void OnCancel(HWND panel) override { OnCommand(panel, IDCANCEL, BN_CLICKED); }
+  bool OnCommand(HWND panel, WORD id, WORD code) override {
+    ParamPanelState *s = StateOf(panel);
+    if (s) Command(panel, s, id, code);
+    return true;
   }
+  bool OnNotify(HWND panel, const NMHDR *head) override {
+    ParamPanelState *s = StateOf(panel);
+    if (s) SetDialogResult(panel, Notify(panel, s, (NMHDR *)head));
+    return true;
+  }
+  bool OnMessage(HWND panel, UINT message, WPARAM, LPARAM, INT_PTR *) override;
+  void OnFinal() override { delete this; }
+};
+
+void ReleaseState(HWND panel) {
+  ParamPanelState *s = (ParamPanelState *)WindowStateGet(panel, WindowSlot::Property(PARAM_PROP));
+  if (!s) return;
+  for (PanelButtonRecord &b : s->buttons)
+    if (b.window && IsWindow(b.window)) DestroyWindow(b.window);
+  WindowStateTake(panel, WindowSlot::Property(PARAM_PROP));
+  PanelStateFree(s);
 }
 
-INT_PTR CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow((INT_PTR)FALSE, [&] { return Handle(panel, message, wParam, lParam); });
+bool PanelDialog::OnMessage(HWND panel, UINT message, WPARAM, LPARAM, INT_PTR *) {
+  switch (message) {
+    case WM_CLOSE: DestroyWindow(panel); return true;
+    case WM_DESTROY: ReleaseState(panel); return true;
+    case NWM_SYNC_PANEL: JobRowListFill(panel); return true;
+  }
+  ParamPanelState *s = StateOf(panel);
+  if (message == kSelectionUpdate && s) SelectionFromList(panel, s);
+  return false;
 }
 
 }  // namespace
@@ -534,7 +547,11 @@ HWND PanelCreate(HINSTANCE instance, HWND parent, DesignStore design) {
   InitCommonControlsEx(&icc);
   if (design) gPanel.design = design;
   DialogTemplate t = BuildTemplate();
-  return CreateDialogIndirectParamA(instance, t.Get(), parent, PanelProc, 0);
+  PanelDialog *panel = new (std::nothrow) PanelDialog;
+  if (!panel) return NULL;
+  HWND window = panel->CreateModeless(instance, parent, t);
+  if (!window) delete panel;
+  return window;
 }
 
 ParamPanelState *PanelStateCreate(void) {

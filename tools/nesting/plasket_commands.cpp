@@ -4,6 +4,7 @@
 // keeps job i, panel row i and canvas bitmap i together and pushes one
 // undo snapshot.
 #include "plasket_internal.h"
+#include "window_layer.h"
 
 #include <shellapi.h>
 #include <stdio.h>
@@ -14,8 +15,8 @@
 
 namespace {
 
-NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
-NestUndoRing *Ring(HWND window) { return (NestUndoRing *)GetPropA(window, BACKUP_PROP); }
+NestDocument *Doc(HWND window) { return WindowState<NestDocument>(window, APP_PROP); }
+NestUndoRing *Ring(HWND window) { return WindowState<NestUndoRing>(window, BACKUP_PROP); }
 
 void ParamOf(const NestJob *job, NestJobParam *param) {
   memset(param, 0, sizeof *param);

@@ -55,21 +55,6 @@ void RebuildRowsAndBitmaps(HWND window, const NestJobList *list);
 // Synchronisation (plasket_sync.cpp).
 LRESULT PlasketSyncMessage(HWND window, UINT message, LPARAM lParam);
 
-// WM_INITDIALOG of an editing dialog: its record kept, the dialog centred.
-template <typename T>
-T *Begin(HWND dialog, LPARAM lParam) {
-  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-  NestWindowCenter(dialog);
-  return (T *)lParam;
-}
-
-// Cancel ends an editing dialog with 0 and leaves the caller's record.
-inline bool Cancelled(HWND dialog, UINT message, WPARAM wParam) {
-  if (message != WM_COMMAND || LOWORD(wParam) != IDCANCEL) return false;
-  EndDialog(dialog, 0);
-  return true;
-}
-
 // Design bracket of the main window's dialogs and message boxes.
 struct MainBracket {
   bool open = false;

@@ -6,12 +6,13 @@
 #include <string.h>
 
 #include "plasket_internal.h"
+#include "window_layer.h"
 #include "plasket_rc.h"
 #include "text_field.h"
 
 namespace {
 
-NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
+NestDocument *Doc(HWND window) { return WindowState<NestDocument>(window, APP_PROP); }
 
 // Record i becomes a fresh copy of job `from`: its files, natural size,
 // found flag and colour mode; not selected.
@@ -65,10 +66,9 @@ void SyncPanel(HWND window, NestDocument *doc) {
   SendMessageA(window, WM_SIZE, 0, 0);
 }
 
-void ApplyPanel(HWND window, NestDocument *doc, int L) {
-  HWND panel = gPlasket.panel;
-  NestEnv &e = doc->env;
-  NestJobList *list = doc->jobs;
+// The panel's paper, margins, intervals and flags into the settings; true
+// when the paper changed.
+bool EnvFromPanel(HWND panel, NestEnv &e) {
   float paper[4];
   bool paperChanged = false;
   if (PanelPaperGet(panel, paper)) {
@@ -82,6 +82,56 @@ void ApplyPanel(HWND window, NestDocument *doc, int L) {
     e.intervalVertical = intervals[0], e.intervalHorizontal = intervals[1];
     e.overPaper = outside, e.guideSnap = snap;
   }
+  return paperChanged;
+}
+
+// The job whose image was replaced gets a new working copy and thumbnail
+// (jobs of the same image share them); the bitmaps from it on are made
+// again.
+void ImageReplaced(HWND window, NestDocument *doc, int replaced) {
+  NestEnv &e = doc->env;
+  NestJobList *list = doc->jobs;
+  int n = list->count;
+  for (int j = n - 1; j >= replaced; --j) jPreviewRemoveBitmap(gPlasket.canvas, j);
+  NestJob *r = &list->items[replaced];
+  NestUndoRing *ring = WindowState<NestUndoRing>(window, BACKUP_PROP);
+  for (int j = replaced; j < n; ++j) {
+    NestJob *job = &list->items[j];
+    if (j == replaced) {
+      // A number nobody names, so no other job's files are overwritten.
+      int k = NestFreeWorkNumber(list, ring);
+      char folder[MAX_PATH + 16], thumbnail[MAX_PATH + 48], copy[MAX_PATH] = "";
+      snprintf(folder, sizeof folder, "%s\\Nesting", e.inputFolder);
+      snprintf(thumbnail, sizeof thumbnail, "%s\\thumbnail%03d.bmp", folder, k);
+      float w = 0, h = 0;
+      int space = 0;
+      if (k >= 0 && strlen(thumbnail) < MAX_PATH && ImageProbe(r->sourcePath, thumbnail, &w, &h, &space) &&
+          NestWorkCopyMake(r->sourcePath, folder, k, copy)) {
+        bool quarter = r->rotation == 90 || r->rotation == 270;
+        r->naturalWidth = quarter ? h : w;
+        r->naturalHeight = quarter ? w : h;
+        r->found = 1;
+        r->colourMode = ColourModeOfSpace(space);
+        CopyTextField(r->thumbnailPath, MAX_PATH, thumbnail);
+        CopyTextField(r->imagePath, MAX_PATH, copy);
+      }
+    } else if (!strcmp(job->sourcePath, r->sourcePath)) {
+      memcpy(job->imagePath, r->imagePath, MAX_PATH);
+      memcpy(job->thumbnailPath, r->thumbnailPath, MAX_PATH);
+      job->naturalWidth = r->naturalWidth, job->naturalHeight = r->naturalHeight;
+      job->found = 1;
+    }
+    BitmapAlign align = {};
+    NestJobAlignGet(job, &align);
+    AppendThumbnail(job, &align);
+  }
+}
+
+void ApplyPanel(HWND window, NestDocument *doc, int L) {
+  HWND panel = gPlasket.panel;
+  NestEnv &e = doc->env;
+  NestJobList *list = doc->jobs;
+  bool paperChanged = EnvFromPanel(panel, e);
   gPlasket.copyCount = CopyCountGet(panel);
   int rows = JobRowCount(panel);
   int n = list->count > rows ? list->count : rows;
@@ -116,42 +166,7 @@ void ApplyPanel(HWND window, NestDocument *doc, int L) {
       NestJobDelete(list, i);
     }
   }
-  if (replaced >= 0 && replaced < list->count) {
-    n = list->count;
-    for (int j = n - 1; j >= replaced; --j) jPreviewRemoveBitmap(gPlasket.canvas, j);
-    NestJob *r = &list->items[replaced];
-    NestUndoRing *ring = (NestUndoRing *)GetPropA(window, BACKUP_PROP);
-    for (int j = replaced; j < n; ++j) {
-      NestJob *job = &list->items[j];
-      if (j == replaced) {
-        // A number nobody names, so no other job's files are overwritten.
-        int k = NestFreeWorkNumber(list, ring);
-        char folder[MAX_PATH + 16], thumbnail[MAX_PATH + 48], copy[MAX_PATH] = "";
-        snprintf(folder, sizeof folder, "%s\\Nesting", e.inputFolder);
-        snprintf(thumbnail, sizeof thumbnail, "%s\\thumbnail%03d.bmp", folder, k);
-        float w = 0, h = 0;
-        int space = 0;
-        if (k >= 0 && strlen(thumbnail) < MAX_PATH && ImageProbe(r->sourcePath, thumbnail, &w, &h, &space) &&
-            NestWorkCopyMake(r->sourcePath, folder, k, copy)) {
-          bool quarter = r->rotation == 90 || r->rotation == 270;
-          r->naturalWidth = quarter ? h : w;
-          r->naturalHeight = quarter ? w : h;
-          r->found = 1;
-          r->colourMode = ColourModeOfSpace(space);
-          CopyTextField(r->thumbnailPath, MAX_PATH, thumbnail);
-          CopyTextField(r->imagePath, MAX_PATH, copy);
-        }
-      } else if (!strcmp(job->sourcePath, r->sourcePath)) {
-        memcpy(job->imagePath, r->imagePath, MAX_PATH);
-        memcpy(job->thumbnailPath, r->thumbnailPath, MAX_PATH);
-        job->naturalWidth = r->naturalWidth, job->naturalHeight = r->naturalHeight;
-        job->found = 1;
-      }
-      BitmapAlign align = {};
-      NestJobAlignGet(job, &align);
-      AppendThumbnail(job, &align);
-    }
-  }
+  if (replaced >= 0 && replaced < list->count) ImageReplaced(window, doc, replaced);
   EditCommandsEnable(gPlasket.menu, anySelected ? 1 : 0, gPlasket.toolbar);
   if (PanelUndoFlagGet()) PlasketPushed(doc);
   MenuIconsApply(window, gPlasket.menubar, gPlasket.iconStrip, e.guideView, e.guideSnap);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "plasket_internal.h"
+#include "window_layer.h"
 #include "plasket_rc.h"
 #include "text_field.h"
 
@@ -20,7 +21,7 @@ HWND gModeless[32];
 
 const float kZoomSteps[14] = {3.13f, 4.17f, 6.25f, 8.33f, 12.5f, 16.67f, 25, 33.33f, 50, 66.7f, 100, 150, 200, 300};
 
-NestDocument *Doc(HWND window) { return (NestDocument *)GetPropA(window, APP_PROP); }
+NestDocument *Doc(HWND window) { return WindowState<NestDocument>(window, APP_PROP); }
 
 HFONT MakeFont() {
   HFONT f = CreateFontA(16, 0, 0, 0, 400, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 6, 0, "メイリオ");
@@ -108,25 +109,7 @@ void ToolbarMake(HWND window, NestDocument *doc) {
   if (gPlasket.toolbar) ShowWindow(gPlasket.toolbar, SW_SHOW);
 }
 
-LRESULT OnCreate(HWND window) {
-  NestDocument *doc = NestDocumentCreate();
-  if (!doc) return -1;  // nothing to edit: the window is not made and the program ends
-  NestDocumentReset(doc);
-  gPlasket.main = window;
-  char path[MAX_PATH + 32];
-  NestSettingsPath(path, sizeof path);
-  NestEnvLoad(&doc->env, path);
-  snprintf(path, sizeof path, "%s\\ZURezodod.rgs", gPlasket.folder);
-  doc->design = NestDesignStoreOpen(path);
-  SetPropA(window, APP_PROP, (HANDLE)doc);
-
-  for (HFONT &f : gPlasket.fonts) f = MakeFont();
-  SendMessageA(window, WM_SETFONT, (WPARAM)gPlasket.fonts[0], 0);
-
-  PanelSetDialogs(RegisterPaperDialog, DetailDialogHook, PanelReplaceDialog);
-  CanvasSetCopyCountDialog(CopyCountDialog);
-  NestSetMissingFilesDialog(MissingFilesShow);
-
+void MenubarMake(HWND window, NestDocument *doc) {
   gPlasket.menu = LoadMenuA(gPlasket.instance, MAKEINTRESOURCEA(IDR_MENU));
   gPlasket.menubar = jCreateMenubar(WS_EX_TRANSPARENT, window, 101, gPlasket.instance, doc->design);
   if (gPlasket.menubar) {
@@ -141,28 +124,55 @@ LRESULT OnCreate(HWND window) {
     ShowWindow(gPlasket.menubar, SW_SHOW);
     UpdateWindow(gPlasket.menubar);
   }
+}
 
+void PanelMake(HWND window, NestDocument *doc) {
   const NestEnv &e = doc->env;
   gPlasket.panel = PanelCreate(gPlasket.instance, window, doc->design);
-  if (gPlasket.panel) {
-    ShowWindow(gPlasket.panel, SW_SHOW);
-    PanelPaperSet(gPlasket.panel, e.paperX0, e.paperY0, e.paperX1, e.paperY1);
-    PanelLayoutSet(gPlasket.panel, e.marginTop, e.marginBottom, e.marginLeft, e.marginRight, e.intervalVertical,
-                   e.intervalHorizontal, e.overPaper, e.guideSnap);
-    ModelessDialogRegister(gPlasket.panel);
-  }
+  if (!gPlasket.panel) return;
+  ShowWindow(gPlasket.panel, SW_SHOW);
+  PanelPaperSet(gPlasket.panel, e.paperX0, e.paperY0, e.paperX1, e.paperY1);
+  PanelLayoutSet(gPlasket.panel, e.marginTop, e.marginBottom, e.marginLeft, e.marginRight, e.intervalVertical,
+                 e.intervalHorizontal, e.overPaper, e.guideSnap);
+  ModelessDialogRegister(gPlasket.panel);
+}
+
+void CanvasMake(HWND window, NestDocument *doc) {
   gPlasket.canvas =
       CanvasCreate(0, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, window, 102, gPlasket.instance, doc->design);
-  if (gPlasket.canvas) {
-    ShowWindow(gPlasket.canvas, SW_SHOW);
-    jPreviewSetDomainColor(gPlasket.canvas, 0x969696, 0xFFFFFF, 0x999999, 2);
-    CanvasSetupFromEnv(gPlasket.canvas, e);
-    jPreviewSetRulerFlag(gPlasket.canvas, 1);
-    jPreviewSetRulerDepth(gPlasket.canvas, 18);
-    jPreviewSetRulerStyle(gPlasket.canvas, 8);
-    jPreviewSetRulerColor(gPlasket.canvas, 0x222222, 0xDDDDDD, 0xDDDDDD);
-    jPreviewSetRulerLabel(gPlasket.canvas, 12, 4);
-  }
+  if (!gPlasket.canvas) return;
+  ShowWindow(gPlasket.canvas, SW_SHOW);
+  jPreviewSetDomainColor(gPlasket.canvas, 0x969696, 0xFFFFFF, 0x999999, 2);
+  CanvasSetupFromEnv(gPlasket.canvas, doc->env);
+  jPreviewSetRulerFlag(gPlasket.canvas, 1);
+  jPreviewSetRulerDepth(gPlasket.canvas, 18);
+  jPreviewSetRulerStyle(gPlasket.canvas, 8);
+  jPreviewSetRulerColor(gPlasket.canvas, 0x222222, 0xDDDDDD, 0xDDDDDD);
+  jPreviewSetRulerLabel(gPlasket.canvas, 12, 4);
+}
+
+LRESULT OnCreate(HWND window) {
+  NestDocument *doc = NestDocumentCreate();
+  if (!doc) return -1;  // nothing to edit: the window is not made and the program ends
+  NestDocumentReset(doc);
+  gPlasket.main = window;
+  char path[MAX_PATH + 32];
+  NestSettingsPath(path, sizeof path);
+  NestEnvLoad(&doc->env, path);
+  snprintf(path, sizeof path, "%s\\ZURezodod.rgs", gPlasket.folder);
+  doc->design = NestDesignStoreOpen(path);
+  WindowStateSet(window, WindowSlot::Property(APP_PROP), doc);
+
+  for (HFONT &f : gPlasket.fonts) f = MakeFont();
+  SendMessageA(window, WM_SETFONT, (WPARAM)gPlasket.fonts[0], 0);
+
+  PanelSetDialogs(RegisterPaperDialog, DetailDialogHook, PanelReplaceDialog);
+  CanvasSetCopyCountDialog(CopyCountDialog);
+  NestSetMissingFilesDialog(MissingFilesShow);
+
+  MenubarMake(window, doc);
+  PanelMake(window, doc);
+  CanvasMake(window, doc);
 
   gPlasket.startedWithArgument = false;
   if (CommandLineArgOf(gPlasket.commandLine.c_str(), -1, NULL) >= 1) {
@@ -185,7 +195,7 @@ LRESULT OnCreate(HWND window) {
   NestUndoRing *ring = NestUndoCreate();
   if (!ring) return 0;
   NestUndoReset(ring, doc->jobs);
-  SetPropA(window, BACKUP_PROP, (HANDLE)ring);
+  WindowStateSet(window, WindowSlot::Property(BACKUP_PROP), ring);
   gPlasket.fitOnResize = true;
   SendAppRegistryPrune();
   EditCommandsEnable(gPlasket.menu, 0, gPlasket.toolbar);
@@ -297,9 +307,8 @@ void OnDestroy(HWND window) {
   char path[MAX_PATH + 32];
   NestSettingsPath(path, sizeof path);
   if (doc) NestEnvSave(&doc->env, path);
-  NestUndoRing *ring = (NestUndoRing *)GetPropA(window, BACKUP_PROP);
+  NestUndoRing *ring = (NestUndoRing *)WindowStateTake(window, WindowSlot::Property(BACKUP_PROP));
   if (ring) NestUndoFree(ring);
-  RemovePropA(window, BACKUP_PROP);
   SendAppRegistryPrune();
   if (gPlasket.canvas) CanvasDestroy(gPlasket.canvas);
   if (gPlasket.panel) DestroyWindow(gPlasket.panel);
@@ -312,7 +321,7 @@ void OnDestroy(HWND window) {
   for (HFONT &f : gPlasket.fonts)
     if (f) DeleteObject(f), f = NULL;
   if (gPlasket.menu && !IsMenu(gPlasket.menu)) gPlasket.menu = NULL;
-  RemovePropA(window, APP_PROP);
+  WindowStateTake(window, WindowSlot::Property(APP_PROP));
   gPlasket.main = gPlasket.menubar = gPlasket.toolbar = gPlasket.status = gPlasket.panel = gPlasket.canvas = NULL;
   gPlasket.iconStrip = NULL;
   for (HWND &m : gModeless) m = NULL;
@@ -430,7 +439,7 @@ extern "C" int ModelessDialogDispatch(MSG *message) {
 }
 
 extern "C" NestDocument *PlasketDocument(HWND main) { return main ? Doc(main) : NULL; }
-extern "C" NestUndoRing *PlasketUndoRing(HWND main) { return main ? (NestUndoRing *)GetPropA(main, BACKUP_PROP) : NULL; }
+extern "C" NestUndoRing *PlasketUndoRing(HWND main) { return WindowState<NestUndoRing>(main, BACKUP_PROP); }
 
 extern "C" int PlasketWindowsGet(PlasketWindows *w) {
   if (!w) return 0;
@@ -524,7 +533,7 @@ void PlasketUndoState(const NestUndoRing *ring, bool afterUndo) {
 }
 
 void PlasketPushed(NestDocument *doc) {
-  NestUndoRing *ring = gPlasket.main ? (NestUndoRing *)GetPropA(gPlasket.main, BACKUP_PROP) : NULL;
+  NestUndoRing *ring = WindowState<NestUndoRing>(gPlasket.main, BACKUP_PROP);
   if (!ring || !doc) return;
   NestUndoPush(doc->jobs, ring);
   if (MenuItemEnable(IDM_NEST_UNDO, gPlasket.menu, 1) && gPlasket.toolbar)
@@ -618,18 +627,14 @@ extern "C" HWND PlasketCreate(HINSTANCE instance, const char *line) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   NestProgramFolder(gPlasket.folder, sizeof gPlasket.folder);
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-  wc.lpszClassName = PLASKET_CLASS;
-  wc.hIcon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0);
-  wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_SMALL), IMAGE_ICON, 16, 16, 0);
-  WNDCLASSEXA existing = {};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExA(instance, PLASKET_CLASS, &existing) && !RegisterClassExA(&wc)) return NULL;
+  WindowClassInfo info;
+  info.name = PLASKET_CLASS;
+  info.proc = MainProc;
+  info.style = 0;
+  info.background = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+  info.icon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0);
+  info.smallIcon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_SMALL), IMAGE_ICON, 16, 16, 0);
+  if (!WindowRegisterClass(instance, info)) return NULL;
   char path[MAX_PATH + 32];
   snprintf(path, sizeof path, "%s\\ZURezodod.rgs", gPlasket.folder);
   DesignStore design = NestDesignStoreOpen(path);

@@ -14,6 +14,7 @@
 #include "quorvel_rc.h"
 #include "quorvel_window.h"
 #include "text_field.h"
+#include "window_layer.h"
 
 namespace {
 
@@ -215,60 +216,80 @@ void EndDrag(QuorvelWindow *w) {
   Refresh(w);
 }
 
-LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
-  QuorvelWindow *w = QuorvelWindowOf(GetParent(view));
-  if (!w) return DefWindowProcA(view, message, wParam, lParam);
-  const POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(view, &ps);
-      NoThrowVoid([&] { PaintView(w, dc); });
-      EndPaint(view, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(view, &p);
-      const RECT v = ViewRect(w);
-      SetCursor(LoadCursor(NULL, PtInRect(&v, p) ? IDC_CROSS : IDC_ARROW));
-      return TRUE;
-    }
-    case WM_LBUTTONDOWN: {
-      const RECT v = ViewRect(w);
-      if (w->image.status != 1 || !PtInRect(&v, at)) return 0;
-      w->dragging = true;
-      w->dragStart = w->dragNow = at;
-      SetCapture(view);
-      DrawDrag(w);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (w->dragging) {
-        DrawDrag(w);
-        w->dragNow = at;
-        DrawDrag(w);
-      }
-      return 0;
-    case WM_RBUTTONDOWN:
-      if (w->dragging) {
-        DrawDrag(w);
-        w->dragging = false;
-        ReleaseCapture();
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (w->dragging) {
-        DrawDrag(w);
-        w->dragging = false;
-        w->dragNow = at;
-        ReleaseCapture();
-        EndDrag(w);
-      }
-      return 0;
+// The view's record is its parent's.
+QuorvelWindow *ViewOwner(HWND view) { return QuorvelWindowOf(GetParent(view)); }
+
+POINT MousePoint(LPARAM lParam) { return POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)}; }
+
+LRESULT OnViewPaint(QuorvelWindow *w, HWND view, WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(view, &ps);
+  NoThrowVoid([&] { PaintView(w, dc); });
+  EndPaint(view, &ps);
+  return 0;
+}
+
+LRESULT OnViewErase(QuorvelWindow *, HWND, WPARAM, LPARAM) { return 1; }
+
+LRESULT OnViewCursor(QuorvelWindow *w, HWND view, WPARAM, LPARAM) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(view, &p);
+  const RECT v = ViewRect(w);
+  SetCursor(LoadCursor(NULL, PtInRect(&v, p) ? IDC_CROSS : IDC_ARROW));
+  return TRUE;
+}
+
+LRESULT OnViewLeftDown(QuorvelWindow *w, HWND view, WPARAM, LPARAM lParam) {
+  const POINT at = MousePoint(lParam);
+  const RECT v = ViewRect(w);
+  if (w->image.status != 1 || !PtInRect(&v, at)) return 0;
+  w->dragging = true;
+  w->dragStart = w->dragNow = at;
+  SetCapture(view);
+  DrawDrag(w);
+  return 0;
+}
+
+LRESULT OnViewMouseMove(QuorvelWindow *w, HWND, WPARAM, LPARAM lParam) {
+  if (w->dragging) {
+    DrawDrag(w);
+    w->dragNow = MousePoint(lParam);
+    DrawDrag(w);
   }
+  return 0;
+}
+
+LRESULT OnViewRightDown(QuorvelWindow *w, HWND, WPARAM, LPARAM) {
+  if (w->dragging) {
+    DrawDrag(w);
+    w->dragging = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnViewLeftUp(QuorvelWindow *w, HWND, WPARAM, LPARAM lParam) {
+  if (w->dragging) {
+    DrawDrag(w);
+    w->dragging = false;
+    w->dragNow = MousePoint(lParam);
+    ReleaseCapture();
+    EndDrag(w);
+  }
+  return 0;
+}
+
+const MessageHandler<QuorvelWindow> kViewHandlers[] = {
+    {WM_PAINT, OnViewPaint},         {WM_ERASEBKGND, OnViewErase},     {WM_SETCURSOR, OnViewCursor},
+    {WM_LBUTTONDOWN, OnViewLeftDown}, {WM_MOUSEMOVE, OnViewMouseMove}, {WM_RBUTTONDOWN, OnViewRightDown},
+    {WM_LBUTTONUP, OnViewLeftUp},
+};
+
+LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+  QuorvelWindow *w = ViewOwner(view);
+  LRESULT result = 0;
+  if (w && WindowDispatch(kViewHandlers, w, view, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(view, message, wParam, lParam);
 }
 
@@ -504,94 +525,114 @@ void Finish(QuorvelWindow *w) {
   jColorEndProfile();
 }
 
+const WindowSlot kMainSlot = WindowSlot::UserData();
+
+LRESULT OnCreate(QuorvelWindow *w, HWND window, WPARAM, LPARAM) {
+  const bool started = NoThrow(false, [&] {
+    Start(w, window);
+    return true;
+  });
+  return started ? 0 : -1;
+}
+
+LRESULT OnSize(QuorvelWindow *w, HWND, WPARAM, LPARAM) {
+  if (w->toolbar) Layout(w);
+  return 0;
+}
+
+LRESULT OnCommand(QuorvelWindow *w, HWND, WPARAM wParam, LPARAM) {
+  NoThrowVoid([&] { Command(w, LOWORD(wParam)); });
+  return 0;
+}
+
+LRESULT OnScroll(QuorvelWindow *w, HWND, WPARAM wParam, LPARAM lParam) {
+  if (w->image.status == 1) Scroll(w, (HWND)lParam, LOWORD(wParam));
+  return 0;
+}
+
+LRESULT OnClose(QuorvelWindow *, HWND window, WPARAM, LPARAM) {
+  DestroyWindow(window);
+  return 0;
+}
+
+LRESULT OnDestroy(QuorvelWindow *w, HWND, WPARAM, LPARAM) {
+  NoThrowVoid([&] { Finish(w); });
+  if (w->quitOnDestroy) PostQuitMessage(0);
+  return 0;
+}
+
+const MessageHandler<QuorvelWindow> kMainHandlers[] = {
+    {WM_CREATE, OnCreate}, {WM_SIZE, OnSize},   {WM_COMMAND, OnCommand},
+    {WM_HSCROLL, OnScroll}, {WM_VSCROLL, OnScroll}, {WM_CLOSE, OnClose}, {WM_DESTROY, OnDestroy},
+};
+
+LRESULT OnNotify(LPARAM lParam) {
+  NMHDR *header = (NMHDR *)lParam;
+  if (header && header->code == TTN_GETDISPINFOA) {
+    NMTTDISPINFOA *tip = (NMTTDISPINFOA *)lParam;
+    const char *text = ToolTip((int)header->idFrom);
+    if (text) tip->lpszText = (char *)Tr(text);
+  }
+  return 0;
+}
+
+// The menu icons' items (wParam 0); false for any other control's.
+bool OnMenuItem(QuorvelWindow *w, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+  if (!w || !w->menuIcons || wParam != 0) return false;
+  if (message == WM_MEASUREITEM) {
+    *result = jMenuMeasureItem(w->menuIcons, window, (MEASUREITEMSTRUCT *)lParam);
+    return true;
+  }
+  const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
+  const int drawn = jMenuDrawItem(w->menuIcons, d);
+  const MenuIconItem *item = jMenuFindInfo(w->menuIcons, d->itemID);
+  if (drawn && item && !item->icon) DrawMenuCheck(d);
+  *result = drawn;
+  return true;
+}
+
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE)
+    WindowStateSet(window, kMainSlot, ((CREATESTRUCTA *)lParam)->lpCreateParams);
   QuorvelWindow *w = QuorvelWindowOf(window);
+  LRESULT result = 0;
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)((CREATESTRUCTA *)lParam)->lpCreateParams);
-      break;
     case WM_CREATE:
-      if (!w || !NoThrow(false, [&] {
-            Start(w, window);
-            return true;
-          }))
-        return -1;
-      return 0;
+      if (!w) return -1;
+      break;
     case WM_SIZE:
-      if (w && w->toolbar) Layout(w);
-      return 0;
     case WM_COMMAND:
-      if (w) NoThrowVoid([&] { Command(w, LOWORD(wParam)); });
-      return 0;
-    case WM_NOTIFY: {
-      NMHDR *header = (NMHDR *)lParam;
-      if (header && header->code == TTN_GETDISPINFOA) {
-        NMTTDISPINFOA *tip = (NMTTDISPINFOA *)lParam;
-        const char *text = ToolTip((int)header->idFrom);
-        if (text) tip->lpszText = (char *)Tr(text);
-      }
-      return 0;
-    }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (w && w->image.status == 1) Scroll(w, (HWND)lParam, LOWORD(wParam));
-      return 0;
-    case WM_MEASUREITEM:
-      if (w && w->menuIcons && wParam == 0) return jMenuMeasureItem(w->menuIcons, window, (MEASUREITEMSTRUCT *)lParam);
-      break;
-    case WM_DRAWITEM:
-      if (w && w->menuIcons && wParam == 0) {
-        const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
-        const int drawn = jMenuDrawItem(w->menuIcons, d);
-        const MenuIconItem *item = jMenuFindInfo(w->menuIcons, d->itemID);
-        if (drawn && item && !item->icon) DrawMenuCheck(d);
-        return drawn;
-      }
-      break;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
-      if (w) {
-        NoThrowVoid([&] { Finish(w); });
-        if (w->quitOnDestroy) PostQuitMessage(0);
-      }
-      return 0;
-    case WM_NCDESTROY:
-      if (w) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        delete w;
-      }
+      if (!w) return 0;
       break;
+    case WM_NOTIFY: return OnNotify(lParam);
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (OnMenuItem(w, window, message, wParam, lParam, &result)) return result;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_NCDESTROY:
+      delete (QuorvelWindow *)WindowStateTake(window, kMainSlot);
+      return DefWindowProcA(window, message, wParam, lParam);
   }
+  if (WindowDispatch(kMainHandlers, w, window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 bool RegisterClasses(HINSTANCE instance) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExA(instance, QUORVEL_CLASS, &wc)) {
-    wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, "QUORVEL_ICON");
-    wc.hIconSm = (HICON)LoadImageA(instance, "SMALL", IMAGE_ICON, 16, 16, 0);
-    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-    wc.lpszClassName = QUORVEL_CLASS;
-    if (!RegisterClassExA(&wc)) return false;
-  }
-  WNDCLASSA view = {};
-  if (!GetClassInfoA(instance, kViewClass, &view)) {
-    view = {};
-    view.lpfnWndProc = ViewProc;
-    view.hInstance = instance;
-    view.hCursor = LoadCursor(NULL, IDC_ARROW);
-    view.lpszClassName = kViewClass;
-    if (!RegisterClassA(&view)) return false;
-  }
-  return true;
+  WindowClassInfo main;
+  main.name = QUORVEL_CLASS;
+  main.proc = MainProc;
+  main.style = 0;
+  main.icon = LoadIconA(instance, "QUORVEL_ICON");
+  main.smallIcon = (HICON)LoadImageA(instance, "SMALL", IMAGE_ICON, 16, 16, 0);
+  main.background = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+  WindowClassInfo view;
+  view.name = kViewClass;
+  view.proc = ViewProc;
+  view.style = 0;
+  return WindowRegisterClass(instance, main) && WindowRegisterClass(instance, view);
 }
 
 }  // namespace
@@ -603,7 +644,7 @@ QuorvelWindow *QuorvelWindowOf(HWND window) {
   char name[32] = "";
   GetClassNameA(window, name, sizeof name);
   if (strcmp(name, QUORVEL_CLASS) != 0) return NULL;
-  return (QuorvelWindow *)GetWindowLongPtrA(window, GWLP_USERDATA);
+  return WindowState<QuorvelWindow>(window, kMainSlot);
 }
 
 HWND QuorvelWindowCreate(HINSTANCE instance, const char *argument, bool quitOnDestroy) {

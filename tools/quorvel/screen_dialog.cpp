@@ -14,6 +14,8 @@
 #include "quorvel_rc.h"
 #include "screening.h"
 #include "scoped_handle.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "text_field.h"
 
 namespace {
@@ -24,8 +26,8 @@ struct ScreenDialogState {
   std::vector<std::string> curves;  // full paths of the list's entries after the first
 };
 
-// Where the dialog was when it last closed in this run.
-RECT gScreenDialogRect = {0, 0, 0, 0};
+// Where the dialog was, and its size, when it last closed in this run.
+DialogPlace gScreenDialogPlace = {false, {0, 0}, true, {0, 0}};
 
 const int kAngleIds[4] = {IDC_SCRN_ANGLE_C, IDC_SCRN_ANGLE_M, IDC_SCRN_ANGLE_Y, IDC_SCRN_ANGLE_K};
 
@@ -33,7 +35,7 @@ void FillToneList(HWND dialog, ScreenDialogState *s) {
   HWND list = GetDlgItem(dialog, IDC_SCRN_TONE);
   SendMessageA(list, CB_RESETCONTENT, 0, 0);
   s->curves.clear();
-  SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)Tr("使用しない"));
+  ComboAdd(list, Tr("使用しない"));
   const std::string pattern = std::string(s->settings->toneCurveFolder) + "\\*.tc";
   WIN32_FIND_DATAA found;
   ScopedFind search(FindFirstFileA(pattern.c_str(), &found));
@@ -42,34 +44,30 @@ void FillToneList(HWND dialog, ScreenDialogState *s) {
     do {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       s->curves.push_back(std::string(s->settings->toneCurveFolder) + "\\" + found.cFileName);
-      SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)found.cFileName);
+      ComboAdd(list, found.cFileName);
       if (lstrcmpiA(s->curves.back().c_str(), s->copy.toneCurvePath) == 0) selected = (int)s->curves.size();
     } while (s->curves.size() < 100 && FindNextFileA(search.get(), &found));
   }
-  SendMessageA(list, CB_SETCURSEL, (WPARAM)selected, 0);
+  ComboSelect(list, selected);
 }
 
 void Show(HWND dialog, ScreenDialogState *s) {
   const ScreeningSettings &c = s->copy;
-  for (int i = 0; i < DOT_SHAPE_COUNT; ++i)
-    SendDlgItemMessageA(dialog, IDC_SCRN_STYLE, CB_ADDSTRING, 0, (LPARAM)DotShapeName(i));
-  SendDlgItemMessageA(dialog, IDC_SCRN_STYLE, CB_SETCURSEL, (WPARAM)(c.style >= 0 && c.style < 8 ? c.style : 0), 0);
+  HWND styles = GetDlgItem(dialog, IDC_SCRN_STYLE);
+  for (int i = 0; i < DOT_SHAPE_COUNT; ++i) ComboAdd(styles, DotShapeName(i));
+  ComboSelect(styles, c.style >= 0 && c.style < 8 ? c.style : 0);
   SendDlgItemMessageA(dialog, IDC_SCRN_DPI_SPIN, UDM_SETRANGE32, 32, 2880);
   SendDlgItemMessageA(dialog, IDC_SCRN_LINES_SPIN, UDM_SETRANGE32, 8, 720);
-  SetDlgItemInt(dialog, IDC_SCRN_DPI, (UINT)c.resolution, TRUE);
-  SetDlgItemInt(dialog, IDC_SCRN_LINES, (UINT)c.lines, TRUE);
-  CheckDlgButton(dialog, IDC_SCRN_ALIAS, c.antialias ? BST_CHECKED : BST_UNCHECKED);
-  CheckRadioButton(dialog, IDC_SCRN_1BIT, IDC_SCRN_8BIT, c.bits == 8 ? IDC_SCRN_8BIT : IDC_SCRN_1BIT);
-  for (int i = 0; i < 4; ++i) {
-    char text[32];
-    snprintf(text, sizeof text, "%.1f", c.angles[i]);
-    SetDlgItemTextA(dialog, kAngleIds[i], text);
-  }
+  FieldSetInt(dialog, IDC_SCRN_DPI, c.resolution);
+  FieldSetInt(dialog, IDC_SCRN_LINES, c.lines);
+  CheckSet(dialog, IDC_SCRN_ALIAS, c.antialias != 0);
+  RadioSet(dialog, IDC_SCRN_1BIT, IDC_SCRN_8BIT, c.bits == 8 ? IDC_SCRN_8BIT - IDC_SCRN_1BIT : 0);
+  for (int i = 0; i < 4; ++i) FieldSetReal(dialog, kAngleIds[i], c.angles[i], "%.1f");
   FillToneList(dialog, s);
 }
 
 void ToneChosen(HWND dialog, ScreenDialogState *s) {
-  const int index = (int)SendDlgItemMessageA(dialog, IDC_SCRN_TONE, CB_GETCURSEL, 0, 0);
+  const int index = ComboSelected(GetDlgItem(dialog, IDC_SCRN_TONE));
   if (index <= 0 || index > (int)s->curves.size())
     s->copy.toneCurvePath[0] = '\0';
   else
@@ -92,25 +90,19 @@ void StartEditor(HWND dialog, ScreenDialogState *s) {
   MessageBoxA(dialog, Tr("トーンカーブエディタ を起動できません。"), Tr("トーンカーブ編集"), MB_OK | MB_ICONERROR);
 }
 
-int ReadInt(HWND dialog, int id) {
-  char text[10] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return atoi(text);
-}
+// The numbers are read from the first nine characters of their edits.
+const int kNumberChars = 9;
 
 bool Accept(HWND dialog, ScreenDialogState *s) {
   ScreeningSettings &c = s->copy;
-  const int style = (int)SendDlgItemMessageA(dialog, IDC_SCRN_STYLE, CB_GETCURSEL, 0, 0);
+  const int style = ComboSelected(GetDlgItem(dialog, IDC_SCRN_STYLE));
   c.style = style >= 0 ? style : 0;
-  c.resolution = ReadInt(dialog, IDC_SCRN_DPI);
-  c.lines = ReadInt(dialog, IDC_SCRN_LINES);
-  c.antialias = IsDlgButtonChecked(dialog, IDC_SCRN_ALIAS) == BST_CHECKED ? 1 : 0;
-  c.bits = IsDlgButtonChecked(dialog, IDC_SCRN_8BIT) == BST_CHECKED ? 8 : 1;
-  for (int i = 0; i < 4; ++i) {
-    char text[10] = "";
-    GetDlgItemTextA(dialog, kAngleIds[i], text, sizeof text);
-    c.angles[i] = ScreenAngleNormalise((float)atof(text));
-  }
+  c.resolution = FieldReadSigned(dialog, IDC_SCRN_DPI, kNumberChars);
+  c.lines = FieldReadSigned(dialog, IDC_SCRN_LINES, kNumberChars);
+  CheckRead(dialog, IDC_SCRN_ALIAS, &c.antialias);
+  c.bits = CheckGet(dialog, IDC_SCRN_8BIT) ? 8 : 1;
+  for (int i = 0; i < 4; ++i)
+    c.angles[i] = ScreenAngleNormalise((float)atof(FieldString(dialog, kAngleIds[i], kNumberChars + 1).c_str()));
   const char *refusal = ScreenSettingsRefusal(c.resolution, c.lines);
   if (refusal) {
     MessageBoxA(dialog, Tr(refusal), QUORVEL_NAME, MB_OK | MB_ICONERROR);
@@ -119,38 +111,32 @@ bool Accept(HWND dialog, ScreenDialogState *s) {
   return true;
 }
 
-void Close(HWND dialog, INT_PTR result) {
-  GetWindowRect(dialog, &gScreenDialogRect);
-  EndDialog(dialog, result);
-}
+class ScreenDialogBox : public DialogBase {
+ public:
+  explicit ScreenDialogBox(ScreenDialogState *s) : DialogBase(&gScreenDialogPlace, IDCANCEL, kDialogAsTemplate), s_(s) {}
 
-INT_PTR CALLBACK ScreenDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ScreenDialogState *s = (ScreenDialogState *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      Show(dialog, (ScreenDialogState *)lParam);
-      if (gScreenDialogRect.right > gScreenDialogRect.left)
-        MoveWindow(dialog, gScreenDialogRect.left, gScreenDialogRect.top, gScreenDialogRect.right - gScreenDialogRect.left,
-                   gScreenDialogRect.bottom - gScreenDialogRect.top, FALSE);
-      return TRUE;
-    case WM_COMMAND:
-      if (!s) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_SCRN_TONE:
-          if (HIWORD(wParam) == CBN_DROPDOWN) FillToneList(dialog, s);
-          if (HIWORD(wParam) == CBN_SELCHANGE) ToneChosen(dialog, s);
-          return TRUE;
-        case IDC_SCRN_TONE_EDIT: StartEditor(dialog, s); return TRUE;
-        case IDOK:
-          if (Accept(dialog, s)) Close(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: Close(dialog, IDCANCEL); return TRUE;
-      }
-      return FALSE;
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    Show(dialog, s_);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (id == IDC_SCRN_TONE) {
+      if (code == CBN_DROPDOWN) FillToneList(dialog, s_);
+      if (code == CBN_SELCHANGE) ToneChosen(dialog, s_);
+      return true;
+    }
+    if (id != IDC_SCRN_TONE_EDIT) return false;
+    StartEditor(dialog, s_);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    if (Accept(dialog, s_)) Close(dialog, IDOK);
+  }
+
+ private:
+  ScreenDialogState *s_;
+};
 
 }  // namespace
 
@@ -180,7 +166,8 @@ INT_PTR ScreenDialog(HWND owner, SeparatorSettings *settings) {
   ScreenDialogState state;
   state.settings = settings;
   state.copy = settings->screening;
-  INT_PTR result = DialogBoxParamA(QuorvelInstance(), Tr("SCRNDLG"), owner, ScreenDialogProc, (LPARAM)&state);
+  ScreenDialogBox box(&state);
+  INT_PTR result = box.RunModal(QuorvelInstance(), Tr("SCRNDLG"), owner);
   if (result == IDOK) settings->screening = state.copy;
   return result == IDOK ? 1 : result == -1 ? -1 : 0;
 }

@@ -10,6 +10,8 @@
 
 #include "quorvel_internal.h"
 #include "quorvel_rc.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 #include "text_field.h"
 
 namespace {
@@ -17,64 +19,54 @@ namespace {
 // ---------------------------------------------------------------------
 // Environment
 
-INT_PTR CALLBACK EnvironmentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  SeparatorSettings *s = (SeparatorSettings *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      s = (SeparatorSettings *)lParam;
-      SendDlgItemMessageA(dialog, IDC_ENV_SCREEN, EM_LIMITTEXT, MAX_PATH - 1, 0);
-      SendDlgItemMessageA(dialog, IDC_ENV_SEND, EM_LIMITTEXT, MAX_PATH - 1, 0);
-      SetDlgItemTextA(dialog, IDC_ENV_SCREEN, s->separationFolder);
-      SetDlgItemTextA(dialog, IDC_ENV_SEND, s->sendFolder);
-      CheckDlgButton(dialog, IDC_ENV_DELETE, s->deleteFiles == 1 ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_ENV_SEND_END, s->sendEnd == 1 ? BST_CHECKED : BST_UNCHECKED);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDC_ENV_SCREEN_BROWSE || id == IDC_ENV_SEND_BROWSE) {
-        const int edit = id == IDC_ENV_SCREEN_BROWSE ? IDC_ENV_SCREEN : IDC_ENV_SEND;
-        char start[MAX_PATH] = "", chosen[MAX_PATH] = "";
-        GetDlgItemTextA(dialog, edit, start, sizeof start);
-        if (jFilesGetFolderName(dialog, start, chosen, sizeof chosen)) SetDlgItemTextA(dialog, edit, chosen);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        GetDlgItemTextA(dialog, IDC_ENV_SCREEN, s->separationFolder, sizeof s->separationFolder);
-        GetDlgItemTextA(dialog, IDC_ENV_SEND, s->sendFolder, sizeof s->sendFolder);
-        s->deleteFiles = IsDlgButtonChecked(dialog, IDC_ENV_DELETE) == BST_CHECKED ? 1 : 0;
-        s->sendEnd = IsDlgButtonChecked(dialog, IDC_ENV_SEND_END) == BST_CHECKED ? 1 : 0;
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
-    }
+class EnvironmentDialogBox : public DialogBase {
+ public:
+  explicit EnvironmentDialogBox(SeparatorSettings *s) : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate), s_(s) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldLimit(dialog, IDC_ENV_SCREEN, MAX_PATH);
+    FieldLimit(dialog, IDC_ENV_SEND, MAX_PATH);
+    FieldSetText(dialog, IDC_ENV_SCREEN, s_->separationFolder);
+    FieldSetText(dialog, IDC_ENV_SEND, s_->sendFolder);
+    CheckSet(dialog, IDC_ENV_DELETE, s_->deleteFiles == 1);
+    CheckSet(dialog, IDC_ENV_SEND_END, s_->sendEnd == 1);
+    return TRUE;
   }
-  return FALSE;
-}
+  bool OnCommand(HWND dialog, WORD id, WORD) override {
+    if (id != IDC_ENV_SCREEN_BROWSE && id != IDC_ENV_SEND_BROWSE) return false;
+    const int edit = id == IDC_ENV_SCREEN_BROWSE ? IDC_ENV_SCREEN : IDC_ENV_SEND;
+    char start[MAX_PATH] = "", chosen[MAX_PATH] = "";
+    FieldText(dialog, edit, start, sizeof start);
+    if (jFilesGetFolderName(dialog, start, chosen, sizeof chosen)) FieldSetText(dialog, edit, chosen);
+    return true;
+  }
+  void OnOk(HWND dialog) override {
+    FieldText(dialog, IDC_ENV_SCREEN, s_->separationFolder, sizeof s_->separationFolder);
+    FieldText(dialog, IDC_ENV_SEND, s_->sendFolder, sizeof s_->sendFolder);
+    CheckRead(dialog, IDC_ENV_DELETE, &s_->deleteFiles);
+    CheckRead(dialog, IDC_ENV_SEND_END, &s_->sendEnd);
+    Close(dialog, IDOK);
+  }
+
+ private:
+  SeparatorSettings *s_;
+};
 
 // ---------------------------------------------------------------------
 // Version
 
-INT_PTR CALLBACK VersionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetDlgItemTextA(dialog, IDC_VERSION_NAME, QUORVEL_NAME "   " QUORVEL_VERSION);
-      SetDlgItemTextA(dialog, IDC_VERSION_NOTICE, Tr("色分解と網点出力のツールです。"));
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-      }
-      return FALSE;
+class VersionDialogBox : public DialogBase {
+ public:
+  VersionDialogBox() : DialogBase(nullptr, IDCANCEL, kDialogAsTemplate) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    FieldSetText(dialog, IDC_VERSION_NAME, QUORVEL_NAME "   " QUORVEL_VERSION);
+    FieldSetText(dialog, IDC_VERSION_NOTICE, Tr("色分解と網点出力のツールです。"));
+    return TRUE;
   }
-  return FALSE;
-}
+};
 
 // ---------------------------------------------------------------------
 // Sending
@@ -82,13 +74,8 @@ INT_PTR CALLBACK VersionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 const int kSendChecks[4] = {IDC_SEND_CHECK_C, IDC_SEND_CHECK_M, IDC_SEND_CHECK_Y, IDC_SEND_CHECK_K};
 const int kSendLabels[4] = {IDC_SEND_LABEL_C, IDC_SEND_LABEL_M, IDC_SEND_LABEL_Y, IDC_SEND_LABEL_K};
 
-struct SendState {
-  const SeparatorSettings *settings;
-  const char (*paths)[MAX_PATH];
-};
-
 // Where the send dialog was when it last closed in this run.
-RECT gSendDialogRect = {0, 0, 0, 0};
+DialogPlace gSendDialogPlace;
 
 const char *FileNameOf(const char *path) {
   const char *name = path;
@@ -97,59 +84,54 @@ const char *FileNameOf(const char *path) {
   return name;
 }
 
-INT_PTR CALLBACK SendProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  SendState *s = (SendState *)GetWindowLongPtrA(dialog, DWLP_USER);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      s = (SendState *)lParam;
-      for (int i = 0; i < 4; ++i) {
-        const bool has = s->paths[i][0] != '\0';
-        CheckDlgButton(dialog, kSendChecks[i], has ? BST_CHECKED : BST_UNCHECKED);
-        EnableWindow(GetDlgItem(dialog, kSendChecks[i]), has);
-        SetDlgItemTextA(dialog, kSendLabels[i], has ? FileNameOf(s->paths[i]) : "");
-      }
-      if (gSendDialogRect.right > gSendDialogRect.left)
-        SetWindowPos(dialog, NULL, gSendDialogRect.left, gSendDialogRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        std::vector<std::string> files;
-        for (int i = 0; i < 4; ++i)
-          if (s->paths[i][0] && IsDlgButtonChecked(dialog, kSendChecks[i]) == BST_CHECKED) files.push_back(s->paths[i]);
-        if (SendFiles(files, s->settings->sendFolder))
-          MessageBoxA(dialog, Tr("送信を完了しました。"), QUORVEL_NAME, MB_OK | MB_ICONINFORMATION);
-        else
-          MessageBoxA(dialog, Tr("一部または全部のファイルの送信に失敗しました。"), QUORVEL_NAME, MB_OK | MB_ICONERROR);
-        GetWindowRect(dialog, &gSendDialogRect);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        GetWindowRect(dialog, &gSendDialogRect);
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+class SendDialogBox : public DialogBase {
+ public:
+  SendDialogBox(const SeparatorSettings *settings, const char (*paths)[MAX_PATH])
+      : DialogBase(&gSendDialogPlace, 0, kDialogAsTemplate), settings_(settings), paths_(paths) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    for (int i = 0; i < 4; ++i) {
+      const bool has = paths_[i][0] != '\0';
+      CheckSet(dialog, kSendChecks[i], has);
+      EnableWindow(GetDlgItem(dialog, kSendChecks[i]), has);
+      FieldSetText(dialog, kSendLabels[i], has ? FileNameOf(paths_[i]) : "");
+    }
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+      if (paths_[i][0] && CheckGet(dialog, kSendChecks[i])) files.push_back(paths_[i]);
+    if (SendFiles(files, settings_->sendFolder))
+      MessageBoxA(dialog, Tr("送信を完了しました。"), QUORVEL_NAME, MB_OK | MB_ICONINFORMATION);
+    else
+      MessageBoxA(dialog, Tr("一部または全部のファイルの送信に失敗しました。"), QUORVEL_NAME, MB_OK | MB_ICONERROR);
+    Close(dialog, 1);
+  }
+
+ private:
+  const SeparatorSettings *settings_;
+  const char (*paths_)[MAX_PATH];
+};
 
 }  // namespace
 
 INT_PTR EnvironmentDialog(HWND owner, SeparatorSettings *settings) {
   if (!settings) return 0;
-  return DialogBoxParamA(QuorvelInstance(), Tr("ENVSETUPDLG"), owner, EnvironmentProc, (LPARAM)settings);
+  EnvironmentDialogBox box(settings);
+  return box.RunModal(QuorvelInstance(), Tr("ENVSETUPDLG"), owner);
 }
 
 INT_PTR VersionDialog(HWND owner) {
-  return DialogBoxParamA(QuorvelInstance(), Tr("VERSIONDLG"), owner, VersionProc, 0);
+  VersionDialogBox box;
+  return box.RunModal(QuorvelInstance(), Tr("VERSIONDLG"), owner);
 }
 
 INT_PTR SendDialog(HWND owner, const SeparatorSettings *settings, const char paths[4][MAX_PATH]) {
   if (!settings || !paths) return 0;
-  SendState state = {settings, paths};
-  return DialogBoxParamA(QuorvelInstance(), Tr("FILESENDDLG"), owner, SendProc, (LPARAM)&state);
+  SendDialogBox box(settings, paths);
+  return box.RunModal(QuorvelInstance(), Tr("FILESENDDLG"), owner);
 }
 
 bool SendFiles(const std::vector<std::string> &files, const char *folder) {

@@ -8,7 +8,7 @@
 
 #include "image_plugin_util.h"
 #include "imbrel_zmr_internal.h"
-#include "settings_handle.h"
+#include "settings_store.h"
 #include "text_field.h"
 
 namespace {

@@ -21,7 +21,7 @@ using namespace lineova;
 // Process-wide: one shape dialog at a time.
 ShapeEffectParams gWork = {};
 ShapeEffectParams *gTarget = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 struct Cell {
   int id;
@@ -47,17 +47,9 @@ int ShapeOfCell(int id) {
   return 0;
 }
 
-int ReadRate(HWND dialog) {
-  char text[6] = "";
-  GetDlgItemTextA(dialog, IDC_SHAPE_RATE, text, sizeof text);
-  return atoi(text);
-}
+int ReadRate(HWND dialog) { return FieldReadSigned(dialog, IDC_SHAPE_RATE, 5); }
 
-void ShowRate(HWND dialog, int rate) {
-  char text[16];
-  snprintf(text, sizeof text, "%d", rate);
-  SetDlgItemTextA(dialog, IDC_SHAPE_RATE, text);
-}
+void ShowRate(HWND dialog, int rate) { FieldSetInt(dialog, IDC_SHAPE_RATE, rate); }
 
 void Paint(HWND dialog) {
   int previews[33];
@@ -113,13 +105,9 @@ bool Command(HWND dialog, int id, int code) {
 
 const EffectDialog kDialog = {&gPlace, nullptr, 0, Load, Store, Command, Paint};
 
-INT_PTR CALLBACK ShapeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jVectransShapeDlg(HWND owner, ShapeEffectParams *params) {
   if (!params) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "VTRS_SHAPEDLG", ShapeDlgProc, (LPARAM)params); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "VTRS_SHAPEDLG", kDialog, (LPARAM)params); });
 }

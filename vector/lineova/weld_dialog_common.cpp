@@ -1,6 +1,6 @@
 // The shared parts of the effect dialogs: the module handle of the library
-// (taken from the image base, so no entry function is needed), the
-// remembered rectangles, number fields and radio groups.
+// (taken from the image base, so no entry function is needed), their runs
+// on the dialog base, radio groups and preview painting.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -12,55 +12,14 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace lineova {
 
-int RunEffectDialog(HWND owner, const char *name, DLGPROC proc, LPARAM param) {
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  HINSTANCE module = reinterpret_cast<HINSTANCE>(&__ImageBase);
-  INT_PTR result = DialogBoxParamA(module, name, owner, proc, param);
-  return result == -1 ? -1 : (int)result;
-}
-
-void PlaceDialog(HWND dialog, DialogPlace *place) {
-  if (!place->known) {
-    GetWindowRect(dialog, &place->rect);
-    place->known = true;
-  }
-  const RECT &r = place->rect;
-  MoveWindow(dialog, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
-}
-
-void RememberPlace(HWND dialog, DialogPlace *place) {
-  GetWindowRect(dialog, &place->rect);
-  place->known = true;
-}
-
-double ReadNumber(HWND dialog, int id) {
-  char text[18] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return atof(text);
-}
-
-void ShowNumber(HWND dialog, int id, const char *format, double value) {
-  char text[64];
-  snprintf(text, sizeof text, format, value);
-  SetDlgItemTextA(dialog, id, text);
-}
-
-double ReformatNumber(HWND dialog, int id, const char *format, bool clamp, double lo, double hi) {
-  double value = ReadNumber(dialog, id);
-  if (clamp) value = value < lo ? lo : value > hi ? hi : value;
-  ShowNumber(dialog, id, format, value);
-  return ReadNumber(dialog, id);
-}
-
 void CheckRadio(HWND dialog, const RadioGroup &group, int32_t value) {
   for (int k = 0; k < group.count; ++k)
-    CheckDlgButton(dialog, group.ids[k], group.values[k] == value ? BST_CHECKED : BST_UNCHECKED);
+    CheckSet(dialog, group.ids[k], group.values[k] == value);
 }
 
 void ReadRadio(HWND dialog, const RadioGroup &group, int32_t *value) {
   for (int k = 0; k < group.count; ++k)
-    if (IsDlgButtonChecked(dialog, group.ids[k]) == BST_CHECKED) *value = group.values[k];
+    if (CheckGet(dialog, group.ids[k])) *value = group.values[k];
 }
 
 void SettlePaint(HWND dialog, const int *previews, int count) {
@@ -70,37 +29,57 @@ void SettlePaint(HWND dialog, const int *previews, int count) {
   for (int k = 0; k < count; ++k) UpdateWindow(GetDlgItem(dialog, previews[k]));
 }
 
-INT_PTR EffectDialogMessage(const EffectDialog &kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      kind.load(dialog, lParam);
-      PlaceDialog(dialog, kind.place);
-      return TRUE;
-    case WM_PAINT:
-      if (!kind.paint) return FALSE;
-      kind.paint(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      for (int k = 0; k < kind.fieldCount; ++k) {
-        const NumberField &f = kind.fields[k];
-        if (f.id != id || code != EN_KILLFOCUS) continue;
-        *f.value = (float)ReformatNumber(dialog, id, f.format, f.clamp, f.lo, f.hi);
-        if (f.repaint) InvalidateRect(dialog, NULL, FALSE);
-        return FALSE;
-      }
-      if (kind.command && kind.command(dialog, id, code)) return TRUE;
-      if (id == IDOK || id == IDCANCEL) {
-        if (id == IDOK && !kind.store(dialog)) return TRUE;
-        RememberPlace(dialog, kind.place);
-        EndDialog(dialog, id == IDOK ? 1 : 0);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    default:
-      return FALSE;
+namespace {
+
+// One run of an effect dialog.
+class EffectRun : public DialogBase {
+ public:
+  EffectRun(const EffectDialog &kind, LPARAM record)
+      : DialogBase(kind.place, 0, kDialogAsTemplate), kind_(kind), record_(record) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    kind_.load(dialog, record_);
+    return TRUE;
   }
+  void OnOk(HWND dialog) override {
+    if (kind_.store(dialog)) Close(dialog, 1);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    for (int k = 0; k < kind_.fieldCount; ++k) {
+      const NumberField &f = kind_.fields[k];
+      if (f.id != id || code != EN_KILLFOCUS) continue;
+      // The value kept is the one shown.
+      if (f.clamp)
+        FieldReal(dialog, id, f.lo, f.hi, f.format);
+      else
+        FieldSetReal(dialog, id, FieldReadReal(dialog, id), f.format);
+      *f.value = (float)FieldReadReal(dialog, id);
+      if (f.repaint) InvalidateRect(dialog, NULL, FALSE);
+      return false;
+    }
+    return kind_.command && kind_.command(dialog, id, code);
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message != WM_PAINT || !kind_.paint) return false;
+    kind_.paint(dialog);
+    return true;
+  }
+
+ private:
+  const EffectDialog &kind_;
+  LPARAM record_;
+};
+
+}  // namespace
+
+int RunEffectDialog(HWND owner, const char *name, const EffectDialog &kind, LPARAM record) {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  HINSTANCE module = reinterpret_cast<HINSTANCE>(&__ImageBase);
+  EffectRun run(kind, record);
+  INT_PTR result = run.RunModal(module, name, owner);
+  return result == -1 ? -1 : (int)result;
 }
 
 }  // namespace lineova

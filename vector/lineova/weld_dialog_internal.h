@@ -1,6 +1,6 @@
 // What the effect dialogs share: the module their templates come from, the
-// screen rectangle each remembers for the rest of the run, number fields
-// and radio groups, and painting previews over their controls.
+// screen place each remembers for the rest of the run, number fields and
+// radio groups, and painting previews over their controls.
 #ifndef LINEOVA_WELD_DIALOG_INTERNAL_H
 #define LINEOVA_WELD_DIALOG_INTERNAL_H
 
@@ -8,29 +8,10 @@
 
 #include <stdint.h>
 
+#include "dialog_base.h"
+#include "dialog_fields.h"
+
 namespace lineova {
-
-// Runs the modal dialog of a template of this library: the dialog box
-// result (1 OK, 0 Cancel), -1 when it cannot be created.
-int RunEffectDialog(HWND owner, const char *name, DLGPROC proc, LPARAM param);
-
-// A dialog's rectangle for the rest of the run (nothing of it is stored).
-// Place: on the first opening the dialog's own rectangle is taken; every
-// opening moves the dialog there. Remember: the current rectangle.
-struct DialogPlace {
-  bool known;
-  RECT rect;
-};
-void PlaceDialog(HWND dialog, DialogPlace *place);
-void RememberPlace(HWND dialog, DialogPlace *place);
-
-// Number fields: at most 17 characters read as a decimal number (text that
-// is not a number reads 0).
-double ReadNumber(HWND dialog, int id);
-void ShowNumber(HWND dialog, int id, const char *format, double value);
-// The focus-loss form: read, clamped to lo..hi when `clamp`, shown with
-// the format and read again, so the value kept is the one shown.
-double ReformatNumber(HWND dialog, int id, const char *format, bool clamp, double lo, double hi);
 
 // A radio group: ids[k] stands for values[k].
 struct RadioGroup {
@@ -66,10 +47,12 @@ struct EffectDialog {
   void (*paint)(HWND dialog);
 };
 
-// The common dialog procedure: opening at the remembered rectangle, fields
-// tidied on focus loss, OK (store, remember, 1), Cancel (remember, 0);
-// every other message returns FALSE.
-INT_PTR EffectDialogMessage(const EffectDialog &kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs the modal dialog of a template of this library for the record: the
+// dialog box result (1 OK, 0 Cancel), -1 when it cannot be created. It
+// opens where the kind last closed (the first time where the template puts
+// it), tidies its fields on focus loss, stores on OK (then 1) and ends
+// with 0 on Cancel, remembering its place either way.
+int RunEffectDialog(HWND owner, const char *name, const EffectDialog &kind, LPARAM record);
 
 // Paints the dialog's own background and lets each preview control paint
 // itself, so that what is then drawn over them stays.

@@ -11,7 +11,7 @@ using namespace lineova;
 
 // Process-wide: one weld dialog at a time.
 int32_t *gMode = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 const int kIds[] = {IDC_WELD_UNION, IDC_WELD_INTERSECT, IDC_WELD_HOLLOW};
 const int32_t kModes[] = {WELD_UNION, WELD_INTERSECT, WELD_HOLLOW};
@@ -29,13 +29,9 @@ bool Store(HWND dialog) {
 
 const EffectDialog kDialog = {&gPlace, nullptr, 0, Load, Store, nullptr, nullptr};
 
-INT_PTR CALLBACK WeldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jWeldDlg(HWND owner, int32_t *mode) {
   if (!mode) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_DLG", WeldDlgProc, (LPARAM)mode); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_DLG", kDialog, (LPARAM)mode); });
 }

@@ -12,7 +12,7 @@ using namespace lineova;
 // Process-wide: one offset dialog at a time.
 WeldOffsetParams gWork = {};
 WeldOffsetParams *gTarget = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 const int kSideIds[] = {IDC_WELD_OUTWARD, IDC_WELD_INWARD};
 const int32_t kSides[] = {0, 1};
@@ -29,22 +29,22 @@ int32_t Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == 
 void Load(HWND dialog, LPARAM record) {
   gTarget = reinterpret_cast<WeldOffsetParams *>(record);
   gWork = *gTarget;
-  ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.amount);
+  FieldSetReal(dialog, IDC_WELD_AMOUNT, gWork.amount, "%.2f");
   CheckRadio(dialog, kSide, gWork.inward);
   Check(dialog, IDC_WELD_HORIZONTAL, gWork.horizontal);
   Check(dialog, IDC_WELD_VERTICAL, gWork.vertical);
   CheckRadio(dialog, kJoin, gWork.join);
-  ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
+  FieldSetReal(dialog, IDC_WELD_MITER_LIMIT, gWork.miterLimit, "%.2f");
   Check(dialog, IDC_WELD_KEEP, gWork.keep);
 }
 
 bool Store(HWND dialog) {
-  gWork.amount = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
+  gWork.amount = (float)FieldReadReal(dialog, IDC_WELD_AMOUNT);
   ReadRadio(dialog, kSide, &gWork.inward);
   gWork.horizontal = Checked(dialog, IDC_WELD_HORIZONTAL);
   gWork.vertical = Checked(dialog, IDC_WELD_VERTICAL);
   ReadRadio(dialog, kJoin, &gWork.join);
-  gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
+  gWork.miterLimit = (float)FieldReadReal(dialog, IDC_WELD_MITER_LIMIT);
   gWork.keep = Checked(dialog, IDC_WELD_KEEP);
   gWork.refit = 1;
   *gTarget = gWork;
@@ -53,13 +53,9 @@ bool Store(HWND dialog) {
 
 const EffectDialog kDialog = {&gPlace, kFields, 2, Load, Store, nullptr, nullptr};
 
-INT_PTR CALLBACK WeldOffsetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jWeldOffsetDlg(HWND owner, WeldOffsetParams *params) {
   if (!params) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_OFFSETDLG", WeldOffsetDlgProc, (LPARAM)params); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_OFFSETDLG", kDialog, (LPARAM)params); });
 }

@@ -15,7 +15,7 @@ using namespace lineova;
 // Process-wide: one shadow dialog at a time.
 WeldShadowParams gWork = {};
 WeldShadowParams *gTarget = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 const int kOptionIds[] = {IDC_SHADOW_OPTION0, IDC_SHADOW_OPTION1, IDC_SHADOW_OPTION2,
                           IDC_SHADOW_OPTION3, IDC_SHADOW_OPTION4, IDC_SHADOW_OPTION5};
@@ -44,10 +44,10 @@ void Load(HWND dialog, LPARAM record) {
   for (const char *kind : kKinds) SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)kind);
   SendMessageA(list, CB_SETCURSEL, (WPARAM)gWork.kind, 0);
   EnableReduction(dialog, gWork.kind);
-  ShowNumber(dialog, IDC_SHADOW_X, "%.2f", gWork.x);
-  ShowNumber(dialog, IDC_SHADOW_Y, "%.2f", gWork.y);
-  ShowNumber(dialog, IDC_SHADOW_REDUCTION, "%.2f", gWork.reduction);
-  ShowNumber(dialog, IDC_SHADOW_OFFSET, "%.2f", gWork.offset);
+  FieldSetReal(dialog, IDC_SHADOW_X, gWork.x, "%.2f");
+  FieldSetReal(dialog, IDC_SHADOW_Y, gWork.y, "%.2f");
+  FieldSetReal(dialog, IDC_SHADOW_REDUCTION, gWork.reduction, "%.2f");
+  FieldSetReal(dialog, IDC_SHADOW_OFFSET, gWork.offset, "%.2f");
   CheckRadio(dialog, kOption, gWork.option);
 }
 
@@ -55,10 +55,10 @@ void Load(HWND dialog, LPARAM record) {
 bool Store(HWND dialog) {
   gWork.kind = SelectedKind(dialog);
   ReadRadio(dialog, kOption, &gWork.option);
-  gWork.x = (float)ReadNumber(dialog, IDC_SHADOW_X);
-  gWork.y = (float)ReadNumber(dialog, IDC_SHADOW_Y);
-  gWork.reduction = (float)ReadNumber(dialog, IDC_SHADOW_REDUCTION);
-  gWork.offset = (float)ReadNumber(dialog, IDC_SHADOW_OFFSET);
+  gWork.x = (float)FieldReadReal(dialog, IDC_SHADOW_X);
+  gWork.y = (float)FieldReadReal(dialog, IDC_SHADOW_Y);
+  gWork.reduction = (float)FieldReadReal(dialog, IDC_SHADOW_REDUCTION);
+  gWork.offset = (float)FieldReadReal(dialog, IDC_SHADOW_OFFSET);
   gWork.width = gTarget->width, gWork.height = gTarget->height, gWork.refit = gTarget->refit;
   *gTarget = gWork;
   return true;
@@ -80,13 +80,9 @@ void Paint(HWND dialog) {
 
 const EffectDialog kDialog = {&gPlace, kFields, 4, Load, Store, Command, Paint};
 
-INT_PTR CALLBACK WeldShadowDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jWeldShadowDlg(HWND owner, WeldShadowParams *params) {
   if (!params) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_SHADOWDLG", WeldShadowDlgProc, (LPARAM)params); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_SHADOWDLG", kDialog, (LPARAM)params); });
 }

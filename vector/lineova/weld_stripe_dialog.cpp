@@ -13,7 +13,7 @@ using namespace lineova;
 // Process-wide: one stripe dialog at a time.
 WeldStripeParams gWork = {};
 WeldStripeParams *gTarget = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 const int kDirectionIds[] = {IDC_STRIPE_HORIZONTAL, IDC_STRIPE_VERTICAL, IDC_STRIPE_ANGLED};
 const int32_t kDirections[] = {0, 1, 2};
@@ -26,14 +26,14 @@ const NumberField kFields[] = {{IDC_STRIPE_WIDTH, "%.1f", false, 0, 0, &gWork.st
 void Load(HWND dialog, LPARAM record) {
   gTarget = reinterpret_cast<WeldStripeParams *>(record);
   gWork = *gTarget;
-  ShowNumber(dialog, IDC_STRIPE_WIDTH, "%.1f", gWork.stripe);
-  ShowNumber(dialog, IDC_STRIPE_SLIT, "%.1f", gWork.slit);
+  FieldSetReal(dialog, IDC_STRIPE_WIDTH, gWork.stripe, "%.1f");
+  FieldSetReal(dialog, IDC_STRIPE_SLIT, gWork.slit, "%.1f");
   CheckRadio(dialog, kDirection, gWork.direction);
-  ShowNumber(dialog, IDC_STRIPE_ANGLE, "%.2f", gWork.angle);
+  FieldSetReal(dialog, IDC_STRIPE_ANGLE, gWork.angle, "%.2f");
 }
 
 bool Store(HWND dialog) {
-  const float stripe = (float)ReadNumber(dialog, IDC_STRIPE_WIDTH), slit = (float)ReadNumber(dialog, IDC_STRIPE_SLIT);
+  const float stripe = (float)FieldReadReal(dialog, IDC_STRIPE_WIDTH), slit = (float)FieldReadReal(dialog, IDC_STRIPE_SLIT);
   if (!(stripe + slit > 0)) {
     MessageBeep(MB_ICONEXCLAMATION);
     SetFocus(GetDlgItem(dialog, IDC_STRIPE_WIDTH));
@@ -42,20 +42,16 @@ bool Store(HWND dialog) {
   gWork.stripe = stripe;
   gWork.slit = slit;
   ReadRadio(dialog, kDirection, &gWork.direction);
-  gWork.angle = (float)ReadNumber(dialog, IDC_STRIPE_ANGLE);
+  gWork.angle = (float)FieldReadReal(dialog, IDC_STRIPE_ANGLE);
   *gTarget = gWork;
   return true;
 }
 
 const EffectDialog kDialog = {&gPlace, kFields, 3, Load, Store, nullptr, nullptr};
 
-INT_PTR CALLBACK WeldStripeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jWeldStripeDlg(HWND owner, WeldStripeParams *params) {
   if (!params) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_STRIPEDLG", WeldStripeDlgProc, (LPARAM)params); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_STRIPEDLG", kDialog, (LPARAM)params); });
 }

@@ -12,7 +12,7 @@ using namespace lineova;
 // Process-wide: one widen dialog at a time.
 WeldWidenParams gWork = {};
 WeldWidenParams *gTarget = nullptr;
-DialogPlace gPlace = {};
+DialogPlace gPlace;
 
 const int kCapIds[] = {IDC_WELD_CAP_SQUARE, IDC_WELD_CAP_ROUND, IDC_WELD_CAP_FLAT};
 const int32_t kCaps[] = {1, 2, 3};
@@ -26,17 +26,17 @@ const NumberField kFields[] = {{IDC_WELD_AMOUNT, "%.2f", true, 0, 500, &gWork.wi
 void Load(HWND dialog, LPARAM record) {
   gTarget = reinterpret_cast<WeldWidenParams *>(record);
   gWork = *gTarget;
-  ShowNumber(dialog, IDC_WELD_AMOUNT, "%.2f", gWork.width);
+  FieldSetReal(dialog, IDC_WELD_AMOUNT, gWork.width, "%.2f");
   CheckRadio(dialog, kCap, gWork.cap);
   CheckRadio(dialog, kJoin, gWork.join);
-  ShowNumber(dialog, IDC_WELD_MITER_LIMIT, "%.2f", gWork.miterLimit);
+  FieldSetReal(dialog, IDC_WELD_MITER_LIMIT, gWork.miterLimit, "%.2f");
 }
 
 bool Store(HWND dialog) {
-  gWork.width = (float)ReadNumber(dialog, IDC_WELD_AMOUNT);
+  gWork.width = (float)FieldReadReal(dialog, IDC_WELD_AMOUNT);
   ReadRadio(dialog, kCap, &gWork.cap);
   ReadRadio(dialog, kJoin, &gWork.join);
-  gWork.miterLimit = (float)ReadNumber(dialog, IDC_WELD_MITER_LIMIT);
+  gWork.miterLimit = (float)FieldReadReal(dialog, IDC_WELD_MITER_LIMIT);
   gWork.refit = 1;
   *gTarget = gWork;
   return true;
@@ -44,13 +44,9 @@ bool Store(HWND dialog) {
 
 const EffectDialog kDialog = {&gPlace, kFields, 2, Load, Store, nullptr, nullptr};
 
-INT_PTR CALLBACK WeldWidenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return EffectDialogMessage(kDialog, dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 extern "C" int jWeldWidenDlg(HWND owner, WeldWidenParams *params) {
   if (!params) return -1;
-  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_WIDENDLG", WeldWidenDlgProc, (LPARAM)params); });
+  return NoThrow(-1, [&] { return RunEffectDialog(owner, "WELD_WIDENDLG", kDialog, (LPARAM)params); });
 }

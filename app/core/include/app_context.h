@@ -99,6 +99,7 @@ typedef struct AppContext {
   HANDLE preRipThread;
   DWORD preRipThreadId;
   volatile LONG queueAbortPending;  /* a worker's queue abort posted to the window, not yet run */
+  volatile LONG viewsPending;       /* JOB_VIEW_* flags of a WM_JOB_VIEWS posted, not yet run */
   RECT workerStatusPart;            /* the status bar's fifth part, read on the window's thread as a worker starts */
   HANDLE conversionMutex;
   COLORREF windowBackground;        /* \WINDOW_DESIGN\BACKGROUND CM_COLOR */
@@ -139,6 +140,10 @@ AppContext *AppContextCreate(HINSTANCE instance, const char *title);
  * AppContextCreate passes the running program's. */
 AppContext *AppContextCreateFor(HINSTANCE instance, const char *title, const char *programPath);
 int AppContextDestroy(AppContext *context);
+/* Every exception a reporting guard stops (NoThrowAt) goes to the
+ * context's universal log from now on, with its site; NULL, or the
+ * context's destruction, hands them back to the debugger's output. */
+void AppContextReportFailures(AppContext *context);
 int AppContextSetupLanguage(AppContext *context);
 /* The language table of the context's module for the named language
  * ("english"), whatever Base.oem says; 1 when there is one (always for

@@ -33,6 +33,7 @@
 #include "chainel.h"
 #include "device.h"
 #include "message_log.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,13 +47,6 @@ extern "C" {
 #define TEMPLATE_LIMIT 1000              /* TMPL_0000 ... TMPL_0999; menu items */
 #define TEMPLATE_DRIVER_DATA_MIN 50
 
-/* Commands of the main window that the templates use. */
-#define IDM_UPDATE_CHECKS 122
-#define IDM_REBUILD_TEMPLATES 126
-#define IDM_RELAYOUT 127
-#define IDM_TEMPLATE_ENV 40076
-#define IDM_EDIT_TEMPLATES 40078
-#define IDM_TEMPLATE_FIRST 40081         /* + i: entry i of the TemplateIdTable */
 #define TEMPLATE_MENU_POSITION 3         /* the template popup of the menu bar's menu */
 
 typedef struct ImportTemplate {  /* jMemAlloc'ed */

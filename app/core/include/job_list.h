@@ -17,13 +17,13 @@
 
 #include "app_context.h"
 #include "job_record.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #define JOB_LIST_FILE "list.rgs"
-#define IDM_REFRESH_STATE 1001
 
 /* The job of a list element, or NULL. */
 JobRecord *JobOfElem(ExtElem *elem);

@@ -3,8 +3,9 @@
  * time (print or pre-RIP). A job is queued by its state; the queue's order
  * is the waiting list's order.
  *
- * The workers never touch the list views: they post WM_JOB_VIEWS to the
- * main window, and a cancel posts WM_JOB_QUEUE_ABORT, so views, the
+ * The workers never touch the list views: every view request of the road
+ * (a state change, a list change) is one posted WM_JOB_VIEWS to the main
+ * window, the requests made before it is handled riding on it, and a cancel posts WM_JOB_QUEUE_ABORT, so views, the
  * auto-output setting and its button change only on the user-interface
  * thread. The window procedure hands these messages (and the hot-folder
  * notice) to JobRoadMessage; without a window or views they are harmless.
@@ -35,6 +36,8 @@ extern "C" {
 #define JOB_VIEW_REFRESH_READY 0x2    /* the waiting list refilled */
 #define JOB_VIEW_REFRESH_FINISH 0x4   /* the printed list refilled */
 #define JOB_VIEW_PANEL 0x8            /* the job panel repainted */
+#define JOB_VIEW_REFRESH_STORAGE 0x10 /* the stored list refilled */
+#define JOB_VIEW_COMMANDS 0x20        /* IDM_REFRESH_STATE: menus and buttons follow */
 
 /* 0 always; starts the next queued job when nothing runs (force 0: only
  * when the previous request started a worker). */

@@ -18,18 +18,12 @@
 #include <vector>
 
 #include "no_throw.h"
+#include "settings_store.h"
 #include "text_field.h"
 
 namespace {
 
 const double kEpsilon = 1.1920929e-07;
-
-struct StoreHolder {
-  HREGS handle = nullptr;
-  ~StoreHolder() {
-    if (handle) jRegsClose(handle);
-  }
-};
 
 bool ReadNumber(HREGS store, const char *key, double *value) {
   char text[REGS_VALUE_BUFFER];
@@ -89,7 +83,7 @@ extern "C" int LayoutReadNumbers(const char *text, double *values, int count) {
 extern "C" int LayoutListElements(HREGS store, const char *top, char *names, int32_t capacity, int32_t *count) {
   if (!store || !top || !count || (names && capacity < 1)) return LAYOUT_BAD_ARGUMENT;
   *count = 0;
-  return NoThrow((int)LAYOUT_BAD_ARGUMENT, [&]() -> int {
+  return NoThrowAt(__func__, (int)LAYOUT_BAD_ARGUMENT, [&]() -> int {
     char first[REGS_NAME_SLOT + 1] = "";
     jRegsOpenDirectory(store, "\\");
     if (!jRegsGetDirectoryNameByIndex(store, first, 0) || strcmp(first, top) != 0) return LAYOUT_NOT_THIS_KIND;
@@ -185,36 +179,35 @@ extern "C" int MafReadPlacement(HREGS store, const char *name, MafPlacement *pla
 extern "C" int MafWriteLayout(const char *path, const float *paper, const MafPlacement *placements, int32_t count,
                               const char *thumbnail) {
   if (!path || !paper || count < 0 || (count > 0 && !placements) || count > LAYOUT_MAX_ELEMENTS) return 0;
-  return NoThrow(0, [&] {
-    StoreHolder store;
-    store.handle = jRegsOpen(path);
-    if (!store.handle || !jRegsClear(store.handle)) return 0;
-    if (!jRegsOpenDirectory(store.handle, "\\" MAF_DIRECTORY)) return 0;
+  return NoThrowAt(__func__, 0, [&] {
+    ScopedStore store(jRegsOpen(path));
+    if (!store || !jRegsClear(store.get())) return 0;
+    if (!jRegsOpenDirectory(store.get(), "\\" MAF_DIRECTORY)) return 0;
     char text[256];
     snprintf(text, sizeof text, "%.2f,%.2f,%.2f,%.2f", paper[0], paper[1], paper[2], paper[3]);
-    if (!jRegsSetKey(store.handle, "PAPER", text)) return 0;
+    if (!jRegsSetKey(store.get(), "PAPER", text)) return 0;
     for (int32_t i = 0; i < count; ++i) {
       const MafPlacement &p = placements[i];
       snprintf(text, sizeof text, "\\" MAF_DIRECTORY "\\IMAGE_%03d", (int)i);
-      if (!jRegsOpenDirectory(store.handle, text) || !jRegsSetKey(store.handle, "FILE", p.file)) return 0;
-      SetNumber(store.handle, "LTX", p.lt[0]);
-      SetNumber(store.handle, "LTY", p.lt[1]);
-      SetNumber(store.handle, "RTX", p.rt[0]);
-      SetNumber(store.handle, "RTY", p.rt[1]);
-      SetNumber(store.handle, "LBX", p.lb[0]);
-      SetNumber(store.handle, "LBY", p.lb[1]);
-      SetNumber(store.handle, "RBX", p.rb[0]);
-      SetNumber(store.handle, "RBY", p.rb[1]);
+      if (!jRegsOpenDirectory(store.get(), text) || !jRegsSetKey(store.get(), "FILE", p.file)) return 0;
+      SetNumber(store.get(), "LTX", p.lt[0]);
+      SetNumber(store.get(), "LTY", p.lt[1]);
+      SetNumber(store.get(), "RTX", p.rt[0]);
+      SetNumber(store.get(), "RTY", p.rt[1]);
+      SetNumber(store.get(), "LBX", p.lb[0]);
+      SetNumber(store.get(), "LBY", p.lb[1]);
+      SetNumber(store.get(), "RBX", p.rb[0]);
+      SetNumber(store.get(), "RBY", p.rb[1]);
       snprintf(text, sizeof text, "%d", (int)p.page);
-      jRegsSetKey(store.handle, "PAGE", text);
+      jRegsSetKey(store.get(), "PAGE", text);
       snprintf(text, sizeof text, "%d", (int)p.cs);
-      jRegsSetKey(store.handle, "CS", text);
+      jRegsSetKey(store.get(), "CS", text);
     }
     if (thumbnail) {
-      jRegsOpenDirectory(store.handle, "\\" MAF_DIRECTORY);
-      if (!jRegsSetKey(store.handle, "THUMBNAIL", thumbnail)) return 0;
+      jRegsOpenDirectory(store.get(), "\\" MAF_DIRECTORY);
+      if (!jRegsSetKey(store.get(), "THUMBNAIL", thumbnail)) return 0;
     }
-    jRegsOpenDirectory(store.handle, "\\");
-    return jRegsFlush(store.handle) ? 1 : 0;
+    jRegsOpenDirectory(store.get(), "\\");
+    return jRegsFlush(store.get()) ? 1 : 0;
   });
 }

@@ -250,6 +250,7 @@ TEST_F(PrintRoadTest, InterpreterIsHeldWhileThePagesAreSent) {
 }
 
 TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {
+  ASSERT_TRUE(jUnivLogGenerateCode(dir.path().c_str(), "univ", &context->univLog));
   JobRecord *job = ImportedPng("a.png");
   ASSERT_TRUE(job);
   strcpy(job->machine, "Removed Machine");
@@ -258,6 +259,12 @@ TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {
   ASSERT_TRUE(Until([&] { return Idle() && job->state == JOB_STATE_ERROR; }));
   EXPECT_TRUE(log.Has("印刷処理に失敗しました <FILE: a.png, ID: JOB_0000>"));
   EXPECT_FALSE(Exists(std::string(context->jobFolder) + "\\list.rgs"));   // not saved
+  // The universal log says which step failed and how the state went.
+  jUnivLogReleaseCode(&context->univLog);
+  const std::string univ = ReadBytes(dir / "univ.log");
+  EXPECT_NE(std::string::npos, univ.find("PrintDeviceOpen: the job's machine is not registered <FILE: a.png, ID: JOB_0000>"))
+      << univ;
+  EXPECT_NE(std::string::npos, univ.find("state PRINTING -> ERROR by print worker: print pass failed <ID: JOB_0000>"));
 }
 
 // Pre-RIP first, then print from the pre-RIP data without rasterising.

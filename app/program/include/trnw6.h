@@ -128,7 +128,7 @@ int ToolbarListLoad(const char *path, const ToolbarButtonEntry *table, int entri
 int ToolbarListSave(const char *path, const ToolbarButtonEntry *table, int entries, const TBBUTTON *buttons,
                     int count);
 /* The status bar's procedure: the auto-output button's click goes on to
- * the main window. */
+ * the main window; the bar's previous procedure is kept in its user data. */
 LRESULT CALLBACK StatusBarSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #ifdef __cplusplus

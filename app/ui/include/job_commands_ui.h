@@ -18,24 +18,11 @@
 
 #include "app_context.h"
 #include "rip_param.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define IDM_SETUP_MCN 40003
-#define IDM_IMPORT 40011
-#define IDM_EXPORT 40012
-#define IDM_READY 40013
-#define IDM_UP 40014
-#define IDM_DOWN 40015
-#define IDM_TOP 40016
-#define IDM_BOTTOM 40017
-#define IDM_FINISH 40025
-#define IDM_STORE 40026
-#define IDM_START_SEPARATION 40032
-#define IDM_COPY_JOBS 41104
-#define IDM_DISCARD_PRERIP 41123
 
 /* The dialogs of other parts of the program that the commands run: a
  * job's RIP settings (1 on OK, the record changed) and the group of the

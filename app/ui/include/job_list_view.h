@@ -24,6 +24,7 @@
 
 #include "app_context.h"
 #include "job_record.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,12 +38,6 @@ extern "C" {
 
 /* Child ids of the three views in the main window. */
 #define JOBLIST_VIEW_ID_FIRST 501
-
-/* Commands the views send or post to the main window. */
-#define IDM_COPIES_CHANGED 128   /* lParam: the JobRecord whose copies changed */
-#define IDM_DELETE 40018
-#define IDM_SETRIP 40023
-#define IDM_SETPRINT 40024
 
 #define JOBLIST_GROUP_SIZE 200
 #define COPIES_MIN 1

@@ -13,6 +13,7 @@
 
 #include "chainel.h"
 #include "dorvask.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,7 +21,6 @@ extern "C" {
 
 #define JOBPANEL_CLASS "JOBPANEL_CLASS"
 #define JOBPANEL_PROP "JOBPANEL_CTRL"
-#define IDM_SETUP_MCN 40003
 
 #define JOBPANEL_THUMB_WIDTH 160
 #define JOBPANEL_THUMB_HEIGHT 120

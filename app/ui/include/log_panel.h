@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "message_log.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,8 +24,6 @@ extern "C" {
 
 #define LOGPANEL_PROP "LOGPANEL_CTRL"
 #define IDC_LOGPANEL_EDIT 1062
-#define IDM_LOG_DOWNLOAD 111
-#define IDM_OPEN_DETAIL_LOG 41107
 #define LOGPANEL_MAX_LINES 100
 
 typedef struct LogPanelParam {

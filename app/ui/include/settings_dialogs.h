@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "app_context.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -85,12 +86,6 @@ extern "C" {
 #define IDC_ENV_FTP_ACCOUNT 1002
 #define IDC_ENV_FTP_PHRASE 1003
 #define IDC_ENV_FTP_IMPORT 2
-
-/* Commands of the main window that run these dialogs. */
-#ifndef IDM_VERSION
-#define IDM_VERSION 40030
-#define IDM_SETUP_ENV 40031
-#endif
 
 /* ---------------------------------------------------------------------
  * Dialogs

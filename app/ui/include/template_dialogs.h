@@ -13,13 +13,10 @@
 
 #include "app_context.h"
 #include "machine_list.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef IDM_REGISTER_TEMPLATE
-#define IDM_REGISTER_TEMPLATE 40079
 #endif
 
 /* Controls of the registration dialog. */

@@ -14,13 +14,13 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "trnw6_commands.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #define TOGGLEAREA_PROP "TOGGLEAREA_CTRL"
-#define IDM_TOGGLE_JOBPANEL 40020
-#define IDM_TOGGLE_LOGPANEL 40039
 #define TOGGLEAREA_ID_JOBPANEL 301
 #define TOGGLEAREA_ID_LOGPANEL 302
 

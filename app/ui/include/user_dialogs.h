@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "app_context.h"
+#include "trnw6_commands.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,10 +29,6 @@ extern "C" {
 #define IDC_USER_ADD 188
 #define IDC_USER_CHANGE 191
 #define IDC_USER_DELETE 193
-
-/* Commands of the main window. */
-#define IDM_USER_MANAGE 40036
-#define IDM_USER_LOGIN 40073
 
 /* ---------------------------------------------------------------------
  * Dialogs

@@ -178,7 +178,11 @@ TEST_F(SettingsDialogs, RipLimitsAreClampedAndCancelKeepsThem) {
                {IDC_LIMIT_PX, "500000", &RipParam::limitPx, 500000},
                {IDC_LIMIT_PY, "2000000", &RipParam::limitPy, 1000000},
                {IDC_LIMIT_FSIZE, "0", &RipParam::limitFileSize, 1},
-               {IDC_LIMIT_FSIZE, "abc", &RipParam::limitFileSize, 1}};
+               {IDC_LIMIT_FSIZE, "abc", &RipParam::limitFileSize, 1},
+               // A sign is no unsigned number: it reads 0, not a huge value.
+               {IDC_LIMIT_PX, "-5", &RipParam::limitPx, 10},
+               {IDC_LIMIT_FSIZE, "-1", &RipParam::limitFileSize, 1},
+               {IDC_LIMIT_PY, "99999999999", &RipParam::limitPy, 1000000}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     RipParam rip = env.rip;

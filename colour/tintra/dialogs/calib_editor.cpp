@@ -13,10 +13,11 @@
 
 namespace {
 
-const char kProp[] = "TINTRA_CALIB_EDITOR";
 const int kAllChannels = -1;
 
-struct CalibEditor {
+// The editor's state for its run.
+struct CalibEditor : DialogBase {
+  CalibEditor() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
   CalibCurveSet *set = NULL;
   char folder[MAX_PATH] = "";
   char fileName[MAX_PATH] = "";
@@ -30,9 +31,12 @@ struct CalibEditor {
   bool Selected(int ch) const { return selection == kAllChannels || selection == ch; }
   const char *FormatX() const { return CalibNumberFormatOk(set->formatX) ? set->formatX : "%.0f"; }
   const char *FormatY() const { return CalibNumberFormatOk(set->formatY) ? set->formatY : "%.0f"; }
-};
 
-CalibEditor *EditorOf(HWND dialog) { return (CalibEditor *)GetPropA(dialog, kProp); }
+ protected:
+  BOOL OnInit(HWND dialog) override;
+  bool OnCommand(HWND dialog, WORD id, WORD code) override;
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override;
+};
 
 struct Plot {
   int w, h, range, limit;
@@ -310,9 +314,7 @@ void RightDown(HWND dialog, CalibEditor &e, LPARAM lParam) {
 }
 
 float EditValue(HWND dialog, int id, float top) {
-  char text[64] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  float v = (float)strtod(text, NULL);
+  float v = (float)FieldReadReal(dialog, id);
   if (!(v >= 0)) v = 0;
   return std::min(v, top);
 }
@@ -342,7 +344,7 @@ void Command(HWND dialog, CalibEditor &e, int id, int code) {
     return;
   }
   if (code == EN_KILLFOCUS) {
-    if (id == IDC_CAL_TITLE) EditToField(dialog, id, e.set->title, sizeof e.set->title);
+    if (id == IDC_CAL_TITLE) FieldText(dialog, id, e.set->title, sizeof e.set->title);
     if (id == IDC_CAL_X || id == IDC_CAL_Y) {
       e.x = EditValue(dialog, IDC_CAL_X, (float)e.set->range);
       e.y = EditValue(dialog, IDC_CAL_Y, (float)e.limit);
@@ -386,49 +388,21 @@ void Command(HWND dialog, CalibEditor &e, int id, int code) {
         DrawEverything(dialog, e);
       }
       break;
-    case IDOK:
-    case IDCANCEL:
-      EndDialog(dialog, id == IDOK ? 1 : 0);
-      break;
   }
 }
 
-INT_PTR CALLBACK CalibProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow<INT_PTR>(FALSE, [&]() -> INT_PTR {
-    if (message == WM_INITDIALOG) {
-      CalibEditor *e = (CalibEditor *)lParam;
-      SetPropA(dialog, kProp, e);
-      Open(dialog, *e);
-      return TRUE;
-    }
-    CalibEditor *e = EditorOf(dialog);
-    if (!e) return FALSE;
-    switch (message) {
-      case WM_TINTRA_DRAW:
-        DrawControl(dialog, *e, (int)wParam);
-        return TRUE;
-      case WM_LBUTTONDOWN:
-        ButtonDown(dialog, *e, lParam);
-        return TRUE;
-      case WM_MOUSEMOVE:
-        Drag(dialog, *e, lParam);
-        return TRUE;
-      case WM_LBUTTONUP:
-        if (e->dragging) ReleaseCapture();
-        e->dragging = false;
-        return TRUE;
-      case WM_RBUTTONDOWN:
-        RightDown(dialog, *e, lParam);
-        return TRUE;
-      case WM_COMMAND:
-        Command(dialog, *e, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-      case WM_DESTROY:
-        RemovePropA(dialog, kProp);
-        return FALSE;
-    }
-    return FALSE;
-  });
+BOOL CalibEditor::OnInit(HWND dialog) {
+  Open(dialog, *this);
+  return TRUE;
+}
+
+bool CalibEditor::OnCommand(HWND dialog, WORD id, WORD code) {
+  Command(dialog, *this, id, code);
+  return true;
+}
+
+bool CalibEditor::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) {
+  return GraphEditorMessage(dialog, *this, message, wParam, lParam);
 }
 
 }  // namespace
@@ -438,7 +412,7 @@ extern "C" int jPFCalibEditCurveDlg(HWND parent, CalibCurveSet *set) {
   return NoThrow(0, [&] {
     CalibEditor e;
     e.set = set;
-    INT_PTR result = DialogBoxParamA(gTintraInstance, TintraText("CALIBDLG"), parent, CalibProc, (LPARAM)&e);
+    INT_PTR result = e.RunModal(gTintraInstance, TintraText("CALIBDLG"), parent);
     return result == 1 ? 1 : result == 0 ? 0 : -1;
   });
 }

@@ -1,12 +1,14 @@
 // What the colour dialogs share: the hue space of the colour pick and the
 // colour-correction page (hue field, lightness and black strips, the
-// position of a colour in them), ink swatches, grey axis bars, edit fields,
+// position of a colour in them), ink swatches, grey axis bars, text fields,
 // file names for saving and the checked save that keeps the old path.
 #ifndef COLOUR_DIALOGS_INTERNAL_H
 #define COLOUR_DIALOGS_INTERNAL_H
 
 #include "tintra_internal.h"
 #include "colour_dialogs_rc.h"
+#include "dialog_base.h"
+#include "dialog_fields.h"
 
 #include <functional>
 #include <initializer_list>
@@ -28,25 +30,6 @@ Inner InnerSize(HWND dialog, int id);
 // The point of a client-coordinate position of the dialog in a control's
 // client coordinates; false when the control does not hold it.
 bool PointIn(HWND dialog, int id, POINT dialogPoint, POINT *inControl);
-
-// At most maxChars characters of an edit read as a decimal number (0 when
-// it is no number).
-int EditNumber(HWND dialog, int id, int maxChars);
-void SetEditNumber(HWND dialog, int id, int value);
-
-// An edit's text into a field of `size` bytes (at most size - 1
-// characters), without a trailing lone double-byte lead byte.
-void EditToField(HWND dialog, int id, char *field, size_t size);
-
-// A dialog's screen place kept for the process: the first opening keeps
-// where the dialog appeared, every closing keeps where it was, and later
-// openings move the dialog there.
-struct DialogPlace {
-  bool kept = false;
-  RECT rect = {0, 0, 0, 0};
-  void Open(HWND dialog);
-  void Close(HWND dialog) { GetWindowRect(dialog, &rect); }
-};
 
 // A device context of a graph control clipped to (0, 0)-(W - 3, H - 3)
 // of its client size W x H.
@@ -73,6 +56,33 @@ void DrawMarkStrip(HWND strip, bool vertical, int at);
 // one; a picture drawn outside the control's own paint would be wiped by it.
 #define WM_TINTRA_DRAW (WM_APP + 0x54)
 void DrawAfterOwnPaint(HWND dialog, std::initializer_list<int> ids);
+
+// The messages of the graph editors (tone and calibration curves): the
+// pictures of the drawn controls and the mouse on the graph, handed to the
+// editor's own DrawControl, ButtonDown, Drag and RightDown; a left button
+// released ends a drag. True when handled.
+template <class Editor>
+bool GraphEditorMessage(HWND dialog, Editor &e, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TINTRA_DRAW:
+      DrawControl(dialog, e, (int)wParam);
+      return true;
+    case WM_LBUTTONDOWN:
+      ButtonDown(dialog, e, lParam);
+      return true;
+    case WM_MOUSEMOVE:
+      Drag(dialog, e, lParam);
+      return true;
+    case WM_LBUTTONUP:
+      if (e.dragging) ReleaseCapture();
+      e.dragging = false;
+      return true;
+    case WM_RBUTTONDOWN:
+      RightDown(dialog, e, lParam);
+      return true;
+  }
+  return false;
+}
 
 // ---------------------------------------------------------------------
 // Hue space

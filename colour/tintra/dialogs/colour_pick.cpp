@@ -89,7 +89,7 @@ void DrawControl(HWND dialog, int id) {
 }
 
 void WriteEdits(HWND dialog) {
-  for (int i = 0; i < 4; ++i) SetEditNumber(dialog, kEdits[i], gPick256 ? gPick.ink[i] : Value255to100(gPick.ink[i]));
+  for (int i = 0; i < 4; ++i) FieldSetInt(dialog, kEdits[i], gPick256 ? gPick.ink[i] : Value255to100(gPick.ink[i]));
 }
 
 // The markers (and the hue colour) from the colour.
@@ -109,7 +109,7 @@ void ApplyDisplay(HWND dialog) {
 }
 
 void TakeTyped(HWND dialog, int channel) {
-  int v = EditNumber(dialog, kEdits[channel], 4);
+  int v = FieldReadSigned(dialog, kEdits[channel], 4);
   if (gPick256) {
     v = v < 0 ? 0 : v > 255 ? 255 : v;
   } else {
@@ -117,7 +117,7 @@ void TakeTyped(HWND dialog, int channel) {
   }
   DrawCross(dialog);  // erase at the old place
   gPick.ink[channel] = v;
-  SetEditNumber(dialog, kEdits[channel], gPick256 ? v : Value255to100(v));
+  FieldSetInt(dialog, kEdits[channel], gPick256 ? v : Value255to100(v));
   MarkersFromColour(dialog);
   DrawCross(dialog);
   DrawLightStrip(dialog);
@@ -154,63 +154,66 @@ void Click(HWND dialog, POINT at) {
   DrawSwatch(dialog);
 }
 
-INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      uint32_t colour = (uint32_t)lParam;
-      for (int i = 0; i < 4; ++i) gPick.ink[i] = (int)(colour >> (24 - 8 * i)) & 0xFF;
-      for (int i = 0; i < 3; ++i) gPick.hue[i] = gPick.ink[i];
-      gPick.blackBase = gPick.ink[3];
-      gPick.hueMark = {0, 0};
-      gPick.lightMark = gPick.blackMark = 0;
-      ApplyDisplay(dialog);
-      MarkersFromColour(dialog);
-      DrawAfterOwnPaint(dialog, {IDC_PICK_HUE, IDC_PICK_BLACK, IDC_PICK_LIGHT, IDC_PICK_LIGHT_MARK,
-                                 IDC_PICK_BLACK_MARK, IDC_PICK_SWATCH});
-      return TRUE;
-    }
-    case WM_TINTRA_DRAW:
-      DrawControl(dialog, (int)wParam);
-      return TRUE;
-    case WM_LBUTTONDOWN:
-      Click(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
-      return TRUE;
-    case WM_VSCROLL:
-      for (int i = 0; i < 4; ++i)
-        if ((HWND)lParam == GetDlgItem(dialog, kSpins[i])) TakeTyped(dialog, i);
-      return TRUE;
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (HIWORD(wParam) == EN_KILLFOCUS) {
-        for (int i = 0; i < 4; ++i)
-          if (id == kEdits[i]) TakeTyped(dialog, i);
-        return TRUE;
-      }
-      if (id == IDC_PICK_256 && HIWORD(wParam) == BN_CLICKED) {
-        gPick256 = IsDlgButtonChecked(dialog, IDC_PICK_256) == BST_CHECKED;
-        ApplyDisplay(dialog);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        gPick.result = PackCmyk(gPick.ink[0], gPick.ink[1], gPick.ink[2], gPick.ink[3]);
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
-    }
+class PickDialog : public DialogBase {
+ public:
+  explicit PickDialog(uint32_t colour) : DialogBase(nullptr, 0, kDialogAsTemplate), colour_(colour) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    for (int i = 0; i < 4; ++i) gPick.ink[i] = (int)(colour_ >> (24 - 8 * i)) & 0xFF;
+    for (int i = 0; i < 3; ++i) gPick.hue[i] = gPick.ink[i];
+    gPick.blackBase = gPick.ink[3];
+    gPick.hueMark = {0, 0};
+    gPick.lightMark = gPick.blackMark = 0;
+    ApplyDisplay(dialog);
+    MarkersFromColour(dialog);
+    DrawAfterOwnPaint(dialog, {IDC_PICK_HUE, IDC_PICK_BLACK, IDC_PICK_LIGHT, IDC_PICK_LIGHT_MARK,
+                               IDC_PICK_BLACK_MARK, IDC_PICK_SWATCH});
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    gPick.result = PackCmyk(gPick.ink[0], gPick.ink[1], gPick.ink[2], gPick.ink[3]);
+    Close(dialog, 1);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    if (code == EN_KILLFOCUS) {
+      for (int i = 0; i < 4; ++i)
+        if (id == kEdits[i]) TakeTyped(dialog, i);
+      return true;
+    }
+    if (id == IDC_PICK_256 && code == BN_CLICKED) {
+      gPick256 = IsDlgButtonChecked(dialog, IDC_PICK_256) == BST_CHECKED;
+      ApplyDisplay(dialog);
+      return true;
+    }
+    return false;
+  }
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override {
+    switch (message) {
+      case WM_TINTRA_DRAW:
+        DrawControl(dialog, (int)wParam);
+        return true;
+      case WM_LBUTTONDOWN:
+        Click(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        return true;
+      case WM_VSCROLL:
+        for (int i = 0; i < 4; ++i)
+          if ((HWND)lParam == GetDlgItem(dialog, kSpins[i])) TakeTyped(dialog, i);
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  uint32_t colour_;
+};
 
 }  // namespace
 
 extern "C" uint32_t jColorPickDlg(HWND parent, uint32_t colour) {
   return NoThrow<uint32_t>(colour, [&] {
-    INT_PTR result = DialogBoxParamA(gTintraInstance, "COLORPICKDLG", parent, PickProc, (LPARAM)colour);
+    PickDialog dialog(colour);
+    INT_PTR result = dialog.RunModal(gTintraInstance, "COLORPICKDLG", parent);
     return result == 1 ? gPick.result : colour;
   });
 }

@@ -1,7 +1,9 @@
 // Shared pieces of the colour dialogs: the hue space (ramp, field, strips
 // and where a colour lies in it), ink swatch colours, the grey axis bars,
-// edit fields, save names and the checked save.
+// text fields, save names and the checked save.
 #include "colour_dialogs_internal.h"
+
+#include "window_layer.h"
 
 #include <commctrl.h>
 #include <stdio.h>
@@ -40,36 +42,6 @@ bool PointIn(HWND dialog, int id, POINT dialogPoint, POINT *inControl) {
   if (!PtInRect(&r, p)) return false;
   *inControl = p;
   return true;
-}
-
-int EditNumber(HWND dialog, int id, int maxChars) {
-  char text[32] = "";
-  GetDlgItemTextA(dialog, id, text, std::min<int>(maxChars + 1, (int)sizeof text));
-  return (int)std::min<long>(std::max<long>(strtol(text, NULL, 10), -1000000L), 1000000L);
-}
-
-void SetEditNumber(HWND dialog, int id, int value) {
-  char text[16];
-  snprintf(text, sizeof text, "%d", value);
-  SetDlgItemTextA(dialog, id, text);
-}
-
-void EditToField(HWND dialog, int id, char *field, size_t size) {
-  std::string text(size + 2, '\0');
-  GetDlgItemTextA(dialog, id, &text[0], (int)text.size());
-  text.resize(strlen(text.c_str()));
-  if (text.size() >= size) text.resize(size - 1);
-  memcpy(field, text.c_str(), text.size() + 1);
-  jStrCorrect(field);
-}
-
-void DialogPlace::Open(HWND dialog) {
-  if (!kept) {
-    GetWindowRect(dialog, &rect);
-    kept = true;
-    return;
-  }
-  SetWindowPos(dialog, NULL, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------------
@@ -170,26 +142,21 @@ void DrawLightnessStrip(HDC dc, Inner size, const int *cmy, int k) {
 
 namespace {
 
-const UINT_PTR kDrawnControl = 0x54;
+const char kDrawnControl[] = "TINTRA_DRAWN_CONTROL";
 
 // A drawn control: its own paint first, then its dialog's picture.
-LRESULT CALLBACK DrawnControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                  DWORD_PTR dialog) {
-  if (message == WM_PAINT) {
-    const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-    SendMessageA((HWND)dialog, WM_TINTRA_DRAW, (WPARAM)GetDlgCtrlID(control), (LPARAM)control);
-    return result;
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(control, DrawnControlProc, kDrawnControl);
-  return DefSubclassProc(control, message, wParam, lParam);
+LRESULT CALLBACK DrawnControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = WindowSubclassNext(control, kDrawnControl, message, wParam, lParam);
+  if (message == WM_PAINT)
+    SendMessageA(GetParent(control), WM_TINTRA_DRAW, (WPARAM)GetDlgCtrlID(control), (LPARAM)control);
+  return result;
 }
 
 }  // namespace
 
 void DrawAfterOwnPaint(HWND dialog, std::initializer_list<int> ids) {
   for (int id : ids)
-    if (HWND control = GetDlgItem(dialog, id))
-      SetWindowSubclass(control, DrawnControlProc, kDrawnControl, (DWORD_PTR)dialog);
+    if (HWND control = GetDlgItem(dialog, id)) WindowSubclass(control, DrawnControlProc, kDrawnControl);
 }
 
 void DrawMarkStrip(HWND strip, bool vertical, int at) {

@@ -10,9 +10,21 @@ const char kCaption[] = "ﾃﾞﾊﾞｲｽﾘﾝｸ";
 const char kIccFilter[] = "ICCﾌﾟﾛﾌｧｲﾙ (*.icc, *.icm)|*.icc;*.icm|";
 
 // The record being edited and the dialog's place (library state, one
-// dialog at a time).
+// dialog at a time). The first opening keeps where the template put it.
 LinkBuildParams *gLink = NULL;
 DialogPlace gLinkPlace;
+
+class LinkDialog : public DialogBase {
+ public:
+  LinkDialog() : DialogBase(&gLinkPlace, 0, kDialogAsTemplate) {}
+  LinkBuildParams *record = NULL;
+
+ protected:
+  BOOL OnInit(HWND dialog) override;
+  void OnOk(HWND dialog) override;
+  bool OnCommand(HWND dialog, WORD id, WORD code) override;
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *answer) override;
+};
 
 struct PathRow {
   int edit, button;
@@ -72,8 +84,7 @@ void Open(HWND dialog, LinkBuildParams *record) {
     for (int i = 0; i < 3; ++i) CheckDlgButton(dialog, group.ids[i], value == i ? BST_CHECKED : BST_UNCHECKED);
   }
   int percent = (int)(record->attenuation * 100 / 255.0 + 0.5);
-  SetEditNumber(dialog, IDC_LINK_ATT, percent > 400 ? 400 : percent);
-  gLinkPlace.Open(dialog);
+  FieldSetInt(dialog, IDC_LINK_ATT, percent > 400 ? 400 : percent);
   RefreshSwatch(dialog);
   DrawAfterOwnPaint(dialog, {IDC_LINK_SWATCH});
 }
@@ -88,33 +99,33 @@ void Browse(HWND dialog, const PathRow &row) {
   SetDlgItemTextA(dialog, row.edit, path);
 }
 
-void Create(HWND dialog) {
+// Builds and writes the profile; true when it is written.
+bool Create(HWND dialog) {
   CmykProfile *profile = jPFCmykCombineProfile(gLink);
   if (!profile) {
     MessageBoxA(dialog, "ﾌﾟﾛﾌｧｲﾙ作成に失敗しました。\nﾊﾟﾗﾒｰﾀを確かめてください。", kCaption, MB_OK | MB_ICONWARNING);
-    return;
+    return false;
   }
   int written = WritableTarget(gLink->outputPath) ? jPFCmykSaveProfile(profile, gLink->outputPath) : 0;
   jPFCmykReleaseCmykLut(profile);
   if (written != 1) {
     MessageBoxA(dialog, "ﾌﾟﾛﾌｧｲﾙ書き込みに失敗しました。\n作成ﾌﾟﾛﾌｧｲﾙﾊﾟｽを確かめてください。", kCaption,
                 MB_OK | MB_ICONWARNING);
-    return;
+    return false;
   }
   MessageBoxA(dialog, "ﾌﾟﾛﾌｧｲﾙを作成しました。", kCaption, MB_OK | MB_ICONINFORMATION);
-  gLinkPlace.Close(dialog);
-  EndDialog(dialog, 1);
+  return true;
 }
 
 bool Command(HWND dialog, int id, int code) {
   if (code == EN_KILLFOCUS) {
     for (const PathRow &row : kRows)
-      if (id == row.edit) EditToField(dialog, id, Field(row), MAX_PATH);
+      if (id == row.edit) FieldText(dialog, id, Field(row), MAX_PATH);
     if (id == IDC_LINK_ATT) {
-      int v = EditNumber(dialog, id, 3);
+      int v = FieldReadSigned(dialog, id, 3);
       v = v < 0 ? 0 : v > 400 ? 400 : v;
       gLink->attenuation = v * 255 / 100;
-      SetEditNumber(dialog, id, v);
+      FieldSetInt(dialog, id, v);
     }
     return true;
   }
@@ -132,15 +143,6 @@ bool Command(HWND dialog, int id, int code) {
         if (group.field == &LinkBuildParams::paperMode) RefreshSwatch(dialog);
         return true;
       }
-  if (id == IDOK) {
-    Create(dialog);
-    return true;
-  }
-  if (id == IDCANCEL) {
-    gLinkPlace.Close(dialog);
-    EndDialog(dialog, 0);
-    return true;
-  }
   return false;
 }
 
@@ -153,41 +155,54 @@ void SwatchClick(HWND dialog, POINT at) {
   RefreshSwatch(dialog);
 }
 
+BOOL LinkDialog::OnInit(HWND dialog) {
+  if (!record) {
+    Close(dialog, -1);
+    return TRUE;
+  }
+  Open(dialog, record);
+  return TRUE;
+}
+
+void LinkDialog::OnOk(HWND dialog) {
+  if (gLink && Create(dialog)) Close(dialog, 1);
+}
+
+bool LinkDialog::OnCommand(HWND dialog, WORD id, WORD code) { return gLink && Command(dialog, id, code); }
+
+bool LinkDialog::OnMessage(HWND dialog, UINT message, WPARAM, LPARAM lParam, INT_PTR *) {
+  if (!gLink) return false;
+  switch (message) {
+    case WM_TINTRA_DRAW:
+      DrawSwatch(dialog);
+      return true;
+    case WM_LBUTTONDOWN:
+      SwatchClick(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
+      return true;
+    case WM_DESTROY:
+      gLink = NULL;
+      return false;
+  }
+  return false;
+}
+
+// The dialog of hosts that run the template themselves.
+LinkDialog gHostedLink;
+
 }  // namespace
 
 extern "C" INT_PTR CALLBACK jCmsDeviceLinkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow<INT_PTR>(FALSE, [&]() -> INT_PTR {
-    if (message == WM_INITDIALOG) {
-      if (!lParam) {
-        EndDialog(dialog, -1);
-        return TRUE;
-      }
-      Open(dialog, (LinkBuildParams *)lParam);
-      return TRUE;
-    }
-    if (!gLink) return FALSE;
-    switch (message) {
-      case WM_TINTRA_DRAW:
-        DrawSwatch(dialog);
-        return TRUE;
-      case WM_LBUTTONDOWN:
-        SwatchClick(dialog, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
-        return TRUE;
-      case WM_COMMAND:
-        return Command(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-      case WM_DESTROY:
-        gLink = NULL;
-        return FALSE;
-    }
-    return FALSE;
-  });
+  if (message == WM_INITDIALOG) gHostedLink.record = (LinkBuildParams *)lParam;
+  return DialogBase::ServeHosted(&gHostedLink, dialog, message, wParam, lParam);
 }
 
 extern "C" int jCmsDeviceLinkDlg(HWND parent, LinkBuildParams *params) {
   if (!params) return 0;
   return NoThrow(-1, [&] {
     LinkBuildParams copy = *params;
-    INT_PTR result = DialogBoxParamA(gTintraInstance, "CMSLINKDLG", parent, jCmsDeviceLinkDlgProc, (LPARAM)&copy);
+    LinkDialog dialog;
+    dialog.record = &copy;
+    INT_PTR result = dialog.RunModal(gTintraInstance, "CMSLINKDLG", parent);
     if (result == 1) *params = copy;
     return result == 1 ? 1 : result == 0 ? 0 : -1;
   });

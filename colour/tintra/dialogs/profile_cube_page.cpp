@@ -11,12 +11,13 @@
 
 namespace {
 
-const char kProp[] = "TINTRA_CUBE_PAGE";
 int gCube256 = 0;  // 1: values 0..255 instead of percent; kept for the process
 
 enum Drag { kNoDrag, kFieldDrag, kLightDrag, kBlackDrag };
 
-struct CubePage {
+// The page's state, freed when its window is gone.
+struct CubePage : DialogBase {
+  CubePage() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
   CmykProfile *profile = NULL;
   int pick[4] = {0, 0, 0, 0};
   int pure[3] = {127, 127, 127};
@@ -29,13 +30,20 @@ struct CubePage {
   int blackMarker = 0, blackLeft = 0, blackRight = 0;
   bool hasBlack = false;
   Drag drag = kNoDrag;
-};
 
-CubePage *PageOf(HWND page) { return (CubePage *)GetPropA(page, kProp); }
+ protected:
+  BOOL OnInit(HWND page) override;
+  // The page has no OK or Cancel of its own.
+  void OnOk(HWND) override {}
+  void OnCancel(HWND) override {}
+  bool OnCommand(HWND page, WORD id, WORD code) override;
+  bool OnMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override;
+  void OnFinal() override { delete this; }
+};
 
 int Shown(int v) { return gCube256 ? v : Value255to100(v); }
 int Read(HWND page, int id) {
-  int v = EditNumber(page, id, 5);
+  int v = FieldReadSigned(page, id, 5);
   return gCube256 ? (v < 0 ? 0 : v > 255 ? 255 : v) : Value100to255(v);
 }
 
@@ -129,8 +137,8 @@ void DrawAll(HWND page, const CubePage &s) {
 
 void ShowRanges(HWND page, const CubePage &s) {
   Inner field = InnerSize(page, IDC_CUBE_FIELD);
-  SetEditNumber(page, IDC_CUBE_SAT, (s.rect.bottom - s.rect.top + 1) * 100 / field.h);
-  SetEditNumber(page, IDC_CUBE_HUE, (s.rect.right - s.rect.left + 1) * 360 / field.w);
+  FieldSetInt(page, IDC_CUBE_SAT, (s.rect.bottom - s.rect.top + 1) * 100 / field.h);
+  FieldSetInt(page, IDC_CUBE_HUE, (s.rect.right - s.rect.left + 1) * 360 / field.w);
 }
 
 void ShowRangeText(HWND page, int id, const char *format, bool has, int a, int b, int size) {
@@ -141,9 +149,9 @@ void ShowRangeText(HWND page, int id, const char *format, bool has, int a, int b
 
 void ShowValues(HWND page, const CubePage &s) {
   for (int ch = 0; ch < 4; ++ch) {
-    SetEditNumber(page, IDC_CUBE_PICK + ch, Shown(s.pick[ch]));
-    SetEditNumber(page, IDC_CUBE_NOW + ch, Shown(s.now[ch]));
-    SetEditNumber(page, IDC_CUBE_WANT + ch, Shown(s.want[ch]));
+    FieldSetInt(page, IDC_CUBE_PICK + ch, Shown(s.pick[ch]));
+    FieldSetInt(page, IDC_CUBE_NOW + ch, Shown(s.now[ch]));
+    FieldSetInt(page, IDC_CUBE_WANT + ch, Shown(s.want[ch]));
   }
 }
 
@@ -327,14 +335,14 @@ void Command(HWND page, CubePage &s, int id, int code) {
       DrawAll(page, s);
     } else if (id >= IDC_CUBE_WANT && id < IDC_CUBE_WANT + 4) {
       s.want[id - IDC_CUBE_WANT] = Read(page, id);
-      SetEditNumber(page, id, Shown(s.want[id - IDC_CUBE_WANT]));
+      FieldSetInt(page, id, Shown(s.want[id - IDC_CUBE_WANT]));
       DrawSwatch(page, s);
     } else if (id == IDC_CUBE_SAT) {
-      int p = EditNumber(page, id, 3);
+      int p = FieldReadSigned(page, id, 3);
       s.rect.top = s.marker.y - p * field.h / 200, s.rect.bottom = s.marker.y + p * field.h / 200;
       DrawAll(page, s);
     } else if (id == IDC_CUBE_HUE) {
-      int q = EditNumber(page, id, 3);
+      int q = FieldReadSigned(page, id, 3);
       s.rect.left = s.marker.x - q * field.w / 720, s.rect.right = s.marker.x + q * field.w / 720;
       DrawAll(page, s);
     }
@@ -349,44 +357,37 @@ void Command(HWND page, CubePage &s, int id, int code) {
   if (id == IDC_CUBE_RESET) ResetGrid(page, s);
 }
 
-INT_PTR CALLBACK CubeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow<INT_PTR>(FALSE, [&]() -> INT_PTR {
-    if (message == WM_INITDIALOG) {
-      CubePage *s = (CubePage *)lParam;
-      SetPropA(page, kProp, s);
-      ApplyUnits(page, *s);
-      ShowRangeText(page, IDC_CUBE_LIGHT_RANGE, "", false, 0, 0, 1);
-      ShowRangeText(page, IDC_CUBE_BLACK_RANGE, "", false, 0, 0, 1);
-      Recompute(page, *s);
-      ShowRanges(page, *s);
-      DrawAfterOwnPaint(page, kDrawn);
-      return TRUE;
-    }
-    CubePage *s = PageOf(page);
-    if (!s) return FALSE;
-    switch (message) {
-      case WM_TINTRA_DRAW:
-        DrawControl(page, *s, (int)wParam);
-        return TRUE;
-      case WM_LBUTTONDOWN:
-        ButtonDown(page, *s, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
-        return TRUE;
-      case WM_MOUSEMOVE:
-        Move(page, *s, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
-        return TRUE;
-      case WM_LBUTTONUP:
-        ButtonUp(page, *s);
-        return TRUE;
-      case WM_COMMAND:
-        Command(page, *s, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-      case WM_DESTROY:
-        RemovePropA(page, kProp);
-        delete s;
-        return FALSE;
-    }
-    return FALSE;
-  });
+BOOL CubePage::OnInit(HWND page) {
+  ApplyUnits(page, *this);
+  ShowRangeText(page, IDC_CUBE_LIGHT_RANGE, "", false, 0, 0, 1);
+  ShowRangeText(page, IDC_CUBE_BLACK_RANGE, "", false, 0, 0, 1);
+  Recompute(page, *this);
+  ShowRanges(page, *this);
+  DrawAfterOwnPaint(page, kDrawn);
+  return TRUE;
+}
+
+bool CubePage::OnCommand(HWND page, WORD id, WORD code) {
+  Command(page, *this, id, code);
+  return true;
+}
+
+bool CubePage::OnMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) {
+  switch (message) {
+    case WM_TINTRA_DRAW:
+      DrawControl(page, *this, (int)wParam);
+      return true;
+    case WM_LBUTTONDOWN:
+      ButtonDown(page, *this, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
+      return true;
+    case WM_MOUSEMOVE:
+      Move(page, *this, {(short)LOWORD(lParam), (short)HIWORD(lParam)});
+      return true;
+    case WM_LBUTTONUP:
+      ButtonUp(page, *this);
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -394,7 +395,7 @@ INT_PTR CALLBACK CubeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 HWND CreateProfileCubePage(HWND parent, CmykProfile *profile) {
   CubePage *s = new CubePage;
   s->profile = profile;
-  HWND page = CreateDialogParamA(gTintraInstance, "PROFILECUBEDLG", parent, CubeProc, (LPARAM)s);
+  HWND page = s->CreateModeless(gTintraInstance, "PROFILECUBEDLG", parent);
   if (!page) delete s;
   return page;
 }

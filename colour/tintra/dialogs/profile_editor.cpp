@@ -14,18 +14,40 @@
 
 namespace {
 
-const char kProp[] = "TINTRA_PROFILE_EDITOR";
 const char kFilter[] = "ICCﾌﾟﾛﾌｧｲﾙ (*.ICC)|*.icc|";
 DialogPlace gProfilePlace;  // where the editor was last, for the process
 
-struct ProfileEditor {
+// The editor's state for its run; the first opening keeps where the
+// template put it, later ones open where it was closed.
+struct ProfileEditor : DialogBase {
+  ProfileEditor() : DialogBase(&gProfilePlace, 0, kDialogAsTemplate) {}
   CmykProfile *profile = NULL;
   char folder[MAX_PATH] = "";
   bool hasFile = false;
   HWND pages[2] = {NULL, NULL};
-};
 
-ProfileEditor *EditorOf(HWND dialog) { return (ProfileEditor *)GetPropA(dialog, kProp); }
+  void DestroyPages() {
+    for (HWND &page : pages) {
+      if (page) DestroyWindow(page);
+      page = NULL;
+    }
+  }
+  void CloseEditor(HWND dialog, int result) {
+    DestroyPages();
+    Close(dialog, result);
+  }
+
+ protected:
+  BOOL OnInit(HWND dialog) override;
+  void OnOk(HWND dialog) override;
+  void OnCancel(HWND dialog) override { CloseEditor(dialog, 0); }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override;
+  bool OnNotify(HWND dialog, const NMHDR *head) override;
+  bool OnMessage(HWND, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message == WM_DESTROY) DestroyPages();
+    return false;
+  }
+};
 
 void ShowCaption(HWND dialog, const ProfileEditor &e) {
   char caption[MAX_PATH + 64];
@@ -71,17 +93,7 @@ Saved Save(HWND dialog, ProfileEditor &e) {
   return WriteTo(dialog, e, path.c_str()) ? Saved::kWritten : Saved::kFailed;
 }
 
-void Close(HWND dialog, ProfileEditor &e, int result) {
-  for (HWND &page : e.pages) {
-    if (page) DestroyWindow(page);
-    page = NULL;
-  }
-  gProfilePlace.Close(dialog);
-  EndDialog(dialog, result);
-}
-
 void Open(HWND dialog, ProfileEditor &e) {
-  SetPropA(dialog, kProp, &e);
   RememberFolder(e.profile->path, e.folder);
   e.hasFile = e.profile->path[0] != 0;
   HWND tabs = GetDlgItem(dialog, IDC_PF_TABS);
@@ -103,13 +115,12 @@ void Open(HWND dialog, ProfileEditor &e) {
   ShowPage(dialog, e);
   ShowCaption(dialog, e);
   ShowTexts(dialog, e);
-  gProfilePlace.Open(dialog);
 }
 
 void Command(HWND dialog, ProfileEditor &e, int id, int code) {
   if (code == EN_KILLFOCUS) {
-    if (id == IDC_PF_NAME) EditToField(dialog, id, e.profile->name, sizeof e.profile->name);
-    if (id == IDC_PF_COMMENT) EditToField(dialog, id, e.profile->description, sizeof e.profile->description);
+    if (id == IDC_PF_NAME) FieldText(dialog, id, e.profile->name, sizeof e.profile->name);
+    if (id == IDC_PF_COMMENT) FieldText(dialog, id, e.profile->description, sizeof e.profile->description);
     return;
   }
   if (code != BN_CLICKED) return;
@@ -130,43 +141,27 @@ void Command(HWND dialog, ProfileEditor &e, int id, int code) {
         ShowTexts(dialog, e);
       }
       break;
-    case IDOK:
-      // A write that failed keeps the editor open with its profile.
-      if (Save(dialog, e) != Saved::kFailed) Close(dialog, e, 1);
-      break;
-    case IDCANCEL:
-      Close(dialog, e, 0);
-      break;
   }
 }
 
-INT_PTR CALLBACK ProfileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow<INT_PTR>(FALSE, [&]() -> INT_PTR {
-    if (message == WM_INITDIALOG) {
-      Open(dialog, *(ProfileEditor *)lParam);
-      return TRUE;
-    }
-    ProfileEditor *e = EditorOf(dialog);
-    if (!e) return FALSE;
-    switch (message) {
-      case WM_NOTIFY: {
-        const NMHDR *head = (const NMHDR *)lParam;
-        if (head && head->idFrom == IDC_PF_TABS && head->code == (UINT)TCN_SELCHANGE) ShowPage(dialog, *e);
-        return TRUE;
-      }
-      case WM_COMMAND:
-        Command(dialog, *e, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-      case WM_DESTROY:
-        for (HWND &page : e->pages) {
-          if (page) DestroyWindow(page);
-          page = NULL;
-        }
-        RemovePropA(dialog, kProp);
-        return FALSE;
-    }
-    return FALSE;
-  });
+BOOL ProfileEditor::OnInit(HWND dialog) {
+  Open(dialog, *this);
+  return TRUE;
+}
+
+// A write that failed keeps the editor open with its profile.
+void ProfileEditor::OnOk(HWND dialog) {
+  if (Save(dialog, *this) != Saved::kFailed) CloseEditor(dialog, 1);
+}
+
+bool ProfileEditor::OnCommand(HWND dialog, WORD id, WORD code) {
+  Command(dialog, *this, id, code);
+  return true;
+}
+
+bool ProfileEditor::OnNotify(HWND dialog, const NMHDR *head) {
+  if (head && head->idFrom == IDC_PF_TABS && head->code == (UINT)TCN_SELCHANGE) ShowPage(dialog, *this);
+  return true;
 }
 
 }  // namespace
@@ -184,7 +179,7 @@ extern "C" int jPFCmykProfileDlg(HWND parent, char *path) {
     TintraCopyText(profile.get()->path, sizeof profile.get()->path, path);
     ProfileEditor e;
     e.profile = profile.get();
-    INT_PTR result = DialogBoxParamA(gTintraInstance, "PROFILEDLG", parent, ProfileProc, (LPARAM)&e);
+    INT_PTR result = e.RunModal(gTintraInstance, "PROFILEDLG", parent);
     TintraCopyText(path, MAX_PATH, profile.get()->path);
     return result == 1 ? 1 : 0;
   });

@@ -54,52 +54,53 @@ void FillList(HWND dialog, int id, int which, const char *space, char *recordPat
 }
 
 void TakeChoice(HWND dialog, int id, int which, char *recordPath) {
-  int index = (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  int index = ComboSelected(GetDlgItem(dialog, id));
   if (index > 0 && gSelect.lists[which])
     TintraCopyText(recordPath, MAX_PATH, gSelect.lists[which] + (size_t)(index - 1) * FILES_SLOT);
   else
     recordPath[0] = '\0';
 }
 
-INT_PTR CALLBACK SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      ProfileSelection *record = gSelect.record = (ProfileSelection *)lParam;
-      FreeLists();
-      FillList(dialog, IDC_PFS_RGB, 0, "RGB ", record->rgbPath);
-      FillList(dialog, IDC_PFS_CMYK, 1, "CMYK", record->cmykPath);
-      HWND intent = GetDlgItem(dialog, IDC_PFS_INTENT);
-      SendMessageA(intent, CB_RESETCONTENT, 0, 0);
-      for (const char *text : kIntents) SendMessageA(intent, CB_ADDSTRING, 0, (LPARAM)TintraText(text));
-      if (record->intent < 0 || record->intent > 3) record->intent = 0;
-      SendMessageA(intent, CB_SETCURSEL, (WPARAM)record->intent, 0);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      ProfileSelection *record = gSelect.record;
-      int id = LOWORD(wParam);
-      if (HIWORD(wParam) == CBN_SELCHANGE && record) {
-        if (id == IDC_PFS_RGB) TakeChoice(dialog, id, 0, record->rgbPath);
-        if (id == IDC_PFS_CMYK) TakeChoice(dialog, id, 1, record->cmykPath);
-        if (id == IDC_PFS_INTENT) {
-          int index = (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-          record->intent = index >= 0 && index <= 3 ? index : 0;
-        }
-        return TRUE;
-      }
-      if (id == IDOK || id == IDCANCEL) {
-        FreeLists();
-        EndDialog(dialog, id == IDOK ? 1 : 0);
-        return TRUE;
-      }
-      break;
-    }
-    case WM_DESTROY:
-      FreeLists();
-      break;
+class SelectDialog : public DialogBase {
+ public:
+  SelectDialog() : DialogBase(nullptr, 0, kDialogAsTemplate) {}
+
+ protected:
+  BOOL OnInit(HWND dialog) override {
+    ProfileSelection *record = gSelect.record;
+    FreeLists();
+    FillList(dialog, IDC_PFS_RGB, 0, "RGB ", record->rgbPath);
+    FillList(dialog, IDC_PFS_CMYK, 1, "CMYK", record->cmykPath);
+    if (record->intent < 0 || record->intent > 3) record->intent = 0;
+    const char *intents[4];
+    for (int i = 0; i < 4; ++i) intents[i] = TintraText(kIntents[i]);
+    ComboFill(GetDlgItem(dialog, IDC_PFS_INTENT), intents, 4, record->intent);
+    return TRUE;
   }
-  return FALSE;
-}
+  void OnOk(HWND dialog) override {
+    FreeLists();
+    Close(dialog, 1);
+  }
+  void OnCancel(HWND dialog) override {
+    FreeLists();
+    Close(dialog, 0);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override {
+    ProfileSelection *record = gSelect.record;
+    if (code != CBN_SELCHANGE || !record) return false;
+    if (id == IDC_PFS_RGB) TakeChoice(dialog, id, 0, record->rgbPath);
+    if (id == IDC_PFS_CMYK) TakeChoice(dialog, id, 1, record->cmykPath);
+    if (id == IDC_PFS_INTENT) {
+      int index = ComboSelected(GetDlgItem(dialog, id));
+      record->intent = index >= 0 && index <= 3 ? index : 0;
+    }
+    return true;
+  }
+  bool OnMessage(HWND, UINT message, WPARAM, LPARAM, INT_PTR *) override {
+    if (message == WM_DESTROY) FreeLists();
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -138,7 +139,8 @@ extern "C" int jColorProfileSelectDlg(HWND parent, ProfileSelection *selection) 
     ProfileSelection copy = *selection;
     copy.rgbPath[MAX_PATH - 1] = copy.cmykPath[MAX_PATH - 1] = '\0';
     gSelect.record = &copy;
-    INT_PTR result = DialogBoxParamA(gTintraInstance, TintraText("PFSELECTDLG"), parent, SelectProc, (LPARAM)&copy);
+    SelectDialog dialog;
+    INT_PTR result = dialog.RunModal(gTintraInstance, TintraText("PFSELECTDLG"), parent);
     gSelect.record = NULL;
     FreeLists();
     if (result == 1) *selection = copy;

@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kProp[] = "TINTRA_TONE_EDITOR";
 const COLORREF kChannelColours[6] = {RGB(0, 140, 140), RGB(220, 0, 220), RGB(150, 150, 0),
                                      RGB(0, 0, 0),     RGB(160, 160, 160), RGB(200, 0, 0)};
 int gProfileCurveSet = 0;  // the tone page shows the input (0) or output (1) curves; kept for the process
@@ -32,7 +31,10 @@ const KindInfo kKinds[4] = {
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-struct Editor {
+// The editor's state for its run: a modal file editor, or the tone page
+// (modeless, freed when its window is gone).
+struct Editor : DialogBase {
+  explicit Editor(ToneKind k) : DialogBase(nullptr, 0, kDialogAsTemplate), kind(k) {}
   ToneKind kind;
   ToneCurve *curve = NULL;     // file editors
   DccSettings *dcc = NULL;     // DCCDLG
@@ -139,9 +141,22 @@ struct Editor {
       }
     }
   }
-};
 
-Editor *EditorOf(HWND dialog) { return (Editor *)GetPropA(dialog, kProp); }
+ protected:
+  BOOL OnInit(HWND dialog) override;
+  // The tone page has no OK or Cancel of its own.
+  void OnOk(HWND dialog) override {
+    if (FileEditor()) Close(dialog, 1);
+  }
+  void OnCancel(HWND dialog) override {
+    if (FileEditor()) Close(dialog, 0);
+  }
+  bool OnCommand(HWND dialog, WORD id, WORD code) override;
+  bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) override;
+  void OnFinal() override {
+    if (!FileEditor()) delete this;
+  }
+};
 
 struct Graph {
   int w, h;
@@ -187,7 +202,7 @@ void ShowNodeTexts(HWND dialog, const Editor &e) {
   int inputs = e.FileEditor() ? 1 : 4;
   for (int i = 0; i < inputs; ++i) SetDlgItemTextA(dialog, IDC_TONE_INPUT + i, text);
   for (int ch = 0; ch < e.info().channels; ++ch)
-    SetEditNumber(dialog, IDC_TONE_EDIT + ch, Value255to100(e.NodeValue(ch, e.current)));
+    FieldSetInt(dialog, IDC_TONE_EDIT + ch, Value255to100(e.NodeValue(ch, e.current)));
 }
 
 // The curves of the channels of `set`, in their colours or in white.
@@ -252,10 +267,10 @@ void ShowFields(HWND dialog, const Editor &e) {
   if (!e.FileEditor()) return;
   SetDlgItemTextA(dialog, IDC_TONE_TITLE, e.curve->title);
   if (e.dcc) {
-    SetEditNumber(dialog, IDC_DCC_DPIX, e.dcc->dpiX);
-    SetEditNumber(dialog, IDC_DCC_DPIY, e.dcc->dpiY);
-    SetEditNumber(dialog, IDC_DCC_WINK, e.dcc->totalInk);
-    SetEditNumber(dialog, IDC_DCC_LCLM, e.dcc->lightInk);
+    FieldSetInt(dialog, IDC_DCC_DPIX, e.dcc->dpiX);
+    FieldSetInt(dialog, IDC_DCC_DPIY, e.dcc->dpiY);
+    FieldSetInt(dialog, IDC_DCC_WINK, e.dcc->totalInk);
+    FieldSetInt(dialog, IDC_DCC_LCLM, e.dcc->lightInk);
   }
 }
 
@@ -408,12 +423,12 @@ void Save(HWND dialog, Editor &e) {
 void Command(HWND dialog, Editor &e, int id, int code) {
   if (code == EN_KILLFOCUS) {
     if (id >= IDC_TONE_EDIT && id < IDC_TONE_EDIT + e.info().channels) TypedValue(dialog, e, id - IDC_TONE_EDIT);
-    if (id == IDC_TONE_TITLE && e.curve) EditToField(dialog, id, e.curve->title, sizeof e.curve->title);
+    if (id == IDC_TONE_TITLE && e.curve) FieldText(dialog, id, e.curve->title, sizeof e.curve->title);
     if (e.dcc) {
-      if (id == IDC_DCC_DPIX) e.dcc->dpiX = EditNumber(dialog, id, 10);
-      if (id == IDC_DCC_DPIY) e.dcc->dpiY = EditNumber(dialog, id, 10);
-      if (id == IDC_DCC_WINK) e.dcc->totalInk = EditNumber(dialog, id, 10);
-      if (id == IDC_DCC_LCLM) e.dcc->lightInk = EditNumber(dialog, id, 10);
+      if (id == IDC_DCC_DPIX) e.dcc->dpiX = FieldReadSigned(dialog, id, 10);
+      if (id == IDC_DCC_DPIY) e.dcc->dpiY = FieldReadSigned(dialog, id, 10);
+      if (id == IDC_DCC_WINK) e.dcc->totalInk = FieldReadSigned(dialog, id, 10);
+      if (id == IDC_DCC_LCLM) e.dcc->lightInk = FieldReadSigned(dialog, id, 10);
     }
     return;
   }
@@ -442,66 +457,36 @@ void Command(HWND dialog, Editor &e, int id, int code) {
     case IDC_TONE_SAVEAS:
       SaveAs(dialog, e);
       break;
-    case IDOK:
-    case IDCANCEL:
-      EndDialog(dialog, id == IDOK ? 1 : 0);
-      break;
   }
 }
 
-INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return NoThrow<INT_PTR>(FALSE, [&]() -> INT_PTR {
-    if (message == WM_INITDIALOG) {
-      Editor *e = (Editor *)lParam;
-      SetPropA(dialog, kProp, e);
-      if (e->FileEditor()) {
-        RememberFolder(e->curve->path, e->folder);
-        e->hasFile = e->curve->path[0] != 0;
-        ShowCaption(dialog, *e);
-        ShowFields(dialog, *e);
-      } else {
-        CheckDlgButton(dialog, gProfileCurveSet ? IDC_TONE_SET_OUT : IDC_TONE_SET_IN, BST_CHECKED);
-      }
-      ShowNodeTexts(dialog, *e);
-      DrawAfterOwnPaint(dialog, {IDC_TONE_GRAPH, IDC_TONE_XBAR, IDC_TONE_YBAR});
-      return TRUE;
-    }
-    Editor *e = EditorOf(dialog);
-    if (!e) return FALSE;
-    switch (message) {
-      case WM_TINTRA_DRAW:
-        DrawControl(dialog, *e, (int)wParam);
-        return TRUE;
-      case WM_LBUTTONDOWN:
-        ButtonDown(dialog, *e, lParam);
-        return TRUE;
-      case WM_MOUSEMOVE:
-        Drag(dialog, *e, lParam);
-        return TRUE;
-      case WM_LBUTTONUP:
-        if (e->dragging) ReleaseCapture();
-        e->dragging = false;
-        return TRUE;
-      case WM_RBUTTONDOWN:
-        RightDown(dialog, *e, lParam);
-        return TRUE;
-      case WM_COMMAND:
-        Command(dialog, *e, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-      case WM_DESTROY:
-        RemovePropA(dialog, kProp);
-        if (!e->FileEditor()) delete e;
-        return FALSE;
-    }
-    return FALSE;
-  });
+BOOL Editor::OnInit(HWND dialog) {
+  if (FileEditor()) {
+    RememberFolder(curve->path, folder);
+    hasFile = curve->path[0] != 0;
+    ShowCaption(dialog, *this);
+    ShowFields(dialog, *this);
+  } else {
+    CheckDlgButton(dialog, gProfileCurveSet ? IDC_TONE_SET_OUT : IDC_TONE_SET_IN, BST_CHECKED);
+  }
+  ShowNodeTexts(dialog, *this);
+  DrawAfterOwnPaint(dialog, {IDC_TONE_GRAPH, IDC_TONE_XBAR, IDC_TONE_YBAR});
+  return TRUE;
+}
+
+bool Editor::OnCommand(HWND dialog, WORD id, WORD code) {
+  Command(dialog, *this, id, code);
+  return true;
+}
+
+bool Editor::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *) {
+  return GraphEditorMessage(dialog, *this, message, wParam, lParam);
 }
 
 // The file editors' common run: load unless the path names none, edit,
 // hand back the path the curve ended with.
 int RunFileEditor(HWND parent, char *path, ToneKind kind, ToneCurve *curve, DccSettings *dcc) {
-  Editor e;
-  e.kind = kind;
+  Editor e(kind);
   e.curve = curve;
   e.dcc = dcc;
   size_t n = strnlen(path, MAX_PATH);
@@ -520,7 +505,7 @@ int RunFileEditor(HWND parent, char *path, ToneKind kind, ToneCurve *curve, DccS
   }
   TintraCopyText(curve->path, sizeof curve->path, path);
   const char *templates[3] = {"BKCCURVEDLG", "TONEDLG", "DCCDLG"};
-  INT_PTR result = DialogBoxParamA(gTintraInstance, templates[kind], parent, EditorProc, (LPARAM)&e);
+  INT_PTR result = e.RunModal(gTintraInstance, templates[kind], parent);
   TintraCopyText(path, MAX_PATH, curve->path);
   return result == 1 ? 1 : 0;
 }
@@ -528,10 +513,9 @@ int RunFileEditor(HWND parent, char *path, ToneKind kind, ToneCurve *curve, DccS
 }  // namespace
 
 HWND CreateProfileTonePage(HWND parent, CmykProfile *profile) {
-  Editor *e = new Editor;
-  e->kind = kToneProfilePage;
+  Editor *e = new Editor(kToneProfilePage);
   e->profile = profile;
-  HWND page = CreateDialogParamA(gTintraInstance, "PROFILETONEDLG", parent, EditorProc, (LPARAM)e);
+  HWND page = e->CreateModeless(gTintraInstance, "PROFILETONEDLG", parent);
   if (!page) delete e;
   return page;
 }

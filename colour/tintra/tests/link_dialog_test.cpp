@@ -188,3 +188,20 @@ TEST_F(LinkDialog, CreateWithPaperColourWritesTheLibrarysLink) {
 }
 
 }  // namespace
+
+// A host that runs the template itself with the exported procedure.
+TEST_F(LinkDialog, HostRunsTheTemplateWithTheExportedProcedure) {
+  HINSTANCE tintra = GetModuleHandleA("Tintra.dll");
+  ASSERT_TRUE(tintra);
+  std::string attenuation;
+  int result = dialog_driver::Run(
+      [&](HWND d) {
+        attenuation = ItemText(d, IDC_LINK_ATT);
+        Press(d, IDCANCEL);
+      },
+      [&] { return (int)DialogBoxParamA(tintra, "CMSLINKDLG", NULL, jCmsDeviceLinkDlgProc, (LPARAM)&record_); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(attenuation, "78");
+  // Without a record the dialog ends at once.
+  EXPECT_EQ(DialogBoxParamA(tintra, "CMSLINKDLG", NULL, jCmsDeviceLinkDlgProc, 0), -1);
+}

@@ -4,7 +4,7 @@
 // Prints pictures and tiles per second.
 #include <stdio.h>
 #include "glimpet.h"
-#include "../../planora/bench/bench_clock.h"
+#include "bench_clock.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ int main() {
   DeleteObject(image);
   jPreviewFitScopeToArea(preview, 0, 0, 1000, 700, 10);
   const int kRounds = 50, kTiles = 32 * 30;
-  double t0 = Now();
+  double t0 = BenchSeconds();
   for (int i = 0; i < kRounds; ++i) {
     InvalidateRect(preview, NULL, FALSE);
     UpdateWindow(preview);
   }
-  double seconds = Now() - t0;
+  double seconds = BenchSeconds() - t0;
   printf("WM_PAINT, tiled fill of %d tiles   %6d pictures  %8.2f ms each  %10.0f tiles/s\n", kTiles, kRounds,
          seconds * 1000 / kRounds, kRounds * kTiles / seconds);
   DestroyWindow(host);

@@ -54,19 +54,19 @@ int main() {
   HBITMAP target = CreateCompatibleBitmap(screen, kWidth, kHeight);
   HGDIOBJ old = SelectObject(memory, target);
   const int kRounds = 50;
-  double t0 = Now();
+  double t0 = BenchSeconds();
   for (int i = 0; i < kRounds; ++i) jPreviewDrawBuffer(preview, memory);
-  Report("jPreviewDrawBuffer, 200 bitmaps", kRounds, Now() - t0);
-  t0 = Now();
+  Report("jPreviewDrawBuffer, 200 bitmaps", kRounds, BenchSeconds() - t0);
+  t0 = BenchSeconds();
   for (int i = 0; i < kRounds; ++i) {
     InvalidateRect(preview, NULL, FALSE);
     UpdateWindow(preview);
   }
-  Report("WM_PAINT, 200 bitmaps", kRounds, Now() - t0);
+  Report("WM_PAINT, 200 bitmaps", kRounds, BenchSeconds() - t0);
   jPreviewClearBitmap(preview);
-  t0 = Now();
+  t0 = BenchSeconds();
   for (int i = 0; i < kRounds; ++i) jPreviewDrawBuffer(preview, memory);
-  Report("jPreviewDrawBuffer, no bitmaps", kRounds, Now() - t0);
+  Report("jPreviewDrawBuffer, no bitmaps", kRounds, BenchSeconds() - t0);
   SelectObject(memory, old);
   DeleteObject(target);
   DeleteDC(memory);

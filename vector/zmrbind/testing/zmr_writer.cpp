@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "bmp_mem.h"
+#include "zmrbind_internal.h"
 
 const char *const kZmrTags[12] = {"zm40", "zm41", "zm42", "zm50", "zm51", "zm60",
                                   "zm61", "zm62", "zm63", "zm64", "zm65", "zm66"};

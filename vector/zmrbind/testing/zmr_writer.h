@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "zmrbind_internal.h"
-
 enum { kZm40, kZm41, kZm42, kZm50, kZm51, kZm60, kZm61, kZm62, kZm63, kZm64, kZm65, kZm66 };
 extern const char *const kZmrTags[12];
 

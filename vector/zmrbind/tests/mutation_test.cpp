@@ -4,6 +4,7 @@
 
 #include "suite_testing.h"
 #include "zmr_writer.h"
+#include "zmrbind_internal.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "zmr_writer.h"
+#include "zmrbind_internal.h"
 
 namespace {
 

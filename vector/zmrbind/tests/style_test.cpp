@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zmr_writer.h"
+#include "zmrbind_internal.h"
 
 namespace {
 

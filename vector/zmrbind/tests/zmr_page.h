@@ -9,6 +9,7 @@
 
 #include "suite_testing.h"
 #include "zmr_writer.h"
+#include "zmrbind_internal.h"
 
 const uint32_t kEmpty = 0xFFFFFFFF;
 

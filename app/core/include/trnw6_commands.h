@@ -2,8 +2,9 @@
  * The command vocabulary of the print server's main window: the low words
  * of WM_COMMAND shared by the menus, the toolbar, the accelerators, the
  * job list views, the panels, the status bar's auto-output button and the
- * job workers. Plain defines, so that the resource script reads them too;
- * ids that a library header already defines carry the same value here.
+ * job workers. Plain defines, so that the resource script reads them too.
+ * Every id is defined here and nowhere else: the print server's core, its
+ * windows and the program include this header.
  */
 #ifndef TRNW6_COMMANDS_H
 #define TRNW6_COMMANDS_H
@@ -12,33 +13,19 @@
 #define IDM_EXIT 8
 #define IDM_JOBPANEL_HIDE 108
 #define IDM_JOBPANEL_SHOW 109
+#define IDM_LOG_DOWNLOAD 111
 #define IDM_LOGPANEL_HIDE 112
 #define IDM_LOGPANEL_SHOW 113
 #define IDC_AUTO_OUTPUT 114
 #define IDC_GROUP_FILTER 118
-#ifndef IDM_LOG_DOWNLOAD
-#define IDM_LOG_DOWNLOAD 111
-#endif
-#ifndef IDM_UPDATE_CHECKS
 #define IDM_UPDATE_CHECKS 122
-#endif
-#ifndef IDM_REBUILD_TEMPLATES
 #define IDM_REBUILD_TEMPLATES 126
-#endif
-#ifndef IDM_RELAYOUT
 #define IDM_RELAYOUT 127
-#endif
-#ifndef IDM_COPIES_CHANGED
-#define IDM_COPIES_CHANGED 128
-#endif
-#ifndef IDM_REFRESH_STATE
+#define IDM_COPIES_CHANGED 128   /* lParam: the JobRecord whose copies changed */
 #define IDM_REFRESH_STATE 1001
-#endif
 
 /* Menu, toolbar and accelerator commands (40003..41126) */
-#ifndef IDM_SETUP_MCN
 #define IDM_SETUP_MCN 40003
-#endif
 #define IDM_BACKUP_STORAGE 40004
 #define IDM_MALIGN 40005
 #define IDM_RESTORE_STORAGE 40006
@@ -52,20 +39,12 @@
 #define IDM_DOWN 40015
 #define IDM_TOP 40016
 #define IDM_BOTTOM 40017
-#ifndef IDM_DELETE
 #define IDM_DELETE 40018
-#endif
 #define IDM_CHANGE_COPY 40019
-#ifndef IDM_TOGGLE_JOBPANEL
 #define IDM_TOGGLE_JOBPANEL 40020
-#endif
 #define IDM_TOGGLE_THUMBNAIL 40022
-#ifndef IDM_SETRIP
 #define IDM_SETRIP 40023
-#endif
-#ifndef IDM_SETPRINT
 #define IDM_SETPRINT 40024
-#endif
 #define IDM_FINISH 40025
 #define IDM_STORE 40026
 #define IDM_HELP_MANUAL 40027
@@ -74,38 +53,24 @@
 #define IDM_VERSION 40030
 #define IDM_SETUP_ENV 40031
 #define IDM_START_SEPARATION 40032
-#ifndef IDM_USER_MANAGE
 #define IDM_USER_MANAGE 40036
-#endif
 #define IDM_PRERIP 40037
-#ifndef IDM_TOGGLE_LOGPANEL
 #define IDM_TOGGLE_LOGPANEL 40039
-#endif
 #define IDM_EDIT_TOOLBAR 40065
 #define IDM_DEVICE_PRESETS 40071
-#ifndef IDM_USER_LOGIN
 #define IDM_USER_LOGIN 40073
-#endif
 #define IDM_CALIBRATION 40074
-#ifndef IDM_TEMPLATE_ENV
 #define IDM_TEMPLATE_ENV 40076
-#endif
-#ifndef IDM_EDIT_TEMPLATES
 #define IDM_EDIT_TEMPLATES 40078
-#endif
 #define IDM_REGISTER_TEMPLATE 40079
 #define IDM_DEVICE_MANAGER 40080
-#ifndef IDM_TEMPLATE_FIRST
-#define IDM_TEMPLATE_FIRST 40081
-#endif
+#define IDM_TEMPLATE_FIRST 40081  /* + i: entry i of the TemplateIdTable */
 #define IDM_TEMPLATE_LAST 41080
 #define IDM_LIST_READY 41099
 #define IDM_LIST_FINISH 41102
 #define IDM_LIST_STORAGE 41103
 #define IDM_COPY_JOBS 41104
-#ifndef IDM_OPEN_DETAIL_LOG
 #define IDM_OPEN_DETAIL_LOG 41107
-#endif
 #define IDM_THUMB_LARGER 41112
 #define IDM_THUMB_SMALLER 41113
 #define IDM_THUMB_STANDARD 41119
