@@ -15,7 +15,9 @@
 // "--job" stops after these two. "--document [rounds]" prints only a 4-page
 // PDF through Device, every page drawn with its page number, against gs on
 // the same PDF, interleaved round by round; "--lookup" only the machine
-// lookup. Pages are printed with the band loop's
+// lookup; "--diffusion [rounds]" only the error-diffusion pages (flat
+// colour and placed photograph), each round the default threads and then
+// one thread, with the medians. Pages are printed with the band loop's
 // helper threads and with every step on the printing thread
 // (HV527KZ_BAND_THREADS=1), the better of two each.
 #include <math.h>
@@ -475,6 +477,27 @@ int main(int argc, char **argv) {
   if (!jPdeviceOpenMachine(&entry)) return 1;
   if (argc > 1 && strcmp(argv[1], "--document") == 0) {
     CompareDocumentWithGhostscript(&entry, argc > 2 ? atoi(argv[2]) : 3);
+    jPdeviceCloseMachine(&entry);
+    DeleteFileA(output.c_str());
+    DeleteFileA(photo.c_str());
+    return 0;
+  }
+  if (argc > 1 && strcmp(argv[1], "--diffusion") == 0) {
+    const int rounds = std::max(1, argc > 2 ? atoi(argv[2]) : 5);
+    if (!Configure(&entry, "0")) return 1;
+    for (int content = 0; content < 2; ++content) {
+      const std::string &image = content ? photo : std::string();
+      std::vector<double> threaded, single;
+      for (int round = 0; round < rounds; ++round) {
+        threaded.push_back(PrintPage(&entry, image, 0));
+        single.push_back(PrintPage(&entry, image, 1));
+      }
+      std::sort(threaded.begin(), threaded.end());
+      std::sort(single.begin(), single.end());
+      const double t = threaded[threaded.size() / 2], s = single[single.size() / 2];
+      printf("A4 600 dpi, %s, error diffusion, median of %d: %.3f s per page; one thread %.3f s (ratio %.2f)\n",
+             content ? "placed photograph" : "flat colour", rounds, t, s, s / t);
+    }
     jPdeviceCloseMachine(&entry);
     DeleteFileA(output.c_str());
     DeleteFileA(photo.c_str());
