@@ -19,10 +19,14 @@
 // and three times after (the mean of each part, as the road's figure is a
 // mean over its pages); and gs -r600 -sDEVICE=bitcmyk on the same page,
 // after each reference page (the median).
+// "--copies N" runs it once more at the default quality with five jobs of N
+// copies each (REPEAT on the job, set before the queue takes it), against
+// gs on a PDF of the same page N times, made once by gs pdfwrite.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -37,6 +41,7 @@
 #include "gs_test_util.h"
 #include "job_import.h"
 #include "job_list.h"
+#include "job_folder.h"
 #include "job_queue.h"
 #include "output_machines.h"
 #include "pdf_page.h"
@@ -47,6 +52,7 @@ namespace {
 
 const char *const kMachine = kBenchMachine;
 const int kPages = 20;
+const int kCopyJobs = 5;   // jobs of the --copies run
 const int kA4Width = 595, kA4Height = 842;   // points
 
 struct Line {
@@ -67,8 +73,36 @@ int NoText(void *, char *buffer) {
   return 0;
 }
 
+// The copies set on every job before the queue's timer tick takes it;
+// 1 leaves the jobs as imported.
+int32_t gCopies = 1;
+
+void SetCopiesOfReadyJobs(HWND window) {
+  AppContext *c = AppContextGet(window);
+  if (!c || gCopies <= 1) return;
+  EnterCriticalSection(&c->listLock);
+  for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_READY]); e; e = jExtElemGetNext(e)) {
+    JobRecord *job = JobOfElem(e);
+    if (job && job->copies != gCopies && JobSetCopies(job, gCopies)) JobSavePrintSettings(job);
+  }
+  LeaveCriticalSection(&c->listLock);
+}
+
+// Printed jobs that did not have the copies asked for.
+int JobsWithOtherCopies(AppContext *c) {
+  int n = 0;
+  EnterCriticalSection(&c->listLock);
+  for (ExtElem *e = jChainelGetFirst(c->jobLists[JOB_LIST_FINISH]); e; e = jExtElemGetNext(e)) {
+    const JobRecord *job = JobOfElem(e);
+    if (job && job->copies != gCopies) ++n;
+  }
+  LeaveCriticalSection(&c->listLock);
+  return n;
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (message == WM_TIMER && wParam == TIMER_AUTORUN) SetCopiesOfReadyJobs(window);
   if (JobRoadMessage(window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -157,6 +191,17 @@ double GhostscriptPage(const std::string &pdf) {
   return status == 0 ? seconds : -1;
 }
 
+// The page `copies` times in one PDF, written by gs pdfwrite; its path or
+// "".
+std::string RepeatedPdf(const std::string &pdf, int copies, const std::string &out) {
+  PrivateFolder folder;
+  std::string unixPdf, unixOut;
+  if (!folder.Ok() || !UnixPathOf(pdf.c_str(), &unixPdf) || !UnixPathOf(out.c_str(), &unixOut)) return "";
+  std::vector<std::string> switches = {"-sDEVICE=pdfwrite", "-sOutputFile=" + unixOut};
+  for (int i = 1; i < copies; ++i) switches.push_back(unixPdf);
+  return RunGs(folder, switches, pdf) == 0 ? out : "";
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -183,14 +228,16 @@ bool Has(const std::string &line, const char *piece) { return line.find(piece) !
 // One run of the road with the jobs' RIP quality; false when it could not
 // be run to its end.
 bool RunRoad(const std::string &work, const std::string &printerFolder, const MachineEntry &entry,
-             int32_t quality) {
+             int32_t quality, int32_t copies = 1) {
+  const int jobs = copies > 1 ? kCopyJobs : kPages;
+  gCopies = copies;
   const std::string hot = work + "\\hot", drop = work + "\\drop";
   for (const std::string &f : {hot, drop, work + "\\Job", work + "\\Storage"}) {
     RemoveFolderTree(f.c_str());
     CreateDirectoryA(f.c_str(), NULL);
   }
   std::vector<std::string> dropped;
-  for (int i = 0; i < kPages; ++i) {
+  for (int i = 0; i < jobs; ++i) {
     const std::string name = "page" + std::to_string(i + 1) + ".pdf";
     if (!WriteFile(drop + "\\" + name, A4Pdf(i + 1))) return false;
     dropped.push_back(name);
@@ -219,8 +266,13 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
     JobRipResolutionFit(&job);
     ripSettings = job.rip;
   }
-  printf("print road at RIP quality %d: the pages are rasterised at %d x %d dpi for the 600 dpi machine\n",
-         ripSettings.quality, ripSettings.dpiX, ripSettings.dpiY);
+  if (copies > 1)
+    printf("print road, %d jobs of %d copies at RIP quality %d: the pages are rasterised at %d x %d dpi for the 600 dpi"
+           " machine\n",
+           jobs, copies, ripSettings.quality, ripSettings.dpiX, ripSettings.dpiY);
+  else
+    printf("print road at RIP quality %d: the pages are rasterised at %d x %d dpi for the 600 dpi machine\n",
+           ripSettings.quality, ripSettings.dpiX, ripSettings.dpiY);
   fflush(stdout);
 
   // The reference page three times before the road runs and three times
@@ -228,12 +280,13 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   // of two quite different times for minutes at a time): the mean of each
   // part over the six, with their spread.
   const std::string referencePdf = work + "\\reference.pdf";
+  std::string gsPdf = referencePdf;
   std::vector<double> rips, prints, gsPages;
   auto references = [&]() {
     for (int i = 0; i < 3; ++i) {
       double rip = 0, print = 0;
       if (!Reference(referencePdf, work, entry, ripSettings, &rip, &print)) return false;
-      const double gs = GhostscriptPage(referencePdf);
+      const double gs = GhostscriptPage(gsPdf);
       if (gs < 0) return false;
       rips.push_back(rip);
       prints.push_back(print);
@@ -241,7 +294,9 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
     }
     return true;
   };
-  if (!CopyFileA((drop + "\\" + dropped[0]).c_str(), referencePdf.c_str(), FALSE) || !references()) {
+  if (copies > 1 && CopyFileA((drop + "\\" + dropped[0]).c_str(), referencePdf.c_str(), FALSE))
+    gsPdf = RepeatedPdf(referencePdf, copies, work + "\\repeated.pdf");
+  if (gsPdf.empty() || !CopyFileA((drop + "\\" + dropped[0]).c_str(), referencePdf.c_str(), FALSE) || !references()) {
     printf("the reference page could not be printed\n");
     AppContextDestroy(c);
     return false;
@@ -284,7 +339,7 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    done = FinishedJobs(c) >= kPages && !c->runningPrintJob;
+    done = FinishedJobs(c) >= jobs && !c->runningPrintJob;
     if (!done) MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
   }
   const double total = BenchSeconds() - start;
@@ -306,7 +361,7 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   // time, so the lines of one pass follow each other).
   struct Phases {
     double firstStart = 0, lastImport = 0, rip = 0, open = 0, send = 0, close = 0, gaps = 0;
-    int printed = 0;
+    int printed = 0, sent = 0;
     std::vector<std::pair<double, double>> passes;   // start and end, from the drop
   } p;
   {
@@ -331,6 +386,7 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
       }
       if (Has(l.text, AppLangConv("枚目の印刷データを送信完了")) && sendAt > 0) {
         p.send += l.at - sendAt;
+        ++p.sent;
         sendEnd = l.at;
       }
       if (Has(l.text, AppLangConv("印刷処理が完了しました"))) {
@@ -348,9 +404,15 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   const int printed = p.printed;
   const double other = total - p.firstStart - p.gaps - p.rip - p.open - p.send - p.close;
   auto share = [&](double s) { return 100 * s / total; };
-  printf("print road: %d of %d A4 PDF pages rasterised at %d x %d dpi (RIP quality %d) for a 600 dpi machine,\n"
-         "  printed in %.2f s: %.1f jobs per minute\n",
-         printed, kPages, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, total, printed * 60.0 / total);
+  if (copies > 1)
+    printf("print road: %d of %d one-page A4 PDF jobs of %d copies (%d pages sent) rasterised at %d x %d dpi (RIP"
+           " quality %d)\n  for a 600 dpi machine, printed in %.2f s: %.2f jobs per minute\n",
+           printed, jobs, copies, p.sent, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, total,
+           printed * 60.0 / total);
+  else
+    printf("print road: %d of %d A4 PDF pages rasterised at %d x %d dpi (RIP quality %d) for a 600 dpi machine,\n"
+           "  printed in %.2f s: %.1f jobs per minute\n",
+           printed, kPages, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, total, printed * 60.0 / total);
   printf("  import: last job imported %.2f s after the drop; first pass started after %.2f s (%.0f%%)\n",
          p.lastImport, p.firstStart, share(p.firstStart));
   printf("  RIP %.2f s (%.0f%%); machine open and page set-up %.2f s (%.0f%%); pages sent (composition, colour,\n"
@@ -374,17 +436,31 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
       quietTo = pass.second;
     }
   }
-  printf("  per page %.3f s; reference (rasteriser %.3f s at %d x %d dpi, quality %d + driver page %.3f s) %.3f s;\n"
-         "  ratio %.2f\n",
-         perPage, refRip, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, refPrint, reference,
-         perPage / reference);
-  if (quiet > 0)
-    printf("  after the last import: %d pages, per page %.3f s, ratio %.2f\n", quiet, (quietTo - quietFrom) / quiet,
-           (quietTo - quietFrom) / quiet / reference);
+  if (copies == 1) {
+    printf("  per page %.3f s; reference (rasteriser %.3f s at %d x %d dpi, quality %d + driver page %.3f s) %.3f s;\n"
+           "  ratio %.2f\n",
+           perPage, refRip, ripSettings.dpiX, ripSettings.dpiY, ripSettings.quality, refPrint, reference,
+           perPage / reference);
+    if (quiet > 0)
+      printf("  after the last import: %d pages, per page %.3f s, ratio %.2f\n", quiet,
+             (quietTo - quietFrom) / quiet, (quietTo - quietFrom) / quiet / reference);
+  }
   const double gsPage = Median(gsPages);
-  printf("  gs -r600 -sDEVICE=bitcmyk on the same page (median of %d, before and after the road) %.3f s,\n"
+  if (copies > 1) {
+    // A job of N copies: the rasteriser once and the driver's page N times.
+    const double referenceJob = refRip + copies * refPrint;
+    printf("  per job %.3f s; reference (rasteriser %.3f s + %d x driver page %.3f s) %.3f s; ratio %.2f\n", perPage,
+           refRip, copies, refPrint, referenceJob, perPage / referenceJob);
+    if (const int otherCopies = JobsWithOtherCopies(c))
+      printf("  (%d jobs were printed with other copies than %d)\n", otherCopies, copies);
+    printf("  gs -r600 -sDEVICE=bitcmyk on a %d-page PDF of the same page (median of %d, before and after the road)\n"
+           "  %.3f s, %.2f jobs per minute; ratio road per job / gs %.2f\n",
+           copies, (int)gsPages.size(), gsPage, 60.0 / gsPage, perPage / gsPage);
+  } else {
+    printf("  gs -r600 -sDEVICE=bitcmyk on the same page (median of %d, before and after the road) %.3f s,\n"
          "  %.1f pages per minute; ratio road per page / gs %.2f\n",
          (int)gsPages.size(), gsPage, 60.0 / gsPage, perPage / gsPage);
+  }
   printf("  reference pages (rasteriser + driver page, s):");
   for (size_t i = 0; i < rips.size(); ++i) printf(" %.2f+%.2f", rips[i], prints[i]);
   printf("\n");
@@ -403,17 +479,25 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
 
 int main(int argc, char **argv) {
   // The qualities to run: the default's and 2 (600 x 600 dpi), or the one
-  // asked for; -1 is the environment's default.
+  // asked for; -1 is the environment's default. With --copies only the
+  // copies' run, at the default quality unless one is asked for.
   std::vector<int32_t> qualities = {-1, 2};
+  int32_t copies = 1;
+  bool qualityAsked = false;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--quality") == 0 && i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '2' &&
         !argv[i + 1][1]) {
       qualities = {argv[++i][0] - '0'};
+      qualityAsked = true;
+    } else if (strcmp(argv[i], "--copies") == 0 && i + 1 < argc && atoi(argv[i + 1]) >= 2 &&
+               atoi(argv[i + 1]) <= 99) {
+      copies = atoi(argv[++i]);
     } else {
-      printf("usage: road_bench [--quality 0|1|2]\n");
+      printf("usage: road_bench [--quality 0|1|2] [--copies 2..99]\n");
       return 2;
     }
   }
+  if (copies > 1 && !qualityAsked) qualities = {-1};
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   const std::string work = std::string(temp) + "road_bench";
@@ -432,6 +516,6 @@ int main(int argc, char **argv) {
     return 1;
   }
   bool ok = true;
-  for (int32_t quality : qualities) ok = RunRoad(work, printerFolder, entry, quality) && ok;
+  for (int32_t quality : qualities) ok = RunRoad(work, printerFolder, entry, quality, copies) && ok;
   return ok ? 0 : 1;
 }
