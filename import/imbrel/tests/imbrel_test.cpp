@@ -387,7 +387,15 @@ TEST(ImbrelStress, ConcurrentLoadsFromOneProgramFolder) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(self, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    // A start refused by a machine busy with other tests is tried again.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      if (attempt) Sleep(500);
+      started = CreateProcessA(self, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process);
+      if (!started) error = GetLastError();
+    }
+    ASSERT_TRUE(started) << "worker process not started, error " << error;
     workers.push_back(process);
   }
   SetEnvironmentVariableA(kWorkerVariable, NULL);
