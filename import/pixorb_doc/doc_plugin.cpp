@@ -145,14 +145,16 @@ bool gConverterPrepared = false;   // guarded by the conversion turn
 const DWORD kPrepareMs = 180000;
 
 int Convert(const char *document, DocInstance *d) {
+  NamedMutexHold turn(kConversionMutex, kTurnMs);
+  if (!turn.held()) return 0;
+  // Made with the turn held: conversions that start together would
+  // otherwise race to make it, and all but one fail.
   std::string folder = std::string(gDocPlugin.folder) + "\\temp";
   DWORD attributes = GetFileAttributesA(folder.c_str());
   if ((attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) &&
       !CreateDirectoryA(folder.c_str(), NULL)) {
     return 0;
   }
-  NamedMutexHold turn(kConversionMutex, kTurnMs);
-  if (!turn.held()) return 0;
   // Named in turn, so two conversions never share a name; a file of that
   // name left from another day is not taken over.
   for (int attempt = 0;; ++attempt) {
