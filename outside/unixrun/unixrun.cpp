@@ -289,7 +289,65 @@ int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options)
   return process.Wait();
 }
 
+namespace {
+
+// Each private folder names the process that made it in this file, as
+// "pid creation-time", so that folders left by a process that ended without
+// removing them (ended from outside, or exited while a worker thread still
+// held one) are found and removed later.
+const char kOwnerFile[] = "owner.txt";
+
+uint64_t CreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return ((uint64_t)created.dwHighDateTime << 32) | created.dwLowDateTime;
+}
+
+std::string OwnerText() {
+  return std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess())) + "\n";
+}
+
+// False only when the owner is known to have ended: no such process, or
+// another process now under its number.
+bool OwnerMayRun(const std::string &folder) {
+  FILE *f = fopen((folder + "\\" + kOwnerFile).c_str(), "rb");
+  if (!f) return true;   // not ours, or being made
+  unsigned long pid = 0;
+  unsigned long long created = 0;
+  int fields = fscanf(f, "%lu %llu", &pid, &created);
+  fclose(f);
+  if (fields != 2 || pid == 0) return true;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && CreationTime(process) == created;
+  CloseHandle(process);
+  return runs;
+}
+
+std::once_flag gSwept;
+
+}  // namespace
+
+void PrivateFoldersSweep() {
+  char base[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof(base), base);
+  if (n == 0 || n >= sizeof(base)) return;
+  std::string folder(base, n);
+  if (folder.back() != '\\') folder += '\\';
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "zr*.tmp").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::string path = folder + found.cFileName;
+    if (!OwnerMayRun(path)) RemoveFolderTree(path.c_str());
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 PrivateFolder::PrivateFolder() {
+  std::call_once(gSwept, PrivateFoldersSweep);
   char base[MAX_PATH];
   DWORD n = GetTempPathA(sizeof(base), base);
   if (n == 0 || n >= sizeof(base)) return;
@@ -300,6 +358,12 @@ PrivateFolder::PrivateFolder() {
     DeleteFileA(name);
     if (CreateDirectoryA(name, NULL)) {
       path_ = name;
+      std::string owner = OwnerText();
+      FILE *f = fopen(File(kOwnerFile).c_str(), "wb");
+      if (f) {
+        fwrite(owner.data(), 1, owner.size(), f);
+        fclose(f);
+      }
       return;
     }
   }

@@ -185,7 +185,9 @@ TEST_F(DocTest, ConversionsTakeTurnsAfterOnePreparation) {
   for (ImageInstanceHeader *h : made) {
     ASSERT_TRUE(h != NULL);
     for (ImageInstanceHeader *other : made) {
-      if (other != h) EXPECT_STRNE(h->path, other->path);
+      if (other != h) {
+        EXPECT_STRNE(h->path, other->path);
+      }
     }
   }
   EXPECT_EQ(TemporaryEpsFiles(folder.Path()), kThreads);

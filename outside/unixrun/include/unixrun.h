@@ -90,7 +90,8 @@ class UnixProcess {
 int UnixRun(const std::vector<std::string> &argv, const UnixRunOptions &options);
 
 // A folder of its own under the system's temporary folder, removed with
-// everything in it when the holder goes.
+// everything in it when the holder goes. The first one made in a process
+// also removes the private folders of processes that have ended.
 class PrivateFolder {
  public:
   PrivateFolder();
@@ -106,5 +107,7 @@ class PrivateFolder {
   std::string path_;
 };
 
+// Removes the private folders whose process has ended.
+void PrivateFoldersSweep();
 
 #endif  // UNIXRUN_H

@@ -207,3 +207,66 @@ TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
 }
 
 }  // namespace
+
+// Private folders left by processes that ended are removed; those of a
+// running process, and folders without an owner, stay.
+TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
+  char base[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof(base), base), 0u);
+  auto creation = [](HANDLE process) {
+    FILETIME c, e, k, u;
+    EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
+    return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
+  };
+  // A process that has ended: its number and start.
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, sizeof(system)), 0u);
+  std::string program = std::string(system) + "\\cmd.exe";
+  std::string commandLine = "cmd.exe /c exit 0";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                             &startup, &child));
+  unsigned long long childStart = creation(child.hProcess);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+
+  struct Case {
+    const char *name;
+    std::string owner;   // empty: no owner file
+    bool stays;
+  } cases[] = {
+      {"ended process", std::to_string(child.dwProcessId) + " " + std::to_string(childStart), false},
+      {"number now used by another process",
+       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()) + 1), false},
+      {"running process",
+       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess())), true},
+      {"no owner file", "", true},
+      {"unreadable owner", "garbage", true},
+  };
+  std::vector<std::string> made;
+  for (const Case &c : cases) {
+    char name[MAX_PATH];
+    ASSERT_TRUE(GetTempFileNameA(base, "zr", 0, name));
+    DeleteFileA(name);
+    ASSERT_TRUE(CreateDirectoryA(name, NULL));
+    made.push_back(name);
+    std::ofstream(std::string(name) + "\\page-1.pnm") << "P6";
+    if (!c.owner.empty()) std::ofstream(std::string(name) + "\\owner.txt") << c.owner << "\n";
+  }
+  PrivateFoldersSweep();
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(GetFileAttributesA(made[i].c_str()) != INVALID_FILE_ATTRIBUTES, cases[i].stays);
+    DeleteFileA((made[i] + "\\page-1.pnm").c_str());
+    DeleteFileA((made[i] + "\\owner.txt").c_str());
+    RemoveDirectoryA(made[i].c_str());
+  }
+  // A folder made here names this process and survives a sweep.
+  PrivateFolder own;
+  ASSERT_TRUE(own.Ok());
+  PrivateFoldersSweep();
+  EXPECT_NE(GetFileAttributesA(own.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
