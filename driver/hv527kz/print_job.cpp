@@ -4,9 +4,10 @@
 // screened into four one-bit planes and written to the spooler at once
 // (row mode), or, for white-toner pages that need the whole area, kept
 // until the white plane is known (page mode). Helper threads, made and
-// joined within jPrintDrawPage, draw the next band and colour and screen
-// rows ahead; the rows are diffused and written in order on the calling
-// thread, so the printer stream is the same as with every step on it.
+// joined within jPrintDrawPage, draw the next band, colour and screen rows
+// ahead and write the rows already diffused; the rows are diffused in order
+// on the calling thread and written in order by one writer, so the printer
+// stream is the same as with every step on the calling thread.
 //
 // Plane rows: byte column j of a row holds four bytes, one per plane:
 //
@@ -127,6 +128,8 @@ int32_t ScreenRow(DriverContext *c, const LinePixel *row, int32_t count, int32_t
   return ScreenRowDots(c->screens, c->corrMultiplicate, row, count, y, dots, planeRow, c->rowMode);
 }
 
+const int32_t kPlaneChunks = 3;  // chunks of plane rows in row mode ahead
+
 // What one page drawing holds: the step-and-repeat state, the band, the
 // line of LinePixels and the white arrays; all freed with it.
 struct PageWork {
@@ -160,19 +163,20 @@ struct PageWork {
     memset(line, 0, (size_t)rw * sizeof(LinePixel));
     return true;
   }
-  // The second band (drawn while the first is printed; none for 0 rows) and
-  // two chunks of coloured rows, their diffusion tones and their plane rows;
-  // false (nothing kept) when memory is short.
+  // The second band (drawn while the first is printed; none for 0 rows),
+  // two chunks of coloured rows and their diffusion tones, and three chunks
+  // of plane rows (one being written while the next is diffused and the one
+  // after dot-screened); false (nothing kept) when memory is short.
   bool AllocateAhead(int32_t bandRows, int32_t w, int32_t rw, int32_t chunkRows) {
     const uint64_t kMax = 0xFFFFFFFFu;
     const size_t bytes = (size_t)(rw + 7) / 8 * 4;
     if ((uint64_t)bandRows * w * sizeof(GdcPixel) > kMax || (uint64_t)rw * chunkRows * 2 * sizeof(LinePixel) > kMax ||
-        (uint64_t)rw * chunkRows * 2 * 4 * sizeof(int16_t) > kMax || (uint64_t)bytes * chunkRows * 2 > kMax)
+        (uint64_t)rw * chunkRows * 2 * 4 * sizeof(int16_t) > kMax || (uint64_t)bytes * chunkRows * kPlaneChunks > kMax)
       return false;
     if (bandRows > 0) bandAhead = (GdcPixel *)jMemAlloc((DWORD)((size_t)bandRows * w * sizeof(GdcPixel)));
     if (chunkRows > 0) {
       lines = (LinePixel *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * sizeof(LinePixel)));
-      planes = (uint8_t *)jMemAlloc((DWORD)(bytes * chunkRows * 2));
+      planes = (uint8_t *)jMemAlloc((DWORD)(bytes * chunkRows * kPlaneChunks));
       tones = (int16_t *)jMemAlloc((DWORD)((size_t)rw * chunkRows * 2 * 4 * sizeof(int16_t)));
     }
     if ((bandRows > 0 && !bandAhead) || (chunkRows > 0 && (!lines || !planes || !tones))) {
@@ -454,14 +458,17 @@ struct BandRows {
   }
 
   // Row mode without white: the rows in chunks, band after band. While the
-  // calling thread diffuses and writes the rows of one chunk, the workers
-  // colour and dot-screen the next, and a thread draws the band after the
-  // next chunk's band (band k in buffer k % 2; a buffer is drawn again once
-  // the last chunk of its band is coloured). The workers also make the
-  // rows' diffusion tones, so that the calling thread only diffuses them,
-  // strictly in turn. Diffusion and dots fill and clear only their own
-  // planes of a plane row, so their order does not matter. A band whose
-  // drawing fails stops the page after the rows before it, as in Run.
+  // calling thread diffuses the rows of one chunk, a writer thread writes
+  // the chunk before it, the workers colour and dot-screen the chunk after
+  // it, and a thread draws the band after the next chunk's band (band k in
+  // buffer k % 2; a buffer is drawn again once the last chunk of its band is
+  // coloured). The workers also make the rows' diffusion tones, so that the
+  // calling thread only diffuses them, strictly in turn. Diffusion and dots
+  // fill and clear only their own planes of a plane row, so their order does
+  // not matter. The rows are written strictly in turn, those of a chunk only
+  // after every row before them; a row that fails to be diffused, screened
+  // or written stops the page after the rows before it, and so does a band
+  // whose drawing fails, as in Run.
   void RunRowsAhead(int32_t threads) {
     const size_t bytes = (size_t)(rw + 7) / 8 * 4;
     int32_t diffuse[4], dots[4];
@@ -472,23 +479,43 @@ struct BandRows {
     int32_t dotResults[2][kChunkRows];
     GdcPixel *bands[2] = {work->band, work->bandAhead};
     BandWorkers workers(std::max(1, threads - 2));
+    BandWorkers writer(1);   // one thread: the rows in turn
     BandAhead drawer;
-    auto colour = [&](int32_t r0, int32_t b) {
+    auto planeBlock = [&](int32_t q) { return work->planes + (size_t)q * kChunkRows * bytes; };
+    auto colour = [&](int32_t r0, int32_t b, int32_t q) {
       const GdcPixel *band = bands[(r0 / bandRows) % 2] + (size_t)(r0 % bandRows) * w;
       LinePixel *lineBlock = work->lines + (size_t)b * kChunkRows * rw;
-      uint8_t *planeBlock = work->planes + (size_t)b * kChunkRows * bytes;
+      uint8_t *planes = planeBlock(q);
       int32_t *results = dotResults[b];
       int16_t *toneBlock = work->tones + (size_t)b * kChunkRows * rw * 4;
-      auto one = [this, band, r0, lineBlock, toneBlock, planeBlock, results, bytes, &diffuse, &dots](int32_t j) {
+      auto one = [this, band, r0, lineBlock, toneBlock, planes, results, bytes, &diffuse, &dots](int32_t j) {
         LinePixel *line = lineBlock + (size_t)j * rw;
         RowColour(band + (size_t)j * w, line);
         ScreenDiffusionTones(c->corrMultiplicate, line, rw, diffuse, toneBlock + (size_t)j * rw * 4);
         results[j] =
-            ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, r0 + j, dots, planeBlock + (size_t)j * bytes, 1);
+            ScreenRowDots(c->screens, c->corrMultiplicate, line, rw, r0 + j, dots, planes + (size_t)j * bytes, 1);
       };
       int32_t count = ChunkRows(r0);
       if (!workers.Start(one, count))
         for (int32_t j = 0; j < count; ++j) one(j);
+    };
+    // Rows handed to the writer and the result of the first that failed;
+    // read by this thread only after waiting for the writer.
+    int32_t written = 0, writeStep = 1;
+    auto write = [&](const uint8_t *planes, int32_t count) {
+      auto one = [this, planes, bytes, &written, &writeStep](int32_t j) {
+        if (writeStep != 1) return;
+        writeStep = StreamWriteRow(c, planes + (size_t)j * bytes, rw);
+        ++written;
+      };
+      if (!writer.Start(one, count))
+        for (int32_t j = 0; j < count; ++j) one(j);
+    };
+    auto waitWriter = [&] {
+      writer.Wait();
+      c->rowsWritten += written;
+      written = 0;
+      return writeStep;
     };
 
     if (!DrawBand(0, bands[0])) {
@@ -498,8 +525,8 @@ struct BandRows {
     bool drawing = bandRows < h && drawer.Start([this, &bands] { return DrawBand(bandRows, bands[1]); });
     int32_t failedAt = -1;  // first row of the band whose drawing failed
     int32_t r0 = 0;
-    colour(0, 0);
-    for (int32_t b = 0; r0 < h; b ^= 1) {
+    colour(0, 0, 0);
+    for (int32_t b = 0, q = 0; r0 < h; b ^= 1, q = (q + 1) % kPlaneChunks) {
       const int32_t count = ChunkRows(r0), next = r0 + count;
       workers.Wait();
       bool more = next < h;
@@ -514,19 +541,26 @@ struct BandRows {
           drawing = drawer.Start([this, next, free] { return DrawBand(next + bandRows, free); });
         }
       }
-      if (more) colour(next, b ^ 1);
+      // The next chunk's plane rows take the place of those of the chunk
+      // two before this one, written by now.
+      if (more) colour(next, b ^ 1, (q + 1) % kPlaneChunks);
+      uint8_t *planes = planeBlock(q);
+      int32_t ready = 0;   // rows of the chunk diffused and screened
       for (int32_t j = 0; j < count; ++j) {
         if (!RowPoll()) break;
         const int16_t *tones = work->tones + ((size_t)b * kChunkRows + j) * rw * 4;
-        uint8_t *planeRow = work->planes + ((size_t)b * kChunkRows + j) * bytes;
-        step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planeRow, 1);
+        step = ScreenRowDiffusedTones(c->errDiff, tones, rw, diffuse, planes + (size_t)j * bytes, 1);
         if (step == 1) step = dotResults[b][j];
-        if (step == 1) {
-          step = StreamWriteRow(c, planeRow, rw);
-          ++c->rowsWritten;
-        }
         if (step != 1) break;
+        ++ready;
       }
+      // A row of an earlier chunk that failed to be written ends the page
+      // before this chunk.
+      if (waitWriter() != 1) {
+        step = writeStep;
+        break;
+      }
+      write(planes, ready);
       if (poll != 1 || step != 1) break;
       if (next == failedAt) {
         step = 0;
@@ -535,6 +569,7 @@ struct BandRows {
       r0 = next;
     }
     workers.Wait();
+    if (waitWriter() != 1) step = writeStep;
     drawer.Join();
     complete = r0 >= h && step == 1 && poll == 1;
   }
