@@ -6,6 +6,8 @@
 // Only the object's own box within the tile is cleared and scanned.
 #include <math.h>
 
+#include <vector>
+
 #include "gdc_internal.h"
 
 namespace {
@@ -334,6 +336,31 @@ void SampleImage(const Tile &t, const RECT &r, const GdcPoint *corners, int32_t 
   ImageMap map;
   if (!map.Make(t, corners, w, h) || !CoverCorners(t, corners, r)) return;
   const GdcTiles &tiles = t.gdc->tiles;
+  if (map.ay == 0 && map.bx == 0 && r.right > r.left) {
+    // Not turned: the column depends on x alone and the row on y alone
+    // (the other term is an exact zero), so each is worked out once.
+    std::vector<int32_t> columns((size_t)(r.right - r.left));
+    for (LONG x = r.left; x < r.right; ++x) {
+      double a, b;
+      map.At(x + 0.5, r.top + 0.5, &a, &b);
+      columns[(size_t)(x - r.left)] = Index(a, w);
+    }
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const uint32_t *cover = tiles.coverageBits + (size_t)y * tiles.width;
+      GdcPixel *row = t.rows + (size_t)y * t.stride;
+      double a, b;
+      map.At(r.left + 0.5, y + 0.5, &a, &b);
+      const int32_t line = Index(b, h);
+      const int32_t *column = columns.data() - r.left;
+      for (LONG x = r.left; x < r.right; ++x) {
+        if (!(cover[x] & 0xFFFFFF)) continue;
+        const uint8_t *p = texel(column[x], line);
+        if (!p) return;
+        PutTexel(row[x], p, cmyk, alpha, constant, t.space);
+      }
+    }
+    return;
+  }
   for (LONG y = r.top; y < r.bottom; ++y) {
     const uint32_t *cover = tiles.coverageBits + (size_t)y * tiles.width;
     GdcPixel *row = t.rows + (size_t)y * t.stride;
