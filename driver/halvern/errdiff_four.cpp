@@ -139,20 +139,36 @@ FOUR_INLINE void KernelShares(__m128i t, __m128i s[9]) {
 // Output layouts as in errdiff.cpp.
 enum class Output { kOneBit, kTwoBits, kThreeLevels };
 
-template <Output kOutput>
-FOUR_TARGET void ScanFour(ErrDiffHandle *h, const int16_t *input, uint8_t *output, int32_t n, const int32_t *enables) {
+// Ors a byte column of the four planes into the output.
+FOUR_INLINE void OrColumn(uint8_t *output, int32_t column, uint32_t bits) {
+  uint32_t old;
+  memcpy(&old, output + (size_t)column * 4, 4);
+  old |= bits;
+  memcpy(output + (size_t)column * 4, &old, 4);
+}
+
+// One line in one direction. Every pixel's dots are or-ed into the column
+// word whether set or not; the column goes out when the scan leaves it, so
+// that no branch depends on the dots.
+template <Output kOutput, bool kForward>
+FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *output, int32_t n,
+                          const int32_t *enables) {
   const FourTables &tables = Tables();
   const uint32_t line = (uint32_t)h->lineCounter;
-  const bool forward = (line & 1) == 0;
   int32_t *cur = h->errorRows[line % 3] + 8;
   int32_t *next = h->errorRows[(line + 1) % 3] + 8;
   int32_t *after = h->errorRows[(line + 2) % 3] + 8;
-  const ptrdiff_t step = forward ? 4 : -4;
+  const ptrdiff_t step = kForward ? 4 : -4;
   const int32_t m = h->maxLevel, noiseSize = h->noiseSize;
   const int32_t *levelEntry = h->levelEntry, *levelMid = h->levelMid;
   const int16_t *noise = h->noiseWrapped;
   int32_t position = h->noisePosition;
   const uint32_t modeBits = HalvernModeBits(h->mode) >> 6;
+  // Pixels of a byte column less one, and the first pixel of a column in
+  // scan order's position in it.
+  const int32_t columnMask = kOutput == Output::kOneBit ? 7 : 3;
+  const int32_t columnShift = kOutput == Output::kOneBit ? 3 : 2;
+  const int32_t lastInColumn = kForward ? columnMask : 0;
 
   const __m128i zero = _mm_setzero_si128();
   const __m128i enabled =
@@ -165,102 +181,88 @@ FOUR_TARGET void ScanFour(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   const __m128i oneHot = _mm_load_si128((const __m128i *)tables.oneHot);
 
   Spread r = {zero, zero, zero, zero, zero, zero, zero, zero};
-  uint32_t bits = 0;      // dots of the byte column being filled, four planes
-  int32_t column = -1;    // that column
-  ptrdiff_t at = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t x = forward ? i : n - 1 - i;
-    at = (ptrdiff_t)x * 4;
+  uint32_t bits = 0;  // dots of the byte column being filled, four planes
+  int32_t x = kForward ? 0 : n - 1;
+  ptrdiff_t at = (ptrdiff_t)x * 4;
+  for (int32_t i = 0; i < n; ++i, x += kForward ? 1 : -1, at += step) {
     __m128i *curAt = (__m128i *)(cur + at);
     const __m128i raw = _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i *)(input + at)));
     const __m128i inked = _mm_and_si128(_mm_cmpgt_epi32(raw, zero), enabled);
     const int inkedMask = _mm_movemask_ps(_mm_castsi128_ps(inked));
     // Enabled planes drop the error carried to the pixel; the others keep
     // their rows untouched.
-    const __m128i carried = _mm_add_epi32(_mm_loadu_si128(curAt), r.carry1);
-    _mm_storeu_si128(curAt, _mm_andnot_si128(enabled, _mm_loadu_si128(curAt)));
+    const __m128i held = _mm_loadu_si128(curAt);
+    const __m128i carried = _mm_add_epi32(held, r.carry1);
+    _mm_storeu_si128(curAt, _mm_andnot_si128(enabled, held));
     __m128i s[9];
     if (inkedMask == 0) {
       for (__m128i &share : s) share = zero;
-      r.Add(s, next, after, at, step);
-      continue;
-    }
-    const __m128i v = _mm_min_epi32(_mm_max_epi32(raw, zero), maxLevel);
-    const int32_t i0 = _mm_cvtsi128_si32(v), i1 = _mm_extract_epi32(v, 1), i2 = _mm_extract_epi32(v, 2),
-                  i3 = _mm_extract_epi32(v, 3);
-    const __m128i entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
-    const __m128i band = _mm_and_si128(_mm_srli_epi32(entry, 16), seven);
-
-    const __m128i drawn = _mm_loadl_epi64((const __m128i *)(noise + position));
-    const __m128i dealt =
-        _mm_srai_epi32(_mm_shuffle_epi8(drawn, _mm_load_si128((const __m128i *)tables.expand[inkedMask])), 16);
-    position += tables.inkedCount[inkedMask];
-    while (position >= noiseSize) position -= noiseSize;
-    const __m128i z = _mm_srai_epi32(_mm_madd_epi16(dealt, _mm_srli_epi32(entry, 20)), 1);
-
-    __m128i t = _mm_add_epi32(v, carried);
-    uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
-    if (kOutput == Output::kThreeLevels) {
-      const __m128i mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
-      const __m128i full = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z));
-      const __m128i medium = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(mid, low16), z));
-      const __m128i small = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_srli_epi32(mid, 16), z));
-      const __m128i level = _mm_blendv_epi8(
-          _mm_blendv_epi8(_mm_and_si128(small, smallLevel), mediumLevel, medium), maxLevel, full);
-      t = _mm_sub_epi32(t, level);
-      const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, medium), inked)));
-      const int low = _mm_movemask_ps(
-          _mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, _mm_andnot_si128(medium, small)), inked)));
-      dots = tables.spread[high] * 2 + tables.spread[low];
     } else {
-      const __m128i set = _mm_and_si128(_mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z)), inked);
-      t = _mm_sub_epi32(t, _mm_and_si128(set, maxLevel));
-      dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set))];
-      if (kOutput == Output::kTwoBits) dots *= modeBits;
-    }
-    t = _mm_and_si128(t, inked);
-    if (dots) {
-      const int32_t at8 = kOutput == Output::kOneBit ? x >> 3 : x >> 2;
-      if (at8 != column) {
-        if (column >= 0) {
-          uint32_t old;
-          memcpy(&old, output + (size_t)column * 4, 4);
-          old |= bits;
-          memcpy(output + (size_t)column * 4, &old, 4);
-        }
-        column = at8;
-        bits = 0;
-      }
-      bits |= kOutput == Output::kOneBit ? dots << (7 - (x & 7)) : dots << (6 - 2 * (x & 3));
-    }
+      const __m128i v = _mm_min_epi32(_mm_max_epi32(raw, zero), maxLevel);
+      const int32_t i0 = _mm_cvtsi128_si32(v), i1 = _mm_extract_epi32(v, 1), i2 = _mm_extract_epi32(v, 2),
+                    i3 = _mm_extract_epi32(v, 3);
+      const __m128i entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
+      const __m128i band = _mm_and_si128(_mm_srli_epi32(entry, 16), seven);
 
-    // One kernel for the whole pixel where its inked planes share a band.
-    const __m128i index = _mm_or_si128(band, bandIndex);
-    __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
-    bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0x4E));
-    bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
-    switch (_mm_cvtsi128_si32(bands)) {
-      case 1: KernelShares<0>(t, s); break;
-      case 2: KernelShares<1>(t, s); break;
-      case 4: KernelShares<2>(t, s); break;
-      case 8: KernelShares<3>(t, s); break;
-      case 16: KernelShares<4>(t, s); break;
-      case 32: KernelShares<5>(t, s); break;
-      default:
-        for (int k = 0; k < 9; ++k) {
-          const __m128i w = _mm_shuffle_epi8(_mm_load_si128((const __m128i *)tables.weight[k]), index);
-          s[k] = _mm_srai_epi32(_mm_mullo_epi32(t, w), 5);
-        }
-        break;
+      const __m128i drawn = _mm_loadl_epi64((const __m128i *)(noise + position));
+      const __m128i dealt =
+          _mm_srai_epi32(_mm_shuffle_epi8(drawn, _mm_load_si128((const __m128i *)tables.expand[inkedMask])), 16);
+      position += tables.inkedCount[inkedMask];
+      while (position >= noiseSize) position -= noiseSize;
+      const __m128i z = _mm_srai_epi32(_mm_madd_epi16(dealt, _mm_srli_epi32(entry, 20)), 1);
+
+      __m128i t = _mm_add_epi32(v, carried);
+      uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
+      if (kOutput == Output::kThreeLevels) {
+        const __m128i mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
+        const __m128i full = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z));
+        const __m128i medium = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(mid, low16), z));
+        const __m128i small = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_srli_epi32(mid, 16), z));
+        const __m128i level = _mm_blendv_epi8(
+            _mm_blendv_epi8(_mm_and_si128(small, smallLevel), mediumLevel, medium), maxLevel, full);
+        t = _mm_sub_epi32(t, level);
+        const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, medium), inked)));
+        const int low = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, _mm_andnot_si128(medium, small)), inked)));
+        dots = tables.spread[high] * 2 + tables.spread[low];
+      } else {
+        const __m128i set = _mm_and_si128(_mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z)), inked);
+        t = _mm_sub_epi32(t, _mm_and_si128(set, maxLevel));
+        dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set))];
+        if (kOutput == Output::kTwoBits) dots *= modeBits;
+      }
+      t = _mm_and_si128(t, inked);
+      bits |= kOutput == Output::kOneBit ? dots << (7 - (x & 7)) : dots << (6 - 2 * (x & 3));
+
+      // One kernel for the whole pixel where its inked planes share a band.
+      const __m128i index = _mm_or_si128(band, bandIndex);
+      __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
+      bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0x4E));
+      bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
+      switch (_mm_cvtsi128_si32(bands)) {
+        case 1: KernelShares<0>(t, s); break;
+        case 2: KernelShares<1>(t, s); break;
+        case 4: KernelShares<2>(t, s); break;
+        case 8: KernelShares<3>(t, s); break;
+        case 16: KernelShares<4>(t, s); break;
+        case 32: KernelShares<5>(t, s); break;
+        default:
+          for (int k = 0; k < 9; ++k) {
+            const __m128i w = _mm_shuffle_epi8(_mm_load_si128((const __m128i *)tables.weight[k]), index);
+            s[k] = _mm_srai_epi32(_mm_mullo_epi32(t, w), 5);
+          }
+          break;
+      }
     }
     r.Add(s, next, after, at, step);
+    if ((x & columnMask) == lastInColumn) {
+      OrColumn(output, x >> columnShift, bits);
+      bits = 0;
+    }
   }
-  if (column >= 0) {
-    uint32_t old;
-    memcpy(&old, output + (size_t)column * 4, 4);
-    old |= bits;
-    memcpy(output + (size_t)column * 4, &old, 4);
-  }
+  const int32_t last = kForward ? n - 1 : 0;  // the last pixel scanned
+  at = (ptrdiff_t)last * 4;
+  if ((last & columnMask) != lastInColumn) OrColumn(output, last >> columnShift, bits);
   // The open sums past the last pixel.
   auto add = [](int32_t *row, ptrdiff_t offset, __m128i value) {
     __m128i *p = (__m128i *)(row + offset);
@@ -275,6 +277,14 @@ FOUR_TARGET void ScanFour(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   add(cur, at + step, r.carry1);
   add(cur, at + 2 * step, r.carry2);
   h->noisePosition = position;
+}
+
+template <Output kOutput>
+FOUR_TARGET void ScanFour(ErrDiffHandle *h, const int16_t *input, uint8_t *output, int32_t n, const int32_t *enables) {
+  if ((h->lineCounter & 1) == 0)
+    ScanLine<kOutput, true>(h, input, output, n, enables);
+  else
+    ScanLine<kOutput, false>(h, input, output, n, enables);
 }
 
 }  // namespace
