@@ -182,6 +182,8 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
 
   Spread r = {zero, zero, zero, zero, zero, zero, zero, zero};
   uint32_t bits = 0;  // dots of the byte column being filled, four planes
+  __m128i lastV = _mm_set1_epi32(-1), entry = zero, mid = zero, index = zero;
+  int kernel = 0;
   int32_t x = kForward ? 0 : n - 1;
   ptrdiff_t at = (ptrdiff_t)x * 4;
   for (int32_t i = 0; i < n; ++i, x += kForward ? 1 : -1, at += step) {
@@ -199,10 +201,22 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       for (__m128i &share : s) share = zero;
     } else {
       const __m128i v = _mm_min_epi32(_mm_max_epi32(raw, zero), maxLevel);
-      const int32_t i0 = _mm_cvtsi128_si32(v), i1 = _mm_extract_epi32(v, 1), i2 = _mm_extract_epi32(v, 2),
-                    i3 = _mm_extract_epi32(v, 3);
-      const __m128i entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
-      const __m128i band = _mm_and_si128(_mm_srli_epi32(entry, 16), seven);
+      // The tables' entries of the previous inked pixel serve again where
+      // its four levels repeat (inked follows from the levels).
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, lastV)) != 0xFFFF) {
+        lastV = v;
+        const int32_t i0 = _mm_cvtsi128_si32(v), i1 = _mm_extract_epi32(v, 1), i2 = _mm_extract_epi32(v, 2),
+                      i3 = _mm_extract_epi32(v, 3);
+        entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
+        if (kOutput == Output::kThreeLevels)
+          mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
+        // One kernel for the whole pixel where its inked planes share a band.
+        index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(entry, 16), seven), bandIndex);
+        __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
+        bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0x4E));
+        bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
+        kernel = _mm_cvtsi128_si32(bands);
+      }
 
       const __m128i drawn = _mm_loadl_epi64((const __m128i *)(noise + position));
       const __m128i dealt =
@@ -214,7 +228,6 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       __m128i t = _mm_add_epi32(v, carried);
       uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
       if (kOutput == Output::kThreeLevels) {
-        const __m128i mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
         const __m128i full = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z));
         const __m128i medium = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(mid, low16), z));
         const __m128i small = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_srli_epi32(mid, 16), z));
@@ -234,12 +247,7 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       t = _mm_and_si128(t, inked);
       bits |= kOutput == Output::kOneBit ? dots << (7 - (x & 7)) : dots << (6 - 2 * (x & 3));
 
-      // One kernel for the whole pixel where its inked planes share a band.
-      const __m128i index = _mm_or_si128(band, bandIndex);
-      __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
-      bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0x4E));
-      bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
-      switch (_mm_cvtsi128_si32(bands)) {
+      switch (kernel) {
         case 1: KernelShares<0>(t, s); break;
         case 2: KernelShares<1>(t, s); break;
         case 4: KernelShares<2>(t, s); break;
