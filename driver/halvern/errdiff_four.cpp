@@ -194,7 +194,6 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
     // Enabled planes drop the error carried to the pixel; the others keep
     // their rows untouched.
     const __m128i held = _mm_loadu_si128(curAt);
-    const __m128i carried = _mm_add_epi32(held, r.carry1);
     _mm_storeu_si128(curAt, _mm_andnot_si128(enabled, held));
     __m128i s[9];
     if (inkedMask == 0) {
@@ -225,26 +224,34 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       while (position >= noiseSize) position -= noiseSize;
       const __m128i z = _mm_srai_epi32(_mm_madd_epi16(dealt, _mm_srli_epi32(entry, 20)), 1);
 
-      __m128i t = _mm_add_epi32(v, carried);
+      // t = v + held + carry1 > limit is taken as carry1 > limit - (v + held)
+      // (every sum stays far inside 32 bits), so that the carry from the
+      // previous pixel meets the comparisons at once. Lanes without ink end
+      // at zero whatever they compared.
+      const __m128i base = _mm_add_epi32(v, held);
+      __m128i t = _mm_add_epi32(base, r.carry1);
       uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
       if (kOutput == Output::kThreeLevels) {
-        const __m128i full = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z));
-        const __m128i medium = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(mid, low16), z));
-        const __m128i small = _mm_cmpgt_epi32(t, _mm_add_epi32(_mm_srli_epi32(mid, 16), z));
+        const __m128i full =
+            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
+        const __m128i medium =
+            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(mid, low16), z), base));
+        const __m128i small =
+            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_srli_epi32(mid, 16), z), base));
         const __m128i level = _mm_blendv_epi8(
             _mm_blendv_epi8(_mm_and_si128(small, smallLevel), mediumLevel, medium), maxLevel, full);
-        t = _mm_sub_epi32(t, level);
-        const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, medium), inked)));
-        const int low = _mm_movemask_ps(
-            _mm_castsi128_ps(_mm_and_si128(_mm_or_si128(full, _mm_andnot_si128(medium, small)), inked)));
+        t = _mm_and_si128(_mm_sub_epi32(t, level), inked);
+        const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, medium))) & inkedMask;
+        const int low =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, _mm_andnot_si128(medium, small)))) & inkedMask;
         dots = tables.spread[high] * 2 + tables.spread[low];
       } else {
-        const __m128i set = _mm_and_si128(_mm_cmpgt_epi32(t, _mm_add_epi32(_mm_and_si128(entry, low16), z)), inked);
-        t = _mm_sub_epi32(t, _mm_and_si128(set, maxLevel));
-        dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set))];
+        const __m128i set =
+            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
+        t = _mm_and_si128(_mm_sub_epi32(t, _mm_and_si128(set, maxLevel)), inked);
+        dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set)) & inkedMask];
         if (kOutput == Output::kTwoBits) dots *= modeBits;
       }
-      t = _mm_and_si128(t, inked);
       bits |= kOutput == Output::kOneBit ? dots << (7 - (x & 7)) : dots << (6 - 2 * (x & 3));
 
       switch (kernel) {
