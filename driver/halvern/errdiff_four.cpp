@@ -101,7 +101,9 @@ FOUR_INLINE __m128i Share(__m128i t) {
 
 // The open sums of the rows below, relative to the pixel being scanned.
 struct Spread {
-  __m128i carry1, carry2;           // current row at +1, +2
+  // Current row at +1 (the sum of carry1 and share, kept apart: share is
+  // the last pixel's and comes late) and +2.
+  __m128i carry1, share, carry2;
   __m128i next_2, next_1, next0, next1;  // next row at -2 ... +1
   __m128i after_1, after0;          // after-next row at -1, 0
 
@@ -118,7 +120,8 @@ struct Spread {
     _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_add_epi32(after_1, s[7])));
     after_1 = _mm_add_epi32(after0, s[8]);
     after0 = s[7];
-    carry1 = _mm_add_epi32(carry2, s[0]);
+    carry1 = carry2;
+    share = s[0];
     carry2 = s[1];
   }
 };
@@ -180,7 +183,7 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   const __m128i smallLevel = _mm_set1_epi32(h->smallLevel), mediumLevel = _mm_set1_epi32(h->mediumLevel);
   const __m128i oneHot = _mm_load_si128((const __m128i *)tables.oneHot);
 
-  Spread r = {zero, zero, zero, zero, zero, zero, zero, zero};
+  Spread r = {zero, zero, zero, zero, zero, zero, zero, zero, zero};
   uint32_t bits = 0;  // dots of the byte column being filled, four planes
   __m128i lastV = _mm_set1_epi32(-1), entry = zero, mid = zero, index = zero;
   int kernel = 0;
@@ -224,31 +227,34 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       while (position >= noiseSize) position -= noiseSize;
       const __m128i z = _mm_srai_epi32(_mm_madd_epi16(dealt, _mm_srli_epi32(entry, 20)), 1);
 
-      // t = v + held + carry1 > limit is taken as carry1 > limit - (v + held)
-      // (every sum stays far inside 32 bits), so that the carry from the
-      // previous pixel meets the comparisons at once. Lanes without ink end
-      // at zero whatever they compared.
-      const __m128i base = _mm_add_epi32(v, held);
-      __m128i t = _mm_add_epi32(base, r.carry1);
+      // t = v + held + carry1 + share > limit is taken as share > limit -
+      // (v + held + carry1) (every sum stays far inside 32 bits), so that the
+      // share of the previous pixel meets the comparisons and one add at
+      // once. Lanes without ink come to zero.
+      const __m128i base = _mm_add_epi32(_mm_add_epi32(v, held), r.carry1);
+      const __m128i sum = _mm_add_epi32(_mm_and_si128(base, inked), _mm_and_si128(r.share, inked));
+      __m128i t;
       uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
       if (kOutput == Output::kThreeLevels) {
         const __m128i full =
-            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
+            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
         const __m128i medium =
-            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(mid, low16), z), base));
+            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(mid, low16), z), base));
         const __m128i small =
-            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_srli_epi32(mid, 16), z), base));
+            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_srli_epi32(mid, 16), z), base));
         const __m128i level = _mm_blendv_epi8(
-            _mm_blendv_epi8(_mm_and_si128(small, smallLevel), mediumLevel, medium), maxLevel, full);
-        t = _mm_and_si128(_mm_sub_epi32(t, level), inked);
+            _mm_blendv_epi8(_mm_and_si128(small, _mm_and_si128(smallLevel, inked)),
+                            _mm_and_si128(mediumLevel, inked), medium),
+            _mm_and_si128(maxLevel, inked), full);
+        t = _mm_sub_epi32(sum, level);
         const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, medium))) & inkedMask;
         const int low =
             _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, _mm_andnot_si128(medium, small)))) & inkedMask;
         dots = tables.spread[high] * 2 + tables.spread[low];
       } else {
         const __m128i set =
-            _mm_cmpgt_epi32(r.carry1, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
-        t = _mm_and_si128(_mm_sub_epi32(t, _mm_and_si128(set, maxLevel)), inked);
+            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
+        t = _mm_sub_epi32(sum, _mm_and_si128(set, _mm_and_si128(maxLevel, inked)));
         dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set)) & inkedMask];
         if (kOutput == Output::kTwoBits) dots *= modeBits;
       }
@@ -289,7 +295,7 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   add(next, at + 2 * step, r.next1);
   add(after, at, r.after_1);
   add(after, at + step, r.after0);
-  add(cur, at + step, r.carry1);
+  add(cur, at + step, _mm_add_epi32(r.carry1, r.share));
   add(cur, at + 2 * step, r.carry2);
   h->noisePosition = position;
 }
