@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include "halvern_testing.h"
+#include "../halvern_internal.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ class ReferenceDiffusion {
     const int n = std::min(count, width_), s = line_ % 2 ? -1 : 1, u = unit_;
     std::vector<int> &cur = error_[line_ % 3], &next = error_[(line_ + 1) % 3],
                      &after = error_[(line_ + 2) % 3];
+    // The guard positions of the coming after-next row start clean.
+    std::fill(after.begin(), after.begin() + 2 * planes_, 0);
+    std::fill(after.end() - 2 * planes_, after.end(), 0);
     auto at = [&](int x, int p) { return (x + 2) * planes_ + p; };
     for (int i = 0; i < n; ++i) {
       const int x = s > 0 ? i : n - 1 - i;
@@ -134,6 +138,10 @@ class ReferenceDiffusion {
     ++line_;
   }
 
+ 
+  const std::vector<int> &ErrorRow(int i) const { return error_[i]; }
+  int Position() const { return position_; }
+
  private:
   void Set(uint8_t *out, int x, int p, int level) {
     if (mode_ == 0) out[(x / 8) * planes_ + p] |= 0x80 >> (x % 8);
@@ -184,6 +192,75 @@ TEST_F(ErrDiffTest, MatchesTheStepByStepReference) {
                 1);
       reference.Line(line.data(), expected.data(), count, y % 2 ? enables.data() : nullptr);
       ASSERT_EQ(got, expected) << "line " << y;
+    }
+  }
+}
+
+// Four planes, all of a pixel scanned at once, against the reference after
+// every line: output bytes, the three error rows and the noise position, in
+// every mode, over long lines of random tones, runs of repeated pixels,
+// empty runs, tones past M and at the band edges, short lines and lines
+// longer than the width, some planes left out and noise tables that wrap.
+TEST_F(ErrDiffTest, FourPlanesKeepTheReferenceState) {
+  struct Case {
+    int mode, maxLevel, width, noiseSize, amplitude;
+    bool thresholds;
+    int32_t enables[4];  // odd lines only
+  } cases[] = {
+      {0, kM, 1003, 4199, 64, false, {1, 0, 1, 1}},  {1, kM, 997, 997, 50, false, {0, 1, 1, 0}},
+      {2, kM, 1001, 7, 64, false, {1, 1, 1, 1}},     {3, kM, 999, 4199, 64, false, {0, 0, 0, 1}},
+      {4, kM, 1003, 4199, 64, false, {1, 1, 0, 1}},  {4, kM, 998, 3, 30, true, {0, 0, 0, 0}},
+      {0, 32767, 517, 513, 2000, false, {1, 1, 1, 0}}, {4, 32767, 515, 4199, 127, true, {1, 0, 1, 0}},
+      {0, 1, 333, 1, 1, false, {1, 1, 1, 1}},        {3, 255, 334, 31, 5, false, {1, 0, 0, 1}},
+  };
+  std::mt19937 random(2024);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", M " << c.maxLevel << ", width " << c.width);
+    const int m = c.maxLevel, u = ((m >> 8) + m + 1) >> 8, lines = 14;
+    const int16_t thresholds[2] = {int16_t(m / 3), int16_t(m * 3 / 4)};
+    Diffusion d(jErrDiffCreateEx(c.width, 4, m, c.mode, c.thresholds ? thresholds : nullptr, c.amplitude,
+                                 c.noiseSize, 0, 0));
+    ASSERT_NE(d.get(), nullptr);
+    jErrDiffSeedNoise(d.get(), 4711);
+    ReferenceDiffusion reference(c.width, 4, m, c.mode, c.thresholds ? thresholds : nullptr, c.amplitude,
+                                 c.noiseSize, 0, 4711);
+    const int edges[] = {0, 3, 6, 12, 14, 16, 240, 242, 244, 250, 253, 256};
+    auto tone = [&]() -> int16_t {
+      switch (random() % 8) {
+        case 0: return 0;
+        case 1: return int16_t(m);
+        case 2: return int16_t(-int(random() % 100) - 1);
+        case 3: return int16_t(std::min<int>(m + 1 + int(random() % 50), 32767));
+        case 4: {
+          const int level = edges[random() % 12] * u + int(random() % 3) - 1;
+          return int16_t(std::clamp(level, 0, m));
+        }
+        default: return int16_t(random() % (m + 1));
+      }
+    };
+    const bool twoBits = c.mode != 0;
+    const int stored = (c.width + 4) * 4;
+    for (int y = 0; y < lines; ++y) {
+      // Runs: random pixels, one pixel repeated, or nothing inked.
+      std::vector<int16_t> line((c.width + 8) * 4);
+      for (size_t x = 0; x < line.size() / 4;) {
+        const int kind = random() % 3;
+        const size_t run = std::min<size_t>(1 + random() % 24, line.size() / 4 - x);
+        int16_t pixel[4] = {tone(), tone(), tone(), tone()};
+        for (size_t i = 0; i < run; ++i, ++x)
+          for (int p = 0; p < 4; ++p) line[x * 4 + p] = kind == 2 ? 0 : kind == 1 ? pixel[p] : tone();
+      }
+      const int count = y % 4 == 2 ? c.width - 1 - int(random() % 13) : c.width + int(random() % 8);
+      const int32_t *enables = y % 2 ? c.enables : nullptr;
+      std::vector<uint8_t> got(RowBytes(c.width, 4, twoBits)), expected(got.size());
+      ASSERT_EQ(jErrDiffConvertLine(d.get(), line.data(), nullptr, got.data(), count, enables), 1);
+      reference.Line(line.data(), expected.data(), count, enables);
+      ASSERT_EQ(got, expected) << "line " << y;
+      for (int r = 0; r < 3; ++r) {
+        const std::vector<int> row(d.get()->errorRows[r], d.get()->errorRows[r] + stored);
+        ASSERT_EQ(row, reference.ErrorRow(r)) << "line " << y << ", error row " << r;
+      }
+      ASSERT_EQ(d.get()->noisePosition, reference.Position()) << "line " << y;
     }
   }
 }
