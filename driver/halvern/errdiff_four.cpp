@@ -41,7 +41,8 @@ bool HasSse41() {
 // Tables of the shuffles, built once (read-only afterwards).
 struct FourTables {
   // Per inked-lane mask: the noise entries 0, 1, ... moved to the inked
-  // lanes, in the high half of each lane (sign-extended by a shift).
+  // lanes, in the low half of each lane with the high half clear (a signed
+  // multiply-add of 16-bit halves takes them as they are).
   alignas(16) uint8_t expand[16][16];
   uint8_t inkedCount[16];
   uint32_t spread[16];          // lane bits to one bit in each byte of a column
@@ -56,8 +57,8 @@ struct FourTables {
         uint8_t *lanes = expand[mask] + 4 * lane;
         lanes[0] = lanes[1] = lanes[2] = lanes[3] = 0x80;
         if (mask & (1 << lane)) {
-          lanes[2] = (uint8_t)(2 * rank);
-          lanes[3] = (uint8_t)(2 * rank + 1);
+          lanes[0] = (uint8_t)(2 * rank);
+          lanes[1] = (uint8_t)(2 * rank + 1);
           ++rank;
           spread[mask] |= 1u << (8 * lane);
         }
@@ -185,33 +186,45 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
 
   Spread r = {zero, zero, zero, zero, zero, zero, zero, zero, zero};
   uint32_t bits = 0;  // dots of the byte column being filled, four planes
-  __m128i lastV = _mm_set1_epi32(-1), entry = zero, mid = zero, index = zero;
-  int kernel = 0;
+  // What the tones of the last pixel gave: inked lanes, levels, thresholds
+  // (full, medium, small), noise factors and dealing, the levels a dot takes
+  // off (zero where no ink) and the kernel. The upper half of lastTones
+  // never matches a pixel's.
+  __m128i lastTones = _mm_set_epi32(-1, -1, 0, 0), inked = zero, v = zero, expand = zero;
+  __m128i fullAt = zero, mediumAt = zero, smallAt = zero, factor = zero;
+  __m128i fullLevel = zero, mediumTaken = zero, smallTaken = zero, index = zero;
+  int inkedMask = 0, inkedCount = 0, kernel = 0;
   int32_t x = kForward ? 0 : n - 1;
   ptrdiff_t at = (ptrdiff_t)x * 4;
   for (int32_t i = 0; i < n; ++i, x += kForward ? 1 : -1, at += step) {
     __m128i *curAt = (__m128i *)(cur + at);
-    const __m128i raw = _mm_cvtepi16_epi32(_mm_loadl_epi64((const __m128i *)(input + at)));
-    const __m128i inked = _mm_and_si128(_mm_cmpgt_epi32(raw, zero), enabled);
-    const int inkedMask = _mm_movemask_ps(_mm_castsi128_ps(inked));
     // Enabled planes drop the error carried to the pixel; the others keep
     // their rows untouched.
     const __m128i held = _mm_loadu_si128(curAt);
     _mm_storeu_si128(curAt, _mm_andnot_si128(enabled, held));
-    __m128i s[9];
-    if (inkedMask == 0) {
-      for (__m128i &share : s) share = zero;
-    } else {
-      const __m128i v = _mm_min_epi32(_mm_max_epi32(raw, zero), maxLevel);
-      // The tables' entries of the previous inked pixel serve again where
-      // its four levels repeat (inked follows from the levels).
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, lastV)) != 0xFFFF) {
-        lastV = v;
+    const __m128i tones = _mm_loadl_epi64((const __m128i *)(input + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(tones, lastTones)) != 0xFFFF) {
+      lastTones = tones;
+      const __m128i raw = _mm_cvtepi16_epi32(tones);
+      inked = _mm_and_si128(_mm_cmpgt_epi32(raw, zero), enabled);
+      inkedMask = _mm_movemask_ps(_mm_castsi128_ps(inked));
+      if (inkedMask) {
+        v = _mm_min_epi32(_mm_max_epi32(raw, zero), maxLevel);
         const int32_t i0 = _mm_cvtsi128_si32(v), i1 = _mm_extract_epi32(v, 1), i2 = _mm_extract_epi32(v, 2),
                       i3 = _mm_extract_epi32(v, 3);
-        entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
-        if (kOutput == Output::kThreeLevels)
-          mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
+        const __m128i entry = _mm_setr_epi32(levelEntry[i0], levelEntry[i1], levelEntry[i2], levelEntry[i3]);
+        fullAt = _mm_and_si128(entry, low16);
+        factor = _mm_srli_epi32(entry, 20);
+        fullLevel = _mm_and_si128(maxLevel, inked);
+        if (kOutput == Output::kThreeLevels) {
+          const __m128i mid = _mm_setr_epi32(levelMid[i0], levelMid[i1], levelMid[i2], levelMid[i3]);
+          mediumAt = _mm_and_si128(mid, low16);
+          smallAt = _mm_srli_epi32(mid, 16);
+          mediumTaken = _mm_and_si128(mediumLevel, inked);
+          smallTaken = _mm_and_si128(smallLevel, inked);
+        }
+        expand = _mm_load_si128((const __m128i *)tables.expand[inkedMask]);
+        inkedCount = tables.inkedCount[inkedMask];
         // One kernel for the whole pixel where its inked planes share a band.
         index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(entry, 16), seven), bandIndex);
         __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
@@ -219,13 +232,15 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
         bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
         kernel = _mm_cvtsi128_si32(bands);
       }
-
+    }
+    __m128i s[9];
+    if (inkedMask == 0) {
+      for (__m128i &share : s) share = zero;
+    } else {
       const __m128i drawn = _mm_loadl_epi64((const __m128i *)(noise + position));
-      const __m128i dealt =
-          _mm_srai_epi32(_mm_shuffle_epi8(drawn, _mm_load_si128((const __m128i *)tables.expand[inkedMask])), 16);
-      position += tables.inkedCount[inkedMask];
+      position += inkedCount;
       while (position >= noiseSize) position -= noiseSize;
-      const __m128i z = _mm_srai_epi32(_mm_madd_epi16(dealt, _mm_srli_epi32(entry, 20)), 1);
+      const __m128i z = _mm_srai_epi32(_mm_madd_epi16(_mm_shuffle_epi8(drawn, expand), factor), 1);
 
       // t = v + held + carry1 + share > limit is taken as share > limit -
       // (v + held + carry1) (every sum stays far inside 32 bits), so that the
@@ -236,25 +251,19 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       __m128i t;
       uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
       if (kOutput == Output::kThreeLevels) {
-        const __m128i full =
-            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
-        const __m128i medium =
-            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(mid, low16), z), base));
-        const __m128i small =
-            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_srli_epi32(mid, 16), z), base));
-        const __m128i level = _mm_blendv_epi8(
-            _mm_blendv_epi8(_mm_and_si128(small, _mm_and_si128(smallLevel, inked)),
-                            _mm_and_si128(mediumLevel, inked), medium),
-            _mm_and_si128(maxLevel, inked), full);
+        const __m128i full = _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(fullAt, z), base));
+        const __m128i medium = _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(mediumAt, z), base));
+        const __m128i small = _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(smallAt, z), base));
+        const __m128i level =
+            _mm_blendv_epi8(_mm_blendv_epi8(_mm_and_si128(small, smallTaken), mediumTaken, medium), fullLevel, full);
         t = _mm_sub_epi32(sum, level);
         const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, medium))) & inkedMask;
         const int low =
             _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(full, _mm_andnot_si128(medium, small)))) & inkedMask;
         dots = tables.spread[high] * 2 + tables.spread[low];
       } else {
-        const __m128i set =
-            _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(entry, low16), z), base));
-        t = _mm_sub_epi32(sum, _mm_and_si128(set, _mm_and_si128(maxLevel, inked)));
+        const __m128i set = _mm_cmpgt_epi32(r.share, _mm_sub_epi32(_mm_add_epi32(fullAt, z), base));
+        t = _mm_sub_epi32(sum, _mm_and_si128(set, fullLevel));
         dots = tables.spread[_mm_movemask_ps(_mm_castsi128_ps(set)) & inkedMask];
         if (kOutput == Output::kTwoBits) dots *= modeBits;
       }
