@@ -192,7 +192,8 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   // never matches a pixel's.
   __m128i lastTones = _mm_set_epi32(-1, -1, 0, 0), inked = zero, v = zero, expand = zero;
   __m128i fullAt = zero, mediumAt = zero, smallAt = zero, factor = zero;
-  __m128i fullLevel = zero, mediumTaken = zero, smallTaken = zero, index = zero;
+  __m128i fullLevel = zero, mediumTaken = zero, smallTaken = zero;
+  __m128i weights[9] = {zero, zero, zero, zero, zero, zero, zero, zero, zero}, weightsIndex = zero;
   int inkedMask = 0, inkedCount = 0, kernel = 0;
   int32_t x = kForward ? 0 : n - 1;
   ptrdiff_t at = (ptrdiff_t)x * 4;
@@ -226,11 +227,17 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
         expand = _mm_load_si128((const __m128i *)tables.expand[inkedMask]);
         inkedCount = tables.inkedCount[inkedMask];
         // One kernel for the whole pixel where its inked planes share a band.
-        index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(entry, 16), seven), bandIndex);
+        const __m128i index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(entry, 16), seven), bandIndex);
         __m128i bands = _mm_and_si128(_mm_shuffle_epi8(oneHot, index), inked);
         bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0x4E));
         bands = _mm_or_si128(bands, _mm_shuffle_epi32(bands, 0xB1));
         kernel = _mm_cvtsi128_si32(bands);
+        // Each lane's weights where the bands differ, kept while they do.
+        if ((kernel & (kernel - 1)) && _mm_movemask_epi8(_mm_cmpeq_epi32(index, weightsIndex)) != 0xFFFF) {
+          weightsIndex = index;
+          for (int k = 0; k < 9; ++k)
+            weights[k] = _mm_shuffle_epi8(_mm_load_si128((const __m128i *)tables.weight[k]), index);
+        }
       }
     }
     __m128i s[9];
@@ -277,10 +284,7 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
         case 16: KernelShares<4>(t, s); break;
         case 32: KernelShares<5>(t, s); break;
         default:
-          for (int k = 0; k < 9; ++k) {
-            const __m128i w = _mm_shuffle_epi8(_mm_load_si128((const __m128i *)tables.weight[k]), index);
-            s[k] = _mm_srai_epi32(_mm_mullo_epi32(t, w), 5);
-          }
+          for (int k = 0; k < 9; ++k) s[k] = _mm_srai_epi32(_mm_mullo_epi32(t, weights[k]), 5);
           break;
       }
     }
