@@ -254,7 +254,7 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
       // share of the previous pixel meets the comparisons and one add at
       // once. Lanes without ink come to zero.
       const __m128i base = _mm_add_epi32(_mm_add_epi32(v, held), r.carry1);
-      const __m128i sum = _mm_add_epi32(_mm_and_si128(base, inked), _mm_and_si128(r.share, inked));
+      const __m128i sum = _mm_and_si128(_mm_add_epi32(base, r.share), inked);
       __m128i t;
       uint32_t dots;  // the pixel's bits in each plane's byte, right-aligned
       if (kOutput == Output::kThreeLevels) {
