@@ -13,6 +13,10 @@
 // adds, nothing for its zero weights); otherwise each lane takes its own
 // weights. The noise goes to the inked enabled planes in plane order, as in
 // the plane-by-plane scan, so the output is the same bit for bit.
+//
+// Each direction has its own loop. What a pixel's tones give (levels, table
+// entries, noise dealing, kernel) serves again while the tones repeat, and
+// the dots of a byte column are gathered without a branch on them.
 #include <string.h>
 
 #include "halvern_internal.h"
@@ -168,8 +172,8 @@ FOUR_TARGET void ScanLine(ErrDiffHandle *h, const int16_t *input, uint8_t *outpu
   const int16_t *noise = h->noiseWrapped;
   int32_t position = h->noisePosition;
   const uint32_t modeBits = HalvernModeBits(h->mode) >> 6;
-  // Pixels of a byte column less one, and the first pixel of a column in
-  // scan order's position in it.
+  // Pixels of a byte column less one, and where in its column the pixel
+  // lies that closes the column in scan order.
   const int32_t columnMask = kOutput == Output::kOneBit ? 7 : 3;
   const int32_t columnShift = kOutput == Output::kOneBit ? 3 : 2;
   const int32_t lastInColumn = kForward ? columnMask : 0;
