@@ -279,6 +279,16 @@ void HoldRun(EpsRun *run) {
   for (EpsRun *r : ended) EndRun(r);
 }
 
+// The process ends with runs still held: their workers are gone without
+// deleting their edited copies, so they go here. The lock may have been
+// held by a thread the end has stopped; the copies then stay.
+void DropHeldCopies() {
+  if (!gHeldLock.try_lock()) return;
+  for (EpsRun *r : *gHeld)
+    if (!r->copy.empty()) DeleteFileA(r->copy.c_str());
+  gHeldLock.unlock();
+}
+
 // The held run that goes on with `page` of the document, taken (its request
 // is open); NULL when none. Runs of the same document that cannot serve the
 // page are stopped: the document is read elsewhere now.
@@ -566,7 +576,8 @@ int jImgLD_Close(ImageInstanceHeader *head) {
   return 1;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved) DropHeldCopies();
   return PluginDllMain(&gEpsPlugin, instance, reason, kTypes, 3);
 }
 

@@ -327,9 +327,21 @@ bool OwnerMayRun(const std::string &folder) {
 
 std::once_flag gSwept;
 
-}  // namespace
+// Removes a private folder left by a process that ended. Wine cannot
+// delete a named pipe that a killed shell left in it: a Unix remover, run
+// from the folder `runIn`, takes what stays.
+void RemoveLeft(const std::string &path, const std::string &runIn) {
+  if (RemoveFolderTree(path.c_str())) return;
+  std::string unixPath;
+  if (!UnixIsWine() || !UnixPathOf(path.c_str(), &unixPath)) return;
+  UnixRunOptions options;
+  options.folder = runIn;
+  options.timeLimitSeconds = 30;
+  UnixRun({"rm", "-rf", "--", unixPath}, options);
+  for (const char *name : {"stdout.txt", "stderr.txt", "status"}) DeleteFileA((runIn + "\\" + name).c_str());
+}
 
-void PrivateFoldersSweep() {
+void Sweep(const std::string &runIn) {
   char base[MAX_PATH];
   DWORD n = GetTempPathA(sizeof(base), base);
   if (n == 0 || n >= sizeof(base)) return;
@@ -339,15 +351,22 @@ void PrivateFoldersSweep() {
   HANDLE find = FindFirstFileA((folder + "zr*.tmp").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // Folders only, never a link to one.
+    const DWORD attributes = found.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     std::string path = folder + found.cFileName;
-    if (!OwnerMayRun(path)) RemoveFolderTree(path.c_str());
+    if (!OwnerMayRun(path)) RemoveLeft(path, runIn);
   } while (FindNextFileA(find, &found));
   FindClose(find);
 }
 
+}  // namespace
+
+void PrivateFoldersSweep(const PrivateFolder &runIn) {
+  if (runIn.Ok()) Sweep(runIn.Path());
+}
+
 PrivateFolder::PrivateFolder() {
-  std::call_once(gSwept, PrivateFoldersSweep);
   char base[MAX_PATH];
   DWORD n = GetTempPathA(sizeof(base), base);
   if (n == 0 || n >= sizeof(base)) return;
@@ -364,6 +383,7 @@ PrivateFolder::PrivateFolder() {
         fwrite(owner.data(), 1, owner.size(), f);
         fclose(f);
       }
+      std::call_once(gSwept, [this] { Sweep(path_); });
       return;
     }
   }

@@ -238,6 +238,59 @@ TEST_F(EpsLoaderTest, PagesInTurnMatchPagesOpenedAlone) {
   eps.ldClose(h);
 }
 
+// A process that ends while its run is held for the next page leaves no
+// edited copy of the document behind, and its private folder goes with
+// the next process's first one.
+TEST_F(EpsLoaderTest, ProcessEndingWithAHeldRunLeavesNoFiles) {
+  // Edited on the way to the interpreter: a creator line, no EPSF mark.
+  std::string ps = Write("two.ps", std::string("%!PS-Adobe-3.0\n%%Creator: test\n") + (kThreePagePs + 5));
+  std::string temp = folder.File("temp");
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), NULL));
+  auto count = [&](const char *pattern) {
+    int n = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((temp + "\\" + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do ++n;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return n;
+  };
+  char oldTemp[MAX_PATH] = "", oldTmp[MAX_PATH] = "";
+  GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+  GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  SetEnvironmentVariableA("TMP", temp.c_str());
+  std::string program = ProgramFolder() + "\\eps_exit_child.exe";
+  std::string commandLine = "\"" + program + "\" \"" + ps + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  bool started = CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                                &startup, &child) != FALSE;
+  DWORD code = 99;
+  if (started) {
+    WaitForSingleObject(child.hProcess, 60000);
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  int copies = count("eps*.tmp"), foldersLeft = count("zr*.tmp");
+  int foldersSwept = -1;
+  {
+    PrivateFolder next;   // as the next process's first
+    PrivateFoldersSweep(next);
+    foldersSwept = count("zr*.tmp") - 1;
+  }
+  SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : NULL);
+  SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : NULL);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(foldersLeft, 1);   // the run's, its process gone
+  EXPECT_EQ(foldersSwept, 0);
+}
+
 TEST_F(EpsLoaderTest, BandsSkipRowsAndReadsThatCannotBeServedFail) {
   std::string path = Write("square.eps", kSquareEps);
   ImageInstanceHeader *h = Open(path);   // 72 dpi: 283 x 283

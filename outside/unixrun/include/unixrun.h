@@ -107,7 +107,8 @@ class PrivateFolder {
   std::string path_;
 };
 
-// Removes the private folders whose process has ended.
-void PrivateFoldersSweep();
+// Removes the private folders whose process has ended; a Unix remover,
+// where one is needed, runs from `runIn`.
+void PrivateFoldersSweep(const PrivateFolder &runIn);
 
 #endif  // UNIXRUN_H

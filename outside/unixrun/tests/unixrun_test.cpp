@@ -256,7 +256,9 @@ TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
     std::ofstream(std::string(name) + "\\page-1.pnm") << "P6";
     if (!c.owner.empty()) std::ofstream(std::string(name) + "\\owner.txt") << c.owner << "\n";
   }
-  PrivateFoldersSweep();
+  PrivateFolder own;
+  ASSERT_TRUE(own.Ok());
+  PrivateFoldersSweep(own);
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(GetFileAttributesA(made[i].c_str()) != INVALID_FILE_ATTRIBUTES, cases[i].stays);
@@ -265,8 +267,5 @@ TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
     RemoveDirectoryA(made[i].c_str());
   }
   // A folder made here names this process and survives a sweep.
-  PrivateFolder own;
-  ASSERT_TRUE(own.Ok());
-  PrivateFoldersSweep();
   EXPECT_NE(GetFileAttributesA(own.Path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
