@@ -27,7 +27,8 @@ const uint64_t kLargeMagic[2] = {0x6B636F6C42656772ull, 0x4C6D654D6A617365ull};
 
 struct alignas(16) LargeHeader {
   uint64_t magic[2];
-  SIZE_T size;
+  SIZE_T size;       // asked for
+  SIZE_T capacity;   // usable behind the header
 };
 
 LargeHeader *LargeHeaderOf(void *block) {
@@ -40,16 +41,108 @@ LargeHeader *LargeHeaderOf(void *block) {
   return memcmp(header->magic, kLargeMagic, sizeof kLargeMagic) == 0 ? header : NULL;
 }
 
+// Large blocks given back are kept for a moment for the next large request
+// of about their size: a page's band buffers, freed at the end of one page
+// and asked for again at the start of the next, then need no fresh pages,
+// whose first touch costs far more than zero-filling them again. A request
+// that no kept block fits gives every kept block back first, so that what
+// the process holds never grows by them; a block kept longer than a moment
+// goes back at the next large request or release.
+const int kKeptMax = 4;
+const SIZE_T kKeptBytesMax = (SIZE_T)96 << 20;
+const ULONGLONG kKeptMs = 2000;
+
+struct KeptBlock {
+  LargeHeader *header;
+  ULONGLONG since;
+};
+SRWLOCK gKeptLock = SRWLOCK_INIT;
+KeptBlock gKept[kKeptMax];   // guarded by gKeptLock
+int gKeptCount = 0;
+SIZE_T gKeptBytes = 0;
+
+// Moves kept blocks to `out` (all of them, or those kept too long); the
+// lock is held.
+int TakeKept(bool all, ULONGLONG now, LargeHeader **out) {
+  int n = 0;
+  for (int i = 0; i < gKeptCount;) {
+    if (all || now - gKept[i].since > kKeptMs) {
+      out[n++] = gKept[i].header;
+      gKeptBytes -= gKept[i].header->capacity;
+      gKept[i] = gKept[--gKeptCount];
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
+void Release(LargeHeader **headers, int n) {
+  for (int i = 0; i < n; ++i) VirtualFree(headers[i], 0, MEM_RELEASE);
+}
+
+// A kept block that fits `size` with little to spare, taken; NULL when none
+// (every kept block is then given back).
+LargeHeader *ReuseLarge(SIZE_T size) {
+  LargeHeader *found = NULL, *gone[kKeptMax];
+  int n;
+  AcquireSRWLockExclusive(&gKeptLock);
+  const ULONGLONG now = GetTickCount64();
+  for (int i = 0; i < gKeptCount && !found; ++i) {
+    SIZE_T capacity = gKept[i].header->capacity;
+    if (capacity >= size && capacity - size <= capacity / 4) {
+      found = gKept[i].header;
+      gKeptBytes -= capacity;
+      gKept[i] = gKept[--gKeptCount];
+    }
+  }
+  n = TakeKept(!found, now, gone);
+  ReleaseSRWLockExclusive(&gKeptLock);
+  Release(gone, n);
+  return found;
+}
+
+void FreeLarge(LargeHeader *header) {
+  LargeHeader *gone[kKeptMax + 1];
+  int n;
+  AcquireSRWLockExclusive(&gKeptLock);
+  for (int i = 0; i < gKeptCount; ++i) {
+    if (gKept[i].header == header) {   // given back twice: kept once
+      ReleaseSRWLockExclusive(&gKeptLock);
+      return;
+    }
+  }
+  const ULONGLONG now = GetTickCount64();
+  n = TakeKept(false, now, gone);
+  if (gKeptCount < kKeptMax && gKeptBytes + header->capacity <= kKeptBytesMax) {
+    gKept[gKeptCount++] = {header, now};
+    gKeptBytes += header->capacity;
+  } else {
+    gone[n++] = header;
+  }
+  ReleaseSRWLockExclusive(&gKeptLock);
+  Release(gone, n);
+}
+
 }  // namespace
 
 extern "C" void *jMemAlloc(DWORD size) {
   void *block;
   SIZE_T reported;
   if (size >= kLargeBlock) {
-    LargeHeader *header = (LargeHeader *)VirtualAlloc(NULL, (SIZE_T)size + sizeof(LargeHeader),
-                                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!header) return NULL;
-    memcpy(header->magic, kLargeMagic, sizeof kLargeMagic);
+    LargeHeader *header = ReuseLarge(size);
+    if (header) {
+      memset(header + 1, 0, size);
+    } else {
+      header = (LargeHeader *)VirtualAlloc(NULL, (SIZE_T)size + sizeof(LargeHeader), MEM_COMMIT | MEM_RESERVE,
+                                           PAGE_READWRITE);
+      if (!header) return NULL;
+      memcpy(header->magic, kLargeMagic, sizeof kLargeMagic);
+      MEMORY_BASIC_INFORMATION info;
+      header->capacity = VirtualQuery(header, &info, sizeof info) && info.RegionSize > sizeof(LargeHeader)
+                             ? info.RegionSize - sizeof(LargeHeader)
+                             : size;
+    }
     header->size = size;
     block = header + 1;
     reported = size;
@@ -73,7 +166,7 @@ extern "C" int jMemFree(void *block) {
   InterlockedDecrement(&gLiveBlocks);
   InterlockedExchangeAdd(&gLiveBytes, -(LONG)reported);
   if (header)
-    VirtualFree(header, 0, MEM_RELEASE);
+    FreeLarge(header);
   else
     HeapFree(GetProcessHeap(), 0, block);
   return 1;

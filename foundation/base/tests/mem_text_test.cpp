@@ -49,6 +49,41 @@ TEST(Memory, LargeBlocksAreZeroFilledAndCounted) {
   EXPECT_EQ(jMemGetMemorySize(0), bytes);
 }
 
+// A large block given back is handed out again for a request of about its
+// size, zero-filled again; a request it does not fit gets a block of its
+// own (which the system may place where the given-back one was).
+TEST(Memory, LargeBlocksGivenBackComeAgainZeroFilled) {
+  DWORD blocks = jMemGetMemorySize(1), bytes = jMemGetMemorySize(0);
+  struct Case {
+    DWORD first, second;
+    bool same;   // the second request gets the first block again
+  } cases[] = {
+      {4u << 20, 4u << 20, true},
+      {4u << 20, (4u << 20) - 300 * 1024, true},
+      {4u << 20, 2u << 20, false},    // too much to spare
+      {1u << 20, 2u << 20, false},    // too small
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.second);
+    unsigned char *a = (unsigned char *)jMemAlloc(c.first);
+    ASSERT_NE(a, nullptr);
+    memset(a, 0xA5, c.first);
+    EXPECT_EQ(jMemFree(a), 1);
+    unsigned char *b = (unsigned char *)jMemAlloc(c.second);
+    ASSERT_NE(b, nullptr);
+    if (c.same) {
+      EXPECT_EQ(b, a);
+    }
+    size_t nonzero = 0;
+    for (DWORD i = 0; i < c.second; ++i) nonzero += b[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    memset(b, 0x5A, c.second);
+    EXPECT_EQ(jMemFree(b), 1);
+  }
+  EXPECT_EQ(jMemGetMemorySize(1), blocks);
+  EXPECT_EQ(jMemGetMemorySize(0), bytes);
+}
+
 TEST(Memory, CheckIsSilentWhenNothingIsLive) {
   if (jMemGetMemorySize(1) == 0 && jMemGetMemorySize(0) == 0) {
     EXPECT_EQ(jMemCheck(), 0);
