@@ -5,6 +5,8 @@
 // the covered pixels receive the object's colour or its sampled image.
 // Only the object's own box within the tile is cleared and scanned.
 #include <math.h>
+#include <stddef.h>
+#include <string.h>
 
 #include <vector>
 
@@ -328,35 +330,51 @@ bool OpenImage(GdcImageFile &file) {
   return true;
 }
 
+// An opaque RGB texel as it lands: the three values, then zeros, and the
+// kind last.
+inline bool PutOpaqueRgb(GdcPixel &p, const uint8_t *texel) {
+  uint32_t v;
+  memcpy(&v, texel, 4);
+  if ((v >> 24) != 255) return false;
+  uint64_t pixel = (uint64_t)(v & 0xFFFFFF) | ((uint64_t)RENDCOL_RGB << 56);
+  static_assert(sizeof(GdcPixel) == 8 && offsetof(GdcPixel, kind) == 7, "GdcPixel layout");
+  memcpy(&p, &pixel, 8);
+  return true;
+}
+
 // Samples an image of w x h placed on the corners into the pixels it
-// covers: texel(column, row) gives the texel, NULL to stop.
-template <typename TexelAt>
+// covers: texelRow(row) gives the image's row of texels, NULL to stop. A
+// row is asked for only when a pixel it covers is met.
+template <typename TexelRow>
 void SampleImage(const Tile &t, const RECT &r, const GdcPoint *corners, int32_t w, int32_t h, bool cmyk, bool alpha,
-                 uint32_t constant, TexelAt texel) {
+                 uint32_t constant, TexelRow texelRow) {
   ImageMap map;
   if (!map.Make(t, corners, w, h) || !CoverCorners(t, corners, r)) return;
   const GdcTiles &tiles = t.gdc->tiles;
   if (map.ay == 0 && map.bx == 0 && r.right > r.left) {
     // Not turned: the column depends on x alone and the row on y alone
     // (the other term is an exact zero), so each is worked out once.
-    std::vector<int32_t> columns((size_t)(r.right - r.left));
+    std::vector<size_t> columns((size_t)(r.right - r.left));   // byte offsets in a row
     for (LONG x = r.left; x < r.right; ++x) {
       double a, b;
       map.At(x + 0.5, r.top + 0.5, &a, &b);
-      columns[(size_t)(x - r.left)] = Index(a, w);
+      columns[(size_t)(x - r.left)] = (size_t)Index(a, w) * 4;
     }
+    // Texels whose alpha is whole land as they are.
+    const bool opaque = !cmyk && (!alpha || constant == 255);
     for (LONG y = r.top; y < r.bottom; ++y) {
       const uint32_t *cover = tiles.coverageBits + (size_t)y * tiles.width;
       GdcPixel *row = t.rows + (size_t)y * t.stride;
       double a, b;
       map.At(r.left + 0.5, y + 0.5, &a, &b);
       const int32_t line = Index(b, h);
-      const int32_t *column = columns.data() - r.left;
+      const size_t *column = columns.data() - r.left;
+      const uint8_t *texels = nullptr;
       for (LONG x = r.left; x < r.right; ++x) {
         if (!(cover[x] & 0xFFFFFF)) continue;
-        const uint8_t *p = texel(column[x], line);
-        if (!p) return;
-        PutTexel(row[x], p, cmyk, alpha, constant, t.space);
+        if (!texels && !(texels = texelRow(line))) return;
+        const uint8_t *p = texels + column[x];
+        if (!(opaque && PutOpaqueRgb(row[x], p))) PutTexel(row[x], p, cmyk, alpha, constant, t.space);
       }
     }
     return;
@@ -368,9 +386,9 @@ void SampleImage(const Tile &t, const RECT &r, const GdcPoint *corners, int32_t 
       if (!(cover[x] & 0xFFFFFF)) continue;
       double a, b;
       map.At(x + 0.5, y + 0.5, &a, &b);
-      const uint8_t *p = texel(Index(a, w), Index(b, h));
-      if (!p) return;
-      PutTexel(row[x], p, cmyk, alpha, constant, t.space);
+      const uint8_t *texels = texelRow(Index(b, h));
+      if (!texels) return;
+      PutTexel(row[x], texels + (size_t)Index(a, w) * 4, cmyk, alpha, constant, t.space);
     }
   }
 }
@@ -380,9 +398,7 @@ void DrawBitmap(const Tile &t, const GdcObject &object) {
   RECT r;
   if (!BoxInTile(t, object.box, &r)) return;
   SampleImage(t, r, bitmap.corners, bitmap.width, bitmap.height, bitmap.cmyk, bitmap.blend, bitmap.constantAlpha,
-              [&](int32_t column, int32_t row) {
-                return bitmap.texels.data() + ((size_t)row * bitmap.width + column) * 4;
-              });
+              [&](int32_t row) { return bitmap.texels.data() + (size_t)row * bitmap.width * 4; });
 }
 
 void DrawImageFile(const Tile &t, GdcObject &object) {
@@ -390,11 +406,11 @@ void DrawImageFile(const Tile &t, GdcObject &object) {
   RECT r;
   if (!BoxInTile(t, object.box, &r) || !OpenImage(file)) return;
   SampleImage(t, r, file.corners, file.width, file.height, file.cmyk, true, 255,
-              [&](int32_t column, int32_t row) -> const uint8_t * {
+              [&](int32_t row) -> const uint8_t * {
                 // A row above the last one read: the file is read from its start.
                 if (row != file.rowRead && !ImageRow(file, row) && (!OpenImage(file) || !ImageRow(file, row)))
                   return nullptr;
-                return file.row.data() + (size_t)column * 4;
+                return file.row.data();
               });
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 // Rows of a band, and the most bytes a band may hold.
-const int kBandRows = 64;
+const int kBandRows = 256;
 const size_t kBandBytes = 16u << 20;
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <string.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +34,7 @@ const int kTimeLimitSeconds = 600;
 const int kAbandonedLimitSeconds = 6 * kTimeLimitSeconds;
 const int kChunkRows = 64;           // rows read from a page image at once
 const size_t kChunkBytes = 1u << 24;
+const size_t kReadAheadBytes = 8u << 20;    // of the pipe, while the rows before are used
 
 struct RenderRequest {
   std::vector<std::string> switches;   // passed on to Ghostscript
@@ -343,12 +346,82 @@ bool ParsePageHeader(const char *text, size_t size, PageImage *page) {
   return page->width > 0 && page->height > 0;
 }
 
+// Reads a pipe on a thread of its own into a ring of bytes, so that the
+// program writing into it goes on while the rows before are being used. The
+// writer must have ended (or been ended) before the ring is destroyed: the
+// thread may be inside a read until then.
+class ReadAhead {
+ public:
+  ReadAhead(HANDLE handle, size_t bytes) : handle_(handle), ring_(bytes), thread_([this] { Fill(); }) {}
+  ~ReadAhead() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Up to n bytes, at least one unless the pipe has ended.
+  size_t Take(uint8_t *out, size_t n) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return written_ != taken_ || ended_; });
+    size_t held = (size_t)(written_ - taken_);
+    hold.unlock();
+    size_t done = 0;
+    for (size_t at = (size_t)(taken_ % ring_.size()); done < std::min(n, held);) {
+      size_t part = std::min(std::min(n, held) - done, ring_.size() - at);
+      memcpy(out + done, ring_.data() + at, part);
+      done += part;
+      at = 0;
+    }
+    hold.lock();
+    taken_ += done;
+    hold.unlock();
+    changed_.notify_all();
+    return done;
+  }
+
+ private:
+  static const size_t kReadBytes = 1u << 20;
+  void Fill() {
+    for (;;) {
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [this] { return written_ - taken_ < ring_.size() || closing_; });
+      if (closing_) break;
+      size_t at = (size_t)(written_ % ring_.size());
+      size_t room = std::min(ring_.size() - (size_t)(written_ - taken_), ring_.size() - at);
+      hold.unlock();
+      DWORD got = 0;
+      bool read = ReadFile(handle_, ring_.data() + at, (DWORD)std::min(room, kReadBytes), &got, NULL) && got > 0;
+      hold.lock();
+      if (!read) break;
+      written_ += got;
+      hold.unlock();
+      changed_.notify_all();
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  HANDLE handle_;
+  std::vector<uint8_t> ring_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  uint64_t written_ = 0, taken_ = 0;   // bytes put in and taken out, guarded by lock_
+  bool ended_ = false, closing_ = false;
+  std::thread thread_;   // last: starts once the rest is ready
+};
+
 // The bytes of the page images, read in large blocks: a page file, or the
-// pipe that carries every page one after the other.
+// pipe that carries every page one after the other (read ahead by `ahead`
+// bytes when given).
 class PageStream {
  public:
-  explicit PageStream(HANDLE handle) : handle_(handle), buffer_(kBufferBytes) {}
-
+  explicit PageStream(HANDLE handle, size_t ahead = 0) : handle_(handle), buffer_(kBufferBytes) {
+    if (handle_ && ahead) ahead_.reset(new ReadAhead(handle_.get(), ahead));
+  }
   bool Ok() const { return (bool)handle_; }
   // At least n bytes held (fewer only at the end); the bytes held.
   size_t Peek(size_t n, const char **bytes) {
@@ -382,6 +455,7 @@ class PageStream {
  private:
   static const size_t kBufferBytes = 1u << 20;
   size_t ReadSome(uint8_t *out, size_t n) {
+    if (ahead_) return ahead_->Take(out, n);
     DWORD got = 0;
     DWORD want = (DWORD)std::min<size_t>(n, 1u << 30);
     return ReadFile(handle_.get(), out, want, &got, NULL) ? got : 0;
@@ -390,6 +464,7 @@ class PageStream {
   ScopedFile handle_;
   std::vector<uint8_t> buffer_;
   size_t at_ = 0, held_ = 0;
+  std::unique_ptr<ReadAhead> ahead_;   // before the handle closes, its thread ends
 };
 
 enum DeliverResult { kDelivered, kStopped, kFailed, kNoPage };
@@ -453,7 +528,10 @@ int RenderThroughPipe(const RenderRequest &request, const PrivateFolder &folder,
   DeliverResult last = kNoPage;
   {
     Watchdog watchdog(run, &gs);
-    PageStream stream(gs.OpenPipe());
+    PageStream stream(gs.OpenPipe(), kReadAheadBytes);
+    // Leaving early ends the program before the stream, whose reading
+    // thread waits for the pipe's end.
+    std::unique_ptr<UnixProcess, void (*)(UnixProcess *)> stopper(&gs, [](UnixProcess *p) { p->Stop(); });
     if (stream.Ok()) {
       std::vector<uint8_t> buffer;
       while ((last = DeliverPage(&stream, request, callbacks, run, &buffer)) == kDelivered) {
@@ -463,7 +541,7 @@ int RenderThroughPipe(const RenderRequest &request, const PrivateFolder &folder,
       if (last == kStopped) ++pages;
     }
     // Nothing more is read: a program still writing is ended.
-    if (last != kNoPage) gs.Stop();
+    if (last == kNoPage) stopper.release();
   }
   int status = gs.Wait();
   const int kCommandNotFound = 127;   // the shell's answer when gs is not installed

@@ -22,6 +22,7 @@ struct Capture {
   std::vector<Page> pages;
   int stopAtSize = 0;      // answer 1 to this size call (1-based), 0 never
   int stopAtRow = -1;      // answer 1 at this row
+  int slowAtRow = -1;      // wait a moment at this row of the first page
   int ends = 0;
 };
 
@@ -37,6 +38,7 @@ int OnRow(void *user, int row, const unsigned char *bytes) {
   Capture *c = static_cast<Capture *>(user);
   Page &page = c->pages.back();
   EXPECT_EQ(row, page.rows);
+  if (row == c->slowAtRow && c->pages.size() == 1) Sleep(1500);
   page.data.insert(page.data.end(), bytes, bytes + page.bytesPerRow);
   ++page.rows;
   return row == c->stopAtRow ? 1 : 0;
@@ -200,6 +202,47 @@ TEST_F(ZentaraTest, StopEndsAnInterpreterThatNeverFinishes) {
   // No run: nothing to stop.
   EXPECT_EQ(gsapi_rasterize_stop(&callbacks), 0);
   EXPECT_EQ(gsapi_rasterize_stop(NULL), 0);
+}
+
+// Two pages of 6.5 MB each at 600 dpi, every pixel different: more than
+// the library reads ahead of a caller.
+std::string GradientPages() {
+  std::string ps = "%!PS\n<< /PageSize [216 144] >> setpagedevice\n";
+  for (const char *blue : {"0.2", "0.8"}) {
+    ps += std::string("0 1 143 { /y exch def 0 1 215 { /x exch def x 216 div y 144 div ") + blue +
+          " setrgbcolor x y 1 1 rectfill } for } for showpage\n";
+  }
+  return ps;
+}
+
+// A caller slow at the first row lets the library read far ahead: the
+// pages still arrive whole and in order, and a stop after that ends the
+// interpreter at once.
+TEST_F(ZentaraTest, PagesLongerThanTheReadAheadArriveWholeAndStop) {
+  std::string ps = Write("gradient.ps", GradientPages());
+  const int w = 1800, h = 1200;
+  std::vector<std::vector<uint8_t>> ref = Reference(ps, {"-r600"}, "ppmraw", (size_t)w * h * 3);
+  ASSERT_EQ(ref.size(), 2u);
+  Capture slow;
+  slow.slowAtRow = 0;
+  ASSERT_EQ(Rasterize({"-r600", "-sDEVICE=ktifrgb", ps}, &slow), ZENTARA_OK);
+  ASSERT_EQ(slow.pages.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(slow.pages[i].width, w);
+    EXPECT_EQ(slow.pages[i].height, h);
+    EXPECT_TRUE(slow.pages[i].data == ref[i]);
+  }
+  Capture stopped;
+  stopped.slowAtRow = 0;
+  stopped.stopAtRow = 1000;
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(Rasterize({"-r600", "-sDEVICE=ktifrgb", ps}, &stopped), ZENTARA_OK);
+  EXPECT_LT(GetTickCount64() - start, 15000u);
+  ASSERT_EQ(stopped.pages.size(), 1u);
+  EXPECT_EQ(stopped.pages[0].rows, 1001);
+  EXPECT_EQ(stopped.ends, 1);
+  EXPECT_FALSE(ProcessRunsOn(folder, ps));
 }
 
 TEST_F(ZentaraTest, BadArgumentsAndDamagedFiles) {
