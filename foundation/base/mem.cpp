@@ -44,11 +44,13 @@ LargeHeader *LargeHeaderOf(void *block) {
 // Large blocks given back are kept for a moment for the next large request
 // of about their size: a page's band buffers, freed at the end of one page
 // and asked for again at the start of the next, then need no fresh pages,
-// whose first touch costs far more than zero-filling them again. A request
-// that no kept block fits gives every kept block back first, so that what
-// the process holds never grows by them; a block kept longer than a moment
-// goes back at the next large request or release.
-const int kKeptMax = 4;
+// whose first touch costs far more than zero-filling them again. What
+// large blocks hold, in use and kept, never passes the most they ever held
+// in use: a request that no kept block fits gives back as many kept blocks
+// as its fresh block needs room for, the largest first, so the process
+// never grows by them. A block kept longer than a moment goes back at the
+// next large request or release.
+const int kKeptMax = 8;
 const SIZE_T kKeptBytesMax = (SIZE_T)96 << 20;
 const ULONGLONG kKeptMs = 2000;
 
@@ -60,6 +62,8 @@ SRWLOCK gKeptLock = SRWLOCK_INIT;
 KeptBlock gKept[kKeptMax];   // guarded by gKeptLock
 int gKeptCount = 0;
 SIZE_T gKeptBytes = 0;
+SIZE_T gLargeLive = 0;   // capacity of the large blocks in use
+SIZE_T gLargePeak = 0;   // the most gLargeLive ever was
 
 // Moves kept blocks to `out` (all of them, or those kept too long); the
 // lock is held.
@@ -81,8 +85,24 @@ void Release(LargeHeader **headers, int n) {
   for (int i = 0; i < n; ++i) VirtualFree(headers[i], 0, MEM_RELEASE);
 }
 
+// Moves the largest kept blocks to `out` until those left fit in `room`;
+// the lock is held.
+int TakeKeptBeyond(SIZE_T room, LargeHeader **out) {
+  int n = 0;
+  while (gKeptCount > 0 && gKeptBytes > room) {
+    int largest = 0;
+    for (int i = 1; i < gKeptCount; ++i)
+      if (gKept[i].header->capacity > gKept[largest].header->capacity) largest = i;
+    out[n++] = gKept[largest].header;
+    gKeptBytes -= gKept[largest].header->capacity;
+    gKept[largest] = gKept[--gKeptCount];
+  }
+  return n;
+}
+
 // A kept block that fits `size` with little to spare, taken; NULL when none
-// (every kept block is then given back).
+// (kept blocks are then given back as far as a fresh block of `size` needs
+// room).
 LargeHeader *ReuseLarge(SIZE_T size) {
   LargeHeader *found = NULL, *gone[kKeptMax];
   int n;
@@ -94,12 +114,24 @@ LargeHeader *ReuseLarge(SIZE_T size) {
       found = gKept[i].header;
       gKeptBytes -= capacity;
       gKept[i] = gKept[--gKeptCount];
+      gLargeLive += capacity;
     }
   }
-  n = TakeKept(!found, now, gone);
+  n = TakeKept(false, now, gone);
+  if (!found) {
+    const SIZE_T live = gLargeLive + size, peak = live > gLargePeak ? live : gLargePeak;
+    n += TakeKeptBeyond(peak - live, gone + n);
+  }
   ReleaseSRWLockExclusive(&gKeptLock);
   Release(gone, n);
   return found;
+}
+
+void CountFreshLarge(SIZE_T capacity) {
+  AcquireSRWLockExclusive(&gKeptLock);
+  gLargeLive += capacity;
+  if (gLargeLive > gLargePeak) gLargePeak = gLargeLive;
+  ReleaseSRWLockExclusive(&gKeptLock);
 }
 
 void FreeLarge(LargeHeader *header) {
@@ -113,6 +145,7 @@ void FreeLarge(LargeHeader *header) {
     }
   }
   const ULONGLONG now = GetTickCount64();
+  gLargeLive -= header->capacity;
   n = TakeKept(false, now, gone);
   if (gKeptCount < kKeptMax && gKeptBytes + header->capacity <= kKeptBytesMax) {
     gKept[gKeptCount++] = {header, now};
@@ -142,6 +175,7 @@ extern "C" void *jMemAlloc(DWORD size) {
       header->capacity = VirtualQuery(header, &info, sizeof info) && info.RegionSize > sizeof(LargeHeader)
                              ? info.RegionSize - sizeof(LargeHeader)
                              : size;
+      CountFreshLarge(header->capacity);
     }
     header->size = size;
     block = header + 1;

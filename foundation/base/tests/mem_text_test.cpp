@@ -80,6 +80,25 @@ TEST(Memory, LargeBlocksGivenBackComeAgainZeroFilled) {
     memset(b, 0x5A, c.second);
     EXPECT_EQ(jMemFree(b), 1);
   }
+  // A page's buffers given back, then a small request that fits none of
+  // them before they are asked for again: they are still kept.
+  unsigned char *a = (unsigned char *)jMemAlloc(4u << 20), *b = (unsigned char *)jMemAlloc(4u << 20);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(jMemFree(a), 1);
+  EXPECT_EQ(jMemFree(b), 1);
+  void *small = jMemAlloc(256u << 10);
+  ASSERT_NE(small, nullptr);
+  auto kept = [](unsigned char *block) {
+    MEMORY_BASIC_INFORMATION info;
+    void *region = block - 32;   // the block's header
+    return VirtualQuery(region, &info, sizeof info) && info.State == MEM_COMMIT && info.AllocationBase == region &&
+           info.RegionSize >= (4u << 20);
+  };
+  EXPECT_TRUE(kept(a) || kept(b));
+  unsigned char *again = (unsigned char *)jMemAlloc(4u << 20);
+  EXPECT_TRUE(again == a || again == b);
+  EXPECT_EQ(jMemFree(again), 1);
+  EXPECT_EQ(jMemFree(small), 1);
   EXPECT_EQ(jMemGetMemorySize(1), blocks);
   EXPECT_EQ(jMemGetMemorySize(0), bytes);
 }
