@@ -1,9 +1,11 @@
 // Zentara32: renders a PostScript, EPS or PDF file with Ghostscript and
 // hands each page to the caller row by row. Under Wine, Debian's gs writes
 // its page images into a named pipe that is read while it renders (no
-// page-sized file); elsewhere an installed Ghostscript writes them into a
-// private folder, read back in large blocks. Ghostscript always runs in
-// safe mode with its own TMPDIR, and a stop ends it at once.
+// page-sized file), a few megabytes ahead of the caller so that gs is not
+// held while the caller works on the rows before; elsewhere an installed
+// Ghostscript writes them into a private folder, read back in large blocks.
+// Ghostscript always runs in safe mode with its own TMPDIR, and a stop ends
+// it at once.
 #include "zentara32.h"
 #include "no_throw.h"
 #include "scoped_handle.h"
