@@ -36,7 +36,7 @@ const int kTimeLimitSeconds = 600;
 const int kAbandonedLimitSeconds = 6 * kTimeLimitSeconds;
 const int kChunkRows = 64;           // rows read from a page image at once
 const size_t kChunkBytes = 1u << 24;
-const size_t kReadAheadBytes = 8u << 20;    // of the pipe, while the rows before are used
+const size_t kReadAheadBytes = 4u << 20;   // of the pipe, while the rows before are used
 
 struct RenderRequest {
   std::vector<std::string> switches;   // passed on to Ghostscript
