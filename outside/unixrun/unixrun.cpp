@@ -17,8 +17,10 @@ bool UnixIsWine() {
 namespace {
 
 // The starter process (starter.cpp), started with the first program and kept
-// while this module is loaded. Without it (its file missing, or it has
-// ended) programs are started from this process.
+// while this module is loaded; from then on the module stays loaded until
+// the process ends, so that a library loaded and freed for each run (the
+// interpreter's) does not start a new starter every time. Without it (its
+// file missing, or it has ended) programs are started from this process.
 class Starter {
  public:
   ~Starter() { Close(); }
@@ -97,6 +99,9 @@ class Starter {
     }
     CloseHandle(process.hThread);
     process_ = process.hProcess;
+    HMODULE self = NULL;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&Starter::FilePath), &self);
     return true;
   }
 

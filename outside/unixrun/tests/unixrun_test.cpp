@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -132,6 +133,28 @@ TEST_F(UnixRunTest, StarterStartsProgramsAndItsLossIsSurvived) {
   EXPECT_EQ(UnixRun({"sh", "-c", "exit 3"}, options), 3);
   EXPECT_EQ(UnixRun({"printf", "after"}, options), 0);
   EXPECT_EQ(ReadText(folder.File("stdout.txt")), "after");
+}
+
+// A library loaded and freed around each run keeps its starter process from
+// one run to the next, rather than starting one for every run.
+TEST_F(UnixRunTest, ALibraryFreedAfterARunKeepsItsStarter) {
+  // The run's status; the starters while the library is loaded.
+  auto runOnce = [&](std::vector<DWORD> *starters) {
+    HMODULE library = LoadLibraryA("UnixRunTestLib.dll");
+    if (!library) return -100;
+    auto run = reinterpret_cast<int (*)(const char *)>(
+        reinterpret_cast<void *>(GetProcAddress(library, "RunTrueIn")));
+    int status = run ? run(folder.Path().c_str()) : -101;
+    *starters = ChildProcessesNamed("UnixStarter.exe");
+    std::sort(starters->begin(), starters->end());
+    FreeLibrary(library);
+    return status;
+  };
+  std::vector<DWORD> first, second;
+  ASSERT_EQ(runOnce(&first), 0);
+  ASSERT_EQ(runOnce(&second), 0);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(second, first);
 }
 
 // True while the Unix process of that number runs.
