@@ -118,7 +118,7 @@ class SaveProjectEdit : public EditDialog<SaveProjectParam> {
       ErrorBox(dialog, "プロジェクト名に使えない文字が含まれています。");
     } else {
       std::string both = std::string(copy_.folder) + "\\" + copy_.name;
-      if (copy_.mode == 0 && IsFolder(both) &&
+      if (IsFolder(both) &&
           PlasketMessage(dialog, "プロジェクトと同じパスのフォルダが存在します。\n続行しますか？", "エラー",
                          MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -360,15 +360,17 @@ class CopyCountEdit : public EditDialog<int> {
 
  protected:
   BOOL OnInit(HWND dialog) override {
+    SendDlgItemMessageA(dialog, IDC_NEST_COPY_SPIN, UDM_SETBUDDY, (WPARAM)GetDlgItem(dialog, IDC_NEST_COPY_COUNT), 0);
     SendDlgItemMessageA(dialog, IDC_NEST_COPY_SPIN, UDM_SETRANGE32, 1, 10);
-    FieldSetInt(dialog, IDC_NEST_COPY_COUNT, copy_ < 1 ? 1 : copy_);
+    SendDlgItemMessageA(dialog, IDC_NEST_COPY_COUNT, EM_LIMITTEXT, 4, 0);
+    FieldSetInt(dialog, IDC_NEST_COPY_COUNT, copy_);
     return TRUE;
   }
+  // The count as typed; only leaving the field clamps it.
   void OnOk(HWND dialog) override {
     char text[1024];
     FieldText(dialog, IDC_NEST_COPY_COUNT, text, sizeof text);
-    TextTrim(text);
-    copy_ = IntTextClamp(text, 10, 1);
+    copy_ = atoi(text);
     Accept(dialog);
   }
   bool OnCommand(HWND dialog, WORD id, WORD code) override {

@@ -117,6 +117,13 @@ int CornersCompare(const float *a, const float *b, NestCornerDiff *out) {
   return 1;
 }
 
+int NestJobOffSheet(const NestJob *job, float x0, float y0, float x1, float y1) {
+  if (!job) return 0;
+  float left = fminf(job->x, job->x + job->width), right = fmaxf(job->x, job->x + job->width);
+  float top = fminf(job->y, job->y + job->height), bottom = fmaxf(job->y, job->y + job->height);
+  return left >= x1 || right <= x0 || top >= y1 || bottom <= y0 ? 1 : 0;
+}
+
 int NestJobAlignGet(const NestJob *job, BitmapAlign *align) {
   if (!align || !job) return 0;
   bool quarter = job->rotation == 90 || job->rotation == 270;

@@ -169,8 +169,8 @@ extern "C" int PixelRowConvert(uint8_t *row, int count, int source, int target) 
     uint8_t *out = row + (size_t)i * outBytes;
     if (target == 13) {
       if (!cmykForm) {
-        uint32_t v = jColorRGBtoCMYK(r, g, b);
-        c = v & 0xFF, m = (v >> 8) & 0xFF, y = (v >> 16) & 0xFF, k = (v >> 24) & 0xFF;
+        uint32_t v = jColorRGBtoCMYK(r, g, b);  // C << 24 | M << 16 | Y << 8 | K
+        c = (v >> 24) & 0xFF, m = (v >> 16) & 0xFF, y = (v >> 8) & 0xFF, k = v & 0xFF;
       }
       out[0] = (uint8_t)c, out[1] = (uint8_t)m, out[2] = (uint8_t)y, out[3] = (uint8_t)k;
     } else {
@@ -436,6 +436,11 @@ extern "C" void NestShowMissingFiles(HWND owner, char *slots) {
 }
 
 extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND canvas, float *paper, HWND owner) {
+  return MafProjectOpenKeeping(list, layoutPath, canvas, paper, owner, NULL);
+}
+
+extern "C" int MafProjectOpenKeeping(NestJobList *list, const char *layoutPath, HWND canvas, float *paper, HWND owner,
+                                     const NestUndoRing *ring) {
   if (!list || !list->items || !layoutPath || !paper) return 0;
   list->count = 0;
   return NoThrow(0, [&] {
@@ -460,7 +465,6 @@ extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND ca
       std::vector<char> names((size_t)(total > 0 ? total : 1) * REGS_NAME_SLOT);
       LayoutListElements(store.get(), MAF_DIRECTORY, names.data(), total, &total);
       NestJobReset(0, list->items, NEST_JOB_CAPACITY);
-      int distinct = 0;
       float corners[6] = {0, 0, 0, 0, 0, 0};
       for (int i = 0; i < n; ++i) {
         char text[64];
@@ -497,7 +501,8 @@ extern "C" int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND ca
             job->naturalHeight = e.naturalHeight;
             job->found = 1;
           } else {
-            TakeSource(list->items, i, work, distinct++, NULL);
+            // Distinct files take the free numbers in the order first seen.
+            TakeSource(list->items, i, work, NestFreeWorkNumber(list, ring), NULL);
           }
         }
         if (p.keys & MAF_KEY_LT) corners[0] = p.lt[0], corners[1] = p.lt[1];

@@ -297,18 +297,11 @@ int PaperPresetAppend(PaperPresetList *list, const PaperPreset *preset) {
   return 1;
 }
 
-int PaperPresetDelete(PaperPresetList *list, int32_t index, int32_t *selected) {
+int PaperPresetDelete(PaperPresetList *list, int32_t index) {
   if (!list || index < 0 || index >= list->count || list->count > NEST_PRESET_CAPACITY) return 0;
   for (int32_t i = index; i + 1 < list->count; ++i) list->items[i] = list->items[i + 1];
   --list->count;
   PaperPresetReset(&list->items[list->count]);
-  // The selection keeps naming the same paper: none once its preset is gone.
-  if (selected) {
-    if (*selected == index)
-      *selected = -1;
-    else if (*selected > index)
-      --*selected;
-  }
   return 1;
 }
 

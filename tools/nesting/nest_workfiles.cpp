@@ -105,6 +105,17 @@ extern "C" int NestFreeWorkNumber(const NestJobList *list, const NestUndoRing *r
   return -1;
 }
 
+extern "C" int NestUndoNamesFile(const NestUndoRing *ring, const char *path) {
+  if (!ring || !path || !path[0]) return 0;
+  for (int s = 0; s < ring->count && s < NEST_UNDO_DEPTH; ++s) {
+    const NestJobList *list = ring->snapshots[s];
+    if (!list || !list->items) continue;
+    for (int32_t i = 0; i < list->count && i < NEST_JOB_CAPACITY; ++i)
+      if (!_stricmp(list->items[i].imagePath, path) || !_stricmp(list->items[i].thumbnailPath, path)) return 1;
+  }
+  return 0;
+}
+
 extern "C" int NestWorkCopyMake(const char *source, const char *folder, int number, char *copyPath) {
   if (!source || !folder || !copyPath || number < 0) return 0;
   const char *name = FileNameOf(source);

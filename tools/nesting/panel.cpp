@@ -292,8 +292,8 @@ void DeletePreset(HWND panel, ParamPanelState *s) {
   }
   SendMessageA(combo, CB_DELETESTRING, (WPARAM)item, 0);
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
-  // The selected preset follows the list: none once its own preset is gone.
-  PaperPresetDelete(s->presets, item - 1, &s->selectedPreset);
+  // The selected preset keeps its number until the paper is applied again.
+  PaperPresetDelete(s->presets, item - 1);
   EnablePresetControls(panel, false);
 }
 

@@ -98,21 +98,18 @@ LRESULT Open(HWND window, NestDocument *doc) {
   NestJobList *list = doc->jobs;
   for (int i = 0; i < list->count; ++i) JobRowDelete(gPlasket.panel, 0);
   jPreviewClearBitmap(gPlasket.canvas);
-  // The snapshots go before the open: freeing them deletes the files they
-  // name, which the opened jobs would take again.
+  // Undo can still bring back the jobs of the snapshots: their files stay,
+  // and the opened jobs' working files take numbers none of them uses.
   for (int i = 0; i < list->count; ++i) {
-    DeleteFileA(list->items[i].imagePath);
-    DeleteFileA(list->items[i].thumbnailPath);
+    if (!NestUndoNamesFile(ring, list->items[i].imagePath)) DeleteFileA(list->items[i].imagePath);
+    if (!NestUndoNamesFile(ring, list->items[i].thumbnailPath)) DeleteFileA(list->items[i].thumbnailPath);
   }
   NestJobReset(0, list->items, list->count);
   list->count = 0;
-  if (ring) NestUndoReset(ring, list);
   int ok = OpenLayoutIntoDocument(window, doc, doc->projectPath);
-  if (ok) MenuItemEnable(IDM_NEST_SAVE, gPlasket.menu, 1);
-  // The opened layout is where undo stops.
-  if (ring) {
-    NestUndoReset(ring, list);
-    PlasketUndoState(ring, false);
+  if (ok) {
+    MenuItemEnable(IDM_NEST_SAVE, gPlasket.menu, 1);
+    PlasketPushed(doc);
   }
   Refresh(window, doc);
   return 1;
@@ -134,6 +131,16 @@ LRESULT Save(HWND window, NestDocument *doc) {
   return 1;
 }
 
+// folder is base or lies below it (compared without regard to case).
+bool FolderWithin(const std::string &folder, const char *base) {
+  std::string f = folder, b = base;
+  for (std::string *t : {&f, &b})
+    while (!t->empty() && t->back() == '\\' && CharPrevA(t->c_str(), t->c_str() + t->size()) == t->c_str() + t->size() - 1)
+      t->pop_back();
+  if (f.empty() || b.empty() || f.size() < b.size() || _strnicmp(f.c_str(), b.c_str(), b.size())) return false;
+  return f.size() == b.size() || f[b.size()] == '\\';
+}
+
 LRESULT SaveAs(HWND window, NestDocument *doc) {
   if (!ExportChecks(window, doc)) return 0;
   SaveProjectParam p;
@@ -153,6 +160,13 @@ LRESULT SaveAs(HWND window, NestDocument *doc) {
     size_t dot = name.rfind('.');
     CopyTextField(p.name, sizeof p.name, (dot == std::string::npos ? name : name.substr(0, dot)).c_str());
   }
+  // The send folder is the print server's hot folder, which takes layouts
+  // only and never clears a project folder: a save is never proposed there.
+  if (FolderWithin(p.folder, doc->env.sendFolder)) {
+    NestEnv defaults;
+    NestEnvDefaults(&defaults);
+    CopyTextField(p.folder, sizeof p.folder, defaults.outputFolder);
+  }
   MainBracket bracket(window);
   FitWidthNow(window);
   if (!SaveProjectDialog(window, &p)) return 1;
@@ -171,8 +185,27 @@ LRESULT SaveAs(HWND window, NestDocument *doc) {
   return 1;
 }
 
+// A job lying wholly off the sheet prints nothing: the user is told which
+// before anything is sent, and may stop. true: go on.
+bool OffSheetConfirmed(HWND window, const NestDocument *doc) {
+  const NestEnv &e = doc->env;
+  std::string names;
+  int n = 0;
+  for (int i = 0; i < doc->jobs->count; ++i) {
+    const NestJob &job = doc->jobs->items[i];
+    if (!NestJobOffSheet(&job, e.paperX0, e.paperY0, e.paperX1, e.paperY1)) continue;
+    if (++n <= 10) names += std::string("\n・") + FileNameOf(job.sourcePath);
+  }
+  if (n == 0) return true;
+  if (n > 10) names += "\n・ほか " + std::to_string(n - 10) + " 件";
+  std::string text = "次のジョブは用紙の外にあるため印刷されません。" + names + "\n\n送信しますか？";
+  MainBracket bracket(window);
+  return PlasketMessage(window, text.c_str(), "送信確認", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 LRESULT Send(HWND window, NestDocument *doc) {
   if (!ExportChecks(window, doc)) return 0;
+  if (!OffSheetConfirmed(window, doc)) return 1;
   SaveProjectParam p;
   memset(&p, 0, sizeof p);
   CopyTextField(p.folder, sizeof p.folder, doc->env.sendFolder);
@@ -397,7 +430,7 @@ LRESULT Help(HWND window) {
 int OpenLayoutIntoDocument(HWND window, NestDocument *doc, const char *path) {
   NestEnv &e = doc->env;
   float paper[4] = {e.paperX0, e.paperY0, e.paperX1, e.paperY1};
-  int ok = MafProjectOpen(doc->jobs, path, gPlasket.canvas, paper, window);
+  int ok = MafProjectOpenKeeping(doc->jobs, path, gPlasket.canvas, paper, window, Ring(window));
   e.paperX0 = paper[0], e.paperY0 = paper[1], e.paperX1 = paper[2], e.paperY1 = paper[3];
   // Whatever was read (all of it, or the jobs before a cancel) is shown whole.
   float m[4];

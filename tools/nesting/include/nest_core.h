@@ -141,6 +141,10 @@ int CornersTransform(const float *corners, float dx, float dy, float sx, float s
                      float *out);
 int CornersCompare(const float *reference, const float *corners, NestCornerDiff *out);
 int NestJobAlignGet(const NestJob *job, BitmapAlign *align);
+/* 1 when the job's box lies wholly outside the paper rectangle (layout
+ * coordinates): nothing of it is printed. A box touching an edge from
+ * outside is outside. */
+int NestJobOffSheet(const NestJob *job, float x0, float y0, float x1, float y1);
 int NestJobSetFromCorners(NestJob *job, const float *corners, int32_t zOrder);
 
 /* The canvas's working record of one bitmap in one edit step (layout
@@ -252,9 +256,8 @@ int SheetMarginFit(NestSheet *sheet, int which);
 
 void PaperPresetReset(PaperPreset *preset);
 int PaperPresetAppend(PaperPresetList *list, const PaperPreset *preset);
-/* Removes preset index; *selected (the preset of the current paper) becomes
- * -1 when it named that preset and moves down one when it came after it. */
-int PaperPresetDelete(PaperPresetList *list, int32_t index, int32_t *selected);
+/* Removes preset index; the later presets move down one place. */
+int PaperPresetDelete(PaperPresetList *list, int32_t index);
 /* \PAPERPRESET of the settings file: the presets and SELECT. */
 int PaperPresetLoad(PaperPresetList *list, int32_t *selected, const char *path);
 int PaperPresetSave(const PaperPresetList *list, int32_t selected, const char *path);

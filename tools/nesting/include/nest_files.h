@@ -68,6 +68,9 @@ void NestWorkFolder(char *folder, size_t size);
  * working files never overwrite those of a job that may come back. -1
  * when every number is taken. ring may be NULL. */
 int NestFreeWorkNumber(const NestJobList *list, const NestUndoRing *ring);
+/* 1 when a job of one of the undo snapshots names path as its working
+ * copy or thumbnail (compared without regard to case). */
+int NestUndoNamesFile(const NestUndoRing *ring, const char *path);
 /* The working copy of source: <folder>\image%03d plus the source's
  * extension (none when it has none), copied over whatever was there. */
 int NestWorkCopyMake(const char *source, const char *folder, int number, char *copyPath);
@@ -105,6 +108,11 @@ int MissingImageList(char *slots, int capacity, const char *listPath);
  * x1, y1). 1, or 0 when cancelled or the file cannot be read. canvas may
  * be NULL (no guides); owner owns the progress and the missing-file list. */
 int MafProjectOpen(NestJobList *list, const char *layoutPath, HWND canvas, float *paper, HWND owner);
+/* The same, the working files numbered past every number that a job of the
+ * undo snapshots uses (NestFreeWorkNumber), so those files stay as they
+ * are; ring may be NULL. */
+int MafProjectOpenKeeping(NestJobList *list, const char *layoutPath, HWND canvas, float *paper, HWND owner,
+                          const NestUndoRing *ring);
 
 /* The missing-file list shown to the user (modal; slots end with "END OF
  * LIST"). Without one nothing is shown. */

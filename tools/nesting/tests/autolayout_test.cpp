@@ -78,6 +78,10 @@ const Case kCases[] = {
     {"columns and a line filled beside", 210, 297, 0, 0, 0, 2, 2,
      {{50, 50}, {40, 30}, {20, 10}, {20, 10}, {15, 5}},
      {{0, 0}, {52, 0}, {52, 32}, {94, 0}, {74, 32}}},
+    // A sheet a hair taller than the paper fills the first row; the next job
+    // goes to the row below it, off the sheet (the sheet never stops a row).
+    {"a page a hair larger than the sheet", 210, 297, 0, 0, 0, 0, 0, {{80, 60}, {209.97f, 297.04f}},
+     {{0, 297.04f}, {0, 0}}},
     {"thirty mixed jobs with margins and gaps", 210, 297, 10, 10, 10, 3, 3, {}, {}},
 };
 

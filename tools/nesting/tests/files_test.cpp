@@ -189,6 +189,26 @@ TEST(ThumbnailTest, RowsIntoRgb) {
   EXPECT_EQ(std::vector<uint8_t>(bgr, bgr + 6), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
 }
 
+// Into CMYK the packed value (C << 24 | M << 16 | Y << 8 | K) lands as c, m,
+// y, k bytes, widened in place from three bytes a pixel to four.
+TEST(ThumbnailTest, RowsIntoCmyk) {
+  const uint8_t rgb[3][3] = {{255, 0, 0}, {0, 255, 255}, {40, 90, 200}};
+  uint8_t row[12] = {};
+  memcpy(row, rgb, sizeof rgb);
+  PixelRowConvert(row, 3, 11, 13);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    uint32_t v = jColorRGBtoCMYK(rgb[i][0], rgb[i][1], rgb[i][2]);
+    EXPECT_EQ(std::vector<uint8_t>(row + 4 * i, row + 4 * i + 4),
+              (std::vector<uint8_t>{(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v}));
+  }
+  // Cyan is mostly cyan ink and hardly any black.
+  uint8_t cyan[4] = {0, 255, 255, 0};
+  PixelRowConvert(cyan, 1, 11, 13);
+  EXPECT_GT(cyan[0], 192);
+  EXPECT_LT(cyan[3], 64);
+}
+
 // The thumbnail's size, and every one of its pixels taken from the image.
 void ThumbnailOf(const std::string &image, int maxSize, int *width, int *height, bool *allWhite) {
   PixorbImage *in = jPixorb_CreateInstance(image.c_str());

@@ -250,4 +250,29 @@ TEST(Geometry, BandTouches) {
   EXPECT_EQ(BandTouches(nullptr, image), 0);
 }
 
+// A job is off the sheet when no part of its box lies on the paper.
+TEST(Geometry, JobOffSheet) {
+  const struct {
+    const char *what;
+    float x, y, w, h;
+    int off;
+  } cases[] = {
+      {"on the sheet", 10, 10, 50, 50, 0},
+      {"a hair larger than the sheet", 0, 0, 209.97f, 297.04f, 0},
+      {"partly below", 0, 280, 50, 50, 0},
+      {"wholly below", 0, 297.04f, 80, 60, 1},
+      {"touching the bottom from below", 0, 297, 80, 60, 1},
+      {"right of the sheet", 210, 0, 10, 10, 1},
+      {"left of the sheet", -20, 0, 10, 10, 1},
+      {"above the sheet", 0, -30, 10, 10, 1},
+      {"ending at the left edge", -10, 0, 10, 10, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    NestJob j = Job(c.x, c.y, c.w, c.h, 0, 0, c.w, c.h);
+    EXPECT_EQ(NestJobOffSheet(&j, 0, 0, 210, 297), c.off);
+  }
+  EXPECT_EQ(NestJobOffSheet(nullptr, 0, 0, 210, 297), 0);
+}
+
 }  // namespace

@@ -113,19 +113,21 @@ const char kThreePresets[] =
     "    <REGIST_002>\r\n        NAME = A3\r\n        WIDTH = 297.00\r\n        HEIGHT = 420.00\r\n    </REGIST_002>\r\n"
     "</PAPERPRESET>\r\n";
 
-// Deleting a preset keeps SELECT inside the list: -1 when the selected
-// preset itself goes, one lower when a preset before it goes.
-TEST_F(PanelTest, DeletingAPresetKeepsTheSelectionInsideTheList) {
+// Deleting a preset leaves the combo on the user-defined size; SELECT keeps
+// its number until 用紙変更 is pressed, which then takes the combo's item.
+TEST_F(PanelTest, DeletingAPresetKeepsSelectUntilThePaperIsApplied) {
   struct Case {
     const char *what;
     int comboItem;  // the preset shown when - is pressed
     int answer;
+    bool apply;
     int presetsLeft;
     const char *select;
   } cases[] = {
-      {"the selected preset", 3, IDYES, 2, "SELECT = -1"},
-      {"a preset before it", 1, IDYES, 2, "SELECT = 1"},
-      {"answered no", 1, IDNO, 3, "SELECT = 2"},
+      {"the selected preset", 3, IDYES, false, 2, "SELECT = 2"},
+      {"a preset before it", 1, IDYES, false, 2, "SELECT = 2"},
+      {"the selected preset, then applied", 3, IDYES, true, 2, "SELECT = -1"},
+      {"answered no", 1, IDNO, false, 3, "SELECT = 2"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,12 +145,23 @@ TEST_F(PanelTest, DeletingAPresetKeepsTheSelectionInsideTheList) {
       EXPECT_TRUE(IsWindowEnabled(Item(IDC_PANEL_PAPER_WIDTH)));
       EXPECT_FALSE(IsWindowEnabled(Item(IDC_PANEL_PRESET_DELETE)));
     }
+    if (c.apply) Command(IDC_PANEL_PAPER_APPLY);
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), c.presetsLeft + 1);
     Close();  // writes the presets back
     std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find(c.select), std::string::npos) << text;
     EXPECT_EQ(text.find("REGIST_" + std::string(c.presetsLeft == 2 ? "002" : "003")), std::string::npos);
   }
+  // A SELECT past the list names no preset when the panel is made again.
+  ASSERT_TRUE(WriteBytes(SettingsPath(), kThreePresets));
+  Open();
+  SendDlgItemMessageA(panel_, IDC_PANEL_PRESET, CB_SETCURSEL, 3, 0);
+  Command(IDC_PANEL_PRESET, CBN_SELCHANGE);
+  Answer(IDC_PANEL_PRESET_DELETE, IDYES);
+  Close();
+  Open();
+  EXPECT_EQ(SendDlgItemMessageA(panel_, IDC_PANEL_PRESET, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_PANEL_PAPER_WIDTH)));
 }
 
 TEST_F(PanelTest, PresetChoiceShowsItsSizeAndApplyTakesIt) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "nest_program.h"
 #include "nest_test_images.h"
@@ -128,6 +129,59 @@ TEST_F(PlasketScreenTest, StatusTextsAreShownWhole) {
         << text << ": " << (seen.right - seen.left) << " of " << (whole.right - whole.left) << " pixels shown";
   }
   EXPECT_EQ(PartText(1), "用紙サイズ：210.00 x 297.00");
+}
+
+// The order buttons show their arrows in the icons' ink (to a bar for the
+// front and back, single arrows for forward and backward), not texts; the
+// rotate cursor drawn on the canvas shows black edged with white.
+TEST_F(PlasketScreenTest, OrderButtonIconsAndTheRotateCursorOnTheScreen) {
+  const COLORREF kIconInk = RGB(24, 56, 120);
+  const struct {
+    int id;
+    int inkPixels;  // as drawn in the icon
+  } buttons[] = {{IDC_PANEL_FRONT, 86}, {IDC_PANEL_FORWARD, 62}, {IDC_PANEL_BACKWARD, 62}, {IDC_PANEL_BACK, 86}};
+  std::vector<Picture> seen;
+  for (const auto &b : buttons) {
+    SCOPED_TRACE(b.id);
+    HWND button = GetDlgItem(w.panel, b.id);
+    ASSERT_NE(button, nullptr);
+    RECT r;
+    GetClientRect(button, &r);
+    Picture p(screen_pixels::OnScreen(button, r));
+    int ink = 0;
+    for (int y = 0; y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) ink += p.At(x, y) == kIconInk;
+    EXPECT_EQ(ink, b.inkPixels);
+    for (const Picture &other : seen) EXPECT_NE(p, other);
+    seen.push_back(p);
+  }
+  screen_pixels::SaveForLooking(GetParent(w.panel), "plasket_order_buttons");
+
+  // The cursor as an icon picture of its own above the canvas.
+  HCURSOR rotate = LoadCursorA(GetModuleHandleA(NULL), "IDC_ZQ_ROTATE");
+  ASSERT_NE(rotate, nullptr);
+  RECT client;
+  GetClientRect(w.canvas, &client);
+  POINT at = {client.right / 2 - 16, client.bottom / 2 - 16};
+  ClientToScreen(w.canvas, &at);
+  HWND shown = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, "STATIC", "", WS_POPUP | SS_ICON, at.x, at.y, 32, 32,
+                               main, NULL, GetModuleHandleA(NULL), NULL);
+  ASSERT_NE(shown, nullptr);
+  SendMessageA(shown, STM_SETICON, (WPARAM)rotate, 0);
+  SetWindowPos(shown, HWND_TOPMOST, at.x, at.y, 32, 32, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  screen_pixels::Settle();
+  RECT area = {at.x, at.y, at.x + 32, at.y + 32};
+  Picture p(area);
+  int black = 0, white = 0;
+  for (int j = 0; j < p.height(); ++j)
+    for (int i = 0; i < p.width(); ++i) {
+      black += p.At(i, j) == RGB(0, 0, 0);
+      white += p.At(i, j) == RGB(255, 255, 255);
+    }
+  EXPECT_EQ(black, 151);
+  EXPECT_EQ(white, 154);
+  screen_pixels::SaveForLooking(NULL, "plasket_rotate_cursor");
+  DestroyWindow(shown);
 }
 
 }  // namespace

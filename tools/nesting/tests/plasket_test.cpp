@@ -1,7 +1,7 @@
 // The editor's main window as the print server starts it: an image list
 // imported and laid out, jobs deleted and imported, the layout sent and
 // saved, reopened and closed; job i, panel row i and canvas bitmap i stay
-// together throughout, and undo never reaches back past an opened layout.
+// together throughout, and undo reaches back past an opened layout.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -89,12 +89,19 @@ class PlasketTest : public ::testing::Test {
 
   // Starts the editor on an image list of the sources (a missing one is
   // listed, and the missing-file list is confirmed).
-  void StartWithImageList(const std::vector<std::string> &sources, bool expectMissingList) {
+  // sizes: REALX and REALY of the entries, when given.
+  void StartWithImageList(const std::vector<std::string> &sources, bool expectMissingList,
+                          const std::vector<std::pair<float, float>> &sizes = {}) {
     std::string list = Work() + "\\ImageList.rgs";
     std::string text = "<IMAGELIST>\r\n";
-    for (size_t i = 0; i < sources.size(); ++i)
-      text += "    <IMG" + std::to_string(i) + ">\r\n        FILE = " + sources[i] + "\r\n        CS = 0\r\n    </IMG" +
-              std::to_string(i) + ">\r\n";
+    for (size_t i = 0; i < sources.size(); ++i) {
+      std::string real;
+      if (i < sizes.size())
+        real = "        REALX = " + std::to_string(sizes[i].first) + "\r\n        REALY = " +
+               std::to_string(sizes[i].second) + "\r\n";
+      text += "    <IMG" + std::to_string(i) + ">\r\n        FILE = " + sources[i] + "\r\n        CS = 0\r\n" + real +
+              "    </IMG" + std::to_string(i) + ">\r\n";
+    }
     ASSERT_TRUE(WriteBytes(list, text + "</IMAGELIST>\r\n"));
     std::string line = "\"" + ProgramFolder() + "\\Plasket.exe\" \"" + list + "\"";
     bool listShown = false;
@@ -184,19 +191,44 @@ TEST_F(PlasketTest, ImageListIsImportedLaidOutSentSavedAndReopened) {
   EXPECT_EQ(ImagesOf(project), (std::vector<std::string>{dir / "Proj\\a.bmp", dir / "Proj\\b.bmp"}));
   EXPECT_STREQ(PlasketDocument(main)->projectPath, project.c_str());
 
-  // One more job, then the project opened again: undo stops at the opened
-  // layout and never brings back the jobs whose files the open removed.
+  // One more job, then the project opened again: the open is one more undo
+  // step, the earlier jobs stay reachable with their own working files, and
+  // the opened jobs' working files are others.
   gChosenFile = b;
   SendMessageA(main, WM_COMMAND, IDM_NEST_IMPORT, 0);
   ASSERT_EQ(Jobs()->count, 3);
   ExpectAligned();
+  std::vector<std::string> earlierSources, earlierFiles;
+  for (int i = 0; i < Jobs()->count; ++i) {
+    earlierSources.push_back(Jobs()->items[i].sourcePath);
+    earlierFiles.push_back(Jobs()->items[i].imagePath);
+    earlierFiles.push_back(Jobs()->items[i].thumbnailPath);
+  }
+  int steps = PlasketUndoRing(main)->count;
   gChosenFile = project;
   SendMessageA(main, WM_COMMAND, IDM_NEST_OPEN, 0);
   ASSERT_EQ(Jobs()->count, 2);
   ExpectAligned();
+  EXPECT_EQ(PlasketUndoRing(main)->count, steps + 1);
   EXPECT_EQ(std::string(Jobs()->items[0].sourcePath), dir / "Proj\\a.bmp");
+  for (int i = 0; i < Jobs()->count; ++i)
+    for (const char *f : {Jobs()->items[i].imagePath, Jobs()->items[i].thumbnailPath}) {
+      EXPECT_TRUE(Exists(f)) << f;
+      for (const std::string &e : earlierFiles) EXPECT_STRCASENE(f, e.c_str());
+    }
   SendMessageA(main, WM_COMMAND, IDM_NEST_UNDO, 0);
-  EXPECT_EQ(Jobs()->count, 2);
+  ASSERT_EQ(Jobs()->count, 3);
+  ExpectAligned();
+  const std::string contents[3] = {ReadBytes(a), ReadBytes(b), ReadBytes(b)};
+  for (int i = 0; i < Jobs()->count; ++i) {
+    EXPECT_EQ(Jobs()->items[i].sourcePath, earlierSources[i]);
+    EXPECT_EQ(ReadBytes(Jobs()->items[i].imagePath), contents[i]) << i;
+    EXPECT_TRUE(Exists(Jobs()->items[i].thumbnailPath)) << i;
+  }
+  SendMessageA(main, WM_COMMAND, IDM_NEST_REDO, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  ExpectAligned();
+  EXPECT_EQ(std::string(Jobs()->items[1].sourcePath), dir / "Proj\\b.bmp");
   for (int i = 0; i < Jobs()->count; ++i) EXPECT_TRUE(Exists(Jobs()->items[i].imagePath)) << i;
 }
 
@@ -341,6 +373,219 @@ TEST_F(PlasketTest, PaperPresetDialogClampsLeftSizesAndChecksOk) {
   EXPECT_STREQ(preset.name, "Card");
   EXPECT_FLOAT_EQ(preset.width, 0.01f);
   EXPECT_FLOAT_EQ(preset.height, 5);
+}
+
+// The copy count field takes four characters; leaving it clamps the count
+// to 1 .. 10, while OK takes the count as it stands in the field.
+TEST_F(PlasketTest, CopyCountDialogClampsALeftFieldAndTakesOkAsTyped) {
+  const struct {
+    const char *typed;
+    bool leave;
+    const char *field;  // after leaving
+    int count;          // after OK
+  } cases[] = {
+      {"25", true, "10", 10}, {"0", true, "1", 1}, {" 7 ", true, "7", 7}, {"25", false, "25", 25}, {"0", false, "0", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.leave ? " left" : " then OK"));
+    int count = 3;
+    std::string first, field;
+    LRESULT limit = 0;
+    int result = dialog_driver::Run(
+        [&](HWND dialog) {
+          HWND edit = GetDlgItem(dialog, IDC_NEST_COPY_COUNT), ok = GetDlgItem(dialog, IDOK);
+          first = dialog_driver::Text(edit);
+          limit = SendMessageA(edit, EM_GETLIMITTEXT, 0, 0);
+          SetFocus(edit);
+          SetWindowTextA(edit, c.typed);
+          if (c.leave) SetFocus(ok);
+          field = dialog_driver::Text(edit);
+          dialog_driver::Press(dialog, IDOK);
+        },
+        [&] { return CopyCountDialog(NULL, &count); });
+    EXPECT_EQ(first, "3");
+    EXPECT_EQ(limit, 4);
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(count, c.count);
+  }
+}
+
+// OK with a name whose folder exists asks before going on, when saving and
+// when sending alike; any answer but yes keeps the dialog open.
+TEST_F(PlasketTest, ProjectDialogAsksAboutAnExistingFolderInBothModes) {
+  CreateDirectoryA((dir / "Taken").c_str(), NULL);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode ? "send" : "save");
+    SaveProjectParam p = {};
+    strcpy(p.folder, dir.path().c_str());
+    strcpy(p.name, "Taken");
+    p.mode = mode;
+    gMessages.clear();
+    gAnswers = {IDNO, IDYES};
+    bool openAfterNo = false;
+    std::string label;
+    int result = dialog_driver::Run(
+        [&](HWND dialog) {
+          label = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_FOLDER_LABEL));
+          SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+          openAfterNo = IsWindow(dialog) != 0;
+          dialog_driver::Press(dialog, IDOK);
+        },
+        [&] { return SaveProjectDialog(NULL, &p); });
+    EXPECT_EQ(label, mode ? "送信フォルダ：" : "保存フォルダ：");
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(gMessages, std::vector<std::string>(2, "プロジェクトと同じパスのフォルダが存在します。\n続行しますか？"));
+    EXPECT_EQ(p.mode, mode);
+  }
+}
+
+// The print server writes its hot folder as the output folder too; save-as
+// of a new project proposes the program folder instead, and an output
+// folder of its own as it stands.
+TEST_F(PlasketTest, SaveAsNeverProposesTheHotFolder) {
+  std::string a = dir / "a.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
+  ASSERT_TRUE(WriteBytes(ProgramFolder() + "\\Plasket.rgs", "<ENV>\r\n    INPUTDIR = " + ProgramFolder() +
+                                                                "\r\n    OUTPUTDIR = " + hot + "\r\n    SENDAPPDIR = " +
+                                                                hot + "\r\n</ENV>\r\n"));
+  StartWithImageList({a}, false);
+  std::string upper = hot;
+  for (char &ch : upper) ch = (char)toupper((unsigned char)ch);
+  const struct {
+    std::string output, proposed;
+  } cases[] = {
+      {hot, ProgramFolder()},
+      {hot + "\\", ProgramFolder()},
+      {upper, ProgramFolder()},
+      {hot + "\\Sub", ProgramFolder()},
+      {dir.path(), dir.path()},
+      {hot + "2", hot + "2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.output);
+    strcpy(PlasketDocument(main)->env.outputFolder, c.output.c_str());
+    std::string folder, name;
+    dialog_driver::Run(
+        [&](HWND dialog) {
+          folder = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_FOLDER));
+          name = dialog_driver::Text(GetDlgItem(dialog, IDC_NEST_NAME));
+          dialog_driver::Press(dialog, IDCANCEL);
+        },
+        [&] { return SendMessageA(main, WM_COMMAND, IDM_NEST_SAVE_AS, 0); });
+    EXPECT_EQ(folder, c.proposed);
+    EXPECT_EQ(name, "Plasket");
+  }
+  // Saved where proposed: nothing lands in the hot folder.
+  strcpy(PlasketDocument(main)->env.outputFolder, hot.c_str());
+  ProjectDialog(IDM_NEST_SAVE_AS, "", "Plasket");
+  EXPECT_EQ(gMessages.back(), "プロジェクトの書き出しが完了しました。");
+  EXPECT_TRUE(FolderNames(hot).empty());
+  std::string saved = ProgramFolder() + "\\Plasket\\Plasket.maf";
+  EXPECT_STREQ(PlasketDocument(main)->projectPath, saved.c_str());
+  RemoveTree(ProgramFolder() + "\\Plasket");
+}
+
+// A page a hair larger than the sheet fills it; the automatic layout puts
+// the next job in the row below, off the sheet. Sending names that job as
+// not printed and asks first: no stops the send, yes sends both.
+TEST_F(PlasketTest, SendNamesTheJobsOffTheSheet) {
+  std::string page = dir / "page.bmp", photo = dir / "photo.bmp";
+  ASSERT_TRUE(WriteBytes(page, SolidBmp(60, 80, 255, 0, 0)));
+  ASSERT_TRUE(WriteBytes(photo, SolidBmp(40, 30, 0, 0, 255)));
+  StartWithImageList({photo, page}, false, {{80, 60}, {209.97f, 297.04f}});
+  ASSERT_EQ(Jobs()->count, 2);
+  EXPECT_NEAR(Jobs()->items[1].y, 0, 1e-3);
+  EXPECT_NEAR(Jobs()->items[0].y, 297.04, 1e-3);
+  const std::string warning = "次のジョブは用紙の外にあるため印刷されません。\n・photo.bmp\n\n送信しますか？";
+  gMessages.clear();
+  gAnswers = {IDNO};
+  bool dialogShown = false;
+  dialog_driver::Run(
+      [&](HWND dialog) {
+        dialogShown = true;
+        dialog_driver::Press(dialog, IDCANCEL);
+      },
+      [&] { return SendMessageA(main, WM_COMMAND, IDM_NEST_SEND, 0); });
+  EXPECT_FALSE(dialogShown);
+  EXPECT_EQ(gMessages, std::vector<std::string>{warning});
+  EXPECT_TRUE(FolderNames(hot).empty());
+  gMessages.clear();
+  gAnswers = {IDYES, IDNO};
+  ProjectDialog(IDM_NEST_SEND, "", "Job");
+  ASSERT_EQ(gMessages.size(), 2u);
+  EXPECT_EQ(gMessages[0], warning);
+  EXPECT_EQ(gMessages[1], "アプリケーションへの送信が完了しました。\nアプリケーションを終了しますか？");
+  EXPECT_EQ(ImagesOf(hot + "\\Job.maf").size(), 2u);
+  // Moved onto the sheet, the job is sent without a word.
+  Jobs()->items[0].y = 0;
+  Jobs()->items[0].x = 0;
+  gMessages.clear();
+  gAnswers = {IDNO};
+  ProjectDialog(IDM_NEST_SEND, "", "Job");
+  EXPECT_EQ(gMessages, std::vector<std::string>{"アプリケーションへの送信が完了しました。\nアプリケーションを終了しますか？"});
+}
+
+// The four order buttons carry their 16 x 16 icons, and a quarter-turn drag
+// shows the program's rotate cursor (black edged with white, hot spot in
+// the middle) rather than a system cursor.
+TEST_F(PlasketTest, OrderButtonsHaveIconsAndTurnsTheRotateCursor) {
+  std::string a = dir / "a.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
+  StartWithImageList({a}, false);
+  for (int id : {IDC_PANEL_FRONT, IDC_PANEL_FORWARD, IDC_PANEL_BACKWARD, IDC_PANEL_BACK}) {
+    SCOPED_TRACE(id);
+    HWND button = GetDlgItem(w.panel, id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(GetWindowLongPtrA(button, GWL_STYLE) & BS_ICON);
+    HICON icon = (HICON)SendMessageA(button, BM_GETIMAGE, IMAGE_ICON, 0);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, info.hbmColor ? 16 : 32);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+  HCURSOR rotate = LoadCursorA(GetModuleHandleA(NULL), "IDC_ZQ_ROTATE");
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_EQ(HandleCursor(NEST_DRAG_TURN, 0, NULL, 0, 0), rotate);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(rotate, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 15u);
+  EXPECT_EQ(info.yHotspot, 15u);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  // Drawn on grey: black and white pixels both, the corners left grey.
+  HDC screen = GetDC(NULL);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 32, -32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = NULL;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+  ASSERT_NE(dib, nullptr);
+  HGDIOBJ old = SelectObject(memory, dib);
+  for (int i = 0; i < 32 * 32; ++i) ((DWORD *)bits)[i] = 0x808080;
+  EXPECT_TRUE(DrawIconEx(memory, 0, 0, rotate, 32, 32, 0, NULL, DI_NORMAL));
+  GdiFlush();
+  int black = 0, white = 0;
+  for (int i = 0; i < 32 * 32; ++i) {
+    DWORD v = ((DWORD *)bits)[i] & 0xFFFFFF;
+    black += v == 0;
+    white += v == 0xFFFFFF;
+  }
+  EXPECT_GT(black, 100);
+  EXPECT_GT(white, 100);
+  EXPECT_EQ(((DWORD *)bits)[0] & 0xFFFFFF, 0x808080u);
+  EXPECT_EQ(((DWORD *)bits)[15 * 32 + 15] & 0xFFFFFF, 0u);  // the dot under the hot spot
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
 }
 
 TEST_F(PlasketTest, ClosingAsksWritesTheSettingsAndLeavesNoWorkingFiles) {

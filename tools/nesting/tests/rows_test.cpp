@@ -225,25 +225,26 @@ PaperPresetList Presets(std::vector<const char *> names) {
   return list;
 }
 
-// Deleting a preset keeps the selection naming the same paper: none when
-// its own preset goes, one lower when an earlier one goes.
-TEST(Presets, DeleteKeepsTheSelectionInsideTheList) {
+// Deleting a preset moves the later ones down; an index outside the list
+// deletes nothing.
+TEST(Presets, DeleteMovesTheLaterPresetsDown) {
   struct Case {
-    int selected, remove, want;
-  } cases[] = {{2, 2, -1}, {1, 0, 0}, {0, 2, 0}, {-1, 1, -1}, {2, 1, 1}};
+    int remove;
+    const char *left[2];
+  } cases[] = {{0, {"B5", "A3"}}, {1, {"A4", "A3"}}, {2, {"A4", "B5"}}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.selected) + " less " + std::to_string(c.remove));
+    SCOPED_TRACE(c.remove);
     PaperPresetList list = Presets({"A4", "B5", "A3"});
-    int32_t selected = c.selected;
-    EXPECT_EQ(PaperPresetDelete(&list, c.remove, &selected), 1);
-    EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(selected, c.want);
-    EXPECT_LT(selected, list.count);
+    EXPECT_EQ(PaperPresetDelete(&list, c.remove), 1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_STREQ(list.items[0].name, c.left[0]);
+    EXPECT_STREQ(list.items[1].name, c.left[1]);
+    EXPECT_STREQ(list.items[2].name, "");
   }
   PaperPresetList list = Presets({"A4"});
-  int32_t selected = 0;
-  EXPECT_EQ(PaperPresetDelete(&list, 1, &selected), 0);
-  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(PaperPresetDelete(&list, 1), 0);
+  EXPECT_EQ(PaperPresetDelete(&list, -1), 0);
+  EXPECT_EQ(list.count, 1);
 }
 
 TEST(Presets, SaveAndLoadTheSettingsFile) {
