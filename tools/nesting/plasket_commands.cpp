@@ -10,6 +10,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "plasket_rc.h"
 #include "text_field.h"
 
@@ -238,11 +241,19 @@ LRESULT UndoRedo(HWND window, NestDocument *doc, bool undo) {
   NestUndoRing *ring = Ring(window);
   if (!ring) return 1;
   int before = doc->jobs->count;
+  // The images shown before: a step across an open or a replacement may
+  // keep the count and still bring other images back.
+  std::vector<std::string> shown;
+  for (int i = 0; i < before; ++i)
+    shown.push_back(std::string(doc->jobs->items[i].sourcePath) + "|" + doc->jobs->items[i].thumbnailPath);
   if (undo)
     NestUndoUndo(doc->jobs, ring);
   else
     NestUndoRedo(doc->jobs, ring);
-  if (doc->jobs->count != before) {
+  bool others = doc->jobs->count != before;
+  for (int i = 0; i < doc->jobs->count && !others; ++i)
+    others = shown[i] != std::string(doc->jobs->items[i].sourcePath) + "|" + doc->jobs->items[i].thumbnailPath;
+  if (others) {
     for (int i = 0; i < before; ++i) JobRowDelete(gPlasket.panel, 0);
     jPreviewClearBitmap(gPlasket.canvas);
     for (int i = 0; i < doc->jobs->count; ++i) AddRowAndBitmap(window, &doc->jobs->items[i]);

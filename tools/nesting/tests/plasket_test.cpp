@@ -259,6 +259,35 @@ TEST_F(PlasketTest, ImportAfterADeleteKeepsTheOtherJobsFiles) {
   EXPECT_EQ(ReadBytes(Jobs()->items[1].imagePath), ReadBytes(b));
 }
 
+// Undo across the open of a layout with as many jobs brings back the rows
+// and bitmaps of the earlier jobs, not only their placements.
+TEST_F(PlasketTest, UndoAcrossAnOpenOfAsManyJobsShowsTheEarlierJobs) {
+  std::string a = dir / "a.bmp", b = dir / "b.bmp", c = dir / "c.bmp";
+  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
+  ASSERT_TRUE(WriteBytes(b, SolidBmp(40, 40, 0, 255, 0)));
+  ASSERT_TRUE(WriteBytes(c, SolidBmp(40, 40, 0, 0, 255)));
+  StartWithImageList({a, b}, false);
+  ProjectDialog(IDM_NEST_SAVE_AS, dir.path(), "Proj");
+  Jobs()->items[0].selected = 1;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_DELETE, 0);
+  gChosenFile = c;
+  SendMessageA(main, WM_COMMAND, IDM_NEST_IMPORT, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  gChosenFile = dir / "Proj\\Proj.maf";
+  SendMessageA(main, WM_COMMAND, IDM_NEST_OPEN, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  EXPECT_EQ(std::string(Jobs()->items[0].sourcePath), dir / "Proj\\a.bmp");
+  ExpectAligned();
+  SendMessageA(main, WM_COMMAND, IDM_NEST_UNDO, 0);
+  ASSERT_EQ(Jobs()->count, 2);
+  EXPECT_EQ(std::string(Jobs()->items[0].sourcePath), b);
+  EXPECT_EQ(std::string(Jobs()->items[1].sourcePath), c);
+  ExpectAligned();
+  SendMessageA(main, WM_COMMAND, IDM_NEST_REDO, 0);
+  EXPECT_EQ(std::string(Jobs()->items[1].sourcePath), dir / "Proj\\b.bmp");
+  ExpectAligned();
+}
+
 // The image replacement dialog names what is wrong with the path on OK,
 // on leaving the path field and after browsing, and stays open; an
 // existing file is taken with the flag.
