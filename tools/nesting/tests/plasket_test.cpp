@@ -119,6 +119,15 @@ class PlasketTest : public ::testing::Test {
 
   NestJobList *Jobs() { return PlasketDocument(main)->jobs; }
 
+  // Red a.bmp, green b.bmp and blue c.bmp of 40 x 40 pixels.
+  std::vector<std::string> RgbImages() {
+    std::vector<std::string> paths = {dir / "a.bmp", dir / "b.bmp", dir / "c.bmp"};
+    const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(WriteBytes(paths[i], SolidBmp(40, 40, colours[i][0], colours[i][1], colours[i][2])));
+    return paths;
+  }
+
   void ExpectAligned() {
     int n = Jobs()->count;
     EXPECT_EQ(JobRowCount(w.panel), n);
@@ -233,10 +242,8 @@ TEST_F(PlasketTest, ImageListIsImportedLaidOutSentSavedAndReopened) {
 }
 
 TEST_F(PlasketTest, ImportAfterADeleteKeepsTheOtherJobsFiles) {
-  std::string a = dir / "a.bmp", b = dir / "b.bmp", c = dir / "c.bmp";
-  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
-  ASSERT_TRUE(WriteBytes(b, SolidBmp(40, 40, 0, 255, 0)));
-  ASSERT_TRUE(WriteBytes(c, SolidBmp(40, 40, 0, 0, 255)));
+  const std::vector<std::string> rgb = RgbImages();
+  const std::string &a = rgb[0], &b = rgb[1], &c = rgb[2];
   StartWithImageList({a, b}, false);
   ASSERT_EQ(Jobs()->count, 2);
   Jobs()->items[0].selected = 1;
@@ -262,10 +269,8 @@ TEST_F(PlasketTest, ImportAfterADeleteKeepsTheOtherJobsFiles) {
 // Undo across the open of a layout with as many jobs brings back the rows
 // and bitmaps of the earlier jobs, not only their placements.
 TEST_F(PlasketTest, UndoAcrossAnOpenOfAsManyJobsShowsTheEarlierJobs) {
-  std::string a = dir / "a.bmp", b = dir / "b.bmp", c = dir / "c.bmp";
-  ASSERT_TRUE(WriteBytes(a, SolidBmp(40, 40, 255, 0, 0)));
-  ASSERT_TRUE(WriteBytes(b, SolidBmp(40, 40, 0, 255, 0)));
-  ASSERT_TRUE(WriteBytes(c, SolidBmp(40, 40, 0, 0, 255)));
+  const std::vector<std::string> rgb = RgbImages();
+  const std::string &a = rgb[0], &b = rgb[1], &c = rgb[2];
   StartWithImageList({a, b}, false);
   ProjectDialog(IDM_NEST_SAVE_AS, dir.path(), "Proj");
   Jobs()->items[0].selected = 1;
