@@ -42,6 +42,20 @@ TEST_F(Views, ColumnsFollowTheListAndTheThumbnails) {
   }
 }
 
+TEST_F(Views, EnglishHeadersAndStatesLeaveTheTextsWithoutEnglishAsTheyAre) {
+  ASSERT_EQ(1, AppContextUseLanguage(context, "english"));
+  const int32_t states[] = {JOB_STATE_IDLE,          JOB_STATE_PRINT_QUEUED,   JOB_STATE_PRINTING,
+                            JOB_STATE_PRINTED,       JOB_STATE_ERROR,          JOB_STATE_PRERIP_QUEUED,
+                            JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_DONE};
+  for (int32_t state : states) Job(AddJob(JOB_LIST_READY, "a"))->state = state;
+  HWND ready = View(JOB_LIST_READY, 1);
+  EXPECT_EQ("|サムネイル|CS|File|Title|ID|Printing status|Size (mm)|Data size|部数|Printer|Device|Port|Imported date",
+            Headers(ready));
+  EXPECT_EQ("Waiting,Wait,Printing,Printed,Error,プレRIP待ち,プレRIP中,プレRIP済み", Column(ready, 6));
+  EXPECT_EQ("|CS|グループ名|File|Title|ID|Size (mm)|Data size|部数|Printer|Device|Port|Imported date",
+            Headers(View(JOB_LIST_STORAGE, 0)));
+}
+
 TEST_F(Views, RowsShowTheJobs) {
   ExtElem *a = AddJob(JOB_LIST_READY, "a", 11);
   ExtElem *b = AddJob(JOB_LIST_READY, "b", 13);
