@@ -51,7 +51,6 @@ class ConversionMutexHold {
   ~ConversionMutexHold() { ConversionMutexRelease(mutex_); }
   ConversionMutexHold(const ConversionMutexHold &) = delete;
   ConversionMutexHold &operator=(const ConversionMutexHold &) = delete;
-  bool Held() const { return mutex_ != NULL; }
 
  private:
   HANDLE mutex_;
@@ -112,7 +111,5 @@ bool MoveToFreeName(const char *source, const char *folder, const char *name, st
 void WorkerProgressStart(HWND mainWindow, const char *text, bool peek);
 // JobRasterize with the status bar as owner and the progress callbacks.
 int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job);
-// The pre-RIP pass; *heldMutex tells whether it held the conversion mutex.
-int JobPreRipPass(HWND mainWindow, bool *heldMutex);
 
 #endif
