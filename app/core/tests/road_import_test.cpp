@@ -48,6 +48,20 @@ TEST(NewJobLayout, SheetWidthTurnsAndCentres) {
 
 using ImportTest = RoadTest;
 
+// Sets a file's write time seconds before now (after now when negative).
+bool DateBack(const std::string &path, double seconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= (LONGLONG)(seconds * 1e7);
+  const FILETIME when = {t.LowPart, t.HighPart};
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileTime(h, NULL, NULL, &when) != 0;
+  CloseHandle(h);
+  return set;
+}
+
 TEST_F(ImportTest, InterpreterKindsAreParkedWhileTheMutexIsHeld) {
   const std::string pdf = dir / "Label.PDF", png = dir / "photo.png";
   ASSERT_TRUE(WriteBytes(pdf, PdfPage(100, 50, RGB(255, 0, 0), RGB(0, 0, 255))));
@@ -209,16 +223,9 @@ TEST_F(ImportTest, FirstLookTakesFilesWrittenLongAgo) {
   };
   for (const auto &k : cases) {
     ASSERT_TRUE(SavePng(Hot(k.name), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
-    if (k.secondsAgo == 0) continue;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
-    t.QuadPart -= (LONGLONG)(k.secondsAgo * 1e7);
-    const FILETIME when = {t.LowPart, t.HighPart};
-    HANDLE h = CreateFileA(Hot(k.name).c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    ASSERT_TRUE(SetFileTime(h, NULL, NULL, &when));
-    CloseHandle(h);
+    if (k.secondsAgo != 0) {
+      ASSERT_TRUE(DateBack(Hot(k.name), k.secondsAgo));
+    }
   }
   EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
   for (const auto &k : cases) {
@@ -430,6 +437,50 @@ TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   EXPECT_EQ(0, JobQueueStartNext(window, 1));   // nothing starts meanwhile
   EXPECT_TRUE(Idle());
   EXPECT_TRUE(Until([&] { return context->env.autoOutput == 0 && job->state == JOB_STATE_IDLE; }));
+}
+
+// A read-only file in the hot folder is taken once: it leaves the folder
+// and later looks import nothing more. A job's copy of it is writable.
+TEST_F(ImportTest, ReadOnlyHotFolderFileIsTakenOnce) {
+  ASSERT_TRUE(SavePng(Hot("locked.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(Hot("locked.png"), 3600));
+  ASSERT_TRUE(SetFileAttributesA(Hot("locked.png").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  ASSERT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  EXPECT_FALSE(Exists(Hot("locked.png")));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  const std::string copy = std::string(Jobs(JOB_LIST_READY)[0]->folder) + "\\locked.png";
+  const DWORD attributes = GetFileAttributesA(copy.c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// A source that cannot be deleted after its import (here another program
+// holds it without delete sharing) is not imported again while it stays as
+// it was; the log says it stayed. Once it changes it is a new file.
+TEST_F(ImportTest, SourceThatCannotBeRemovedIsNotImportedAgain) {
+  const std::string held = Hot("held.png");
+  ASSERT_TRUE(SavePng(held, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(held, 3600));
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  int32_t outcome = 0;
+  EXPECT_NE(nullptr, JobImportFileEx(window, held.c_str(), 0, &outcome));
+  EXPECT_EQ(JOB_IMPORT_DONE, outcome);
+  CloseHandle(h);
+  ASSERT_TRUE(Exists(held));
+  EXPECT_TRUE(log.Has("取り込んだファイルを削除できませんでした <FILE: held.png>"));
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+    EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+    EXPECT_TRUE(Exists(held));
+  }
+  ASSERT_TRUE(SavePng(held, 60, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(held, 3600));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_EQ(2u, Jobs(JOB_LIST_READY).size());
+  EXPECT_FALSE(Exists(held));
 }
 
 }  // namespace
