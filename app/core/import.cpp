@@ -245,7 +245,7 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
       const int loaded = JobLoadSource(job, path, 0);
       if (wait.Cancelled()) {
         Discard(job, true);
-        *outcome = JOB_IMPORT_CANCELLED;
+        *outcome = wait.Closing() ? JOB_IMPORT_CLOSING : JOB_IMPORT_CANCELLED;
         return NULL;
       }
       if (!loaded) {
@@ -346,6 +346,8 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         } else if (outcome == JOB_IMPORT_NOT_PARKED) {
           seen[key] = now;  // tried again at the next look
           pending = true;
+        } else if (outcome == JOB_IMPORT_CLOSING) {
+          break;   // the window closes: the file stays for the next start
         }
       } while (FindNextFileA(find, &data));
       FindClose(find);

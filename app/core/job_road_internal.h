@@ -67,6 +67,8 @@ class ImportWait {
   ImportWait(const ImportWait &) = delete;
   ImportWait &operator=(const ImportWait &) = delete;
   bool Cancelled() const;
+  // Cancelled by a close of the main window (JobImportCloseRequest).
+  bool Closing() const;
 
  private:
   static int32_t Poll(intptr_t self);

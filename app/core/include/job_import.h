@@ -53,6 +53,7 @@ extern "C" {
 #define JOB_IMPORT_NOT_PARKED 3   /* the interpreter is busy and WAIT has the name: left where it is */
 #define JOB_IMPORT_FAILED 4       /* no job; nothing was made, the source is where it was */
 #define JOB_IMPORT_CANCELLED 5    /* cancelled while loading: as JOB_IMPORT_FAILED */
+#define JOB_IMPORT_CLOSING 6      /* cancelled by the main window's close: as JOB_IMPORT_FAILED */
 
 /* keepSource 0 moves the file (into the job folder or WAIT), else copies
  * it. The new element of JOB_LIST_READY, or NULL. */
@@ -68,6 +69,13 @@ ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepSource, int3
 #define IMPORT_WAIT_SHOW_MS 500
 HWND JobImportWaitWindow(void);
 int JobImportCancel(void);
+/* The main window's close while an import runs: cancels the import as
+ * JobImportCancel does and, once it has ended, posts WM_CLOSE to the main
+ * window again; a hot-folder scan stops there and leaves the file in the
+ * hot folder. 1 when an import runs (the close waits for that WM_CLOSE),
+ * 0 when none runs (the close goes on now). A WM_CLOSE posted to the main
+ * window during an import is dispatched at once. Safe from any thread. */
+int JobImportCloseRequest(void);
 /* Imports every file of the folder (move mode) that is ready; 1 when the
  * folder was scanned, 0 for an empty text, a missing folder, a window
  * without context and while another scan runs. */

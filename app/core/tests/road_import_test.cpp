@@ -423,6 +423,73 @@ TEST_F(ImportTest, EndlessPostScriptIsCancelledFromTheProgressWindow) {
   EXPECT_EQ(0, JobImportCancel());
 }
 
+// The main window's close as the program's does it: a running import is
+// cancelled and the close waits for the WM_CLOSE its end posts.
+struct ClosingWindow {
+  static WNDPROC before;
+  static volatile LONG closes;
+  HWND window;
+  explicit ClosingWindow(HWND w) : window(w) {
+    closes = 0;
+    before = (WNDPROC)SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  ~ClosingWindow() { SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)before); }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m != WM_CLOSE) return CallWindowProcA(before, w, m, wp, lp);
+    if (!JobImportCloseRequest()) InterlockedIncrement(&closes);   // closed here
+    return 0;
+  }
+};
+WNDPROC ClosingWindow::before = NULL;
+volatile LONG ClosingWindow::closes = 0;
+
+// Closing the main window while an endless PostScript file is imported
+// (a close posted to it, or sent from another thread) cancels the import
+// within seconds and closes once it has ended. A hot-folder file stays in
+// the hot folder for the next start, and the scan goes no further.
+TEST_F(ImportTest, CloseDuringAnEndlessImportCancelsItAndCloses) {
+  const std::string endless = "%!PS\n{ 1 pop } loop\n";
+  EXPECT_EQ(0, JobImportCloseRequest());   // no import runs
+  ClosingWindow closing(window);
+  for (const bool posted : {true, false}) {
+    SCOPED_TRACE(posted ? "posted, hot folder" : "sent, a file");
+    ClosingWindow::closes = 0;
+    DWORD closedAt = 0;
+    std::thread helper([&] {
+      for (int i = 0; i < 600 && !JobImportWaitWindow(); ++i) Sleep(50);
+      closedAt = GetTickCount();
+      if (posted)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      else
+        SendMessageA(window, WM_CLOSE, 0, 0);
+    });
+    int32_t outcome = 0;
+    if (posted) {
+      ASSERT_TRUE(WriteBytes(Hot("endless.ps"), endless));
+      ASSERT_TRUE(DateBack(Hot("endless.ps"), 3600));
+      EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+    } else {
+      ASSERT_TRUE(WriteBytes(dir / "endless.ps", endless));
+      EXPECT_EQ(nullptr, JobImportFileEx(window, (dir / "endless.ps").c_str(), 1, &outcome));
+    }
+    const DWORD returnedAt = GetTickCount();
+    helper.join();
+    EXPECT_LT(returnedAt - closedAt, 5000u);
+    if (!posted) {
+      EXPECT_EQ(JOB_IMPORT_CLOSING, outcome);
+    }
+    EXPECT_EQ(0, ClosingWindow::closes);   // not while the import ran
+    EXPECT_TRUE(Until([&] { return ClosingWindow::closes == 1; }, 5000));
+    EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+    EXPECT_TRUE(FolderNames(context->jobFolder).empty());
+    EXPECT_EQ(0, JobImportCloseRequest());
+  }
+  EXPECT_EQ(endless, ReadBytes(Hot("endless.ps")));
+  EXPECT_FALSE(Exists(Hot("ERROR")));
+  EXPECT_FALSE(log.Has("取り込めないファイル"));
+  EXPECT_EQ(endless, ReadBytes(dir / "endless.ps"));
+}
+
 // An abort asked for on a worker's thread is carried out on the window's.
 TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   const std::string png = dir / "photo.png";
