@@ -5,9 +5,8 @@
  *
  * While a worker holds the conversion mutex, a file that needs the
  * interpreter is not imported but parked in <hot folder>\WAIT; parked files
- * go back into the hot folder after every worker pass that held the mutex
- * and at start (HotFolderStart), under a free name when the hot folder
- * already holds one of theirs.
+ * go back into the hot folder after every print pass (never after a pre-RIP
+ * pass), each unless the hot folder already holds a file of its name.
  *
  * A hot-folder file is imported only once it has kept its size and time
  * between two looks and opens for exclusive reading, so a file still being
@@ -114,12 +113,12 @@ uint32_t HotFolderWatchId(void);
 /* The handler of WM_HOTFOLDER_NOTIFY: imports the hot folder when the
  * notice is about it. 0. */
 LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam);
-/* At start: the parked files returned, the watch registered and the hot
- * folder imported. 1 when the watch runs. */
+/* At start: the watch registered and the hot folder imported. 1 when the
+ * watch runs. */
 int HotFolderStart(HWND mainWindow);
 
-/* Moves <hot folder>\WAIT\* back into the hot folder (a name already
- * there: a free name "<base>_<n><ext>", logged). 1 (0 without context). */
+/* Moves <hot folder>\WAIT\* back into the hot folder; a file whose name
+ * the hot folder already holds stays in WAIT. 1 (0 without context). */
 int WaitFolderReturn(HWND mainWindow);
 
 #ifdef __cplusplus

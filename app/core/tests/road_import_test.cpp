@@ -145,18 +145,25 @@ TEST_F(ImportTest, FileThatCannotBeImportedIsKeptAside) {
   EXPECT_TRUE(Exists(Hot("ERROR\\notes_1.txt")));
 }
 
-TEST_F(ImportTest, ParkedFileComesBackUnderAFreeName) {
+// A parked file whose name the hot folder holds stays in WAIT; the start
+// returns nothing (only a print pass does).
+TEST_F(ImportTest, ParkedFileWhoseNameIsTakenStaysParked) {
   CreateDirectoryA(Hot("WAIT").c_str(), NULL);
   ASSERT_TRUE(WriteBytes(Hot("a.pdf"), "in the hot folder"));
   ASSERT_TRUE(WriteBytes(Wait("a.pdf"), "parked"));
   ASSERT_TRUE(WriteBytes(Wait("b.pdf"), "parked too"));
   EXPECT_EQ(1, WaitFolderReturn(window));
   EXPECT_EQ("in the hot folder", ReadBytes(Hot("a.pdf")));
-  EXPECT_EQ("parked", ReadBytes(Hot("a_1.pdf")));
+  EXPECT_EQ("parked", ReadBytes(Wait("a.pdf")));
   EXPECT_EQ("parked too", ReadBytes(Hot("b.pdf")));
-  EXPECT_TRUE(FolderNames(Hot("WAIT")).empty());
-  EXPECT_TRUE(log.Has("待機中のファイルを別名で戻しました <FILE: a.pdf, a_1.pdf>"));
+  EXPECT_EQ(std::vector<std::string>{"a.pdf"}, FolderNames(Hot("WAIT")));
   EXPECT_EQ(0, WaitFolderReturn(NULL));
+
+  ASSERT_TRUE(DeleteFileA(Hot("a.pdf").c_str()));
+  ASSERT_TRUE(DeleteFileA(Hot("b.pdf").c_str()));
+  EXPECT_EQ(1, HotFolderStart(window));
+  EXPECT_EQ("parked", ReadBytes(Wait("a.pdf")));
+  EXPECT_FALSE(Exists(Hot("a.pdf")));
 }
 
 TEST_F(ImportTest, WatchRegistration) {
