@@ -256,7 +256,7 @@ void CreateMenus(HWND window, AppContext *c, MainWindowState &s) {
   MenuIniApply(window, s.mainMenu);
   char menuIni[MAX_PATH * 2];
   snprintf(menuIni, sizeof menuIni, "%s\\ini\\Menu.ini", c->programFolder);
-  if (strcmp(c->versionText, c->env.version) != 0 && !MenuItemIsDeleted(menuIni, "連携のリセット..."))
+  if (EnvSettingsVersionUpdate(&c->env, c->versionText) && !MenuItemIsDeleted(menuIni, "連携のリセット..."))
     SendMessageA(window, WM_COMMAND, IDM_RESET_LINK, 1);
 
   // Menu bar.

@@ -7,9 +7,11 @@
 #include <shlobj.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_helpers.h"
+#include "job_import.h"
 #include "job_list.h"
 #include "main_window_fixture.h"
 #include "program_folder.h"
@@ -101,6 +103,30 @@ TEST_F(MainWindowTest, DroppedFilesBecomeJobsInDropOrder) {
   EXPECT_EQ(std::string::npos, log.find("取り込みが完了しました <FILE: broken.bmp"));
   const std::string lists = ReadBytes(dir / "Job\\list.rgs");
   EXPECT_LT(lists.find("first.bmp"), lists.find("second.bmp"));
+}
+
+// Closing while a dropped endless PostScript file is imported: the close
+// cancels the import within seconds, and the window closes once the
+// import has ended; the dropped file stays as it was.
+TEST_F(MainWindowTest, CloseDuringAnEndlessImportCancelsItAndCloses) {
+  LogIn();
+  const std::string endless = "%!PS\n{ 1 pop } loop\n", ps = dir / "endless.ps";
+  ASSERT_TRUE(WriteBytes(ps, endless));
+  DWORD closedAt = 0;
+  bool shown = false;
+  std::thread closer([&] {
+    for (int i = 0; i < 600 && !(shown = JobImportWaitWindow() != NULL); ++i) Sleep(50);
+    closedAt = GetTickCount();
+    PostMessageA(main, WM_CLOSE, 0, 0);
+  });
+  SendMessageA(main, WM_DROPFILES, (WPARAM)Drop({ps}), 0);
+  const DWORD returnedAt = GetTickCount();
+  closer.join();
+  EXPECT_TRUE(shown);
+  EXPECT_LT(returnedAt - closedAt, 5000u);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(main); }, 5000));
+  EXPECT_EQ(0, Count(JOB_LIST_READY));
+  EXPECT_EQ(endless, ReadBytes(ps));
 }
 
 TEST_F(MainWindowTest, ThumbnailSizeStaysWithinItsBounds) {
