@@ -260,7 +260,7 @@ TEST_F(JobListTest, UnchangedSettingsFilesStayAsTheyAreWhenTheListsAreSaved) {
   EXPECT_EQ(1, first->layout.SELECT[PRINT_LAYOUT_MAX_PARTS - 1]);
   for (int save = 0; save < 2; ++save) {
     ASSERT_EQ(1, JobListsSaveContext(other));
-    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(before[i], ReadBytes(paths[i])) << "save " << save << ", " << i;
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(before[i] == ReadBytes(paths[i])) << "save " << save << ", " << i;
   }
 
   // A changed layout is written as always; the others stay.
@@ -268,8 +268,8 @@ TEST_F(JobListTest, UnchangedSettingsFilesStayAsTheyAreWhenTheListsAreSaved) {
   JobSetCopies(last, 4);
   ASSERT_EQ(1, JobListsSaveContext(other));
   EXPECT_NE(std::string::npos, ReadBytes(paths[kDamaged]).find("REPEAT = 4"));
-  for (int i = 0; i < kDamaged; ++i) EXPECT_EQ(before[i], ReadBytes(paths[i])) << i;
-  EXPECT_EQ(before.back(), ReadBytes(paths.back()));
+  for (int i = 0; i < kDamaged; ++i) EXPECT_TRUE(before[i] == ReadBytes(paths[i])) << i;
+  EXPECT_TRUE(before.back() == ReadBytes(paths.back()));
 
   // A settings file removed behind the program's back is written again.
   DeleteFileA(paths[0].c_str());

@@ -130,8 +130,8 @@ TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
 
 // Jobs whose sys\setting.rgs says DIV_NUM = 1000000 (damaged by hand or by
 // another program): the start after the login is as quick as with the
-// jobs as written, and closing (which saves the lists) leaves their files
-// as they were instead of writing ten thousand parts into each.
+// jobs as written, and an import (which saves the lists) leaves their
+// files as they were instead of writing ten thousand parts into each.
 TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
   Prepare(0);
   const size_t first = Start();
@@ -169,7 +169,7 @@ TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
   for (const std::string &path : settings) written.push_back(ReadBytes(path));
 
   // The start as written, then with the damaged count.
-  double seconds[2] = {0, 0};
+  double seconds[2] = {0, 0}, imported[2] = {0, 0};
   for (int damaged = 0; damaged < 2; ++damaged) {
     SCOPED_TRACE(damaged ? "damaged" : "as written");
     if (damaged) {
@@ -194,15 +194,25 @@ TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
     seconds[damaged] = (GetTickCount() - pressed) / 1000.0;
+    const std::string photo = "photo" + std::to_string(damaged) + ".bmp";
+    ASSERT_TRUE(WriteBytes(hot + "\\" + photo, Bmp(48, 32)));
+    const DWORD dropped = GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return LogHas("画像・図面の取り込みが完了しました <FILE: " + photo); }, 120000));
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
+    imported[damaged] = (GetTickCount() - dropped) / 1000.0;
     PostMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(0, WaitExit(run));
-    for (size_t i = 0; i < settings.size(); ++i) EXPECT_EQ(before[i], ReadBytes(settings[i])) << settings[i];
-    if (!damaged) {
-      for (size_t i = 0; i < settings.size(); ++i) EXPECT_EQ(written[i], ReadBytes(settings[i]));
+    for (size_t i = 0; i < settings.size(); ++i) {
+      const std::string now = ReadBytes(settings[i]);
+      EXPECT_TRUE(now == before[i]) << settings[i] << ": " << now.size() << " bytes, before " << before[i].size();
+      if (!damaged) {
+        EXPECT_TRUE(now == written[i]) << settings[i];
+      }
     }
   }
-  printf("  the main window answered %.1f s after the login (as written), %.1f s (damaged)\n", seconds[0],
-         seconds[1]);
+  printf("  the main window answered %.1f s after the login and %.1f s after an import (as written), %.1f s and "
+         "%.1f s (damaged)\n",
+         seconds[0], imported[0], seconds[1], imported[1]);
 }
 
 }  // namespace
