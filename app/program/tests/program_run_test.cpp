@@ -107,15 +107,10 @@ TEST_F(ProgramRun, RegistersImportsPrintsAndClosesSafely) {
 }
 
 TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
-  Prepare(0);
-  const size_t first = Start();
-  HWND main = Register(first);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  ASSERT_EQ(0, WaitExit(first));
+  ASSERT_NO_FATAL_FAILURE(FirstRun());
 
   const size_t again = Start();
-  main = LogIn(again);
+  HWND main = LogIn(again);
   ASSERT_TRUE(main);
   ShowWindow(main, SW_MINIMIZE);
   ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != 0; }));
@@ -133,12 +128,7 @@ TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
 // jobs as written, and an import (which saves the lists) leaves their
 // files as they were instead of writing ten thousand parts into each.
 TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
-  Prepare(0);
-  const size_t first = Start();
-  HWND main = Register(first);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  ASSERT_EQ(0, WaitExit(first));
+  ASSERT_NO_FATAL_FAILURE(FirstRun());
 
   AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (program + "\\Trnw6.exe").c_str());
   ASSERT_TRUE(c);
@@ -189,7 +179,7 @@ TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
     SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
     const DWORD pressed = GetTickCount();
     Press(login, IDOK);
-    main = WaitWindow(run, "ZQ_TRNW6", NULL);
+    HWND main = WaitWindow(run, "ZQ_TRNW6", NULL);
     ASSERT_TRUE(main);
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
