@@ -170,6 +170,16 @@ class ProgramRun : public ::testing::Test {
     return WaitWindow(i, "ZQ_TRNW6", NULL);
   }
 
+  // A first run: prepared folder, the administrator registered, closed.
+  void FirstRun() {
+    Prepare(0);
+    const size_t first = Start();
+    HWND main = Register(first);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(0, WaitExit(first));
+  }
+
   // Logs in at a later start ("pass-1", as registered; the login
   // dialog's caption, or any dialog for NULL); the main window once it is
   // ready.

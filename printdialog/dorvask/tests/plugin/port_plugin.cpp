@@ -19,6 +19,8 @@ struct Context {
 // Ports given by the set-up dialog, for the whole process.
 char gBarePort[64] = "";
 int32_t gOpen = 0, gSetups = 0;
+// Opens that still succeed; -1: every one.
+int32_t gOpensLeft = -1;
 
 Context *Of(MachineEntry *e) { return e ? (Context *)e->driverContext : nullptr; }
 
@@ -40,7 +42,8 @@ extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {
 }
 
 extern "C" int32_t jPrintOpenMachine(MachineEntry *e) {
-  if (!e) return 0;
+  if (!e || gOpensLeft == 0) return 0;
+  if (gOpensLeft > 0) --gOpensLeft;
   Context *c = (Context *)calloc(1, sizeof(Context));
   if (!c) return 0;
   if (strcmp(e->machineName, "Ready Printer") == 0) {
@@ -81,10 +84,13 @@ extern "C" int32_t jPrintSetupMachine(MachineEntry *e, HWND) {
   return 1;
 }
 
-// For the tests: machines left open, set-up dialogs run; resets the port.
+// For the tests: machines left open, set-up dialogs run, how many more
+// opens succeed (-1 every one); resets the port and the opens.
 extern "C" int32_t PortPluginOpenCount() { return gOpen; }
 extern "C" int32_t PortPluginSetupCount() { return gSetups; }
+extern "C" void PortPluginOpensLeft(int32_t count) { gOpensLeft = count; }
 extern "C" void PortPluginReset() {
   gBarePort[0] = '\0';
+  gOpensLeft = -1;
   gSetups = 0;
 }
