@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "test_images.h"
+#include "trnw6_commands.h"
 #include "window_capture.h"
 
 namespace {
@@ -297,6 +298,85 @@ TEST_F(ProgramScreen, DialogCastsNoBlackBandOverTheWindow) {
   HWND main = Register(run);
   ASSERT_TRUE(main);
   Close(run, main);
+}
+
+// Milliseconds since an earlier QueryPerformanceCounter reading.
+double MsSince(const LARGE_INTEGER &start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+}
+
+// A dialog of the print server closed with Cancel is gone from the screen
+// at once, and the main window answers again straight after: nothing
+// keeps the program busy after a dialog closes.
+TEST_F(ProgramScreen, WindowAnswersAtOnceAfterADialogCloses) {
+  size_t run = 0;
+  HWND main = StartRegistered(&run);
+  ASSERT_TRUE(main);
+  const struct {
+    const char *name;
+    UINT command;
+  } dialogs[] = {{"file", IDM_IMPORT},
+                 {"version", IDM_VERSION},
+                 {"environment", IDM_SETUP_ENV},
+                 {"version again", IDM_VERSION}};
+  for (const auto &d : dialogs) {
+    SCOPED_TRACE(d.name);
+    PostMessageA(main, WM_COMMAND, d.command, 0);
+    HWND dialog = WaitWindow(run, "#32770", NULL, 30000);
+    ASSERT_TRUE(dialog);
+    WaitFor([] { return false; }, 1000);  // shown and drawn
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    Press(dialog, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000));
+    const double hidden = MsSince(start);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer));
+    const double answered = MsSince(start);
+    printf("  %s: hidden after %.0f ms, the main window answers after %.0f ms\n", d.name, hidden, answered);
+    EXPECT_LT(hidden, 500.0);
+    EXPECT_LT(answered, 500.0) << "the program stays busy after the dialog closed";
+  }
+  Close(run, main);
+}
+
+// The English window after a later start's login: soon after it shows,
+// its menu bar, tabs, toolbar and list header stand on the screen as they
+// do once the window has long settled (nothing left half drawn or offset).
+TEST_F(ProgramScreen, EnglishWindowIsWholeSoonAfterTheLogin) {
+  size_t first = 0;
+  HWND main = StartRegistered(&first);
+  ASSERT_TRUE(main);
+  Close(first, main);
+  Language("english");
+  const size_t again = Start();
+  main = LogIn(again, NULL);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != 0; }, 30000));
+  const DWORD shown = GetTickCount();
+  HWND views = GetDlgItem(main, kListView);
+  ASSERT_TRUE(views);
+  // From the client's top to the list header's foot.
+  auto band = [&] {
+    RECT client = {}, view = {};
+    GetClientRect(main, &client);
+    MapWindowPoints(main, NULL, (POINT *)&client, 2);
+    GetWindowRect(views, &view);
+    client.bottom = view.top + 30;
+    return client;
+  };
+  WaitFor([&] { return GetTickCount() - shown >= 1500; }, 5000);
+  Screen soon(band());
+  Save(main, "english_soon");
+  WaitFor([&] { return GetTickCount() - shown >= 10000; }, 15000);
+  Screen settled(band());
+  Save(main, "english_settled");
+  EXPECT_GT(Screen(WindowArea(GetDlgItem(main, kMenuBar))).Dark(), 40) << "no menu bar";
+  EXPECT_TRUE(soon.SameAs(settled)) << "the window 1.5 s after it showed differs from its settled picture";
+  Close(again, main);
 }
 
 }  // namespace
