@@ -127,6 +127,19 @@ TEST_F(MainWindowTest, LayoutMovesTheLinkBarKeepingItsSizeAndRepaintsIt) {
   context->parts.linkBar = NULL;
 }
 
+// The menu bar, shown by the first check-mark update after creation,
+// has its room: the tabs stand right below it.
+TEST_F(MainWindowTest, MenuBarShownAfterCreationIsLaidOut) {
+  HWND menuBar = context->parts.menuBar, tabs = context->parts.tabs;
+  ASSERT_TRUE(menuBar && tabs);
+  EXPECT_TRUE(IsWindowVisible(menuBar));
+  RECT menu, tab;
+  GetWindowRect(menuBar, &menu);
+  GetWindowRect(tabs, &tab);
+  EXPECT_GT(menu.bottom - menu.top, 0);
+  EXPECT_EQ(menu.bottom, tab.top);
+}
+
 TEST_F(MainWindowTest, DroppedFilesBecomeJobsInDropOrder) {
   LogIn();
   const std::vector<std::string> files = {dir / "first.bmp", dir / "broken.bmp", dir / "second.bmp"};

@@ -128,6 +128,21 @@ class ProgramScreen : public ProgramRun {
   void Language(const char *language) {
     ASSERT_TRUE(WriteBytes(program + "\\Base.oem", std::string("SUITE\r\n") + language + "\r\n"));
   }
+  // A later start in the language (the administrator registered by a
+  // first start once); the main window once logged in.
+  HWND StartAgainIn(const char *language, size_t *run) {
+    if (!registered_) {
+      size_t first = 0;
+      HWND main = StartRegistered(&first);
+      if (!main) return NULL;
+      Close(first, main);
+      registered_ = true;
+    }
+    Language(language);
+    *run = Start();
+    return LogIn(*run, NULL);
+  }
+  bool registered_ = false;
 };
 
 // The auto-output button on the status bar keeps its picture after it is
@@ -347,13 +362,8 @@ TEST_F(ProgramScreen, WindowAnswersAtOnceAfterADialogCloses) {
 // its menu bar, tabs, toolbar and list header stand on the screen as they
 // do once the window has long settled (nothing left half drawn or offset).
 TEST_F(ProgramScreen, EnglishWindowIsWholeSoonAfterTheLogin) {
-  size_t first = 0;
-  HWND main = StartRegistered(&first);
-  ASSERT_TRUE(main);
-  Close(first, main);
-  Language("english");
-  const size_t again = Start();
-  main = LogIn(again, NULL);
+  size_t again = 0;
+  HWND main = StartAgainIn("english", &again);
   ASSERT_TRUE(main);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != 0; }, 30000));
   const DWORD shown = GetTickCount();
@@ -377,6 +387,55 @@ TEST_F(ProgramScreen, EnglishWindowIsWholeSoonAfterTheLogin) {
   EXPECT_GT(Screen(WindowArea(GetDlgItem(main, kMenuBar))).Dark(), 40) << "no menu bar";
   EXPECT_TRUE(soon.SameAs(settled)) << "the window 1.5 s after it showed differs from its settled picture";
   Close(again, main);
+}
+
+// While a job prints, its progress strip on the status bar stands beside
+// the auto-output area: the label keeps its picture, the button shows its
+// on face whole, and the strip covers neither, in Japanese and in English.
+TEST_F(ProgramScreen, ProgressStripLeavesTheAutoOutputAreaUncovered) {
+  for (const char *language : {"japanese", "english"}) {
+    SCOPED_TRACE(language);
+    size_t run = 0;
+    HWND main = StartAgainIn(language, &run);
+    ASSERT_TRUE(main);
+    Settle(main);
+    HWND status = GetDlgItem(main, kStatusBar), button = GetDlgItem(status, kAutoOutput);
+    ASSERT_TRUE(status && button);
+    // The auto-output area: from the status bar's left edge to the button's
+    // right; the label left of the button.
+    RECT area = WindowArea(status);
+    const RECT buttonArea = WindowArea(button);
+    area.right = buttonArea.right;
+    RECT label = area;
+    label.right = buttonArea.left;
+    std::unique_ptr<Screen> labelBefore(new Screen(label));
+    // The conversion mutex held here keeps the print pass, and its strip, waiting.
+    HANDLE mutex = CreateMutexA(NULL, FALSE, "TRNW6_MUTEX_GS");
+    ASSERT_TRUE(mutex);
+    ASSERT_NE((DWORD)WAIT_TIMEOUT, WaitForSingleObject(mutex, 60000));
+    const std::string name = std::string(language) + ".bmp";
+    ASSERT_TRUE(WriteBytes(root / name.c_str(), Bmp(40, 30)));
+    ASSERT_TRUE(CopyFileA((root / name.c_str()).c_str(), (hot + "\\" + name).c_str(), FALSE));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name); }, 60000)) << "not imported";
+    PostMessageA(main, WM_COMMAND, kAutoOutput, 0);
+    HWND strip = NULL;
+    EXPECT_TRUE(WaitFor([&] { return (strip = Progress(main)) != NULL; }, 30000));
+    WaitFor([] { return false; }, 1500);  // drawn
+    if (strip) {
+      RECT both, stripArea = WindowArea(strip);
+      EXPECT_FALSE(IntersectRect(&both, &stripArea, &area)) << "the strip covers the auto-output area";
+      Save(main, (std::string("progress_") + language).c_str());
+      EXPECT_GT(Screen(buttonArea).Count(kAutoOn), 100) << "the button's on face is not whole";
+      EXPECT_GT(labelBefore->Dark(), 10) << "no label";
+      EXPECT_TRUE(Screen(label).SameAs(*labelBefore)) << "the label changed under the strip";
+    }
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name, 3) && Progress(main) == NULL; }, 120000));
+    PostMessageA(main, WM_COMMAND, kAutoOutput, 0);  // off again for the next start
+    WaitFor([] { return false; }, 1000);
+    Close(run, main);
+  }
 }
 
 }  // namespace
