@@ -409,18 +409,20 @@ TEST_F(ProgramScreen, ProgressStripLeavesTheAutoOutputAreaUncovered) {
     RECT label = area;
     label.right = buttonArea.left;
     std::unique_ptr<Screen> labelBefore(new Screen(label));
-    // The conversion mutex held here keeps the print pass, and its strip, waiting.
+    // A drawing, whose print pass waits for the conversion mutex held here:
+    // its strip stays up meanwhile.
+    const std::string name = std::string(language) + ".eps";
+    ASSERT_TRUE(WriteBytes(root / name, kEps));
+    ASSERT_TRUE(CopyFileA((root / name).c_str(), (hot + "\\" + name).c_str(), FALSE));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name); }, 90000)) << "not imported";
     HANDLE mutex = CreateMutexA(NULL, FALSE, "TRNW6_MUTEX_GS");
     ASSERT_TRUE(mutex);
     ASSERT_NE((DWORD)WAIT_TIMEOUT, WaitForSingleObject(mutex, 60000));
-    const std::string name = std::string(language) + ".bmp";
-    ASSERT_TRUE(WriteBytes(root / name.c_str(), Bmp(40, 30)));
-    ASSERT_TRUE(CopyFileA((root / name.c_str()).c_str(), (hot + "\\" + name).c_str(), FALSE));
-    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name); }, 60000)) << "not imported";
     PostMessageA(main, WM_COMMAND, kAutoOutput, 0);
     HWND strip = NULL;
     EXPECT_TRUE(WaitFor([&] { return (strip = Progress(main)) != NULL; }, 30000));
     WaitFor([] { return false; }, 1500);  // drawn
+    EXPECT_TRUE(strip && IsWindowVisible(strip)) << "the strip went before it was looked at";
     if (strip) {
       RECT both, stripArea = WindowArea(strip);
       EXPECT_FALSE(IntersectRect(&both, &stripArea, &area)) << "the strip covers the auto-output area";
