@@ -16,10 +16,6 @@
 
 namespace {
 
-const char kEps[] =
-    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
-    "0.2 0.4 0.8 setrgbcolor newpath 0 0 moveto 72 0 lineto 72 36 lineto 0 36 lineto closepath fill\n%%EOF\n";
-
 TEST_F(ProgramRun, CancelledFirstRegistrationEndsWithNothingRun) {
   Prepare(1);  // auto-output on: a running timer would print what it imports
   ASSERT_TRUE(WriteBytes(hot + "\\waiting.bmp", Bmp(40, 30)));
