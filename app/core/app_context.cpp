@@ -161,6 +161,8 @@ extern "C" void AppContextReportFailures(AppContext *c) {
   NoThrowSetReporter(c ? ReportToUnivLog : NULL);
 }
 
+extern "C" AppContext *AppContextReporting(void) { return gReportContext.load(); }
+
 extern "C" int AppContextDestroy(AppContext *c) {
   if (!c) return 0;
   AppContext *reporting = c;

@@ -12,88 +12,90 @@
 
 namespace {
 
-const int32_t kAnyState = JOB_STATE_IDLE | JOB_STATE_PRINT_QUEUED | JOB_STATE_PRINTING | JOB_STATE_PRINTED |
-                          JOB_STATE_ERROR | JOB_STATE_PRERIP_QUEUED | JOB_STATE_PRERIP_RUNNING |
-                          JOB_STATE_PRERIP_DONE;
-const int32_t kRunning = JOB_STATE_PRINTING | JOB_STATE_PRERIP_RUNNING;
-
-// The states a job may leave and enter by one actor. The idle state is
-// code 0, so it has a bit of its own here.
-const int32_t kIdleBit = 0x100;
-
-int32_t Bit(int32_t state) { return state == JOB_STATE_IDLE ? kIdleBit : state; }
-int32_t Bits(int32_t states) { return (states & ~JOB_STATE_IDLE) | kIdleBit; }
-
-struct Rule {
-  int32_t from;   // bits of Bit()
+struct Change {
+  JobStateBy by;
+  int32_t from;
   int32_t to;
 };
 
-// A rule with the idle state written as kIdleBit.
-Rule R(int32_t from, int32_t to) { return {from, to}; }
-
-bool Known(int32_t state) {
-  switch (state) {
-    case JOB_STATE_IDLE: case JOB_STATE_PRINT_QUEUED: case JOB_STATE_PRINTING: case JOB_STATE_PRINTED:
-    case JOB_STATE_ERROR: case JOB_STATE_PRERIP_QUEUED: case JOB_STATE_PRERIP_RUNNING: case JOB_STATE_PRERIP_DONE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Every rule of the actor; a change is allowed when one rule holds both
-// ends.
-int Rules(JobStateBy by, Rule *rules) {
-  const int32_t any = Bits(kAnyState);
-  switch (by) {
-    case JOB_STATE_BY_RESET:
-      rules[0] = R(any, kIdleBit);
-      return 1;
-    case JOB_STATE_BY_LOAD:
-      rules[0] = R(kIdleBit | JOB_STATE_PRERIP_DONE, kIdleBit | JOB_STATE_PRERIP_DONE);
-      return 1;
-    case JOB_STATE_BY_PRINT_CMD:
-      rules[0] = R(any & ~(JOB_STATE_PRINT_QUEUED | kRunning), JOB_STATE_PRINT_QUEUED);
-      return 1;
-    case JOB_STATE_BY_PRERIP_CMD:
-      rules[0] = R(any & ~(JOB_STATE_PRERIP_QUEUED | kRunning), JOB_STATE_PRERIP_QUEUED);
-      return 1;
-    case JOB_STATE_BY_AUTO_OUTPUT:
-      rules[0] = R(kIdleBit, JOB_STATE_PRINT_QUEUED);
-      return 1;
-    case JOB_STATE_BY_QUEUE_START:
-      // Started, or back in its queue when no worker thread could be made.
-      rules[0] = R(JOB_STATE_PRINT_QUEUED, JOB_STATE_PRINTING);
-      rules[1] = R(JOB_STATE_PRERIP_QUEUED, JOB_STATE_PRERIP_RUNNING);
-      rules[2] = R(JOB_STATE_PRINTING, JOB_STATE_PRINT_QUEUED);
-      rules[3] = R(JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_QUEUED);
-      return 4;
-    case JOB_STATE_BY_QUEUE_ABORT:
-      rules[0] = R(JOB_STATE_PRINT_QUEUED | JOB_STATE_PRERIP_QUEUED, kIdleBit);
-      return 1;
-    case JOB_STATE_BY_PRINT_WORKER:
-      rules[0] = R(JOB_STATE_PRINTING, JOB_STATE_PRINTED | JOB_STATE_ERROR | kIdleBit);
-      return 1;
-    case JOB_STATE_BY_PRERIP_WORKER:
-      rules[0] = R(JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_DONE | JOB_STATE_ERROR | kIdleBit);
-      return 1;
-    case JOB_STATE_BY_MOVE:
-      // The caller names the new state (idle and the queues from the
-      // commands, printed from the export's callers); only a worker makes
-      // a job running.
-      rules[0] = R(any & ~kRunning, any & ~kRunning);
-      return 1;
-    case JOB_STATE_BY_PRERIP_DROP:
-      rules[0] = R(JOB_STATE_PRERIP_DONE, kIdleBit);
-      return 1;
-    case JOB_STATE_BY_SETTINGS:
-      rules[0] = R(any & ~kRunning, kIdleBit);
-      return 1;
-    default:
-      return 0;
-  }
-}
+// Every change each actor may make, and no other. A running job belongs
+// to its worker: only the queue's start makes a job running, and only
+// that start taken back, the worker's end of run or a record's reset
+// makes it leave.
+static const Change kChanges[] = {
+    // A new record's defaults, whatever the record held.
+    {JOB_STATE_BY_RESET, JOB_STATE_IDLE, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRINT_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRINTING, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRINTED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_ERROR, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRERIP_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRERIP_RUNNING, JOB_STATE_IDLE},
+    {JOB_STATE_BY_RESET, JOB_STATE_PRERIP_DONE, JOB_STATE_IDLE},
+    // The list load: idle, or pre-RIPped when the data is there.
+    {JOB_STATE_BY_LOAD, JOB_STATE_IDLE, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_LOAD, JOB_STATE_PRERIP_DONE, JOB_STATE_IDLE},
+    // The print command queues any job that is not running.
+    {JOB_STATE_BY_PRINT_CMD, JOB_STATE_IDLE, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_PRINT_CMD, JOB_STATE_PRINTED, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_PRINT_CMD, JOB_STATE_ERROR, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_PRINT_CMD, JOB_STATE_PRERIP_QUEUED, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_PRINT_CMD, JOB_STATE_PRERIP_DONE, JOB_STATE_PRINT_QUEUED},
+    // The pre-RIP command likewise.
+    {JOB_STATE_BY_PRERIP_CMD, JOB_STATE_IDLE, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_PRERIP_CMD, JOB_STATE_PRINT_QUEUED, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_PRERIP_CMD, JOB_STATE_PRINTED, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_PRERIP_CMD, JOB_STATE_ERROR, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_PRERIP_CMD, JOB_STATE_PRERIP_DONE, JOB_STATE_PRERIP_QUEUED},
+    // Auto output queues idle jobs only.
+    {JOB_STATE_BY_AUTO_OUTPUT, JOB_STATE_IDLE, JOB_STATE_PRINT_QUEUED},
+    // The start, and the start taken back when no worker thread was made.
+    {JOB_STATE_BY_QUEUE_START, JOB_STATE_PRINT_QUEUED, JOB_STATE_PRINTING},
+    {JOB_STATE_BY_QUEUE_START, JOB_STATE_PRERIP_QUEUED, JOB_STATE_PRERIP_RUNNING},
+    {JOB_STATE_BY_QUEUE_START, JOB_STATE_PRINTING, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_QUEUE_START, JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_QUEUED},
+    // The abort empties both queues.
+    {JOB_STATE_BY_QUEUE_ABORT, JOB_STATE_PRINT_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_QUEUE_ABORT, JOB_STATE_PRERIP_QUEUED, JOB_STATE_IDLE},
+    // The workers' end of run: done, failed or cancelled.
+    {JOB_STATE_BY_PRINT_WORKER, JOB_STATE_PRINTING, JOB_STATE_PRINTED},
+    {JOB_STATE_BY_PRINT_WORKER, JOB_STATE_PRINTING, JOB_STATE_ERROR},
+    {JOB_STATE_BY_PRINT_WORKER, JOB_STATE_PRINTING, JOB_STATE_IDLE},
+    {JOB_STATE_BY_PRERIP_WORKER, JOB_STATE_PRERIP_RUNNING, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_PRERIP_WORKER, JOB_STATE_PRERIP_RUNNING, JOB_STATE_ERROR},
+    {JOB_STATE_BY_PRERIP_WORKER, JOB_STATE_PRERIP_RUNNING, JOB_STATE_IDLE},
+    // A move between the lists: idle (the move commands), a queue (the
+    // print and pre-RIP commands on another list), pre-RIPped when the
+    // job comes to the waiting list with its data and not for print.
+    {JOB_STATE_BY_MOVE, JOB_STATE_IDLE, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_IDLE, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_IDLE, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINT_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINT_QUEUED, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINT_QUEUED, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINTED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINTED, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINTED, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRINTED, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_ERROR, JOB_STATE_IDLE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_ERROR, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_ERROR, JOB_STATE_PRERIP_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_ERROR, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_QUEUED, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_QUEUED, JOB_STATE_PRERIP_DONE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_DONE, JOB_STATE_IDLE},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_DONE, JOB_STATE_PRINT_QUEUED},
+    {JOB_STATE_BY_MOVE, JOB_STATE_PRERIP_DONE, JOB_STATE_PRERIP_QUEUED},
+    // Deleting the pre-RIP data.
+    {JOB_STATE_BY_PRERIP_DROP, JOB_STATE_PRERIP_DONE, JOB_STATE_IDLE},
+    // Settings that made the pre-RIP data stale, on a job not running.
+    {JOB_STATE_BY_SETTINGS, JOB_STATE_PRINT_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_SETTINGS, JOB_STATE_PRINTED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_SETTINGS, JOB_STATE_ERROR, JOB_STATE_IDLE},
+    {JOB_STATE_BY_SETTINGS, JOB_STATE_PRERIP_QUEUED, JOB_STATE_IDLE},
+    {JOB_STATE_BY_SETTINGS, JOB_STATE_PRERIP_DONE, JOB_STATE_IDLE},
+};
 
 const char *StateName(int32_t state) {
   switch (state) {
@@ -140,13 +142,10 @@ int ViewsOf(int32_t to, JobStateBy by) {
 }  // namespace
 
 extern "C" int JobStateAllowed(int32_t from, int32_t to, JobStateBy by) {
-  if (!Known(from) || !Known(to)) return 0;
-  Rule rules[4];
-  const int n = Rules(by, rules);
-  for (int i = 0; i < n; ++i) {
-    if (from == to ? (rules[i].to & Bit(to)) != 0 : (rules[i].from & Bit(from)) && (rules[i].to & Bit(to)))
-      return 1;
-  }
+  // The state a job holds already may be set again by whoever may set it
+  // at all.
+  for (const Change &c : kChanges)
+    if (c.by == by && c.to == to && (c.from == from || from == to)) return 1;
   return 0;
 }
 
@@ -162,8 +161,10 @@ extern "C" int JobSetState(AppContext *c, JobRecord *job, int32_t to, JobStateBy
       snprintf(line, sizeof line, "%s %s -> %s by %s%s%s <ID: %s>", allowed ? "state" : "state change refused",
                StateName(from), StateName(to), ActorName(by), reason && reason[0] ? ": " : "", reason ? reason : "",
                job->id);
-      if (c)
-        UnivLogAdd(&c->univLog, LOG_WARN, "JOB", line);
+      // A record changed without a context reports to the process's one.
+      AppContext *log = c ? c : AppContextReporting();
+      if (log)
+        UnivLogAdd(&log->univLog, LOG_WARN, "JOB", line);
       else if (!allowed)
         OutputDebugStringA(line);
     });

@@ -141,9 +141,13 @@ AppContext *AppContextCreate(HINSTANCE instance, const char *title);
 AppContext *AppContextCreateFor(HINSTANCE instance, const char *title, const char *programPath);
 int AppContextDestroy(AppContext *context);
 /* Every exception a reporting guard stops (NoThrowAt) goes to the
- * context's universal log from now on, with its site; NULL, or the
- * context's destruction, hands them back to the debugger's output. */
+ * context's universal log from now on, with its site, and so does what a
+ * job's state change without a context of its own logs (JobSetState);
+ * NULL, or the context's destruction, hands them back to the debugger's
+ * output. */
 void AppContextReportFailures(AppContext *context);
+/* The context AppContextReportFailures named, or NULL; any thread. */
+AppContext *AppContextReporting(void);
 int AppContextSetupLanguage(AppContext *context);
 /* The language table of the context's module for the named language
  * ("english"), whatever Base.oem says; 1 when there is one (always for

@@ -6,22 +6,9 @@
  * changes are not logged; a change to the error state, and a start taken
  * back for want of a worker thread, are logged with their reason.
  *
- * Who may set which state from which:
- *
- *   by                        from                          to
- *   JOB_STATE_BY_RESET        any                           0
- *   JOB_STATE_BY_LOAD         0, 64                         0, 64
- *   JOB_STATE_BY_PRINT_CMD    any but 1, 2, 32              1
- *   JOB_STATE_BY_PRERIP_CMD   any but 16, 2, 32             16
- *   JOB_STATE_BY_AUTO_OUTPUT  0                             1
- *   JOB_STATE_BY_QUEUE_START  1 / 16                        2 / 32
- *                             2 / 32 (no worker thread)     1 / 16
- *   JOB_STATE_BY_QUEUE_ABORT  1, 16                         0
- *   JOB_STATE_BY_PRINT_WORKER 2                             4, 8, 0
- *   JOB_STATE_BY_PRERIP_WORKER 32                           64, 8, 0
- *   JOB_STATE_BY_MOVE         any but 2, 32                 any but 2, 32
- *   JOB_STATE_BY_PRERIP_DROP  64                            0
- *   JOB_STATE_BY_SETTINGS     any but 2, 32                 0
+ * Who may make which change is one table beside JobSetState
+ * (job_state.cpp): each actor's (from, to) pairs, named by their states;
+ * JobStateAllowed answers from it.
  *
  * Setting the state a job already holds is allowed to whoever may set
  * that state at all; it logs nothing and asks no view.
@@ -61,8 +48,10 @@ int JobStateAllowed(int32_t from, int32_t to, JobStateBy by);
  * held), 0 when refused (the state stays) or job is NULL. A refusal or a
  * failure change goes with reason (may be NULL) to the context's universal
  * log at LOG_WARN; asks the views of the context's main window once. c may
- * be NULL (a record without a context yet): then only the check and the
- * change, and a refusal goes to the debugger's output. */
+ * be NULL (a record without a context at hand): then no view is asked, and
+ * the line goes to the universal log of the context that
+ * AppContextReportFailures named (a refusal to the debugger's output when
+ * none is). */
 int JobSetState(AppContext *c, JobRecord *job, int32_t to, JobStateBy by, const char *reason);
 
 #ifdef __cplusplus

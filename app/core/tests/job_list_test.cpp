@@ -417,8 +417,8 @@ TEST_F(JobListTest, MoveBetweenLists) {
 
   Window(JOB_LIST_READY);
   Select(JOB_LIST_READY, {"b"});
-  ASSERT_EQ(1, JobsMove(w, JOB_STATE_PRINTED, JOB_LIST_READY, JOB_LIST_FINISH, NULL));
-  EXPECT_EQ(JOB_STATE_PRINTED, b->state);
+  ASSERT_EQ(1, JobsMove(w, JOB_STATE_IDLE, JOB_LIST_READY, JOB_LIST_FINISH, NULL));
+  EXPECT_EQ(JOB_STATE_IDLE, b->state);
   EXPECT_STREQ("JOB_0001", b->id);  // the folder stays
   Window(JOB_LIST_FINISH);
   Select(JOB_LIST_FINISH, {"b"});

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "job_fixture.h"
 #include "job_list_lock.h"
 #include "job_queue.h"
+#include "job_settings.h"
 #include "job_state.h"
 #include "message_log.h"
 
@@ -42,7 +44,7 @@ const Change kAllowed[] = {
     {P, PD, JOB_STATE_BY_PRINT_WORKER},  {P, E, JOB_STATE_BY_PRINT_WORKER},   {P, I, JOB_STATE_BY_PRINT_WORKER},
     {R, RD, JOB_STATE_BY_PRERIP_WORKER}, {R, E, JOB_STATE_BY_PRERIP_WORKER},  {R, I, JOB_STATE_BY_PRERIP_WORKER},
     {PD, I, JOB_STATE_BY_MOVE},          {PQ, RQ, JOB_STATE_BY_MOVE},          {I, RD, JOB_STATE_BY_MOVE},
-    {E, PQ, JOB_STATE_BY_MOVE},          {I, PD, JOB_STATE_BY_MOVE},          {RD, I, JOB_STATE_BY_PRERIP_DROP},
+    {E, PQ, JOB_STATE_BY_MOVE},          {PD, RD, JOB_STATE_BY_MOVE},         {RD, I, JOB_STATE_BY_PRERIP_DROP},
     {E, I, JOB_STATE_BY_SETTINGS},       {PQ, I, JOB_STATE_BY_SETTINGS},      {RD, I, JOB_STATE_BY_SETTINGS},
     // Setting the state a job holds, by one who may set it.
     {PQ, PQ, JOB_STATE_BY_PRINT_CMD},    {E, E, JOB_STATE_BY_PRINT_WORKER},
@@ -60,6 +62,7 @@ const Change kRefused[] = {
     {P, RD, JOB_STATE_BY_PRERIP_WORKER}, {R, PD, JOB_STATE_BY_PRERIP_WORKER},  {RQ, RD, JOB_STATE_BY_PRERIP_WORKER},
     {P, I, JOB_STATE_BY_MOVE},           {R, I, JOB_STATE_BY_MOVE},            {P, PD, JOB_STATE_BY_MOVE},
     {I, P, JOB_STATE_BY_MOVE},           {I, R, JOB_STATE_BY_MOVE},
+    {I, PD, JOB_STATE_BY_MOVE},          {I, E, JOB_STATE_BY_MOVE},            {PD, PD, JOB_STATE_BY_MOVE},
     {E, I, JOB_STATE_BY_PRERIP_DROP},    {PQ, I, JOB_STATE_BY_PRERIP_DROP},
     {P, I, JOB_STATE_BY_SETTINGS},       {R, I, JOB_STATE_BY_SETTINGS},        {I, PQ, JOB_STATE_BY_SETTINGS},
     // Codes that are no state, and actors that are none.
@@ -72,6 +75,70 @@ std::string Trace(const Change &c) {
 }
 
 }  // namespace
+
+// The life of a job in the form its owners describe it: who changes a job
+// from which states to which. Every (who, from, to) outside it is refused.
+struct Rule {
+  JobStateBy by;
+  std::vector<int32_t> from, to;
+};
+
+const std::vector<int32_t> kStates = {I, PQ, P, PD, E, RQ, R, RD};
+const std::vector<int32_t> kNotRunning = {I, PQ, PD, E, RQ, RD};
+
+const Rule kLife[] = {
+    {JOB_STATE_BY_RESET, kStates, {I}},
+    {JOB_STATE_BY_LOAD, {I, RD}, {I, RD}},
+    {JOB_STATE_BY_PRINT_CMD, {I, PD, E, RQ, RD}, {PQ}},   // any but print queued, not running
+    {JOB_STATE_BY_PRERIP_CMD, {I, PQ, PD, E, RD}, {RQ}},  // any but pre-RIP queued, not running
+    {JOB_STATE_BY_AUTO_OUTPUT, {I}, {PQ}},
+    {JOB_STATE_BY_QUEUE_START, {PQ}, {P}},
+    {JOB_STATE_BY_QUEUE_START, {RQ}, {R}},
+    {JOB_STATE_BY_QUEUE_START, {P}, {PQ}},  // no worker thread
+    {JOB_STATE_BY_QUEUE_START, {R}, {RQ}},
+    {JOB_STATE_BY_QUEUE_ABORT, {PQ, RQ}, {I}},
+    {JOB_STATE_BY_PRINT_WORKER, {P}, {PD, E, I}},
+    {JOB_STATE_BY_PRERIP_WORKER, {R}, {RD, E, I}},
+    // The move commands pass idle, the print and pre-RIP commands on the
+    // printed and stored lists their queue; a job coming to the waiting
+    // list with pre-RIP data, and not for print, is pre-RIPped.
+    {JOB_STATE_BY_MOVE, kNotRunning, {I, PQ, RQ, RD}},
+    {JOB_STATE_BY_PRERIP_DROP, {RD}, {I}},
+    {JOB_STATE_BY_SETTINGS, kNotRunning, {I}},
+};
+
+bool Holds(const std::vector<int32_t> &states, int32_t state) {
+  for (int32_t s : states)
+    if (s == state) return true;
+  return false;
+}
+
+// Setting the state a job holds is allowed to whoever may set it at all.
+bool InLife(JobStateBy by, int32_t from, int32_t to) {
+  for (const Rule &r : kLife)
+    if (r.by == by && Holds(r.to, to) && (from == to || Holds(r.from, from))) return true;
+  return false;
+}
+
+TEST(JobStateTable, EveryChangeOfEveryActorAsTheLifeOfAJobSays) {
+  std::vector<int32_t> codes = kStates;
+  codes.insert(codes.end(), {3, 128, -1, -4});  // codes that are no state
+  int allowed = 0;
+  for (int by = -1; by <= JOB_STATE_BY_COUNT; ++by) {
+    for (int32_t from : codes) {
+      for (int32_t to : codes) {
+        const Change c = {from, to, (JobStateBy)by};
+        SCOPED_TRACE(Trace(c));
+        const int want = InLife(c.by, from, to) ? 1 : 0;
+        EXPECT_EQ(want, JobStateAllowed(from, to, c.by));
+        allowed += want;
+      }
+    }
+  }
+  // Changes and states held, actor by actor: 8, 4, 6, 6, 2, 8, 3, 6, 6,
+  // 24, 2, 6.
+  EXPECT_EQ(81, allowed);
+}
 
 TEST(JobStateTable, AllowedChanges) {
   for (const Change &c : kAllowed) {
@@ -189,6 +256,27 @@ TEST_F(JobStateLog, MoveSetsStatesThroughTheTable) {
   EXPECT_EQ(1, ViewRequests());
   EXPECT_TRUE(context->viewsPending & JOB_VIEW_COMMANDS);
   EXPECT_EQ(std::string::npos, Univ().find("PRINTED -> PRINT_QUEUED"));
+}
+
+// A record changed without a context at hand (here the settings that
+// made the pre-RIP data stale) reports a refusal to the process's context.
+TEST_F(JobStateLog, RefusalWithoutContextReachesTheProcessLog) {
+  JobRecord *job = AddJob(JOB_LIST_READY, "p.jpg", "p");
+  const std::string line =
+      std::string("state change refused PRINTING -> IDLE by print settings: pre-RIP data stale <ID: ") + job->id + ">";
+  job->state = P;
+  AppContextReportFailures(context);
+  JobPreRipDrop(job, 0);
+  AppContextReportFailures(NULL);
+  EXPECT_EQ(P, job->state);
+  EXPECT_EQ(0, ViewRequests());
+  std::string univ = Univ();
+  EXPECT_NE(std::string::npos, univ.find(line)) << univ;
+  // With no process context named, nothing reaches this log.
+  const size_t first = univ.find(line);
+  JobPreRipDrop(job, 0);
+  univ = Univ();
+  EXPECT_EQ(std::string::npos, univ.find(line, first + 1)) << univ;
 }
 
 // The environment dialog's OK writes the whole settings while a worker
