@@ -121,10 +121,6 @@ int Move(HWND window, AppContext *c, int to) {
   return MoveReport(window, c, failed);
 }
 
-// The state value of a stored job: no JobState (the stored-jobs view shows
-// none).
-const int32_t kStoredState = -4;
-
 int Store(HWND window, AppContext *c) {
   if (!JobListGetFirstSelected(window, c->currentList)) return 0;
   if (!gDialogs.groupSelect) return CommandNotAvailable(window, c);
@@ -137,7 +133,7 @@ int Store(HWND window, AppContext *c) {
   if (chosen != 1) return 0;
   if (c->currentList != JOB_LIST_STORAGE) {
     JobFailureList failed;
-    JobsMoveMarked(window, kStoredState, c->currentList, JOB_LIST_STORAGE, group, &failed);
+    JobsMoveMarked(window, JOB_STATE_STORED, c->currentList, JOB_LIST_STORAGE, group, &failed);
     return MoveReport(window, c, failed);
   }
   JobsSetProperty(window, JOB_LIST_STORAGE, "groupName", group, 0, 1);

@@ -41,6 +41,10 @@ typedef enum JobStateBy {
   JOB_STATE_BY_COUNT
 } JobStateBy;
 
+/* The state JobsMove gives the jobs it moves to the stored list: no
+ * JobState (the stored-jobs view has no state column). */
+#define JOB_STATE_STORED (-4)
+
 /* 1 when by may change a job from state from to state to. */
 int JobStateAllowed(int32_t from, int32_t to, JobStateBy by);
 

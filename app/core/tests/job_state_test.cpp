@@ -22,7 +22,7 @@ namespace {
 
 const int32_t I = JOB_STATE_IDLE, PQ = JOB_STATE_PRINT_QUEUED, P = JOB_STATE_PRINTING, PD = JOB_STATE_PRINTED,
               E = JOB_STATE_ERROR, RQ = JOB_STATE_PRERIP_QUEUED, R = JOB_STATE_PRERIP_RUNNING,
-              RD = JOB_STATE_PRERIP_DONE;
+              RD = JOB_STATE_PRERIP_DONE, S = JOB_STATE_STORED;
 
 struct Change {
   int32_t from, to;
@@ -46,6 +46,7 @@ const Change kAllowed[] = {
     {PD, I, JOB_STATE_BY_MOVE},          {PQ, RQ, JOB_STATE_BY_MOVE},          {I, RD, JOB_STATE_BY_MOVE},
     {E, PQ, JOB_STATE_BY_MOVE},          {PD, RD, JOB_STATE_BY_MOVE},         {RD, I, JOB_STATE_BY_PRERIP_DROP},
     {E, I, JOB_STATE_BY_SETTINGS},       {PQ, I, JOB_STATE_BY_SETTINGS},      {RD, I, JOB_STATE_BY_SETTINGS},
+    {PD, S, JOB_STATE_BY_MOVE},          {S, I, JOB_STATE_BY_MOVE},           {S, PQ, JOB_STATE_BY_MOVE},
     // Setting the state a job holds, by one who may set it.
     {PQ, PQ, JOB_STATE_BY_PRINT_CMD},    {E, E, JOB_STATE_BY_PRINT_WORKER},
 };
@@ -67,7 +68,8 @@ const Change kRefused[] = {
     {P, I, JOB_STATE_BY_SETTINGS},       {R, I, JOB_STATE_BY_SETTINGS},        {I, PQ, JOB_STATE_BY_SETTINGS},
     // Codes that are no state, and actors that are none.
     {3, I, JOB_STATE_BY_MOVE},           {I, 128, JOB_STATE_BY_MOVE},          {I, PQ, JOB_STATE_BY_COUNT},
-    {I, PQ, (JobStateBy)-1},
+    {I, PQ, (JobStateBy)-1},             {I, S, JOB_STATE_BY_PRINT_CMD},       {P, S, JOB_STATE_BY_MOVE},
+    {S, PQ, JOB_STATE_BY_AUTO_OUTPUT},
 };
 
 std::string Trace(const Change &c) {
@@ -88,6 +90,7 @@ const std::vector<int32_t> kNotRunning = {I, PQ, PD, E, RQ, RD};
 
 const Rule kLife[] = {
     {JOB_STATE_BY_RESET, kStates, {I}},
+    {JOB_STATE_BY_RESET, {S}, {I}},
     {JOB_STATE_BY_LOAD, {I, RD}, {I, RD}},
     {JOB_STATE_BY_PRINT_CMD, {I, PD, E, RQ, RD}, {PQ}},   // any but print queued, not running
     {JOB_STATE_BY_PRERIP_CMD, {I, PQ, PD, E, RD}, {RQ}},  // any but pre-RIP queued, not running
@@ -103,8 +106,13 @@ const Rule kLife[] = {
     // printed and stored lists their queue; a job coming to the waiting
     // list with pre-RIP data, and not for print, is pre-RIPped.
     {JOB_STATE_BY_MOVE, kNotRunning, {I, PQ, RQ, RD}},
+    // The store command moves jobs to the stored list with no state; they
+    // leave it as above.
+    {JOB_STATE_BY_MOVE, kNotRunning, {S}},
+    {JOB_STATE_BY_MOVE, {S}, {I, PQ, RQ, RD}},
     {JOB_STATE_BY_PRERIP_DROP, {RD}, {I}},
     {JOB_STATE_BY_SETTINGS, kNotRunning, {I}},
+    {JOB_STATE_BY_SETTINGS, {S}, {I}},
 };
 
 bool Holds(const std::vector<int32_t> &states, int32_t state) {
@@ -135,9 +143,9 @@ TEST(JobStateTable, EveryChangeOfEveryActorAsTheLifeOfAJobSays) {
       }
     }
   }
-  // Changes and states held, actor by actor: 8, 4, 6, 6, 2, 8, 3, 6, 6,
-  // 24, 2, 6.
-  EXPECT_EQ(81, allowed);
+  // Changes and states held, actor by actor: 9, 4, 6, 6, 2, 8, 3, 6, 6,
+  // 35, 2, 7.
+  EXPECT_EQ(94, allowed);
 }
 
 TEST(JobStateTable, AllowedChanges) {

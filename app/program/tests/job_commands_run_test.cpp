@@ -14,6 +14,7 @@
 #include "job_commands_ui.h"
 #include "job_import.h"
 #include "job_list_view.h"
+#include "job_state.h"
 #include "main_window_fixture.h"
 #include "report_list.h"
 #include "test_images.h"
@@ -232,6 +233,7 @@ TEST_F(JobCommandsRun, StoreMovesTheFoldersAndRenamesTheGroupInTheStoredList) {
   ASSERT_EQ("a.bmp", Names(2));
   JobRecord *stored = Job(2, 0);
   EXPECT_STREQ("Posters", stored->group);
+  EXPECT_EQ(JOB_STATE_STORED, stored->state);  // no state: the move is not refused
   EXPECT_FALSE(Exists(old));
   EXPECT_TRUE(Exists(std::string(stored->folder) + "\\a.bmp"));
   EXPECT_NE(std::string::npos, ListFile("Storage").find("GROUP = Posters"));
