@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include "app_helpers.h"
+#include "message_log.h"
 #include "no_throw.h"
 #include "output_machines.h"
 #include "settings_dialogs.h"
@@ -175,15 +176,39 @@ void Place(HWND window, const AppContext *c, int showCommand) {
   UpdateWindow(window);
 }
 
-void CheckMachines(HWND window, AppContext *c) {
-  for (int pass = 0; pass < 2; ++pass) {
-    if (MachineCount(c) > 0) return;
-    if (pass == 0) SendMessageA(window, WM_COMMAND, IDM_DEVICE_MANAGER, 1);
+// The device layer's account of the installed devices it cannot use (a
+// line each), written to the log; empty when it left none out.
+std::string DeviceReport(AppContext *c) {
+  const int32_t n = jPdeviceGetDirMachineReport(c->printerFolder, NULL, 0);
+  if (n <= 0) return std::string();
+  std::vector<char> text((size_t)n + 1, '\0');
+  jPdeviceGetDirMachineReport(c->printerFolder, text.data(), n + 1);
+  LogHandlerContext log = {};
+  log.messageLog = c->messageLog;
+  log.code = c->univLog;
+  for (char *line = text.data(); *line;) {
+    char *end = strchr(line, '\n');
+    if (end) *end = '\0';
+    LogHandler((intptr_t)&log, LOG_WARN, line);
+    if (!end) break;
+    *end = '\n';
+    line = end + 1;
   }
+  return text.data();
+}
+
+void CheckMachines(HWND window, AppContext *c) {
+  int count = 0;
+  for (int pass = 0; pass < 2 && count == 0; ++pass) {
+    count = MachineCount(c);
+    if (count == 0 && pass == 0) SendMessageA(window, WM_COMMAND, IDM_DEVICE_MANAGER, 1);
+  }
+  const std::string report = DeviceReport(c);
+  if (count > 0) return;
+  std::string text = AppLangConv("出力機器の登録がされておりません。\nこの状態では印刷等が出来ませんのでご注意下さい。");
+  if (!report.empty()) text += "\n\n" + report;
   Bracket bracket(window, c->design);
-  MessageBoxA(window,
-              AppLangConv("出力機器の登録がされておりません。\nこの状態では印刷等が出来ませんのでご注意下さい。"),
-              c->caption, MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxA(window, text.c_str(), c->caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int Run(HINSTANCE instance, int showCommand) {

@@ -10,8 +10,11 @@
 //   \DEVICE\PRINTERS\<NAME in upper case>   NAME, CLASS, DRIVER, ...
 //
 // each the model named CLASS of the plug-in DRIVER (a file of the folder),
-// under the machine name NAME. A folder without a list, or whose list holds
-// no device, offers every model of every plug-in under the model's name.
+// under the machine name NAME. A list that holds no device offers no
+// machine; only a folder without a list (a folder of plug-ins that no
+// device manager has set up) offers every model of every plug-in under the
+// model's name. Each installed device that cannot be driven is left out,
+// and the listing keeps a line saying why (jPdeviceGetDirMachineReport).
 #include <stdio.h>
 
 #include <deque>
@@ -233,7 +236,7 @@ std::vector<MachineEntry> FolderModels(const std::string &base) {
 
 // A device of the device list, as its keys stand.
 struct InstalledDevice {
-  std::string name, modelName, driver;
+  std::string directory, name, modelName, driver;
 };
 
 std::string Value(HREGS store, const char *key) {
@@ -241,14 +244,18 @@ std::string Value(HREGS store, const char *key) {
   return jRegsGetKey(store, key, value) ? value : "";
 }
 
+// Whether the folder has a device list.
+bool HasDeviceList(const std::string &base) {
+  const DWORD attributes = GetFileAttributesA((base + "printers.rgs").c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The devices of the folder's device list, in list order (none when the
 // folder has no device list); false when the list is there but cannot be
 // read: the folder then offers no machine rather than others.
 bool InstalledDevices(const std::string &base, std::vector<InstalledDevice> *devices) {
-  const std::string path = base + "printers.rgs";
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
-  ScopedStore list(jRegsOpen(path.c_str()));
+  if (!HasDeviceList(base)) return true;
+  ScopedStore list(jRegsOpen((base + "printers.rgs").c_str()));
   HREGS store = list.get();
   if (!store) return false;
   std::vector<std::string> directories;
@@ -265,32 +272,53 @@ bool InstalledDevices(const std::string &base, std::vector<InstalledDevice> *dev
   }
   for (const std::string &directory : directories) {
     if (!jRegsOpenDirectory(store, ("\\DEVICE\\PRINTERS\\" + directory).c_str())) continue;
-    devices->push_back({Value(store, "NAME"), Value(store, "CLASS"), Value(store, "DRIVER")});
+    devices->push_back({directory, Value(store, "NAME"), Value(store, "CLASS"), Value(store, "DRIVER")});
   }
   return true;
 }
 
+// A line of the listing's report on a device it leaves out.
+std::string Left(const InstalledDevice &device, const std::string &why) {
+  const std::string &shown = device.name.empty() ? device.directory : device.name;
+  return "出力デバイス「" + shown + "」を使えません: " + why + "\n";
+}
+
 // The installed devices that can be driven: each the model named by its
 // CLASS of the plug-in named by its DRIVER, renamed to the device's NAME.
-// A device is left out when its plug-in or model is not found, or when its
-// name is no plain file name (the plug-in names the machine's settings
-// files by it) or is already taken by an earlier device (the two would
-// share those files).
-std::vector<MachineEntry> DeviceMachines(const std::string &base, const std::vector<InstalledDevice> &devices) {
+// A device is left out, with a line in the report, when its plug-in or
+// model is not found, or when its name is no plain file name (the plug-in
+// names the machine's settings files by it) or is already taken by an
+// earlier device (the two would share those files).
+std::vector<MachineEntry> DeviceMachines(const std::string &base, const std::vector<InstalledDevice> &devices,
+                                         std::string *report) {
   std::vector<MachineEntry> found;
   std::vector<std::pair<const DriverPlugin *, std::vector<MachineEntry>>> models;  // each plug-in asked once
   for (const InstalledDevice &device : devices) {
     char name[DEVICE_NAME_SIZE] = {};
     CopyTextField(name, sizeof name, device.name.c_str());
-    if (!IsPlainFileName(name)) continue;
+    if (!IsPlainFileName(name)) {
+      *report += Left(device, name[0] ? "名前がファイル名に使えません" : "名前(NAME)がありません");
+      continue;
+    }
     bool taken = false;
     for (const MachineEntry &e : found) taken = taken || lstrcmpiA(e.machineName, name) == 0;
-    if (taken) continue;
+    if (taken) {
+      *report += Left(device, "同じ名前の出力デバイスが先にあります");
+      continue;
+    }
+    if (device.driver.empty()) {
+      *report += Left(device, "ドライバ(DRIVER)の指定がありません");
+      continue;
+    }
     const DriverPlugin *p = FolderPlugin(base, device.driver.c_str());
-    if (!p) continue;
+    if (!p) {
+      *report += Left(device, "ドライバ「" + device.driver + "」がフォルダにないか、プリンタドライバではありません");
+      continue;
+    }
     size_t at = 0;
     while (at < models.size() && models[at].first != p) ++at;
     if (at == models.size()) models.push_back({p, Models(p)});
+    bool bound = false;
     for (const MachineEntry &model : models[at].second) {
       char modelName[DEVICE_NAME_SIZE];
       CopyTextField(modelName, sizeof modelName, model.machineName);
@@ -298,8 +326,13 @@ std::vector<MachineEntry> DeviceMachines(const std::string &base, const std::vec
       MachineEntry e = model;
       memcpy(e.machineName, name, sizeof e.machineName);
       found.push_back(e);
+      bound = true;
       break;
     }
+    if (!bound)
+      *report += Left(device, device.modelName.empty() ? std::string("機種(CLASS)の指定がありません")
+                                                       : "ドライバ「" + device.driver + "」に機種「" +
+                                                             device.modelName + "」がありません");
   }
   return found;
 }
@@ -344,32 +377,45 @@ std::string FolderStamp(const std::string &base) {
 struct FolderMachines {
   std::string base, stamp;
   std::vector<MachineEntry> found;
+  std::string report;   // why installed devices were left out, a line each
 };
 FolderMachines gLastFolder;   // guarded by gHostLock
+
+// The machines of the folder, listed again unless its files stand as they
+// did at the last listing. The caller holds gHostLock.
+const FolderMachines &ListFolder(const char *folder) {
+  std::string base = folder;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  // The folder by its full path: a relative one names another folder
+  // after the current one changed.
+  char full[MAX_PATH];
+  const DWORD fullLength = GetFullPathNameA(base.c_str(), sizeof full, full, NULL);
+  std::string stamp = fullLength > 0 && fullLength < sizeof full ? FolderStamp(base) : std::string();
+  if (stamp.empty() || lstrcmpiA(gLastFolder.base.c_str(), full) != 0 || gLastFolder.stamp != stamp) {
+    std::vector<InstalledDevice> devices;
+    std::vector<MachineEntry> listed;
+    std::string report;
+    if (!InstalledDevices(base, &devices))
+      report = "出力デバイスの一覧「" + base + "printers.rgs」を読めません\n";
+    else if (!HasDeviceList(base))
+      listed = FolderModels(base);
+    else
+      listed = DeviceMachines(base, devices, &report);
+    // A folder that changed while it was read is read again next time.
+    gLastFolder.base = !stamp.empty() && FolderStamp(base) == stamp ? full : "";
+    gLastFolder.stamp = stamp;
+    gLastFolder.found.swap(listed);
+    gLastFolder.report.swap(report);
+  }
+  return gLastFolder;
+}
 
 // capacity < 0: the count last reported by a counting call.
 int32_t GetDirMachine(const char *folder, MachineEntry *entries, int32_t capacity) {
   if (!folder) return -1;
   return NoThrow(-1, [&]() -> int32_t {
     std::lock_guard<std::mutex> lock(gHostLock);
-    std::string base = folder;
-    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-    // The folder by its full path: a relative one names another folder
-    // after the current one changed.
-    char full[MAX_PATH];
-    const DWORD fullLength = GetFullPathNameA(base.c_str(), sizeof full, full, NULL);
-    std::string stamp = fullLength > 0 && fullLength < sizeof full ? FolderStamp(base) : std::string();
-    if (stamp.empty() || lstrcmpiA(gLastFolder.base.c_str(), full) != 0 || gLastFolder.stamp != stamp) {
-      std::vector<InstalledDevice> devices;
-      std::vector<MachineEntry> listed;
-      if (InstalledDevices(base, &devices))
-        listed = devices.empty() ? FolderModels(base) : DeviceMachines(base, devices);
-      // A folder that changed while it was read is read again next time.
-      gLastFolder.base = !stamp.empty() && FolderStamp(base) == stamp ? full : "";
-      gLastFolder.stamp = stamp;
-      gLastFolder.found.swap(listed);
-    }
-    const std::vector<MachineEntry> &found = gLastFolder.found;
+    const std::vector<MachineEntry> &found = ListFolder(folder).found;
     int32_t count = (int32_t)found.size();
     if (!entries) {
       gLastCount = count;
@@ -391,6 +437,19 @@ extern "C" int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entri
 extern "C" int32_t jPdeviceGetDirMachineEx(const char *folder, MachineEntry *entries, int32_t capacity) {
   if (entries && capacity < 0) return -1;
   return GetDirMachine(folder, entries, capacity);
+}
+
+extern "C" int32_t jPdeviceGetDirMachineReport(const char *folder, char *text, int32_t size) {
+  if (!folder || (text && size < 1)) return -1;
+  return NoThrow(-1, [&]() -> int32_t {
+    std::string report;
+    {
+      std::lock_guard<std::mutex> lock(gHostLock);
+      report = ListFolder(folder).report;
+    }
+    if (text) CopyTextField(text, (size_t)size, report.c_str());
+    return (int32_t)report.size();
+  });
 }
 
 extern "C" int jPdeviceOpenMachine(MachineEntry *entry) {

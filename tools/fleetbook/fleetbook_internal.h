@@ -18,10 +18,13 @@
 #define FLEETBOOK_CMD_CLOSE 102
 #define FLEETBOOK_CMD_MINIMISE 103
 
-// What the dialog works with: the program folder, the two stores' paths
-// and the numbers that select the catalogue's packages.
+// What the dialog works with: the program folder, the device folder (the
+// folder of the device list, where the printer drivers keep each device's
+// settings files), the two stores' paths and the numbers that select the
+// catalogue's packages.
 struct FleetbookSelection {
   char programFolder[MAX_PATH];
+  char deviceFolder[MAX_PATH];
   char cataloguePath[MAX_PATH];
   char deviceListPath[MAX_PATH];
   int32_t vendor;

@@ -108,8 +108,9 @@ void FleetbookSelectionInit(FleetbookSelection *selection, const char *programFo
   *selection = FleetbookSelection();
   CopyTextField(selection->programFolder, sizeof selection->programFolder, programFolder);
   snprintf(selection->cataloguePath, sizeof selection->cataloguePath, "%s\\ini\\mcn_edition.rgs", programFolder);
-  snprintf(selection->deviceListPath, sizeof selection->deviceListPath, "%s\\Printer\\printers.rgs",
-           programFolder);
+  snprintf(selection->deviceFolder, sizeof selection->deviceFolder, "%s\\Printer", programFolder);
+  snprintf(selection->deviceListPath, sizeof selection->deviceListPath, "%s\\printers.rgs",
+           selection->deviceFolder);
   if (!triples.empty()) {
     selection->vendor = triples[0].vendor;
     selection->product = triples[0].product;

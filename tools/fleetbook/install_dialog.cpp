@@ -156,7 +156,7 @@ void Install(HWND dialog, InstallState *s) {
   const std::string directory = DeviceDirectoryName(name.c_str());
   jRegsOpenDirectory(s->devices, kDevices);
   if (jRegsGetDirectoryIndex(s->devices, directory.c_str()) >= 0 ||
-      !DeviceNameValid(s->selection.programFolder, name.c_str())) {
+      !DeviceNameValid(s->selection.deviceFolder, name.c_str())) {
     MessageBoxA(dialog, "出力ﾃﾞﾊﾞｲｽの追加に失敗しました。\n出力ﾃﾞﾊﾞｲｽ名を変更してください。", "出力ﾃﾞﾊﾞｲｽの追加",
                 MB_OK | MB_ICONERROR);
     return;
@@ -212,7 +212,7 @@ void CloseStores(InstallState *s) {
 // drops it; either way the tool closes.
 void EndWork(HWND dialog, InstallState *s, bool keep) {
   if (keep && s->devices && jRegsFlash(s->devices)) {
-    for (const std::string &name : s->deleted) DeviceFilesDelete(s->selection.programFolder, name.c_str());
+    for (const std::string &name : s->deleted) DeviceFilesDelete(s->selection.deviceFolder, name.c_str());
   }
   CloseStores(s);
   PostMessageA(GetParent(dialog), WM_COMMAND, FLEETBOOK_CMD_CLOSE, 0);

@@ -92,7 +92,9 @@ RECT ViewRect(QuorvelWindow *w) {
   return r;
 }
 
-void PaintView(QuorvelWindow *w, HDC dc) {
+}  // namespace
+
+void QuorvelPaintView(QuorvelWindow *w, HDC dc) {
   const RECT v = ViewRect(w);
   HBRUSH empty = CreateSolidBrush(kEmpty);
   if (w->image.status != 1) {
@@ -119,16 +121,36 @@ void PaintView(QuorvelWindow *w, HDC dc) {
   IntersectClipRect(dc, v.left, v.top, v.right, v.bottom);
   SetStretchBltMode(dc, COLORONCOLOR);
   const int tw = im.tiles[0][0].width, th = im.tiles[0][0].height;
+  if (w->reduced.size() != (size_t)SEPARATOR_GRID * SEPARATOR_GRID) w->reduced.assign((size_t)SEPARATOR_GRID * SEPARATOR_GRID, {});
   for (int r = 0; r < im.tileRows; ++r) {
     for (int c = 0; c < im.tileColumns; ++c) {
       const SeparatorTile &tile = im.tiles[r][c];
       const RECT d = {mapX(c * tw), mapY(r * th), mapX(c * tw + tile.width), mapY(r * th + tile.height)};
       RECT meet;
       if (!IntersectRect(&meet, &d, &v)) continue;
-      const BITMAPINFO *info = (const BITMAPINFO *)tile.block;
-      const int drawn = tile.block ? StretchDIBits(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, 0, 0,
-                                                   tile.width, tile.height, tile.rows, info, DIB_RGB_COLORS, SRCCOPY)
-                                   : 0;
+      const int dw = d.right - d.left, dh = d.bottom - d.top;
+      // Below full size each screen pixel shows the mean of the tile
+      // pixels it covers; at full size and above the pixels are repeated.
+      QuorvelWindow::ReducedTile &small = w->reduced[(size_t)r * SEPARATOR_GRID + c];
+      if (z < 1 && tile.block && (small.width != dw || small.height != dh)) {
+        small.width = small.height = 0;
+        if (TileReduce(&tile, im.depth, dw, dh, &small.bgr, &w->reduceSums)) small.width = dw, small.height = dh;
+      }
+      int drawn = 0;
+      if (z < 1 && tile.block && small.width == dw && small.height == dh) {
+        BITMAPINFOHEADER head = {};
+        head.biSize = sizeof head;
+        head.biWidth = dw;
+        head.biHeight = -dh;
+        head.biPlanes = 1;
+        head.biBitCount = 24;
+        head.biCompression = BI_RGB;
+        drawn = SetDIBitsToDevice(dc, d.left, d.top, (DWORD)dw, (DWORD)dh, 0, 0, 0, (UINT)dh, small.bgr.data(),
+                                  (const BITMAPINFO *)&head, DIB_RGB_COLORS);
+      } else if (tile.block) {
+        drawn = StretchDIBits(dc, d.left, d.top, dw, dh, 0, 0, tile.width, tile.height, tile.rows,
+                              (const BITMAPINFO *)tile.block, DIB_RGB_COLORS, SRCCOPY);
+      }
       if (drawn == 0 || drawn == (int)GDI_ERROR) {
         HBRUSH grey = CreateSolidBrush(kFailed);
         FillRect(dc, &d, grey);
@@ -146,6 +168,8 @@ void PaintView(QuorvelWindow *w, HDC dc) {
              (double)z);
   SendMessageA(w->status, SB_SETTEXTA, 2, (LPARAM)text);
 }
+
+namespace {
 
 // ---------------------------------------------------------------------
 // Zoom and scrolling
@@ -224,7 +248,7 @@ POINT MousePoint(LPARAM lParam) { return POINT{(short)LOWORD(lParam), (short)HIW
 LRESULT OnViewPaint(QuorvelWindow *w, HWND view, WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(view, &ps);
-  NoThrowVoid([&] { PaintView(w, dc); });
+  NoThrowVoid([&] { QuorvelPaintView(w, dc); });
   EndPaint(view, &ps);
   return 0;
 }
@@ -323,6 +347,7 @@ void DrawMenuCheck(const DRAWITEMSTRUCT *d) {
 
 void Load(QuorvelWindow *w) {
   SeparatorImageReset(&w->image);
+  w->reduced.clear();
   CheckPlateView(w, 0);
   // The image path may hold a file dialog's list: two zero bytes end it.
   char list[sizeof w->settings.imagePath + 2];
@@ -366,6 +391,7 @@ void Open(QuorvelWindow *w) {
 
 void ShowPlates(QuorvelWindow *w, int mask) {
   SeparatorImageReset(&w->image);
+  w->reduced.clear();
   for (int i = 0; i < 4; ++i) CopyTextField(w->image.paths[i], MAX_PATH, w->settings.screening.platePaths[i]);
   w->image.count = 4;
   if (SeparatorImageLoad(&w->image, NULL, mask, w->window) == 1) {
@@ -522,6 +548,7 @@ void Finish(QuorvelWindow *w) {
   }
   SeparatorSettingsExit(&w->settings);
   SeparatorImageReset(&w->image);
+  w->reduced.clear();
   jColorEndProfile();
 }
 

@@ -55,9 +55,6 @@ struct SeparatorSettings {
   char settingsPath[MAX_PATH];
   char helpPath[MAX_PATH];
   char toneCurveFolder[MAX_PATH];
-  // The stored values as the tool read them: at exit only keys whose
-  // values the tool changed replace those of the file.
-  std::vector<std::pair<std::string, std::string>> asRead;
   // Plate files this run wrote (the ones emptied at exit).
   std::vector<std::string> writtenPlates;
 };
@@ -67,8 +64,8 @@ struct SeparatorSettings {
 void SeparatorSettingsInit(SeparatorSettings *settings, const char *programPath);
 // Reads the store; 0 when it cannot be opened (defaults stay).
 int SeparatorSettingsLoad(SeparatorSettings *settings);
-// Writes the keys the tool changed since it read them (every key missing
-// from the file too) into the file as it is now, through a temporary file.
+// Writes the whole file anew from the settings: every key of the table, in
+// its order, in \QUORVEL and nothing else (through a temporary file).
 int SeparatorSettingsSave(SeparatorSettings *settings);
 // The keys in their stored order and their values as written.
 std::vector<std::pair<std::string, std::string>> SeparatorSettingsKeys(const SeparatorSettings *settings);
@@ -114,6 +111,12 @@ void SeparatorImageReset(SeparatorImage *image);
 // colour space. owner: the window of the loader dialog and the progress.
 int SeparatorImageLoad(SeparatorImage *image, const char *list, int mask, HWND owner);
 int SeparatorTilesAllocate(SeparatorImage *image, int width, int height, int depth);
+// The tile (of the image's depth: 1, 4, 8 or 24 bits) reduced to width x
+// height, each pixel the mean of the tile pixels it covers: rows of blue,
+// green, red padded to 4 bytes, top row first, into out; sums is scratch.
+// 0 when the size is no reduction (larger than the tile) or is empty.
+int TileReduce(const SeparatorTile *tile, int depth, int width, int height, std::vector<uint8_t> *out,
+               std::vector<uint32_t> *sums);
 
 int ColourSpaceBits(int code);
 // One row of a long operation under the process-wide progress dialog: the

@@ -1,7 +1,8 @@
 // The tool's settings in the store Quorvel.rgs beside the program (one
-// directory \QUORVEL), and its command line. The main program writes
-// SEND_FOLDER into the same file while the tool runs, so the tool writes
-// back only the keys it changed, into the file as it is at exit.
+// directory \QUORVEL), and its command line. The file is written whole from
+// the settings in memory: a SEND_FOLDER the main program wrote while the
+// tool ran gives way to the tool's own, and an "@" folder read at start is
+// written expanded.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,7 +28,6 @@ std::string Angle(float value) {
 }  // namespace
 
 void SeparatorSettingsInit(SeparatorSettings *s, const char *programPath) {
-  s->asRead.clear();
   s->writtenPlates.clear();
   char folder[MAX_PATH] = "";
   CopyTextField(folder, sizeof folder, programPath ? programPath : "");
@@ -95,10 +95,7 @@ std::vector<std::pair<std::string, std::string>> SeparatorSettingsKeys(const Sep
 
 int SeparatorSettingsLoad(SeparatorSettings *s) {
   HREGS store = jRegsOpen(s->settingsPath);
-  if (!store) {
-    s->asRead = SeparatorSettingsKeys(s);
-    return 0;
-  }
+  if (!store) return 0;
   char v[REGS_VALUE_BUFFER];
   if (jRegsOpenDirectory(store, kDirectory)) {
     auto text = [&](const char *key, char *field, size_t size) {
@@ -143,24 +140,19 @@ int SeparatorSettingsLoad(SeparatorSettings *s) {
     number("WIN_RIGHT", &s->winRight);
   }
   jRegsClose(store);
-  s->asRead = SeparatorSettingsKeys(s);
   return 1;
 }
 
 int SeparatorSettingsSave(SeparatorSettings *s) {
+  // A fresh store in place of the file's contents; the write-back replaces
+  // the file through a temporary file, so a failed save keeps the old one.
   HREGS store = jRegsOpen(s->settingsPath);
   if (!store) return 0;
-  int ok = jRegsOpenDirectory(store, kDirectory);
-  const auto keys = SeparatorSettingsKeys(s);
-  char v[REGS_VALUE_BUFFER];
-  for (size_t i = 0; ok && i < keys.size(); ++i) {
-    const bool changed = i >= s->asRead.size() || s->asRead[i].second != keys[i].second;
-    if (changed || !jRegsGetKey(store, keys[i].first.c_str(), v))
-      ok = jRegsSetKey(store, keys[i].first.c_str(), keys[i].second.c_str());
-  }
-  if (ok) ok = jRegsFlash(store);
+  int ok = jRegsClear(store) && jRegsOpenDirectory(store, kDirectory);
+  for (const auto &key : SeparatorSettingsKeys(s))
+    ok = ok && jRegsSetKey(store, key.first.c_str(), key.second.c_str());
+  ok = ok && jRegsFlash(store);
   jRegsClose(store);
-  if (ok) s->asRead = keys;
   return ok;
 }
 

@@ -21,6 +21,15 @@ struct QuorvelWindow {
   char argument[2048] = "";       // the image of the command line
   SeparatorSettings settings;
   SeparatorImage image;
+  // The tiles as last drawn below full size (row * SEPARATOR_GRID +
+  // column), each for the size it was reduced to; emptied whenever the
+  // image is reset.
+  struct ReducedTile {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+  };
+  std::vector<ReducedTile> reduced;
+  std::vector<uint32_t> reduceSums;
 };
 
 // Registers the classes (once) and creates the window; the argument is the
@@ -28,6 +37,9 @@ struct QuorvelWindow {
 // message.
 HWND QuorvelWindowCreate(HINSTANCE instance, const char *argument, bool quitOnDestroy);
 QuorvelWindow *QuorvelWindowOf(HWND window);
+// Paints the view rectangle: the image's tiles at the zoom around the view
+// centre, grey around them, and the view part of the status bar.
+void QuorvelPaintView(QuorvelWindow *w, HDC dc);
 
 // Zoom steps of the view.
 float QuorvelZoomIn(float zoom);

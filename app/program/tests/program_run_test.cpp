@@ -201,4 +201,42 @@ TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
          seconds[0], imported[0], seconds[1], imported[1]);
 }
 
+// A device list whose device the device layer cannot drive, or that holds
+// no device: the start finds no machine and warns, saying why in the box
+// and in the log when a device was left out.
+class ProgramRunNoMachine : public ProgramRun {
+ protected:
+  void StartWith(const std::string &list, const char *why) {
+    Prepare(0);
+    ASSERT_TRUE(WriteBytes(program + "\\Printer\\printers.rgs", list));
+    const size_t run = Start();
+    ASSERT_TRUE(Register(run));
+    HWND box = WaitWindow(run, "#32770", NULL);
+    ASSERT_TRUE(box);
+    const std::string texts = ChildTexts(box);
+    EXPECT_NE(std::string::npos, texts.find("出力機器の登録がされておりません。")) << texts;
+    if (why) {
+      EXPECT_NE(std::string::npos, texts.find(why)) << texts;
+      EXPECT_TRUE(WaitFor([&] { return LogHas(why); }, 30000));
+    } else {
+      EXPECT_EQ(std::string::npos, texts.find("使えません")) << texts;
+    }
+    Press(box, IDOK);
+    HWND main = WaitWindow(run, "ZQ_TRNW6", NULL);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, WaitExit(run));
+  }
+};
+
+TEST_F(ProgramRunNoMachine, ADeviceWithoutItsDriverIsNamedWithTheReason) {
+  StartWith("<DEVICE>\r\n    <PRINTERS>\r\n        <LASER>\r\n            NAME = Laser\r\n"
+            "            CLASS = " PREPARED_MACHINE "\r\n        </LASER>\r\n    </PRINTERS>\r\n</DEVICE>\r\n",
+            "出力デバイス「Laser」を使えません: ドライバ(DRIVER)の指定がありません");
+}
+
+TEST_F(ProgramRunNoMachine, AListWithoutDevicesOffersNoMachine) {
+  StartWith("<DEVICE>\r\n    <PRINTERS>\r\n    </PRINTERS>\r\n</DEVICE>\r\n", NULL);
+}
+
 }  // namespace

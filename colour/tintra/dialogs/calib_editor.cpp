@@ -158,8 +158,21 @@ void TakeFileName(CalibEditor &e) {
   if (e.set->path[0]) jFilesSplitPath(e.set->path, NULL, e.fileName);
 }
 
+// The bottom edge of the dialog's lowest control, in client coordinates.
+int LowestControl(HWND dialog) {
+  int lowest = 0;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT c;
+    GetWindowRect(child, &c);
+    MapWindowPoints(NULL, dialog, (POINT *)&c, 2);
+    lowest = std::max(lowest, (int)c.bottom);
+  }
+  return lowest;
+}
+
 // The graph fitted to the value ranges: its height scaled by limit / range,
-// the dialog and the controls below the graph moved by the change.
+// the output bar stretched with it, the dialog and the controls below the
+// graph (the input bar and both axis labels) moved by the change.
 void FitGraph(HWND dialog, const CalibEditor &e) {
   HWND graph = GetDlgItem(dialog, IDC_CAL_GRAPH);
   RECT r;
@@ -170,20 +183,27 @@ void FitGraph(HWND dialog, const CalibEditor &e) {
   fitted = std::min(std::max(fitted, 40), 4000);
   int delta = fitted - height;
   if (delta == 0) return;
+  RECT client;
+  GetClientRect(dialog, &client);
+  const int margin = (int)client.bottom - LowestControl(dialog);
   SetWindowPos(graph, NULL, 0, 0, r.right - r.left, fitted, SWP_NOMOVE | SWP_NOZORDER);
   HWND bar = GetDlgItem(dialog, IDC_CAL_YBAR);
   RECT b;
   GetWindowRect(bar, &b);
   SetWindowPos(bar, NULL, 0, 0, b.right - b.left, b.bottom - b.top + delta, SWP_NOMOVE | SWP_NOZORDER);
-  for (int id : {IDC_CAL_XBAR, IDC_CAL_IN_LABEL}) {
+  for (int id : {IDC_CAL_XBAR, IDC_CAL_IN_LABEL, IDC_CAL_OUT_LABEL}) {
     HWND control = GetDlgItem(dialog, id);
     RECT c;
     GetWindowRect(control, &c);
     MapWindowPoints(NULL, dialog, (POINT *)&c, 2);
     SetWindowPos(control, NULL, c.left, c.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
+  // The dialog follows by the same amount, but a shorter graph does not cut
+  // off the buttons beside it: the client keeps its margin below the lowest
+  // control.
+  const int change = std::max(delta, LowestControl(dialog) + margin - (int)client.bottom);
   GetWindowRect(dialog, &r);
-  SetWindowPos(dialog, NULL, 0, 0, r.right - r.left, r.bottom - r.top + delta, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(dialog, NULL, 0, 0, r.right - r.left, r.bottom - r.top + change, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void Open(HWND dialog, CalibEditor &e) {

@@ -329,14 +329,27 @@ TEST_F(CalibEditor, GraphFitsTheLimitAndRangeHundredShowsPercent) {
     const char *unit;
   } cases[] = {{255, 255, ""}, {100, 100, "%"}, {100, 50, "%"}};
   int fullHeight = 0;
+  int labelGaps[2] = {-1, -1};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.range) + "/" + std::to_string(c.limit));
     CalibCurveSet *set = jPFCalibCreateCurve(1, c.range, c.limit);
     int height = 0;
+    RECT graph = {}, xbar = {}, ybar = {}, out = {}, in = {}, client = {}, ok = {};
     std::string unit, combo;
     dialog_driver::Run(
         [&](HWND d) {
           height = ClientSize(d, IDC_CAL_GRAPH).cy;
+          auto place = [&](int id, RECT *r) {
+            GetWindowRect(GetDlgItem(d, id), r);
+            MapWindowPoints(NULL, d, (POINT *)r, 2);
+          };
+          place(IDC_CAL_GRAPH, &graph);
+          place(IDC_CAL_XBAR, &xbar);
+          place(IDC_CAL_YBAR, &ybar);
+          place(IDC_CAL_OUT_LABEL, &out);
+          place(IDC_CAL_IN_LABEL, &in);
+          GetClientRect(d, &client);
+          place(IDOK, &ok);
           unit = ItemText(d, IDC_CAL_XPCT);
           char first[64] = "";
           SendDlgItemMessageA(d, IDC_CAL_COMBO, CB_GETLBTEXT, 0, (LPARAM)first);
@@ -347,6 +360,19 @@ TEST_F(CalibEditor, GraphFitsTheLimitAndRangeHundredShowsPercent) {
     jPFCalibReleaseCurve(set);
     EXPECT_EQ(unit, c.unit);
     EXPECT_EQ(combo, "全チャンネル");
+    // The bars and both axis labels follow the graph's lower edge and stay
+    // inside the dialog.
+    EXPECT_EQ(ybar.bottom, graph.bottom);
+    EXPECT_GE(xbar.top, graph.bottom);
+    const int gaps[2] = {(int)(out.top - graph.bottom), (int)(in.top - graph.bottom)};
+    if (labelGaps[0] < 0) labelGaps[0] = gaps[0], labelGaps[1] = gaps[1];
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(gaps[k], labelGaps[k]) << "label " << k;
+    for (const RECT &label : {out, in}) {
+      EXPECT_GE(label.top, xbar.bottom);
+      EXPECT_LE(label.bottom, client.bottom);
+    }
+    // A shorter graph leaves the buttons beside it inside the dialog.
+    EXPECT_LE(ok.bottom, client.bottom);
     if (c.limit == c.range) fullHeight = height;
     if (c.limit * 2 == c.range) {
       EXPECT_NEAR(height, (fullHeight - 20) / 2 + 20, 3);

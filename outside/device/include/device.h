@@ -183,12 +183,21 @@ int32_t jPFListGetNum(HPFLIST list);
 int jPdeviceReadMachineParam(HREGS store, MachineEntry *entry);
 int jPdeviceWriteMachineParam(HREGS store, const MachineEntry *entry);
 
-/* Every model of every printer-driver plug-in in the folder: the count,
- * and with entries (room for the count last reported) the entries. */
+/* The machines of a printer folder: the devices installed in its device
+ * list printers.rgs that its printer-driver plug-ins can drive, in list
+ * order (none for a list without devices); a folder without a list offers
+ * every model of every plug-in. The count, and with entries (room for the
+ * count last reported) the entries. */
 int32_t jPdeviceGetDirMachine(const char *folder, MachineEntry *entries);
 /* The same filling at most capacity entries, whatever another thread
  * counted since. */
 int32_t jPdeviceGetDirMachineEx(const char *folder, MachineEntry *entries, int32_t capacity);
+/* Why the folder's listing left installed devices out (or could not read
+ * the list): one line ending in "\n" each, empty when nothing was left out.
+ * The length of the whole text; with text, at most size - 1 bytes of it
+ * (never a split double-byte character) and a terminator. -1 for a NULL
+ * folder or a size below 1. */
+int32_t jPdeviceGetDirMachineReport(const char *folder, char *text, int32_t size);
 int jPdeviceOpenMachine(MachineEntry *entry);
 int jPdeviceLoadMachine(MachineEntry *entry);
 int jPdeviceCloseMachine(MachineEntry *entry);

@@ -1,7 +1,7 @@
 // The machines of a printer folder with a device list: the devices of
 // printers.rgs in list order, each a model of a plug-in of the folder under
-// the device's name; without devices in the list, every model of every
-// plug-in.
+// the device's name, and a report on the devices left out; without a list,
+// every model of every plug-in.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -75,17 +75,27 @@ class DeviceList : public ::testing::Test {
   static std::string List() { return PrinterFolder() + "\\printers.rgs"; }
 };
 
-// Without devices in a list, every model of every plug-in, under the
-// model's names.
-TEST_F(DeviceList, WithoutDevicesEveryModelIsListed) {
+// The folder's report on the devices its listing left out.
+std::string Report() {
+  const int32_t n = jPdeviceGetDirMachineReport(PrinterFolder().c_str(), nullptr, 0);
+  EXPECT_GE(n, 0);
+  std::vector<char> text((size_t)(n > 0 ? n : 0) + 1, 'x');
+  EXPECT_EQ(n, jPdeviceGetDirMachineReport(PrinterFolder().c_str(), text.data(), (int32_t)text.size()));
+  return text.data();
+}
+
+// A folder without a device list offers every model of every plug-in,
+// under the model's names; a list without devices offers none.
+TEST_F(DeviceList, OnlyAFolderWithoutAListOffersEveryModel) {
   struct Case {
     const char *what;
     const char *list;  // NULL: no file
+    size_t machines;
   } cases[] = {
-      {"no list", nullptr},
-      {"empty file", ""},
-      {"no PRINTERS", "<DEVICE>\r\n</DEVICE>\r\n"},
-      {"empty PRINTERS", "<DEVICE>\r\n    <PRINTERS>\r\n    </PRINTERS>\r\n</DEVICE>\r\n"},
+      {"no list", nullptr, 3},
+      {"empty file", "", 0},
+      {"no PRINTERS", "<DEVICE>\r\n</DEVICE>\r\n", 0},
+      {"empty PRINTERS", "<DEVICE>\r\n    <PRINTERS>\r\n    </PRINTERS>\r\n</DEVICE>\r\n", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,9 +105,17 @@ TEST_F(DeviceList, WithoutDevicesEveryModelIsListed) {
     }
     std::vector<std::string> machines = Machines();
     std::sort(machines.begin(), machines.end());
-    EXPECT_EQ(machines, (std::vector<std::string>{"Test Machine Fine|Models.dll|1|1200", "Test Machine|Models.dll|0|0",
-                                                  "Test Machine|One.dll|0|0"}));
+    if (c.machines) {
+      EXPECT_EQ(machines, (std::vector<std::string>{"Test Machine Fine|Models.dll|1|1200", "Test Machine|Models.dll|0|0",
+                                                    "Test Machine|One.dll|0|0"}));
+    } else {
+      EXPECT_EQ(machines, std::vector<std::string>{});
+    }
+    EXPECT_EQ(Report(), "");
   }
+  EXPECT_EQ(-1, jPdeviceGetDirMachineReport(nullptr, nullptr, 0));
+  char text[4];
+  EXPECT_EQ(-1, jPdeviceGetDirMachineReport(PrinterFolder().c_str(), text, 0));
 }
 
 TEST_F(DeviceList, InstalledDevicesAreTheMachinesInListOrder) {
@@ -164,44 +182,69 @@ TEST_F(DeviceList, RepeatedLookupsFollowTheList) {
   EXPECT_EQ(Machines().size(), 3u);   // every model of both plug-ins
 }
 
-// A device that cannot be driven is left out; the others stay, and a list
-// of such devices only offers no machine at all.
+// A device that cannot be driven is left out, with a line of the report
+// that names it and says why; the others stay, and a list of such devices
+// only offers no machine at all.
 TEST_F(DeviceList, DevicesThatCannotBeDrivenAreLeftOut) {
   const Device office = {"OFFICE", "Office", "Test Machine", "One.dll"};
+  const char kNotFound[] = "」がフォルダにないか、プリンタドライバではありません";
   struct Case {
     const char *what;
     Device device;
+    std::string why;   // the report's line after the device's name
   } cases[] = {
-      {"unknown model", {"GHOST", "Ghost", "Test Machine Coarse", "Models.dll"}},
-      {"model name in another case", {"GHOST", "Ghost", "test machine fine", "Models.dll"}},
-      {"model of another plug-in", {"GHOST", "Ghost", "Test Machine Fine", "One.dll"}},
-      {"no model", {"GHOST", "Ghost", nullptr, "Models.dll"}},
-      {"no plug-in", {"GHOST", "Ghost", "Test Machine", nullptr}},
-      {"missing plug-in", {"GHOST", "Ghost", "Test Machine", "Missing.dll"}},
-      {"DLL that is no plug-in", {"GHOST", "Ghost", "Test Machine", "Other.dll"}},
-      {"folder", {"GHOST", "Ghost", "Test Machine", "sub.dll"}},
-      {"plug-in in a subfolder", {"GHOST", "Ghost", "Test Machine", "sub\\One.dll"}},
-      {"plug-in above the folder", {"GHOST", "Ghost", "Test Machine", "..\\One.dll"}},
-      {"plug-in by full path", {"GHOST", "Ghost", "Test Machine", nullptr}},
-      {"wildcard", {"GHOST", "Ghost", "Test Machine", "On?.dll"}},
-      {"wildcard star", {"GHOST", "Ghost", "Test Machine", "*.dll"}},
-      {"device name of the system", {"GHOST", "Ghost", "Test Machine", "NUL"}},
-      {"no name", {"GHOST", nullptr, "Test Machine", "One.dll"}},
-      {"name with a folder", {"GHOST", "..\\Ghost", "Test Machine", "One.dll"}},
-      {"name with a drive", {"GHOST", "C:Ghost", "Test Machine", "One.dll"}},
-      {"name of a system device", {"GHOST", "con", "Test Machine", "One.dll"}},
-      {"name taken in another case", {"GHOST", "OFFICE", "Test Machine Fine", "Models.dll"}},
+      {"unknown model", {"GHOST", "Ghost", "Test Machine Coarse", "Models.dll"},
+       "ドライバ「Models.dll」に機種「Test Machine Coarse」がありません"},
+      {"model name in another case", {"GHOST", "Ghost", "test machine fine", "Models.dll"},
+       "ドライバ「Models.dll」に機種「test machine fine」がありません"},
+      {"model of another plug-in", {"GHOST", "Ghost", "Test Machine Fine", "One.dll"},
+       "ドライバ「One.dll」に機種「Test Machine Fine」がありません"},
+      {"no model", {"GHOST", "Ghost", nullptr, "Models.dll"}, "機種(CLASS)の指定がありません"},
+      {"no plug-in", {"GHOST", "Ghost", "Test Machine", nullptr}, "ドライバ(DRIVER)の指定がありません"},
+      {"missing plug-in", {"GHOST", "Ghost", "Test Machine", "Missing.dll"}, std::string("ドライバ「Missing.dll") + kNotFound},
+      {"DLL that is no plug-in", {"GHOST", "Ghost", "Test Machine", "Other.dll"}, std::string("ドライバ「Other.dll") + kNotFound},
+      {"folder", {"GHOST", "Ghost", "Test Machine", "sub.dll"}, std::string("ドライバ「sub.dll") + kNotFound},
+      {"plug-in in a subfolder", {"GHOST", "Ghost", "Test Machine", "sub\\One.dll"},
+       std::string("ドライバ「sub\\One.dll") + kNotFound},
+      {"plug-in above the folder", {"GHOST", "Ghost", "Test Machine", "..\\One.dll"},
+       std::string("ドライバ「..\\One.dll") + kNotFound},
+      {"plug-in by full path", {"GHOST", "Ghost", "Test Machine", nullptr}, ""},
+      {"wildcard", {"GHOST", "Ghost", "Test Machine", "On?.dll"}, std::string("ドライバ「On?.dll") + kNotFound},
+      {"wildcard star", {"GHOST", "Ghost", "Test Machine", "*.dll"}, std::string("ドライバ「*.dll") + kNotFound},
+      {"device name of the system", {"GHOST", "Ghost", "Test Machine", "NUL"}, std::string("ドライバ「NUL") + kNotFound},
+      {"no name", {"GHOST", nullptr, "Test Machine", "One.dll"}, "名前(NAME)がありません"},
+      {"name with a folder", {"GHOST", "..\\Ghost", "Test Machine", "One.dll"}, "名前がファイル名に使えません"},
+      {"name with a drive", {"GHOST", "C:Ghost", "Test Machine", "One.dll"}, "名前がファイル名に使えません"},
+      {"name of a system device", {"GHOST", "con", "Test Machine", "One.dll"}, "名前がファイル名に使えません"},
+      {"name taken in another case", {"GHOST", "OFFICE", "Test Machine Fine", "Models.dll"},
+       "同じ名前の出力デバイスが先にあります"},
   };
   const std::string fullPath = PrinterFolder() + "\\One.dll";
   cases[10].device.driver = fullPath.c_str();
+  cases[10].why = "ドライバ「" + fullPath + kNotFound;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string line =
+        std::string("出力デバイス「") + (c.device.name ? c.device.name : c.device.directory) + "」を使えません: " + c.why + "\n";
     ASSERT_TRUE(WriteBytes(List(), ListText({office, c.device})));
     EXPECT_EQ(Machines(), std::vector<std::string>{"Office|One.dll|0|0"});
+    EXPECT_EQ(Report(), line);
     if (strcmp(c.what, "name taken in another case") == 0) continue;
     ASSERT_TRUE(WriteBytes(List(), ListText({c.device})));
     EXPECT_EQ(0, jPdeviceGetDirMachine(PrinterFolder().c_str(), nullptr));
+    EXPECT_EQ(Report(), line);
   }
+  // Every device left out has its line, in list order; a short buffer
+  // takes what fits without splitting a double-byte character.
+  Device spectre = cases[0].device;
+  spectre.directory = "SPECTRE";
+  ASSERT_TRUE(WriteBytes(List(), ListText({cases[4].device, office, spectre})));
+  const std::string both = "出力デバイス「Ghost」を使えません: " + cases[4].why + "\n" +
+                           "出力デバイス「Ghost」を使えません: " + cases[0].why + "\n";
+  EXPECT_EQ(Report(), both);
+  char start[8];
+  EXPECT_EQ((int32_t)both.size(), jPdeviceGetDirMachineReport(PrinterFolder().c_str(), start, sizeof start));
+  EXPECT_EQ(both.substr(0, 6), start);  // "出力デ", not half of "バ"
   EXPECT_EQ(nullptr, GetModuleHandleA((PrinterFolder() + "\\Other.dll").c_str()));
 }
 

@@ -160,6 +160,9 @@ TEST_F(Wizard, MeasurementPageChecksFilesAndLimit) {
   } cases[] = {
       {small, good, "測定データ読み込みエラー", "目標データファイル"},
       {good, (dir / "missing.txt"), "測定データ読み込みエラー", "現状データファイル"},
+      // Nothing entered reads as a file that is not there.
+      {"", "", "測定データ読み込みエラー", "目標データファイル"},
+      {good, "", "測定データ読み込みエラー", "現状データファイル"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.start);

@@ -118,6 +118,7 @@ TEST(FleetbookArguments, CountThenTriplesOnlyTheFirstSelects) {
     EXPECT_EQ(c.product, selection.product);
     EXPECT_EQ(c.edition, selection.edition);
     EXPECT_STREQ("C:\\prog\\ini\\mcn_edition.rgs", selection.cataloguePath);
+    EXPECT_STREQ("C:\\prog\\Printer", selection.deviceFolder);
     EXPECT_STREQ("C:\\prog\\Printer\\printers.rgs", selection.deviceListPath);
   }
 }

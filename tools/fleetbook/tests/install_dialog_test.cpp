@@ -271,6 +271,18 @@ TEST_F(InstallDialog, RefusedNamesChangeNothing) {
   EXPECT_EQ((std::vector<std::string>{"FIRST", "SECOND", "THIRD", "COM10", "COM0"}), Stored());
 }
 
+TEST_F(InstallDialog, TheNameRuleTriesTheSettingsFileBesideTheDeviceList) {
+  // A folder in the place of a device's settings file refuses its name
+  // there, not in the program folder.
+  CreateDirectoryA((folder_ / "Printer\\_Blocked.rgs").c_str(), NULL);
+  CreateDirectoryA((folder_ / "_Free.rgs").c_str(), NULL);
+  Open();
+  Install("Blocked", 1);
+  Install("Free", 0);
+  Close(IDOK);
+  EXPECT_EQ((std::vector<std::string>{"FIRST", "SECOND", "THIRD", "FREE"}), Stored());
+}
+
 TEST_F(InstallDialog, OrderButtonsMoveTheSelectedDevice) {
   struct Case {
     int row, command;
@@ -302,8 +314,12 @@ TEST_F(InstallDialog, OrderButtonsMoveTheSelectedDevice) {
 }
 
 TEST_F(InstallDialog, DeleteRemovesTheDeviceFilesOnlyOnOk) {
+  // The driver keeps a device's settings files beside the device list; a
+  // file of that name in the program folder is none of them.
+  const std::string printer = folder_ / "Printer";
   for (const char *name : {"_Second.rgs", "_SECOND.bak", "_SecondHand.rgs"})
-    ASSERT_TRUE(WriteBytes(folder_ / name, "x"));
+    ASSERT_TRUE(WriteBytes(printer + "\\" + name, "x"));
+  ASSERT_TRUE(WriteBytes(folder_ / "_Second.rgs", "x"));
   // No: nothing happens.
   Open();
   Select(1);
@@ -313,21 +329,22 @@ TEST_F(InstallDialog, DeleteRemovesTheDeviceFilesOnlyOnOk) {
   Select(1);
   EXPECT_EQ("出力ﾃﾞﾊﾞｲｽの削除", CommandAnswering(IDC_DELETE, IDYES));
   EXPECT_EQ((std::vector<std::string>{"First", "Third"}), Rows());
-  EXPECT_TRUE(Exists(folder_ / "_Second.rgs"));
+  EXPECT_TRUE(Exists(printer + "\\_Second.rgs"));
   Close(IDCANCEL);
   EXPECT_EQ(kDevices, ReadBytes(DeviceList()));
-  EXPECT_TRUE(Exists(folder_ / "_Second.rgs"));
-  EXPECT_TRUE(Exists(folder_ / "_SECOND.bak"));
+  EXPECT_TRUE(Exists(printer + "\\_Second.rgs"));
+  EXPECT_TRUE(Exists(printer + "\\_SECOND.bak"));
   // Yes, then OK: the device and its files go, a longer base name stays.
   Open();
   Select(1);
   EXPECT_EQ("出力ﾃﾞﾊﾞｲｽの削除", CommandAnswering(IDC_DELETE, IDYES));
-  EXPECT_TRUE(Exists(folder_ / "_Second.rgs"));
+  EXPECT_TRUE(Exists(printer + "\\_Second.rgs"));
   Close(IDOK);
   EXPECT_EQ((std::vector<std::string>{"FIRST", "THIRD"}), Stored());
-  EXPECT_FALSE(Exists(folder_ / "_Second.rgs"));
-  EXPECT_FALSE(Exists(folder_ / "_SECOND.bak"));
-  EXPECT_TRUE(Exists(folder_ / "_SecondHand.rgs"));
+  EXPECT_FALSE(Exists(printer + "\\_Second.rgs"));
+  EXPECT_FALSE(Exists(printer + "\\_SECOND.bak"));
+  EXPECT_TRUE(Exists(printer + "\\_SecondHand.rgs"));
+  EXPECT_TRUE(Exists(folder_ / "_Second.rgs"));
 }
 
 TEST_F(InstallDialog, CancelAfterInstallingAndDeletingLeavesTheFileAsItWas) {

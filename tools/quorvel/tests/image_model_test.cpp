@@ -230,6 +230,15 @@ TEST_F(ImageLoad, RefusesMismatchingPlatesAndUnusableLayouts) {
   EXPECT_EQ(0, SeparatorImageLoad(NULL, NULL, 0, NULL));
 }
 
+// A PNG states its resolution in pixels per metre (30 x 15 pixels at 150
+// dots per inch).
+TEST_F(ImageLoad, APngTakesTheResolutionOfItsFile) {
+  ASSERT_EQ(1, SeparatorImageLoad(&image_, (TestData("green150.png") + std::string("\0\0", 2)).c_str(), 0, NULL));
+  EXPECT_EQ(30, image_.width);
+  EXPECT_EQ(150, image_.xResolution);
+  EXPECT_EQ(150, image_.yResolution);
+}
+
 TEST_F(ImageLoad, ThePhotoLoadsWhole) {
   ASSERT_EQ(1, SeparatorImageLoad(&image_, (TestData("photo_rgb.tif") + std::string("\0\0", 2)).c_str(), 0, NULL));
   EXPECT_EQ(140, image_.width);

@@ -45,7 +45,7 @@ TEST(QuorvelProgram, ReportsAnUnreadableArgumentAndSavesItsSettingsAtExit) {
   EXPECT_TRUE(tool.Ended(20000, &code));
   const std::string saved = ReadBytes(stage / "Quorvel.rgs");
   EXPECT_NE(std::string::npos, saved.find("    IMAGE_PATH = " + missing + "\r\n")) << saved;
-  EXPECT_NE(std::string::npos, saved.find("    SEND_FOLDER = @Hot\r\n")) << saved;  // unchanged: kept as written
+  EXPECT_NE(std::string::npos, saved.find("    SEND_FOLDER = " + (stage / "Hot") + "\r\n")) << saved;  // expanded
   EXPECT_NE(std::string::npos, saved.find("    SCRNDPI = 720\r\n")) << saved;
   EXPECT_NE(std::string::npos, saved.find("    WIN_RIGHT = ")) << saved;
 }

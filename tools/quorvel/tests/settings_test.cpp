@@ -16,6 +16,13 @@ std::string StoredKey(const std::string &path, const char *key) {
   return value;
 }
 
+// The whole file written anew from the settings in memory.
+std::string WholeFile(const SeparatorSettings &s) {
+  std::string text = "<QUORVEL>\r\n";
+  for (const auto &key : SeparatorSettingsKeys(&s)) text += "    " + key.first + " = " + key.second + "\r\n";
+  return text + "</QUORVEL>\r\n";
+}
+
 TEST(QuorvelSettings, DefaultsFollowTheProgramFolder) {
   SeparatorSettings s;
   SeparatorSettingsInit(&s, "C:\\Tools\\Quorvel.exe");
@@ -66,9 +73,7 @@ TEST(QuorvelSettings, AFreshFileHoldsEveryKeyInOrder) {
   SeparatorSettingsLoad(&s);
   s.winLeft = 5, s.winTop = 6, s.winRight = 705, s.winBottom = 506;
   ASSERT_EQ(1, SeparatorSettingsSave(&s));
-  std::string expected = "<QUORVEL>\r\n";
-  for (const auto &key : SeparatorSettingsKeys(&s)) expected += "    " + key.first + " = " + key.second + "\r\n";
-  expected += "</QUORVEL>\r\n";
+  const std::string expected = WholeFile(s);
   EXPECT_EQ(expected, ReadBytes(dir / "Quorvel.rgs"));
   EXPECT_NE(std::string::npos, expected.find("SCRNANGLE1 = 15.00\r\n"));
   // The window comes back with the same size.
@@ -79,29 +84,36 @@ TEST(QuorvelSettings, AFreshFileHoldsEveryKeyInOrder) {
   EXPECT_EQ(500, again.winBottom - again.winTop);
 }
 
-TEST(QuorvelSettings, SavingKeepsTheKeysOthersWroteMeanwhile) {
+TEST(QuorvelSettings, SavingWritesTheWholeFileFromTheSettings) {
   TempDir dir;
   const std::string path = dir / "Quorvel.rgs";
-  ASSERT_TRUE(WriteBytes(path, "<QUORVEL>\r\n    SEND_FOLDER = C:\\old\r\n    SCRNDPI = 720\r\n</QUORVEL>\r\n"));
+  ASSERT_TRUE(WriteBytes(path, "<OTHER>\r\n    KEY = 1\r\n</OTHER>\r\n"
+                               "<QUORVEL>\r\n    SEND_FOLDER = @Hot\r\n    EXTRA = old\r\n    SCRNDPI = 720\r\n"
+                               "</QUORVEL>\r\n"));
   SeparatorSettings s;
   TestSettings(&s, dir.path());
   SeparatorSettingsLoad(&s);
-  // The print server resets the link while the tool runs.
+  // The "@" folder is written expanded, and only the table's keys stay.
+  ASSERT_EQ(1, SeparatorSettingsSave(&s));
+  EXPECT_EQ(WholeFile(s), ReadBytes(path));
+  EXPECT_EQ(dir / "Hot", StoredKey(path, "SEND_FOLDER"));
+  // The print server resets the link while the tool runs: the tool's own
+  // folder replaces it at exit.
   HREGS server = jRegsOpen(path.c_str());
   jRegsOpenDirectory(server, "\\QUORVEL");
   jRegsSetKey(server, "SEND_FOLDER", "C:\\hot");
-  jRegsSetKey(server, "OTHER", "kept");
   ASSERT_EQ(1, jRegsFlash(server));
   jRegsClose(server);
   s.screening.resolution = 1200;
   ASSERT_EQ(1, SeparatorSettingsSave(&s));
-  EXPECT_EQ("C:\\hot", StoredKey(path, "SEND_FOLDER"));
-  EXPECT_EQ("kept", StoredKey(path, "OTHER"));
+  EXPECT_EQ(WholeFile(s), ReadBytes(path));
+  EXPECT_EQ(dir / "Hot", StoredKey(path, "SEND_FOLDER"));
   EXPECT_EQ("1200", StoredKey(path, "SCRNDPI"));
-  EXPECT_EQ("90", StoredKey(path, "SCRNLINES"));
-  // A send folder the tool itself changed is written.
+  EXPECT_EQ("<none>", StoredKey(path, "EXTRA"));
+  // A send folder the tool itself changed is written as held.
   strcpy(s.sendFolder, "C:\\mine");
   ASSERT_EQ(1, SeparatorSettingsSave(&s));
+  EXPECT_EQ(WholeFile(s), ReadBytes(path));
   EXPECT_EQ("C:\\mine", StoredKey(path, "SEND_FOLDER"));
 }
 

@@ -428,6 +428,54 @@ TEST_F(QuorvelMain, SeparatesTheGreyArgumentIntoAKPlateShownAsBlackThenSends) {
   EXPECT_FALSE(Exists(PlatePath((dir / "plates").c_str(), source.c_str(), 3)));
 }
 
+// Shown below full size, a fine pattern keeps its mean tone: no bars where
+// picked pixels beat against the pattern.
+TEST_F(QuorvelMain, AReducedViewAveragesThePixels) {
+  TempDir dir;
+  const std::string source = dir / "lines.tif";
+  // Grey columns of ink 255 and 0 by turns.
+  TestImage lines = FlatImage(1500, 1000, IMGCS_GRAY, {0});
+  for (int y = 0; y < lines.height; ++y)
+    for (int x = 0; x < lines.width; x += 2) lines.pixels[(size_t)y * lines.width + x] = 255;
+  ASSERT_TRUE(WriteTiff(source, lines));
+  ASSERT_NE((HWND)NULL, Start(source));
+  ASSERT_TRUE(WaitFor([&] { return w_->image.status == 1; }));
+  for (float zoom : {0.0f, 0.37f, 0.5f}) {
+    if (zoom > 0) w_->image.zoom = zoom;   // 0: the fitted view
+    SCOPED_TRACE(w_->image.zoom);
+    ASSERT_LT(w_->image.zoom, 1.0f);
+    RECT v = w_->viewRect;
+    MapWindowPoints(window_, w_->view, (POINT *)&v, 2);
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(NULL, screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), v.right, -v.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = NULL;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    ASSERT_TRUE(dib);
+    HGDIOBJ old = SelectObject(dc, dib);
+    QuorvelPaintView(w_, dc);
+    GdiFlush();
+    // The middle of the view lies inside the image: grey throughout, never
+    // a picked black or white column (a screen pixel covers two or three
+    // columns: a third to two thirds ink), half ink on the whole.
+    const uint32_t *px = (const uint32_t *)bits;
+    int off = 0, sum = 0, n = 0;
+    for (int y = (v.top + v.bottom) / 2 - 20; y < (v.top + v.bottom) / 2 + 20; ++y)
+      for (int x = (v.left + v.right) / 2 - 20; x < (v.left + v.right) / 2 + 20; ++x, ++n) {
+        const int grey = (int)(px[(size_t)y * v.right + x] & 0xFF);
+        off += grey < 80 || grey > 176;
+        sum += grey;
+      }
+    EXPECT_EQ(0, off);
+    EXPECT_NEAR(128, sum / n, 16);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+  }
+}
+
 TEST_F(QuorvelMain, ZoomAndClickZoom) {
   TempDir dir;
   const std::string source = dir / "rgb.tif";
