@@ -1,7 +1,9 @@
 // Painting: pixels of the layers drawn into a memory device context with
 // jPreviewDrawBuffer, and of the window itself after WM_PAINT.
 #include "planora_fixture.h"
+#include <string.h>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +29,30 @@ class PaintTest : public PreviewTest {
 
 // Model (x, y) to pixel with start (sx, sy), scale 1 and no rulers.
 POINT Pixel(float x, float y, float sx, float sy) { return {(LONG)(x - sx), (LONG)(PreviewTest::kHeight - (y - sy))}; }
+
+// The preview's label font (Tahoma, 10 pixels), turned by the escapement
+// in tenths of a degree: labels are measured and drawn by hand with it.
+HFONT LabelFont(int escapement = 0) {
+  return CreateFontA(10, 0, escapement, escapement, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+}
+
+// A label's extent in the label font; the face Tahoma stands for decides it.
+SIZE LabelExtent(const char *text) {
+  HDC probe = CreateCompatibleDC(NULL);
+  HFONT font = LabelFont();
+  HGDIOBJ old = SelectObject(probe, font);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(probe, text, (int)strlen(text), &size);
+  SelectObject(probe, old);
+  DeleteObject(font);
+  DeleteDC(probe);
+  return size;
+}
+
+// Room for a label across the vertical ruler (15 deep, 2 pixels off each
+// side); a wider label is turned to read downwards.
+const int kVerticalRoom = 15 - 2 * 2;
 
 }  // namespace
 
@@ -101,7 +127,10 @@ TEST_F(PaintTest, RulerTicksAndMarkers) {
 
 TEST_F(PaintTest, RulerLabels) {
   // Each label is compared with the same text drawn by hand into a ruler
-  // of the same colours and font, above the tick marks' reach.
+  // of the same colours and font, above the tick marks' reach. Whether a
+  // vertical label fits the ruler depends on the face, so its width is
+  // measured first and the text drawn by hand takes the form the ruler
+  // gives that width: upright, or turned to read downwards.
   struct Case {
     const char *name;
     float scale;
@@ -110,6 +139,7 @@ TEST_F(PaintTest, RulerLabels) {
     int at;  // tick column or row
     const char *text;
     const char *wrong;  // a text that must not match
+    float start = 0;    // start x and y
   };
   const Case cases[] = {
       {"scale 1: label 10 at 100", 1, 0, true, 115, "10", "1m"},
@@ -119,34 +149,48 @@ TEST_F(PaintTest, RulerLabels) {
       {"scale 1: 1m at 1000", 1, 0, true, 1015, "1m", "100"},
       {"negated horizontal labels", 1, PREVIEW_RULER_NEG_H, true, 215, "-20", "20"},
       {"vertical label", 1, 0, false, 320, "10", "1m"},
+      // A minus and one figure fit the ruler in any face, four figures in none.
       {"negated vertical labels", 4, PREVIEW_RULER_NEG_V, false, 380, "-1", "1 "},
+      {"four figures on the vertical ruler", 1, PREVIEW_RULER_NEG_V, false, 320, "-110", "-120", 1000},
   };
   PlacePreview(preview_, 1200, kHeight);
   Canvas wide(1200, kHeight), expected(1200, kHeight);
-  HFONT font = CreateFontA(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+  HFONT font = LabelFont(), turnedFont = LabelFont(2700);
+  int upright = 0, turned = 0;  // vertical labels compared in each form
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    jPreviewSetScope(preview_, 0, 0, c.scale, c.scale);
+    jPreviewSetScope(preview_, c.start, c.start, c.scale, c.scale);
     jPreviewSetRulerStyle(preview_, c.style);
     ASSERT_EQ(1, jPreviewDrawBuffer(preview_, wide.dc()));
+    const SIZE size = LabelExtent(c.text);
+    const bool turn = !c.horizontal && size.cx > kVerticalRoom;
     RECT box, compare;
     if (c.horizontal) {
       SetRect(&box, c.at + 2, 0, 1200, 15);
       SetRect(&compare, c.at + 2, 1, c.at + 22, 9);
-    } else {
+    } else if (!turn) {
       SetRect(&box, 2, c.at + 2, 13, kHeight);
       SetRect(&compare, 2, c.at + 2, 10, c.at + 9);
+      ++upright;
+    } else {
+      // Turned a quarter clockwise, the text's top at column 2 + its
+      // height; the ticks (columns 12 on) are left out.
+      SetRect(&compare, 2, c.at + 2, 12, c.at + 2 + size.cx);
+      ++turned;
     }
     auto Matches = [&](const char *text) {
       HBRUSH fill = CreateSolidBrush(kRulerFill);
       FillRect(expected.dc(), &compare, fill);
       DeleteObject(fill);
-      HGDIOBJ old = SelectObject(expected.dc(), font);
+      HGDIOBJ old = SelectObject(expected.dc(), turn ? turnedFont : font);
       SetBkMode(expected.dc(), TRANSPARENT);
       SetTextColor(expected.dc(), kRulerLine);
-      RECT textBox = box;
-      DrawTextA(expected.dc(), text, -1, &textBox, DT_SINGLELINE | DT_TOP | DT_LEFT | DT_NOPREFIX);
+      if (turn) {
+        TextOutA(expected.dc(), 2 + size.cy, c.at + 2, text, (int)strlen(text));
+      } else {
+        RECT textBox = box;
+        DrawTextA(expected.dc(), text, -1, &textBox, DT_SINGLELINE | DT_TOP | DT_LEFT | DT_NOPREFIX);
+      }
       SelectObject(expected.dc(), old);
       for (int y = compare.top; y < compare.bottom; ++y)
         for (int x = compare.left; x < compare.right; ++x)
@@ -155,10 +199,13 @@ TEST_F(PaintTest, RulerLabels) {
     };
     int area = (compare.right - compare.left) * (compare.bottom - compare.top);
     EXPECT_GT(area - wide.Count(compare, kRulerFill), 0) << "no text drawn";
-    EXPECT_TRUE(Matches(c.text)) << "drawn:\n" << wide.Mask(compare, kRulerFill);
+    EXPECT_TRUE(Matches(c.text)) << (turn ? "turned" : "upright") << ", drawn:\n" << wide.Mask(compare, kRulerFill);
     EXPECT_FALSE(Matches(c.wrong));
   }
+  EXPECT_GT(upright, 0) << "no vertical label stood upright";
+  EXPECT_GT(turned, 0) << "no vertical label was turned";
   DeleteObject(font);
+  DeleteObject(turnedFont);
 }
 
 TEST_F(PaintTest, LabelsNearTheRulersEndStandBeforeTheirTick) {
@@ -169,44 +216,46 @@ TEST_F(PaintTest, LabelsNearTheRulersEndStandBeforeTheirTick) {
   Canvas &c = Draw();
   EXPECT_EQ(kRulerLine, c.At(612, 2)) << "the long tick";
   EXPECT_EQ(kRulerLine, c.At(2, 416)) << "the long tick";
-  EXPECT_GT(c.Count(RECT{590, 1, 610, 10}, kRulerLine), 0) << "the label left of its tick";
-  EXPECT_EQ(0, c.Count(RECT{614, 1, 619, 10}, kRulerLine)) << "nothing cut at the end:\n"
-                                                          << c.Mask(RECT{590, 1, 619, 10}, kRulerLine);
-  EXPECT_GT(c.Count(RECT{2, 400, 11, 414}, kRulerLine), 0) << "the label above its tick";
-  EXPECT_EQ(0, c.Count(RECT{2, 417, 11, 419}, kRulerLine)) << "nothing cut at the end:\n"
-                                                          << c.Mask(RECT{2, 400, 11, 419}, kRulerLine);
+  // Ink: pixels other than the fill, whether the face's text is smoothed
+  // or not (no tick reaches these boxes).
+  auto Ink = [&](RECT r) { return (r.right - r.left) * (r.bottom - r.top) - c.Count(r, kRulerFill); };
+  EXPECT_GT(Ink(RECT{590, 1, 610, 10}), 0) << "the label left of its tick";
+  EXPECT_EQ(0, Ink(RECT{614, 1, 619, 10})) << "nothing cut at the end:\n" << c.Mask(RECT{590, 1, 619, 10}, kRulerFill);
+  EXPECT_GT(Ink(RECT{2, 400, 11, 414}), 0) << "the label above its tick";
+  EXPECT_EQ(0, Ink(RECT{2, 417, 11, 419})) << "nothing cut at the end:\n" << c.Mask(RECT{2, 400, 11, 419}, kRulerFill);
 }
 
 TEST_F(PaintTest, VerticalLabelWiderThanTheRulerReadsDownwards) {
-  // Scale 1, labels negated: "-10" at row 320 is wider than the vertical
-  // ruler (15 deep, 11 pixels for the text) and turns to run down along it.
-  jPreviewSetScope(preview_, 0, 0, 1, 1);
+  // Scale 1, labels negated, start y 1000: "-110" at row 320, four
+  // figures wider than the vertical ruler's 11 pixels for text in any
+  // face, turns to run down along the ruler.
+  jPreviewSetScope(preview_, 0, 1000, 1, 1);
   jPreviewSetRulerStyle(preview_, PREVIEW_RULER_NEG_V);
-  HDC probe = CreateCompatibleDC(NULL);
-  HFONT font = CreateFontA(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-  HGDIOBJ old = SelectObject(probe, font);
-  SIZE size;
-  GetTextExtentPoint32A(probe, "-10", 3, &size);
-  SelectObject(probe, old);
-  DeleteObject(font);
-  DeleteDC(probe);
-  ASSERT_GT(size.cx, 11) << "the label fits the ruler: nothing to turn";
+  const SIZE size = LabelExtent("-110");
+  ASSERT_GT(size.cx, kVerticalRoom) << "the label fits the ruler: nothing to turn";
   Canvas &c = Draw();
-  // The label's ink below its tick, ticks left out (columns 2 .. 9 hold no
-  // tick of the rows 322 .. 339).
+  // The label's ink: anything but the fill inside the frame, ticks left
+  // out (every 10 rows from row 320, columns 10 .. 13 at most).
+  auto Ink = [&](int x, int y) { return c.At(x, y) != kRulerFill && !(x >= 10 && (y - 320) % 10 == 0); };
+  const int end = 322 + size.cx + 4;
   RECT ink = {100, 1000, -1, -1};
-  for (int y = 322; y < 340; ++y)
+  for (int y = 322; y < end; ++y)
     for (int x = 1; x < 14; ++x)
-      if (c.At(x, y) == kRulerLine && !(x >= 10 && (y - 320) % 10 == 0)) {
+      if (Ink(x, y)) {
         ink.left = std::min(ink.left, (LONG)x), ink.right = std::max(ink.right, (LONG)x);
         ink.top = std::min(ink.top, (LONG)y), ink.bottom = std::max(ink.bottom, (LONG)y);
       }
+  const std::string drawn = c.Mask(RECT{0, 300, 15, end}, kRulerFill);
   ASSERT_GE(ink.right, 0) << "no label";
-  EXPECT_GE(ink.left, 2);
-  EXPECT_LE(ink.right, 12) << "within the ruler";
-  EXPECT_GE(ink.bottom - ink.top + 1, size.cx - 3) << "the whole text runs along the ruler:\n"
-                                                  << c.Mask(RECT{0, 318, 15, 342}, kRulerLine);
+  EXPECT_GE(ink.left, 2) << drawn;
+  EXPECT_LE(ink.right, 12) << "within the ruler:\n" << drawn;
+  EXPECT_GE(ink.bottom - ink.top + 1, size.cx - 3) << "the whole text runs along the ruler:\n" << drawn;
+  // Just above the tick (the label of 1200, at row 220, ends long before):
+  // the fill and the ticks only.
+  int above = 0;
+  for (int y = 300; y < 320; ++y)
+    for (int x = 1; x < 14; ++x) above += Ink(x, y);
+  EXPECT_EQ(0, above) << "the label runs down from its tick:\n" << drawn;
 }
 
 TEST_F(PaintTest, StepAndRepeatCopiesWrapAtTheWrapWidth) {
