@@ -16,6 +16,7 @@
 #include "job_list.h"
 #include "job_list_lock.h"
 #include "job_list_view.h"
+#include "job_state.h"
 #include "progress.h"
 #include "settings_dialogs.h"
 #include "varnic.h"
