@@ -1,7 +1,7 @@
 // Pixorb_Bmp: Windows bitmap files for the loader host. Reads 1-, 4-, 8-,
 // 24- and 32-bit files (the CMYK mark included), writes 1-, 8-, 24- and
 // 32-bit files from every ImageColorSpace, and saves a whole MemoryBmp.
-#include "plugin_support.h"
+#include "plugin_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -168,17 +168,6 @@ int SaveMemoryBmp(const void *bmp, const char *path) {
 
 extern "C" {
 
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPlugin.types, gPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, false);
-  return b ? &b->head : NULL;
-}
-
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
   if (!b || b->open) return 0;
@@ -237,22 +226,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
     }
   }
   return rows;
-}
-
-int jImgLD_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
-  if (!b) return 0;
-  PluginDeleteInstance(b);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, true);
-  return b ? &b->head : NULL;
 }
 
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
@@ -325,8 +298,6 @@ int jImgSV_SaveImage(const void *bmp, const char *path) {
   return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+PLUGIN_COMMON_EXPORTS(BmpInstance, gPlugin, kTypes, 1)

@@ -2,6 +2,7 @@
 // file's one strip row by row, writes rows from any ImageColorSpace in the
 // file's forms, and saves a whole MemoryBmp.
 #include "kxb_internal.h"
+#include "plugin_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -112,17 +113,6 @@ int SaveMemoryBmp(const void *bmp, const char *path) {
 
 extern "C" {
 
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPlugin.types, gPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, false);
-  return k ? &k->head : NULL;
-}
-
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
   if (!k || k->open) return 0;
@@ -155,24 +145,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   }
   d.nextRow = first + rows;
   return rows;
-}
-
-int jImgLD_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
-  if (!k) return 0;
-  PluginDeleteInstance(k);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, true);
-  if (!k) return NULL;
-  k->kxb.mode = kKxbWrite;
-  return &k->head;
 }
 
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
@@ -225,8 +197,9 @@ int jImgSV_SaveImage(const void *bmp, const char *path) {
   return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+// A saver writes the file.
+void PluginSaverCreated(KxbInstance *k) { k->kxb.mode = kKxbWrite; }
+
+PLUGIN_COMMON_EXPORTS(KxbInstance, gPlugin, kTypes, 1)

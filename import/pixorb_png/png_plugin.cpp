@@ -2,6 +2,7 @@
 // or RGBA; gray, RGB and RGBA PNGs are written from every ImageColorSpace
 // with the compression of the saver options; a MemoryBmp is saved whole.
 #include "png_internal.h"
+#include "plugin_exports.h"
 
 #include <stdlib.h>
 #include <vector>
@@ -196,17 +197,6 @@ bool PngOptionsToFile(const PngSaveOptions &options) {
 
 extern "C" {
 
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPngPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPngPlugin.types, gPngPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, false);
-  return p ? &p->head : NULL;
-}
-
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
   if (!p || p->open) return 0;
@@ -243,24 +233,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
     if (PngReaderRows(&r, r.scratch, 1, stride) != 1) return 0;
   }
   return PngReaderRows(&r, out, end - first, stride);
-}
-
-int jImgLD_Close(ImageInstanceHeader *head) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
-  if (!p) return 0;
-  PluginDeleteInstance(p);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, true);
-  if (!p) return NULL;
-  p->options = PngOptionsFromFile();
-  return &p->head;
 }
 
 int jImgSV_Setup(ImageInstanceHeader *head, void *store) {
@@ -326,8 +298,9 @@ int jImgSV_SaveImage(const void *bmp, const char *path, void *store) {
                          [store](const void *image, const char *to) { return SaveMemoryBmp(image, to, (HREGS)store); });
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPngPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+// A saver starts from the options of the settings file.
+void PluginSaverCreated(PngInstance *p) { p->options = PngOptionsFromFile(); }
+
+PLUGIN_COMMON_EXPORTS(PngInstance, gPngPlugin, kTypes, 1)
