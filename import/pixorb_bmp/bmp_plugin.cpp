@@ -104,15 +104,30 @@ void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst, siz
   }
 }
 
-bool WriteBlankRows(BmpInstance *b, int until) {
-  if (b->next >= until) return true;
-  int colorSpace = b->head.colorSpace;
-  memset(b->row.data(), (colorSpace == IMGCS_BILEVEL || colorSpace == IMGCS_GRAY) ? 0 : 255,
-         b->row.size());
-  for (; b->next < until; ++b->next) {
-    if (!b->file.Write(b->row.data(), b->row.size())) return false;
+int PluginSaverNextRow(const BmpInstance &b) { return b.next; }
+
+bool PluginSaverBlankRows(BmpInstance &b, int until) {
+  if (b.next >= until) return true;
+  int colorSpace = b.head.colorSpace;
+  memset(b.row.data(), (colorSpace == IMGCS_BILEVEL || colorSpace == IMGCS_GRAY) ? 0 : 255, b.row.size());
+  for (; b.next < until; ++b.next) {
+    if (!b.file.Write(b.row.data(), b.row.size())) return false;
   }
   return true;
+}
+
+bool PluginSaverWriteRow(BmpInstance &b, const void *bits) {
+  size_t packed = PackedRowBytes(b.head.width, b.fileBits);
+  ConvertRow(b.head.colorSpace, b.head.width, (const uint8_t *)bits, b.row.data(), packed);
+  if (!b.file.Write(b.row.data(), b.row.size())) return false;
+  ++b.next;
+  return true;
+}
+
+bool PluginSaverFinish(BmpInstance &b) {
+  bool ok = PluginSaverBlankRows(b, b.head.height) && b.file.Flush();
+  b.file.Close();
+  return ok;
 }
 
 // ---------------------------------------------------------------------
@@ -266,32 +281,6 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
     b->open = true;
     return 1;
   });
-}
-
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
-  if (!b || !b->open || !SaverRowAccepted(row, b->next, head->height)) return 0;
-  if (!WriteBlankRows(b, row)) return 0;
-  if (!bits) return WriteBlankRows(b, row + 1) ? 1 : 0;
-  size_t packed = PackedRowBytes(head->width, b->fileBits);
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, b->row.data(), packed);
-  if (!b->file.Write(b->row.data(), b->row.size())) return 0;
-  ++b->next;
-  return 1;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
-  if (!b) return 0;
-  bool ok = true;
-  if (b->open) {
-    ok = WriteBlankRows(b, head->height) && b->file.Flush();
-    b->file.Close();
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(b);
-  return ok ? 1 : 0;
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {

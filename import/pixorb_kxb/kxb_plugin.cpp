@@ -65,13 +65,32 @@ uint8_t BlankByte(int colorSpace) {
              : 0;
 }
 
+int PluginSaverNextRow(const KxbInstance &k) { return k.kxb.nextRow; }
+
 // Writes blank rows up to `row` (exclusive).
-bool FillBlankRows(KxbInstance *k, int row) {
-  if (k->kxb.nextRow >= row) return true;
-  memset(k->row.data(), BlankByte(k->head.colorSpace), k->row.size());
-  while (k->kxb.nextRow < row) {
-    if (!KxbWriteRow(&k->kxb, k->row.data())) return false;
+bool PluginSaverBlankRows(KxbInstance &k, int row) {
+  if (k.kxb.nextRow >= row) return true;
+  memset(k.row.data(), BlankByte(k.head.colorSpace), k.row.size());
+  while (k.kxb.nextRow < row) {
+    if (!KxbWriteRow(&k.kxb, k.row.data())) return false;
   }
+  return true;
+}
+
+bool PluginSaverWriteRow(KxbInstance &k, const void *bits) {
+  ConvertRow(k.head.colorSpace, k.head.width, (const uint8_t *)bits, k.row.data(), k.row.size());
+  return KxbWriteRow(&k.kxb, k.row.data());
+}
+
+bool PluginSaverFinish(KxbInstance &k) {
+  bool ok = PluginSaverBlankRows(k, k.head.height);
+  return KxbFinish(&k.kxb) && ok;
+}
+
+// A file the open began and could not complete.
+bool PluginSaverAbandon(KxbInstance &k) {
+  if (!k.kxb.file.IsOpen()) return false;
+  k.kxb.file.Close();
   return true;
 }
 
@@ -165,32 +184,6 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
     k->open = true;
     return 1;
   });
-}
-
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
-  if (!k || !k->open || !SaverRowAccepted(row, k->kxb.nextRow, head->height)) return 0;
-  if (!FillBlankRows(k, row)) return 0;
-  if (!bits) return FillBlankRows(k, row + 1) ? 1 : 0;
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, k->row.data(), k->row.size());
-  return KxbWriteRow(&k->kxb, k->row.data()) ? 1 : 0;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
-  if (!k) return 0;
-  bool ok = true;
-  if (k->open) {
-    ok = FillBlankRows(k, head->height);
-    ok = KxbFinish(&k->kxb) && ok;
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  } else if (k->kxb.file.IsOpen()) {
-    k->kxb.file.Close();
-    DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(k);
-  return ok ? 1 : 0;
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path) {

@@ -106,13 +106,29 @@ void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst) {
   }
 }
 
-bool WriteWhiteRows(PngInstance *p, int until) {
-  if (p->next >= until) return true;
-  memset(p->row.data(), 255, p->row.size());
-  for (; p->next < until; ++p->next) {
-    if (!PngWriterRow(&p->writer, p->row.data())) return false;
+int PluginSaverNextRow(const PngInstance &p) { return p.next; }
+
+bool PluginSaverBlankRows(PngInstance &p, int until) {
+  if (p.next >= until) return true;
+  memset(p.row.data(), 255, p.row.size());
+  for (; p.next < until; ++p.next) {
+    if (!PngWriterRow(&p.writer, p.row.data())) return false;
   }
   return true;
+}
+
+bool PluginSaverWriteRow(PngInstance &p, const void *bits) {
+  ConvertRow(p.head.colorSpace, p.head.width, (const uint8_t *)bits, p.row.data());
+  if (!PngWriterRow(&p.writer, p.row.data())) return false;
+  ++p.next;
+  return true;
+}
+
+bool PluginSaverFinish(PngInstance &p) {
+  bool ok = PluginSaverBlankRows(p, p.head.height);
+  ok = PngWriterEnd(&p.writer, ok) && ok;
+  p.file.reset();
+  return ok;
 }
 
 // ---------------------------------------------------------------------
@@ -265,32 +281,6 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
     p->open = true;
     return 1;
   });
-}
-
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
-  if (!p || !p->open || !SaverRowAccepted(row, p->next, head->height)) return 0;
-  if (!WriteWhiteRows(p, row)) return 0;
-  if (!bits) return WriteWhiteRows(p, row + 1) ? 1 : 0;
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, p->row.data());
-  if (!PngWriterRow(&p->writer, p->row.data())) return 0;
-  ++p->next;
-  return 1;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
-  if (!p) return 0;
-  bool ok = true;
-  if (p->open) {
-    ok = WriteWhiteRows(p, head->height);
-    ok = PngWriterEnd(&p->writer, ok) && ok;
-    p->file.reset();
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(p);
-  return ok ? 1 : 0;
 }
 
 int jImgSV_SaveImage(const void *bmp, const char *path, void *store) {
