@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "scoped_handle.h"
+
 void Dib32Header(BITMAPINFO *info, int width, int height) {
   memset(info, 0, sizeof *info);
   info->bmiHeader.biSize = sizeof info->bmiHeader;
@@ -26,4 +28,20 @@ HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits) {
   }
   *bits = static_cast<uint32_t *>(pixels);
   return bitmap;
+}
+
+HBITMAP CopyDib32(HDC source, int width, int height, uint32_t **bits) {
+  *bits = nullptr;
+  if (!source) return NULL;
+  uint32_t *pixels = nullptr;
+  ScopedGdi<HBITMAP> copy(CreateDib32(source, width, height, &pixels));
+  ScopedMemoryDC dc(copy ? CreateCompatibleDC(source) : NULL);
+  if (!dc) return NULL;
+  {
+    ScopedSelect keep(dc.get(), copy.get());
+    if (!BitBlt(dc.get(), 0, 0, width, height, source, 0, 0, SRCCOPY)) return NULL;
+  }
+  GdiFlush();
+  *bits = pixels;
+  return copy.release();
 }

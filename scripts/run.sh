@@ -18,6 +18,9 @@ export BUILD_DIR=${BUILD_DIR:-$top/build}
 bin="$BUILD_DIR/bin"
 run="$BUILD_DIR/run"
 
+# A display of the user's own keeps its window manager (SUITE_X11_MANAGED
+# =N for one without any); the virtual screen has none (wine-prefix.sh).
+[ -z "${DISPLAY:-}" ] || export SUITE_X11_MANAGED=${SUITE_X11_MANAGED:-Y}
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then

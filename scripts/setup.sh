@@ -11,7 +11,9 @@ sudo_cmd=""
 
 # Every Debian package the build, the tests and the run command need, in one
 # list. "lean:" installs a package without its recommended packages; the
-# others bring theirs (Wine's fonts, X and TLS libraries come that way).
+# others bring theirs (Wine's X and TLS libraries come that way). Every
+# font the tests and the run command rely on is named here: a Wine
+# installed earlier without its recommended packages brings none.
 packages=(
   cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine64 ghostscript googletest xvfb xauth locales
@@ -28,6 +30,9 @@ packages=(
   lean:fonts-ipafont-gothic
   # Latin TrueType faces of the font tests
   lean:fonts-dejavu-core
+  # Latin faces for the prefixes (wine-prefix.sh substitutes Liberation Sans
+  # for Tahoma and Arial); Debian's Wine does not read the fonts-wine folder
+  lean:fonts-liberation
 )
 missing_full=()
 missing_lean=()

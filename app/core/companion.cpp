@@ -12,6 +12,7 @@
 #include "app_helpers.h"
 #include "base.h"
 #include "job_list.h"
+#include "job_list_lock.h"
 #include "job_record.h"
 #include "no_throw.h"
 #include "store_dirs.h"
@@ -42,10 +43,6 @@ bool HasExtension(const char *name, const char *extension) {
   return dot && lstrcmpiA(dot, extension) == 0;
 }
 
-bool IsRunning(const AppContext *c, ExtElem *e) {
-  return (c->runningPrintJob && e == c->runningPrintJob) || (c->runningPreRipJob && e == c->runningPreRipJob);
-}
-
 std::string SourcePath(const JobRecord *job) { return std::string(job->folder) + "\\" + job->sourceFile; }
 
 bool SetKeys(const std::string &path, const char *directory,
@@ -59,30 +56,53 @@ bool SetKeys(const std::string &path, const char *directory,
   return ok;
 }
 
-bool WriteImageList(const AppContext *c, JobList *list, NestingPlan *plan, const std::string &path) {
+// A marked job that is not running, as the nesting start needs it.
+struct MarkedJob {
+  std::string source, thumbnail;
+  float realWidth, realHeight;
+  int32_t colourMode;
+  bool maf, shf;
+};
+
+// The list's marked jobs, running ones left out, read under the list lock:
+// a worker's end-of-run update moves elements and clears its running slot
+// and the job's mark under it.
+std::vector<MarkedJob> MarkedJobs(AppContext *c, JobList *list) {
+  std::vector<MarkedJob> marked;
+  JobListLock lock(c);
+  for (ExtElem *e = jChainelGetFirst(list); e; e = jExtElemGetNext(e)) {
+    JobRecord *job = JobOfElem(e);
+    if (!job || job->selected != 1 || JobIsRunningElem(c, e)) continue;
+    marked.push_back({SourcePath(job), std::string(job->folder) + "\\sys\\thumbnail.bmp", job->realWidth,
+                      job->realHeight, JobGetColorMode(job), HasExtension(job->sourceFile, ".maf"),
+                      HasExtension(job->sourceFile, ".shf")});
+  }
+  return marked;
+}
+
+bool WriteImageList(const std::vector<MarkedJob> &marked, NestingPlan *plan, const std::string &path) {
   std::string folder = path.substr(0, path.rfind('\\'));
   if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(folder.c_str(), NULL);
   HREGS store = jRegsOpen(path.c_str());
   if (!store) return false;
   jRegsClear(store);
   bool ok = true;
-  for (ExtElem *e = jChainelGetFirst(list); e && ok; e = jExtElemGetNext(e)) {
-    JobRecord *job = JobOfElem(e);
-    if (!job || job->selected != 1 || IsRunning(c, e)) continue;
-    if (HasExtension(job->sourceFile, ".maf") || HasExtension(job->sourceFile, ".shf")) {
+  for (const MarkedJob &job : marked) {
+    if (!ok) break;
+    if (job.maf || job.shf) {
       plan->layoutsMet = 1;
       continue;
     }
     char directory[64], value[64];
     snprintf(directory, sizeof directory, "\\IMAGELIST\\IMAGE_%03d", plan->images);
     ok = jRegsOpenDirectory(store, directory) != 0;
-    ok = ok && jRegsSetKey(store, "FILE", SourcePath(job).c_str());
-    ok = ok && jRegsSetKey(store, "THUMBNAIL", (std::string(job->folder) + "\\sys\\thumbnail.bmp").c_str());
-    snprintf(value, sizeof value, "%.2f", job->realWidth);
+    ok = ok && jRegsSetKey(store, "FILE", job.source.c_str());
+    ok = ok && jRegsSetKey(store, "THUMBNAIL", job.thumbnail.c_str());
+    snprintf(value, sizeof value, "%.2f", job.realWidth);
     ok = ok && jRegsSetKey(store, "REALX", value);
-    snprintf(value, sizeof value, "%.2f", job->realHeight);
+    snprintf(value, sizeof value, "%.2f", job.realHeight);
     ok = ok && jRegsSetKey(store, "REALY", value);
-    snprintf(value, sizeof value, "%d", (int)JobGetColorMode(job));
+    snprintf(value, sizeof value, "%d", (int)job.colourMode);
     ok = ok && jRegsSetKey(store, "CS", value);
     ++plan->images;
   }
@@ -93,17 +113,16 @@ bool WriteImageList(const AppContext *c, JobList *list, NestingPlan *plan, const
 
 int Prepare(AppContext *c, JobList *list, NestingPlan *plan) {
   *plan = NestingPlan();
+  const std::vector<MarkedJob> marked = MarkedJobs(c, list);
   std::string layout;
   int mode = 0;
-  for (ExtElem *e = jChainelGetFirst(list); e; e = jExtElemGetNext(e)) {
-    JobRecord *job = JobOfElem(e);
-    if (!job || job->selected != 1 || IsRunning(c, e)) continue;
-    if (HasExtension(job->sourceFile, ".maf")) {
+  for (const MarkedJob &job : marked) {
+    if (job.maf) {
       if (mode == 0) {
-        layout = SourcePath(job);
+        layout = job.source;
         mode = -1;
       }
-    } else if (!HasExtension(job->sourceFile, ".shf")) {
+    } else if (!job.shf) {
       mode = mode == 0 ? 1 : mode + 1;
     }
   }
@@ -111,7 +130,7 @@ int Prepare(AppContext *c, JobList *list, NestingPlan *plan) {
   if (!CompanionWritePlasketEnv(c->programFolder, c->env.hotFolder)) return 0;
   if (mode == -1) return StrCopyN(plan->argument, sizeof plan->argument, layout.c_str()) == (int)layout.size();
   const std::string path = std::string(c->programFolder) + "\\" + COMPANION_IMAGE_LIST;
-  if (path.size() >= sizeof plan->argument || !WriteImageList(c, list, plan, path)) return 0;
+  if (path.size() >= sizeof plan->argument || !WriteImageList(marked, plan, path)) return 0;
   StrCopyN(plan->argument, sizeof plan->argument, path.c_str());
   return 1;
 }

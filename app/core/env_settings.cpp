@@ -230,6 +230,16 @@ extern "C" int EnvSettingsInit(EnvSettings *s, const AppContext *context) {
   return 1;
 }
 
+extern "C" int EnvSettingsVersionUpdate(EnvSettings *s, const char *programVersion) {
+  if (!s || !programVersion) return 0;
+  // Compared as the field stores it: a longer version text is cut.
+  char program[sizeof s->version];
+  StrCopyN(program, sizeof program, programVersion);
+  const int changed = strcmp(s->version, program) != 0;
+  memcpy(s->version, program, sizeof program);
+  return changed;
+}
+
 extern "C" int EnvSettingsLoadEx(const char *path, EnvSettings *settings, EnvLoadReport *report) {
   EnvLoadReport scratch;
   if (!report) report = &scratch;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "folder_tree.h"
 #include "replacing_file.h"
 #include "scoped_handle.h"
 
@@ -50,9 +51,7 @@ bool DeleteContents(const std::string &folder) {
     if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!DeleteContents(path + "\\") || !RemoveDirectoryA(path.c_str())) all = false;
     } else {
-      if (e.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        SetFileAttributesA(path.c_str(), e.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-      if (!DeleteFileA(path.c_str())) all = false;
+      if (!RemoveFileEvenReadOnly(path.c_str())) all = false;
     }
     return true;
   });

@@ -229,7 +229,6 @@ extern "C" LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam
 extern "C" int HotFolderStart(HWND mainWindow) {
   AppContext *c = RoadContext(mainWindow);
   if (!c) return 0;
-  WaitFolderReturn(mainWindow);
   if (!HotFolderWatch(c->env.hotFolder, mainWindow)) return 0;
   JobImportFolder(mainWindow, c->env.hotFolder);
   return 1;
@@ -255,16 +254,9 @@ extern "C" int WaitFolderReturn(HWND mainWindow) {
     FindClose(find);
     int returned = 0;
     for (const std::string &name : names) {
-      const std::string source = std::string(wait) + "\\" + name;
-      std::string used;
-      if (!MoveToFreeName(source.c_str(), hotFolder.c_str(), name.c_str(), &used)) continue;
-      ++returned;
-      if (used != name) {
-        char text[1024];
-        snprintf(text, sizeof text, "%s <FILE: %s, %s>", AppLangConv("待機中のファイルを別名で戻しました"),
-                 name.c_str(), used.c_str());
-        RoadLog(c, LOG_INFO, env.user, text);
-      }
+      // Never over a file of that name: such a file stays parked.
+      const std::string source = std::string(wait) + "\\" + name, target = hotFolder + "\\" + name;
+      if (target.size() < MAX_PATH && MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) ++returned;
     }
     // Parked and returned between two reads of the folder, the files look
     // to the watch as if they had never left: have it look again.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app_helpers.h"
+#include "folder_tree.h"
 #include "job_folder.h"
 #include "job_import.h"
 #include "job_list.h"
@@ -52,6 +53,25 @@ bool InterpreterBusy() {
   return busy;
 }
 
+// Files the scans saw: size and write time at the last look.
+struct Look {
+  uint64_t size;
+  FILETIME written;
+};
+std::map<std::string, Look> gLooks;  // user-interface thread only
+// Hot-folder files taken into a job that could not be removed, as they
+// were then: the scans pass over them until they change or are gone.
+std::map<std::string, Look> gTaken;  // user-interface thread only
+bool gScanBusy = false;              // the same
+bool gScanAgain = false;             // the same: a scan was asked for during a scan
+volatile LONG gPending = 0;          // read by the watch thread
+
+std::string LookKey(const char *path) {
+  std::string key = path;
+  CharLowerBuffA(&key[0], (DWORD)key.size());
+  return key;
+}
+
 // The file into <hot folder>\WAIT under its own name; never over a parked
 // file of that name.
 bool Park(const AppContext *c, const char *path, const std::string &fileName, int keepSource) {
@@ -71,20 +91,22 @@ void Discard(JobRecord *job, bool folderMade) {
   JobRecordDestroy(job);
 }
 
-// Files the scans saw: size and write time at the last look.
-struct Look {
-  uint64_t size;
-  FILETIME written;
-};
-std::map<std::string, Look> gLooks;  // user-interface thread only
-bool gScanBusy = false;              // the same
-bool gScanAgain = false;             // the same: a scan was asked for during a scan
-volatile LONG gPending = 0;          // read by the watch thread
+bool SameLook(const Look &a, const Look &b) {
+  return a.size == b.size && CompareFileTime(&a.written, &b.written) == 0;
+}
 
-std::string LookKey(const char *path) {
-  std::string key = path;
-  CharLowerBuffA(&key[0], (DWORD)key.size());
-  return key;
+// The source of a job imported in move mode leaves the hot folder, a
+// read-only one too. One that cannot be deleted is remembered as it is,
+// so that no scan imports it again, and the operator is told.
+void TakeSourceAway(AppContext *c, const char *path, const std::string &fileName) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  const bool looked = GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0;
+  if (RemoveFileEvenReadOnly(path)) return;
+  if (looked) gTaken[LookKey(path)] = {(uint64_t)data.nFileSizeHigh << 32 | data.nFileSizeLow, data.ftLastWriteTime};
+  char text[1024];
+  snprintf(text, sizeof text, "%s <FILE: %s>", AppLangConv("取り込んだファイルを削除できませんでした"),
+           fileName.c_str());
+  RoadLog(c, LOG_WARN, c->env.loginUser.name, text);
 }
 
 // A file last written at least `ms` before `now` has held its size and
@@ -223,7 +245,7 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
       const int loaded = JobLoadSource(job, path, 0);
       if (wait.Cancelled()) {
         Discard(job, true);
-        *outcome = JOB_IMPORT_CANCELLED;
+        *outcome = wait.Closing() ? JOB_IMPORT_CLOSING : JOB_IMPORT_CANCELLED;
         return NULL;
       }
       if (!loaded) {
@@ -257,7 +279,7 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
       Discard(job, true);
       return NULL;
     }
-    if (!keepSource) DeleteFileA(path);
+    if (!keepSource) TakeSourceAway(c, path, base + extension);
     *outcome = JOB_IMPORT_DONE;
     return elem;
   });
@@ -301,9 +323,13 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         // else has the file open.
         const Look now = {(uint64_t)data.nFileSizeHigh << 32 | data.nFileSizeLow, data.ftLastWriteTime};
         const std::string key = LookKey(path.c_str());
+        auto taken = gTaken.find(key);
+        if (taken != gTaken.end()) {
+          if (SameLook(taken->second, now)) continue;   // imported already
+          gTaken.erase(taken);                          // changed since: a new file
+        }
         auto before = gLooks.find(key);
-        const bool steady = before != gLooks.end() ? before->second.size == now.size &&
-                                                         CompareFileTime(&before->second.written, &now.written) == 0
+        const bool steady = before != gLooks.end() ? SameLook(before->second, now)
                                                    : WrittenBefore(now.written, scanTime, HOTFOLDER_RELOOK_MS);
         if (!steady || !OpensExclusively(path.c_str())) {
           seen[key] = now;
@@ -320,11 +346,15 @@ extern "C" int JobImportFolder(HWND mainWindow, const char *folderPath) {
         } else if (outcome == JOB_IMPORT_NOT_PARKED) {
           seen[key] = now;  // tried again at the next look
           pending = true;
+        } else if (outcome == JOB_IMPORT_CLOSING) {
+          break;   // the window closes: the file stays for the next start
         }
       } while (FindNextFileA(find, &data));
       FindClose(find);
     }
     gLooks.swap(seen);
+    for (auto t = gTaken.begin(); t != gTaken.end();)
+      t = IsFile(t->first.c_str()) ? std::next(t) : gTaken.erase(t);
     InterlockedExchange(&gPending, pending ? 1 : 0);
     if (pending || gScanAgain) HotFolderRelookLater();
     if (imported > 0) {

@@ -5,7 +5,10 @@
 // stays queued until the import ends. After a short while a small progress
 // window names the file and offers its cancel; the main window is disabled
 // meanwhile, as under a modal dialog. A cancel makes the next poll answer
-// 0, the loader stops its interpreter and the import fails.
+// 0, the loader stops its interpreter and the import fails. Closing the
+// main window meanwhile cancels the import too: the window closes once the
+// import has ended (a WM_CLOSE posted then), and the file stays where it
+// was.
 #include <stdio.h>
 #include <string.h>
 
@@ -27,6 +30,14 @@ const WORD kTextId = 100, kFileId = 101;
 // from any thread.
 volatile LONG gRunning = 0;
 volatile LONG gCancel = 0;
+volatile LONG gClosing = 0;   // the cancel came from the main window's close
+SRWLOCK gCloseLock = SRWLOCK_INIT;   // a close request and an import's end, one after the other
+
+// gCloseLock for a scope.
+struct CloseLockHold {
+  CloseLockHold() { AcquireSRWLockExclusive(&gCloseLock); }
+  ~CloseLockHold() { ReleaseSRWLockExclusive(&gCloseLock); }
+};
 HWND volatile gWindow = NULL;
 
 // The small progress window: the file's name and the cancel.
@@ -60,8 +71,12 @@ class WaitDialog : public DialogBase {
 ImportWait::ImportWait(HWND mainWindow, const char *fileName)
     : mainWindow_(mainWindow), start_(GetTickCount()) {
   StrCopyN(fileName_, (int)sizeof fileName_, fileName ? fileName : "");
+  CloseLockHold hold;
   outer_ = InterlockedExchange(&gRunning, 1) != 0;
-  if (!outer_) InterlockedExchange(&gCancel, 0);
+  if (!outer_) {
+    InterlockedExchange(&gCancel, 0);
+    InterlockedExchange(&gClosing, 0);
+  }
   SourceRenderSetPoll(Poll, (intptr_t)this);
 }
 
@@ -73,10 +88,18 @@ ImportWait::~ImportWait() {
     gWindow = NULL;
     DestroyWindow(window_);
   }
-  if (!outer_) InterlockedExchange(&gRunning, 0);
+  if (!outer_) {
+    CloseLockHold hold;
+    InterlockedExchange(&gRunning, 0);
+    // The close that cancelled the import goes on now.
+    if (InterlockedExchange(&gClosing, 0) && mainWindow_ && IsWindow(mainWindow_))
+      PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
+  }
 }
 
 bool ImportWait::Cancelled() const { return InterlockedCompareExchange(&gCancel, 0, 0) != 0; }
+
+bool ImportWait::Closing() const { return InterlockedCompareExchange(&gClosing, 0, 0) != 0; }
 
 int32_t ImportWait::Poll(intptr_t self) {
   ImportWait *wait = (ImportWait *)self;
@@ -113,6 +136,9 @@ void ImportWait::Pump() {
   // window that never validates would otherwise keep the loop going).
   for (int n = 0; n < 64 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE); ++n)
     DispatchMessageA(&msg);
+  // A close of the main window posted meanwhile (the window's own close
+  // cancels the import and closes once it has ended).
+  if (mainWindow_ && PeekMessageA(&msg, mainWindow_, WM_CLOSE, WM_CLOSE, PM_REMOVE)) DispatchMessageA(&msg);
   // Everything for the progress window and its button.
   while (window_ && PeekMessageA(&msg, window_, 0, 0, PM_REMOVE)) {
     if (!IsDialogMessageA(window_, &msg)) {
@@ -126,6 +152,14 @@ extern "C" HWND JobImportWaitWindow(void) { return gWindow; }
 
 extern "C" int JobImportCancel(void) {
   if (!InterlockedCompareExchange(&gRunning, 0, 0)) return 0;
+  InterlockedExchange(&gCancel, 1);
+  return 1;
+}
+
+extern "C" int JobImportCloseRequest(void) {
+  CloseLockHold hold;
+  if (!InterlockedCompareExchange(&gRunning, 0, 0)) return 0;
+  InterlockedExchange(&gClosing, 1);
   InterlockedExchange(&gCancel, 1);
   return 1;
 }

@@ -188,7 +188,8 @@ extern "C" int JobCopy(JobRecord *n, JobRecord *o, int withPreRip) {
     return 0;
   }
   // Everything but the setup text and the thumbnail, and the new job keeps
-  // its own ID and folder (the copied sys\auxinfo.txt holds the text).
+  // its own ID and folder (the copied sys\auxinfo.txt holds the text; the
+  // copied sys\setting.rgs is what layoutOnDisk says of the old one).
   char id[JOB_ID_SIZE], folder[JOB_PATH_SIZE];
   memcpy(id, n->id, sizeof id);
   memcpy(folder, n->folder, sizeof folder);
@@ -263,7 +264,9 @@ extern "C" int JobSavePrintSettings(JobRecord *job) {
     if (!jRegsOpenDirectory(store.get(), "\\DORVASK") || !jRegsSetDirectoryIndex(store.get(), "DLG_PARAM", 0))
       return 0;
     if (!jRegsOpenDirectory(store.get(), kDeviceSection)) return 0;
-    return jRegsFlush(store.get());
+    if (!jRegsFlush(store.get())) return 0;
+    job->layoutOnDisk = PrintLayoutFingerprint(&job->layout);
+    return 1;
   });
 }
 
@@ -276,9 +279,37 @@ extern "C" int JobLoadPrintSettings(JobRecord *job) {
     // A file of another shape is checked: a damaged one is left as it is
     // and the job is not read from it.
     if (!HasLayoutSection(store.get()) && SettingsFileCheck(path) != SETTINGS_FILE_WHOLE) return 0;
-    // A refused layout (too many parts) leaves the job's as it was.
-    return jDorvaskLoadParam(&job->layout, store.get());
+    if (!jDorvaskLoadParam(&job->layout, store.get())) return 0;
+    job->layoutOnDisk = PrintLayoutFingerprint(&job->layout);
+    return 1;
   });
+}
+
+// FNV-1a over the bytes the layout's writer reads; far cheaper than
+// writing a settings file, and run once a job at each save of the lists.
+extern "C" uint64_t PrintLayoutFingerprint(const PrintLayoutParam *layout) {
+  if (!layout) return 0;
+  uint64_t hash = 14695981039346656037ull;
+  auto add = [&hash](const void *data, size_t size) {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  const char *base = reinterpret_cast<const char *>(layout);
+  add(&layout->TYPE, sizeof layout->TYPE);
+  add(layout->TITLE, strnlen(layout->TITLE, sizeof layout->TITLE));
+  add(&layout->JW, offsetof(PrintLayoutParam, LOCKS) - offsetof(PrintLayoutParam, JW));
+  add(base + offsetof(PrintLayoutParam, PW), offsetof(PrintLayoutParam, SELECT) - offsetof(PrintLayoutParam, PW));
+  const size_t parts = (size_t)std::min(std::max(layout->DIV_NUM, 0), PRINT_LAYOUT_MAX_PARTS);
+  add(layout->SELECT, parts * sizeof layout->SELECT[0]);
+  add(layout->FRAME, parts * sizeof layout->FRAME[0]);
+  add(&layout->STEPREP, sizeof *layout - offsetof(PrintLayoutParam, STEPREP));
+  return hash ? hash : 1;
+}
+
+extern "C" int JobPrintSettingsCurrent(const JobRecord *job) {
+  char path[JOB_PATH_SIZE];
+  if (!job || !job->layoutOnDisk || !JobSettingsPath(job, path) || !IsFile(path)) return 0;
+  return job->layoutOnDisk == PrintLayoutFingerprint(&job->layout) ? 1 : 0;
 }
 
 extern "C" int JobFindMachine(const JobRecord *job, const char *printerFolder, MachineEntry *machine) {

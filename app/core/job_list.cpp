@@ -288,7 +288,12 @@ extern "C" int JobListSaveSection(JobList *list, const char *section, HREGS stor
       JobKeysWrite(store, job);
       jobs.push_back(job);
     }
-    ForEachJob(jobs.size(), [&](size_t i) { JobSavePrintSettings(jobs[i]); });
+    // A layout unchanged since its file was read or written is not written
+    // again: the file already holds it, and a file whose part count was
+    // limited on reading keeps its own rather than growing to the limit.
+    ForEachJob(jobs.size(), [&](size_t i) {
+      if (!JobPrintSettingsCurrent(jobs[i])) JobSavePrintSettings(jobs[i]);
+    });
     return 1;
   });
 }
@@ -303,7 +308,7 @@ const char *ReasonText(int reason) {
     case JOB_LOAD_NO_SETTINGS:
       return "ジョブのフォルダまたは設定ファイルがありません。一覧から外しました。";
     case JOB_LOAD_BAD_SETTINGS:
-      return "ジョブの設定ファイルを読めません(分割数の超過など)。一覧から外しました。";
+      return "ジョブの設定ファイルを読めません。一覧から外しました。";
     case JOB_LOAD_NO_SOURCE:
       return "ジョブのファイルがありません。一覧から外しました。";
     case JOB_LOAD_NO_THUMBNAIL:

@@ -51,7 +51,6 @@ class ConversionMutexHold {
   ~ConversionMutexHold() { ConversionMutexRelease(mutex_); }
   ConversionMutexHold(const ConversionMutexHold &) = delete;
   ConversionMutexHold &operator=(const ConversionMutexHold &) = delete;
-  bool Held() const { return mutex_ != NULL; }
 
  private:
   HANDLE mutex_;
@@ -68,6 +67,8 @@ class ImportWait {
   ImportWait(const ImportWait &) = delete;
   ImportWait &operator=(const ImportWait &) = delete;
   bool Cancelled() const;
+  // Cancelled by a close of the main window (JobImportCloseRequest).
+  bool Closing() const;
 
  private:
   static int32_t Poll(intptr_t self);
@@ -112,7 +113,5 @@ bool MoveToFreeName(const char *source, const char *folder, const char *name, st
 void WorkerProgressStart(HWND mainWindow, const char *text, bool peek);
 // JobRasterize with the status bar as owner and the progress callbacks.
 int JobRasterizeWithProgress(HWND mainWindow, JobRecord *job);
-// The pre-RIP pass; *heldMutex tells whether it held the conversion mutex.
-int JobPreRipPass(HWND mainWindow, bool *heldMutex);
 
 #endif

@@ -1,5 +1,6 @@
 // A job's state changes here only: the change is checked against who
-// makes it, logged with its reason and shown by one request to the views.
+// makes it, shown by one request to the views, and logged with its reason
+// when it is refused or tells of a failure.
 #include <stdio.h>
 
 #include "app_helpers.h"
@@ -115,6 +116,14 @@ const char *ActorName(JobStateBy by) {
   return by >= 0 && by < JOB_STATE_BY_COUNT ? kNames[by] : "?";
 }
 
+// A change that tells of a failure: a run that ended in error, or a
+// start whose worker thread could not be made. Only these and refusals
+// are logged; the workers log their runs themselves.
+bool IsFailure(int32_t to, JobStateBy by) {
+  return to == JOB_STATE_ERROR ||
+         (by == JOB_STATE_BY_QUEUE_START && (to == JOB_STATE_PRINT_QUEUED || to == JOB_STATE_PRERIP_QUEUED));
+}
+
 // The views that show the change: the waiting list's rows always; the
 // printed list when a job enters or leaves it or a worker starts; the
 // job panel after a run.
@@ -147,16 +156,18 @@ extern "C" int JobSetState(AppContext *c, JobRecord *job, int32_t to, JobStateBy
   const bool allowed = JobStateAllowed(from, to, by) != 0;
   if (allowed) job->state = to;
   if (allowed && from == to) return 1;
-  NoThrowVoidAt(__func__, [&] {
-    char line[512];
-    snprintf(line, sizeof line, "%s %s -> %s by %s%s%s <ID: %s>", allowed ? "state" : "state change refused",
-             StateName(from), StateName(to), ActorName(by), reason && reason[0] ? ": " : "", reason ? reason : "",
-             job->id);
-    if (c)
-      UnivLogAdd(&c->univLog, allowed ? LOG_INFO : LOG_WARN, "JOB", line);
-    else if (!allowed)
-      OutputDebugStringA(line);
-  });
+  if (!allowed || IsFailure(to, by)) {
+    NoThrowVoidAt(__func__, [&] {
+      char line[512];
+      snprintf(line, sizeof line, "%s %s -> %s by %s%s%s <ID: %s>", allowed ? "state" : "state change refused",
+               StateName(from), StateName(to), ActorName(by), reason && reason[0] ? ": " : "", reason ? reason : "",
+               job->id);
+      if (c)
+        UnivLogAdd(&c->univLog, LOG_WARN, "JOB", line);
+      else if (!allowed)
+        OutputDebugStringA(line);
+    });
+  }
   if (allowed) JobViewsRequest(c, ViewsOf(to, by));
   return allowed ? 1 : 0;
 }

@@ -190,14 +190,12 @@ void WorkerProgressStart(HWND mainWindow, const char *text, bool peek) {
   if (peek) jPgs_Peek();
 }
 
-int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
-  *heldMutex = false;
+extern "C" int JobPreRip(HWND mainWindow) {
   AppContext *c = AppContextGet(mainWindow);
   JobRecord *job = c ? JobOfElem(c->runningPreRipJob) : NULL;
   if (!job) return 0;
   return NoThrowAt(__func__, 0, [&] {
     ConversionMutexHold mutex(job);
-    *heldMutex = mutex.Held();
     JobWorkerEnv env;
     JobWorkerEnvTake(c, &env);
     JobEventLog(c, LOG_INFO, "プレRIP処理を開始します", job, env.user);
@@ -212,11 +210,6 @@ int JobPreRipPass(HWND mainWindow, bool *heldMutex) {
   });
 }
 
-extern "C" int JobPreRip(HWND mainWindow) {
-  bool held = false;
-  return JobPreRipPass(mainWindow, &held);
-}
-
 extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
   AppContext *c = (AppContext *)parameter;
   if (!c) return 1;
@@ -224,12 +217,10 @@ extern "C" DWORD WINAPI PreRipThreadProc(LPVOID parameter) {
     HWND w = c->mainWindow;
     ExtElem *elem = c->runningPreRipJob;
     WorkerProgressStart(w, "プレRIP開始", true);
-    bool held = false;
-    const int done = JobPreRipPass(w, &held);
+    const int done = JobPreRip(w);
     const int status = jPgs_GetStatus();
     jPgs_End();
-    // Files parked while this pass held the interpreter go back at once.
-    if (held) WaitFolderReturn(w);
+    // Files parked meanwhile stay in WAIT: only a print pass returns them.
     JobListLock lock(c);
     if (JobRecord *job = JobOfElem(elem)) {
       if (status == 0) {

@@ -1,5 +1,5 @@
 // Templates copied into new folders, exported to and imported from a
-// chosen folder, and the template editor's deferred removal of folders.
+// chosen folder.
 #include "template_exchange.h"
 
 #include <string.h>
@@ -107,16 +107,4 @@ extern "C" int TemplateImportFrom(const char *folder, const MachineList *machine
     TemplateListClose(found);
     return imported;
   });
-}
-
-extern "C" int TemplateEditCommit(TemplateList *list, TemplateList *removed, const char *tablePath) {
-  if (!list || !tablePath) return 0;
-  if (!TemplateListSave(list, tablePath)) return 0;
-  if (!removed) return 1;
-  while (TemplateListCount(removed) > 0) {
-    ImportTemplate *t = TemplateListRemove(removed, 0);
-    TemplateFolderDelete(t, 1);
-    TemplateFree(t);
-  }
-  return 1;
 }

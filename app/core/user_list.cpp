@@ -27,12 +27,17 @@ bool Usable(const UserTable *t) { return t && t->records && t->count >= 0 && t->
 
 bool MakeRoom(UserTable *t) { return t->count < t->capacity || UserTableGrow(t, t->capacity); }
 
-// LEVEL as stored: exactly "0", "1" or "2". Anything else (missing, empty,
-// text, another number) is no level; reading it as a number would turn
-// "x" into 0, the general administrator.
+// LEVEL as stored: exactly "0", "1" or "2", or "-1" for an empty place
+// (what a user without LEVEL is saved as). Anything else (empty, text,
+// another number) is no level; reading it as a number would turn "x" into
+// 0, the general administrator.
 bool ParseLevel(const char *text, int32_t *level) {
   if ((text[0] == '0' || text[0] == '1' || text[0] == '2') && text[1] == '\0') {
     *level = text[0] - '0';
+    return true;
+  }
+  if (strcmp(text, "-1") == 0) {
+    *level = USER_LEVEL_EMPTY;
     return true;
   }
   return false;
@@ -68,9 +73,9 @@ int32_t Load(const char *path, UserTable *t, UserLoadReport *report) {
     ReadText(store.get(), "PWD", r.pwd, sizeof r.pwd);
     ReadText(store.get(), "NAME", r.name, sizeof r.name);
     ReadText(store.get(), "OPTION", r.option, sizeof r.option);
+    // Without LEVEL the user stays an empty place (USER_LEVEL_EMPTY).
     char level[REGS_VALUE_BUFFER] = "";
-    jRegsGetKey(store.get(), "LEVEL", level);
-    if (!ParseLevel(level, &r.level)) {
+    if (jRegsGetKey(store.get(), "LEVEL", level) && !ParseLevel(level, &r.level)) {
       r.level = USER_LEVEL_USER;
       ++report->levelsDefaulted;
     }

@@ -1,6 +1,7 @@
-// Files dropped on the main window, closing (refused while work runs) and
-// the window's destruction (settings, templates and users saved, logs
-// closed), and the log and message helpers the main window's files share.
+// Files dropped on the main window, closing (refused while work runs; a
+// running import is cancelled first) and the window's destruction
+// (settings, templates and users saved, logs closed), and the log and
+// message helpers the main window's files share.
 #include <stdio.h>
 #include <string.h>
 
@@ -59,6 +60,9 @@ void MainWindowClose(HWND window, AppContext *c) {
     MainMessage(window, c, AppLangConv(refusal), AppLangConv("警告"), MB_OK | MB_ICONINFORMATION);
     return;
   }
+  // An import running on this thread (the close came through its wait) is
+  // cancelled; its end posts WM_CLOSE again, and the close goes on then.
+  if (JobImportCloseRequest()) return;
   if (IsZoomed(window)) {
     c->env.maximized = 1;
   } else {

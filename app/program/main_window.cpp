@@ -256,7 +256,7 @@ void CreateMenus(HWND window, AppContext *c, MainWindowState &s) {
   MenuIniApply(window, s.mainMenu);
   char menuIni[MAX_PATH * 2];
   snprintf(menuIni, sizeof menuIni, "%s\\ini\\Menu.ini", c->programFolder);
-  if (strcmp(c->versionText, c->env.version) != 0 && !MenuItemIsDeleted(menuIni, "連携のリセット..."))
+  if (EnvSettingsVersionUpdate(&c->env, c->versionText) && !MenuItemIsDeleted(menuIni, "連携のリセット..."))
     SendMessageA(window, WM_COMMAND, IDM_RESET_LINK, 1);
 
   // Menu bar.
@@ -501,7 +501,7 @@ void MainWindowLayout(HWND window, AppContext *c) {
   MainLayout out;
   MainLayoutCompute(&in, &out);
   if (in.menuBar) Put(p.menuBar, out.menuBar);
-  if (in.linkBarWidth >= 0) Put(p.linkBar, {out.linkBar.left, 0, out.linkBar.right, in.menuBar});
+  if (in.linkBarWidth >= 0) Put(p.linkBar, out.linkBar, true);  // moved, its size kept
   if (in.statusBar) Put(p.statusBar, out.statusBar);
   if (in.tabs) Put(p.tabs, out.tabs);
   if (in.groupFilter >= 0) Put(p.groupFilter, out.groupFilter, true);
@@ -513,8 +513,8 @@ void MainWindowLayout(HWND window, AppContext *c) {
   for (HWND view : p.listViews)
     if (view) Put(view, out.views);
   InvalidateRect(window, NULL, TRUE);
-  HWND parts[] = {p.menuBar, p.statusBar, p.tabs, p.toolbar, p.jobPanel, s.jobArea, p.logPanel, s.logArea,
-                  p.listViews[0], p.listViews[1], p.listViews[2], p.groupFilter};
+  HWND parts[] = {p.menuBar, p.linkBar, p.statusBar, p.tabs, p.toolbar, p.jobPanel, s.jobArea, p.logPanel,
+                  s.logArea, p.listViews[0], p.listViews[1], p.listViews[2], p.groupFilter};
   for (HWND part : parts)
     if (Counts(part)) InvalidateRect(part, NULL, TRUE);
 }

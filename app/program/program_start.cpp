@@ -210,10 +210,11 @@ int Run(HINSTANCE instance, int showCommand) {
   }
   Place(window, c, showCommand);
 
-  // A new installation: the first general administrator logs in by
-  // registering; only then do the timer and the hot folder start (a
-  // cancel ends the program with no worker ever started).
-  if (UserTableCount(c->users) == 0 && !UserRegisterFirstAdmin(c, window)) {
+  // No general administrator (a new installation, or a user list without
+  // one): the first one logs in by registering; only then do the timer and
+  // the hot folder start (a cancel ends the program with no worker ever
+  // started).
+  if (!UserRegisterFirstAdmin(c, window)) {
     DestroyWindow(window);
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);

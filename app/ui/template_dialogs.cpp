@@ -114,7 +114,6 @@ struct EditRequest {
   std::string folder;
   LogHandlerFunc log = NULL;
   intptr_t logContext = 0;
-  TemplateList *removed = NULL;  // deleted in the editor; their folders go on close
 };
 
 enum Side { kPrivate = 0, kShared = 1 };
@@ -384,11 +383,8 @@ class EditBox : public DialogBase {
       if (!TemplateListFind(list, t->id, &index)) continue;
       ImportTemplate *gone = TemplateListRemove(list, index);
       LogTemplate(r_->log, r_->logContext, "取込テンプレートを削除", gone);
-      // The folder stays until table.rgs no longer names the template.
-      if (!TemplateListInsertSorted(r_->removed, gone)) {
-        TemplateFolderDelete(gone, 1);
-        TemplateFree(gone);
-      }
+      TemplateFolderDelete(gone, 1);
+      TemplateFree(gone);
     }
     Fill(side, {});
   }
@@ -618,9 +614,8 @@ extern "C" int TemplateEditDialog(HWND owner, TemplateList *list, const char (*o
     r.folder = templateFolder;
     r.log = log;
     r.logContext = logContext;
-    r.removed = TemplateListOpen();
     r.shared = TemplateListExtractOwner(list, "");
-    bool taken = r.removed && r.shared;
+    bool taken = r.shared != NULL;
     for (int i = 0; taken && i < ownerCount; ++i) {
       TemplateList *own = TemplateListExtractOwner(list, owners[i]);
       if (!own) taken = false;
@@ -641,9 +636,7 @@ extern "C" int TemplateEditDialog(HWND owner, TemplateList *list, const char (*o
       TemplateListMerge(list, r.shared);
       TemplateListClose(r.shared);
     }
-    std::string table = r.folder + "\\" TEMPLATE_TABLE_FILE;
-    if (r.removed && TemplateListCount(r.removed) > 0) TemplateEditCommit(list, r.removed, table.c_str());
-    TemplateListClose(r.removed);  // what could not be committed keeps its folder
+    // table.rgs is not written here: the list reaches it at its next save.
     return result;
   });
 }

@@ -55,10 +55,16 @@ int StartupLogin(AppContext *c, HWND main) {
   return USER_START_LOGGED_IN;
 }
 
+bool HasGeneralAdmin(const UserTable *table) {
+  for (int32_t i = 0; i < table->count; ++i)
+    if (table->records[i].level == USER_LEVEL_GENERAL_ADMIN) return true;
+  return false;
+}
+
 int RegisterFirstAdmin(AppContext *c, HWND main) {
-  // Only a table without any user: users without a general administrator
-  // log in like any other.
-  if (c->users->count > 0) return 1;
+  // Also a table whose users (logged in already) hold no general
+  // administrator: management cannot make one, so the start does.
+  if (HasGeneralAdmin(c->users)) return 1;
   UserRecord r = {};
   strcpy(r.id, "admin");
   StrCopyN(r.name, sizeof r.name, AppLangConv("総合管理者"));

@@ -13,4 +13,10 @@ void Dib32Header(BITMAPINFO *info, int width, int height);
 // (and *bits NULL) on failure. Free it with DeleteObject.
 HBITMAP CreateDib32(HDC dc, int width, int height, uint32_t **bits);
 
+// A DIB section of that form holding a copy of the width x height pixels at
+// (0, 0) of `source` (whatever bitmap is selected into it: a bitmap that
+// is selected into a device context cannot be read with GetDIBits). NULL
+// (and *bits NULL) on failure.
+HBITMAP CopyDib32(HDC source, int width, int height, uint32_t **bits);
+
 #endif

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "window_layer.h"
 
 ProgressSession gSession;
@@ -16,6 +18,7 @@ namespace {
 const int kButtonWidth = 60;
 const int kGap = 4;
 const int kTextWidth = 240;
+const int kInset = 10;  // between the window and what stands left of it
 
 struct ThreadStart {
   HANDLE ready;
@@ -74,6 +77,35 @@ bool RegisterOnce(HINSTANCE instance) {
   return WindowRegisterClass(instance, wc);
 }
 
+// The status bar's own visible children (an owner's button on it) in its
+// client coordinates. Read without sending to the status bar's thread.
+std::vector<RECT> OccupiedAreas(HWND statusBar) {
+  std::vector<RECT> areas;
+  for (HWND child = GetWindow(statusBar, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    if (!IsWindowVisible(child) || !GetWindowRect(child, &r)) continue;
+    MapWindowPoints(NULL, statusBar, (POINT *)&r, 2);
+    if (r.right > r.left && r.bottom > r.top) areas.push_back(r);
+  }
+  return areas;
+}
+
+// The window's left edge: the bar's own, or right of the children of the
+// status bar that a window of that width there would cover.
+int FreeLeft(const std::vector<RECT> &occupied, const RECT &bar, int width) {
+  int left = bar.left;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const RECT &r : occupied)
+      if (r.left < left + width && r.right > left && r.top < bar.bottom && r.bottom > bar.top &&
+          r.right + kInset > left) {
+        left = r.right + kInset;
+        moved = true;
+      }
+  }
+  return left;
+}
+
 HWND Make(HINSTANCE instance) {
   HWND parent;
   RECT bar, limit;
@@ -81,11 +113,18 @@ HWND Make(HINSTANCE instance) {
     std::lock_guard<std::mutex> hold(gSession.mutex);
     parent = gSession.statusBar;
     bar = gSession.bar;
+  }
+  int barWidth = bar.right - bar.left, height = bar.bottom - bar.top;
+  // Beside what the owner put on the status bar, never over it.
+  const int left = FreeLeft(OccupiedAreas(parent), bar, barWidth + kGap + kButtonWidth);
+  OffsetRect(&bar, left - bar.left, 0);
+  {
+    std::lock_guard<std::mutex> hold(gSession.mutex);
+    gSession.bar = bar;
     GetClientRect(parent, &limit);
     for (int i = 0; i < 2; ++i)
       if (gSession.areaSet[i] && gSession.areas[i].right < limit.right) limit.right = gSession.areas[i].right;
   }
-  int barWidth = bar.right - bar.left, height = bar.bottom - bar.top;
   int width = barWidth + 2 * kGap + kButtonWidth + kTextWidth;
   if (bar.left + width > limit.right) width = limit.right - bar.left;
   if (width < barWidth + kGap + kButtonWidth) width = barWidth + kGap + kButtonWidth;

@@ -1,7 +1,7 @@
 // The print layout record in a settings store. One table of directories
 // and keys drives both directions, so the writer and the reader cannot
-// drift apart; only the partition parts (one directory a part) and the
-// count check of the reader stand outside it.
+// drift apart; only the partition parts (one directory a part) stand
+// outside it.
 //
 //   \DORVASK\DLG_PARAM              TYPE TITLE JW JH DW DH REV ROTATE
 //       \SINGLE_PARAM               PW PH SCFLG SCALE OFSX OFSY
@@ -96,8 +96,7 @@ const Directory kTail[] = {
 
 #undef DORVASK_DIRECTORY
 
-// The reader refuses a layout on the head's counts alone, so the head must
-// hold every field read before that check and nothing of the parts.
+// The reader reads the parts right after the head's DIV_NUM.
 static_assert(offsetof(PrintLayoutParam, DIV_NUM) + sizeof(int32_t) == offsetof(PrintLayoutParam, SELECT),
               "the head ends where the parts begin");
 
@@ -199,16 +198,6 @@ void ReadDirectory(HREGS store, PrintLayoutParam *param, const Directory &direct
   for (size_t i = 0; i < directory.count; ++i) ReadValue(store, param, directory.keys[i]);
 }
 
-bool KeyPresent(HREGS store, const char *name) { return jRegsGetKey(store, name, NULL) == 1; }
-
-// Part i lies at SELECT[row * XNUM + column] for every row below YNUM and
-// column below XNUM, so both counts must be non-negative and their product
-// must fit the part arrays. Counted in 64 bits: 65536 x 65536 wraps to 0.
-bool PartCountsFit(const PrintLayoutParam *param) {
-  if (param->XNUM < 0 || param->YNUM < 0) return false;
-  return (int64_t)param->XNUM * (int64_t)param->YNUM <= PRINT_LAYOUT_MAX_PARTS;
-}
-
 // The part number of a part directory's name ("DIV_" and four digits), or
 // -1 for any other name.
 int32_t PartOfName(const char *name) {
@@ -237,12 +226,13 @@ std::vector<bool> PartsWithDirectory(HREGS store, int32_t count) {
   return present;
 }
 
-// DIV_PARAM is current. Every part below DIV_NUM starts selected with an
-// empty rectangle; a part with a directory then takes its stored keys.
+// Every part below DIV_NUM starts selected with an empty rectangle; a part
+// with a directory then takes its stored keys.
 void ReadParts(HREGS store, PrintLayoutParam *param) {
   if (param->DIV_NUM < 0) param->DIV_NUM = 0;
   if (param->DIV_NUM > PRINT_LAYOUT_MAX_PARTS) param->DIV_NUM = PRINT_LAYOUT_MAX_PARTS;
-  const std::vector<bool> present = PartsWithDirectory(store, param->DIV_NUM);
+  std::vector<bool> present((size_t)param->DIV_NUM, false);
+  if (jRegsOpenDirectory(store, kDivPath) == 1) present = PartsWithDirectory(store, param->DIV_NUM);
   for (int32_t i = 0; i < param->DIV_NUM; ++i) {
     param->SELECT[i] = 1;
     memset(param->FRAME[i], 0, sizeof param->FRAME[i]);
@@ -267,23 +257,14 @@ extern "C" int jDorvaskSaveParam(const PrintLayoutParam *param, HREGS store) {
   });
 }
 
-// Only what the store holds is judged: a count whose key is missing stays
-// the caller's, and the parts are read only after a stored DIV_NUM.
+// Any value is taken as it stands; only the part count is limited to the
+// part arrays. The parts below DIV_NUM are read whether or not DIV_NUM is
+// stored: a missing one leaves the caller's count.
 extern "C" int jDorvaskLoadParam(PrintLayoutParam *param, HREGS store) {
   if (!param || !IsSettingsStoreHandle(store)) return 0;
   return NoThrow(0, [&] {
-    // The head as it was, for a refused layout.
-    char head[offsetof(PrintLayoutParam, SELECT)];
-    memcpy(head, param, sizeof head);
     for (const Directory &directory : kHead) ReadDirectory(store, param, directory);
-    // The head's last directory, DIV_PARAM, is current.
-    bool countsRead = KeyPresent(store, "XNUM") || KeyPresent(store, "YNUM");
-    if (countsRead && !PartCountsFit(param)) {
-      memcpy(param, head, sizeof head);
-      SetLastError(ERROR_INVALID_DATA);
-      return 0;
-    }
-    if (KeyPresent(store, "DIV_NUM")) ReadParts(store, param);
+    ReadParts(store, param);
     for (const Directory &directory : kTail) ReadDirectory(store, param, directory);
     return 1;
   });

@@ -100,16 +100,20 @@ bool MachineReady(PrintDialogState *state) {
   return MachineHasPort(state->args->current, device, port);
 }
 
-void HandIn(PrintDialogState *state) {
+// The OK rule up to the end of the dialog: the focus to OK, one machine
+// check and, when it passes, every page's values handed in. False when
+// the check failed: the operator was told and nothing was handed in.
+bool HandIn(PrintDialogState *state) {
   SetFocus(GetDlgItem(state->dialog, IDOK));
   if (!MachineReady(state)) {
     MessageBoxA(state->dialog, PrintText("仮想デバイス、出力ポートの設定が行われていません。"), kMessageCaption,
                 MB_OK | MB_ICONERROR);
-    return;
+    return false;
   }
   for (HWND page : state->pages)
     if (page) SendMessageA(page, WM_COMMAND, PAGE_HAND_IN, 0);
   if (state->args->layout->TYPE == LAYOUT_PARTITION && state->preview) PreviewPartsFromFrames(state);
+  return true;
 }
 
 void SizePreview(PrintDialogState *state) {
@@ -240,15 +244,7 @@ class PrintFrame : public DialogBase {
   }
   void OnOk(HWND dialog) override {
     PrintDialogState *state = State(dialog);
-    if (!state) return;
-    SetFocus(GetDlgItem(dialog, IDOK));
-    if (!MachineReady(state)) {
-      MessageBoxA(dialog, PrintText("仮想デバイス、出力ポートの設定が行われていません。"), kMessageCaption,
-                  MB_OK | MB_ICONERROR);
-      return;
-    }
-    HandIn(state);
-    Close(dialog, 1);
+    if (state && HandIn(state)) Close(dialog, 1);
   }
   void OnCancel(HWND dialog) override {
     if (State(dialog)) Close(dialog, 0);

@@ -123,7 +123,8 @@ void PartitionGuidesAndParts(PrintLayoutParam *l, HWND preview) {
   jPreviewAppendXGuide(preview, sx * l->DW);
 
   l->DIV_NUM = 0;
-  for (int r = 0; r < l->YNUM; ++r) {
+  // Only the parts the record holds, however large the counts.
+  for (int r = 0; r < l->YNUM && l->DIV_NUM < PRINT_LAYOUT_MAX_PARTS; ++r) {
     for (int c = 0; c < l->XNUM && l->DIV_NUM < PRINT_LAYOUT_MAX_PARTS; ++c) {
       float y0 = r * (l->H - l->OVERLAP), y1 = y0 + l->H;
       float x0 = c * (l->W - l->OVERLAP), x1 = x0 + l->W;
@@ -150,8 +151,9 @@ void PartitionGuidesAndParts(PrintLayoutParam *l, HWND preview) {
 
 // The selection follows the rotated data: column-major becomes row-major.
 void TransposeSelection(PrintLayoutParam *l) {
-  int n = l->XNUM * l->YNUM;
-  if (n <= 0 || n > PRINT_LAYOUT_MAX_PARTS) return;
+  const int64_t parts = (int64_t)l->XNUM * l->YNUM;
+  if (l->XNUM <= 0 || l->YNUM <= 0 || parts > PRINT_LAYOUT_MAX_PARTS) return;
+  const int n = (int)parts;
   static int32_t copy[PRINT_LAYOUT_MAX_PARTS];  // user-interface thread only
   memcpy(copy, l->SELECT, sizeof(int32_t) * (size_t)n);
   for (int i = 0; i < n; ++i) l->SELECT[(i % l->YNUM) * l->XNUM + i / l->YNUM] = copy[i];

@@ -4,7 +4,7 @@
 // angles go to PlgBlt (which some systems draw unturned).
 #include "preview_internal.h"
 #include "dib_section.h"
-#include <vector>
+#include "scoped_handle.h"
 
 namespace {
 
@@ -32,14 +32,13 @@ void Span(long start, long extent, int *from, int *size) {
 }
 
 // The image selected into `image` (width x height) turned and mirrored
-// into a 32-bit DIB section; NULL on failure.
+// into a 32-bit DIB section; NULL on failure. The pixels are read from a
+// copy: the image's bitmap stays selected into `image`, where GetDIBits
+// may not read it.
 HBITMAP TurnImage(HDC image, int width, int height, int orientation) {
-  HBITMAP source = (HBITMAP)GetCurrentObject(image, OBJ_BITMAP);
-  BITMAPINFO info;
-  Dib32Header(&info, width, height);
-  std::vector<uint32_t> pixels((size_t)width * (size_t)height);
-  if (!source || GetDIBits(image, source, 0, (UINT)height, pixels.data(), &info, DIB_RGB_COLORS) != height)
-    return NULL;
+  uint32_t *pixels = NULL;
+  ScopedGdi<HBITMAP> copy(CopyDib32(image, width, height, &pixels));
+  if (!copy) return NULL;
   const bool swap = (orientation & kSwap) != 0;
   const int outWidth = swap ? height : width, outHeight = swap ? width : height;
   uint32_t *out = NULL;
@@ -96,6 +95,9 @@ void DrawPlacedImage(HDC dc, const POINT *pt, HDC image, const PreviewBitmap &b)
                  swap ? b.width : b.height, SRCCOPY);
       SelectObject(source, old);
       DeleteDC(source);
+    } else {
+      // No turned copy (no memory for it): the system turns the image.
+      PlgBlt(dc, pt, image, 0, 0, b.width, b.height, NULL, 0, 0);
     }
   }
   SetBrushOrgEx(dc, 0, 0, NULL);

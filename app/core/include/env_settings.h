@@ -109,6 +109,12 @@ int EnvSettingsLoadEx(const char *path, EnvSettings *settings, EnvLoadReport *re
 int EnvLoadReportLog(const EnvLoadReport *report, const char *path, struct LogHandlerContext *log);
 /* 1 when the file was written whole; on 0 the old file is unchanged. */
 int EnvSettingsSave(const char *path, const EnvSettings *settings);
+/* The start's version check: 1 when the version read from the file
+ * differs from the program's version text, 0 when they are the same (or an
+ * argument is missing). The program's version is recorded in settings
+ * either way, so the next save stores it and the next start finds no
+ * change. */
+int EnvSettingsVersionUpdate(EnvSettings *settings, const char *programVersion);
 
 int PaperSizeRead(HREGS store, PaperSize *paper);
 int PaperSizeWrite(HREGS store, const PaperSize *paper);

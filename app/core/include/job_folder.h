@@ -60,9 +60,15 @@ int JobCopy(JobRecord *newJob, JobRecord *oldJob, int withPreRip);
  * \DORVASK\PRINT_PARAM it held before. 1 when the file was written; on 0
  * the file is as it was. */
 int JobSavePrintSettings(JobRecord *job);
-/* 1 when sys\setting.rgs was read; a layout whose XNUM x YNUM exceeds
- * PRINT_LAYOUT_MAX_PARTS is refused (0) with the record unchanged. */
+/* 1 when sys\setting.rgs was read. */
 int JobLoadPrintSettings(JobRecord *job);
+/* What the print layout writes into the settings file, as a 64-bit
+ * fingerprint (never 0): LOCKS, the bytes after TITLE's terminator and the
+ * parts beyond DIV_NUM, none of which is written, do not count. */
+uint64_t PrintLayoutFingerprint(const PrintLayoutParam *layout);
+/* 1 when sys\setting.rgs exists and holds the job's layout as it stands
+ * (the layout has not changed since the file was last read or written). */
+int JobPrintSettingsCurrent(const JobRecord *job);
 /* sys\setting.rgs open with \DORVASK\PRINT_PARAM current (deleted first
  * when asked); the caller writes and closes it. NULL on failure. */
 HREGS JobOpenDeviceSection(JobRecord *job, int deleteFirst);

@@ -5,9 +5,8 @@
  *
  * While a worker holds the conversion mutex, a file that needs the
  * interpreter is not imported but parked in <hot folder>\WAIT; parked files
- * go back into the hot folder after every worker pass that held the mutex
- * and at start (HotFolderStart), under a free name when the hot folder
- * already holds one of theirs.
+ * go back into the hot folder after every print pass (never after a pre-RIP
+ * pass), each unless the hot folder already holds a file of its name.
  *
  * A hot-folder file is imported only once it has kept its size and time
  * between two looks and opens for exclusive reading, so a file still being
@@ -53,6 +52,7 @@ extern "C" {
 #define JOB_IMPORT_NOT_PARKED 3   /* the interpreter is busy and WAIT has the name: left where it is */
 #define JOB_IMPORT_FAILED 4       /* no job; nothing was made, the source is where it was */
 #define JOB_IMPORT_CANCELLED 5    /* cancelled while loading: as JOB_IMPORT_FAILED */
+#define JOB_IMPORT_CLOSING 6      /* cancelled by the main window's close: as JOB_IMPORT_FAILED */
 
 /* keepSource 0 moves the file (into the job folder or WAIT), else copies
  * it. The new element of JOB_LIST_READY, or NULL. */
@@ -68,6 +68,13 @@ ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepSource, int3
 #define IMPORT_WAIT_SHOW_MS 500
 HWND JobImportWaitWindow(void);
 int JobImportCancel(void);
+/* The main window's close while an import runs: cancels the import as
+ * JobImportCancel does and, once it has ended, posts WM_CLOSE to the main
+ * window again; a hot-folder scan stops there and leaves the file in the
+ * hot folder. 1 when an import runs (the close waits for that WM_CLOSE),
+ * 0 when none runs (the close goes on now). A WM_CLOSE posted to the main
+ * window during an import is dispatched at once. Safe from any thread. */
+int JobImportCloseRequest(void);
 /* Imports every file of the folder (move mode) that is ready; 1 when the
  * folder was scanned, 0 for an empty text, a missing folder, a window
  * without context and while another scan runs. */
@@ -106,12 +113,12 @@ uint32_t HotFolderWatchId(void);
 /* The handler of WM_HOTFOLDER_NOTIFY: imports the hot folder when the
  * notice is about it. 0. */
 LRESULT HotFolderNotice(HWND mainWindow, WPARAM wParam, LPARAM lParam);
-/* At start: the parked files returned, the watch registered and the hot
- * folder imported. 1 when the watch runs. */
+/* At start: the watch registered and the hot folder imported. 1 when the
+ * watch runs. */
 int HotFolderStart(HWND mainWindow);
 
-/* Moves <hot folder>\WAIT\* back into the hot folder (a name already
- * there: a free name "<base>_<n><ext>", logged). 1 (0 without context). */
+/* Moves <hot folder>\WAIT\* back into the hot folder; a file whose name
+ * the hot folder already holds stays in WAIT. 1 (0 without context). */
 int WaitFolderReturn(HWND mainWindow);
 
 #ifdef __cplusplus

@@ -92,6 +92,9 @@ typedef struct JobRecord {
   RipParam rip;                          /* section RIP */
   PreRipParam preRip;                    /* section PRERIP */
   int32_t colorSpace;                    /* COLORSPACE: ImageColorSpace code, 0 unknown */
+  /* PrintLayoutFingerprint of the layout as sys\setting.rgs holds it, kept
+   * by its last read or write; 0 when not known. */
+  uint64_t layoutOnDisk;
   uint32_t setupTextLength;
   char *setupText;                       /* jMemAlloc'ed, zero-terminated; NULL when none */
   int32_t thumbnailState;                /* JOB_THUMBNAIL_* */

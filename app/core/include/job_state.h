@@ -1,9 +1,10 @@
 /*
  * A job's state changes in one place: JobSetState checks the change
- * against who makes it, logs it with its reason to the universal log and
- * asks the views once to show it (a posted WM_JOB_VIEWS, safe from the
- * workers' threads). A change the table does not allow is refused: the
- * state stays and the refusal is logged.
+ * against who makes it and asks the views once to show it (a posted
+ * WM_JOB_VIEWS, safe from the workers' threads). A change the table does
+ * not allow is refused: the state stays and the refusal is logged. Routine
+ * changes are not logged; a change to the error state, and a start taken
+ * back for want of a worker thread, are logged with their reason.
  *
  * Who may set which state from which:
  *
@@ -57,10 +58,10 @@ typedef enum JobStateBy {
 int JobStateAllowed(int32_t from, int32_t to, JobStateBy by);
 
 /* Sets the job's state when the table allows it; 1 when set (or already
- * held), 0 when refused (the state stays) or job is NULL. Logs the change
- * with reason (may be NULL) to the context's universal log, and a refusal
- * at LOG_WARN; asks the views of the context's main window once. c may be
- * NULL (a record without a context yet): then only the check and the
+ * held), 0 when refused (the state stays) or job is NULL. A refusal or a
+ * failure change goes with reason (may be NULL) to the context's universal
+ * log at LOG_WARN; asks the views of the context's main window once. c may
+ * be NULL (a record without a context yet): then only the check and the
  * change, and a refusal goes to the debugger's output. */
 int JobSetState(AppContext *c, JobRecord *job, int32_t to, JobStateBy by, const char *reason);
 

@@ -1,10 +1,8 @@
 /*
  * Import templates handed between program folders and copied inside one:
  * a copy of a template with a folder of its own, the export of templates
- * into a chosen folder (table.rgs and one folder per template, all shared),
- * the import of such a folder as shared templates, and the closing of the
- * template editor, which removes the folders of the templates deleted in
- * it only once table.rgs no longer names them.
+ * into a chosen folder (table.rgs and one folder per template, all shared)
+ * and the import of such a folder as shared templates.
  *
  * A template folder is always <parent>\<ID> with an ID that is a plain
  * identifier: a template whose folder would lie anywhere else (a
@@ -42,11 +40,6 @@ int TemplateExportTo(ImportTemplate *const *templates, int count, const char *fo
  * gets how many the table held. The number imported. */
 int TemplateImportFrom(const char *folder, const MachineList *machines, const char *templateFolder,
                        TemplateList *shared, int *loaded);
-
-/* The template editor closes: saves list as tablePath, and only when that
- * succeeded removes the folders of the templates in removed (the editor's
- * deleted ones) and frees them. 1 when the table was written. */
-int TemplateEditCommit(TemplateList *list, TemplateList *removed, const char *tablePath);
 
 #ifdef __cplusplus
 }

@@ -84,7 +84,8 @@ int UserTableRemove(UserTable *table, int32_t index);
 typedef struct UserLoadReport {
   int32_t fileState;        /* SETTINGS_FILE_*: a file without \USER_LIST counts as damaged */
   int32_t converted;        /* PWD values turned into the stored form: save the file */
-  int32_t levelsDefaulted;  /* users without a valid LEVEL, read as USER_LEVEL_USER */
+  int32_t levelsDefaulted;  /* users whose LEVEL is no level, read as USER_LEVEL_USER;
+                               a user without LEVEL is USER_LEVEL_EMPTY */
 } UserLoadReport;
 
 /* Empties the table and reads every user of the file into it (growing it);

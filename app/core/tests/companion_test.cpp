@@ -3,12 +3,15 @@
 // full path.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base.h"
 #include "companion.h"
 #include "job_fixture.h"
+#include "job_list_lock.h"
 
 namespace {
 
@@ -227,6 +230,42 @@ TEST_F(CompanionFiles, ImageListNamesTheMarkedImagesInListOrder) {
   ASSERT_EQ(NestingPrepare(context, context->jobLists[JOB_LIST_READY], &plan), 1);
   EXPECT_EQ(Key(imageList(), "\\IMAGELIST\\IMAGE_000", "FILE"), std::string(second->folder) + "\\second.tif");
   EXPECT_EQ(Key(imageList(), "\\IMAGELIST\\IMAGE_001", "FILE"), "<missing>");
+}
+
+// A worker's end-of-run update (its job printed and moved to the printed
+// list, its mark and running slot cleared) holds the list lock: the nesting
+// start reads the marked jobs before or after it, never in the middle.
+TEST_F(CompanionFiles, MarkedJobsAreNotReadDuringAWorkersUpdate) {
+  AddJob(JOB_LIST_READY, "first.jpg", "first")->selected = 1;
+  JobRecord *printed = AddJob(JOB_LIST_READY, "printed.jpg", "printed");
+  printed->selected = 1;
+  JobList *ready = context->jobLists[JOB_LIST_READY], *finish = context->jobLists[JOB_LIST_FINISH];
+  ExtElem *running = jChainelGetLast(ready);
+  context->runningPrintJob = running;
+  HANDLE holding = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  std::thread worker([&] {
+    JobListLock lock(context);
+    SetEvent(holding);
+    WaitForSingleObject(release, 60000);
+    EXPECT_GE(jChainelDetachElem(ready, running->id), 0);
+    jChainelAppendElem(finish, running);
+    printed->selected = 0;
+    context->runningPrintJob = NULL;
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holding, 60000));
+  NestingPlan plan;
+  std::atomic<int> result(-1);
+  std::thread nesting([&] { result = NestingPrepare(context, ready, &plan); });
+  Sleep(300);
+  EXPECT_EQ(-1, result.load());   // waits for the update
+  SetEvent(release);
+  worker.join();
+  nesting.join();
+  EXPECT_EQ(1, result.load());
+  EXPECT_EQ(1, plan.images);
+  EXPECT_EQ(Key(imageList(), "\\IMAGELIST\\IMAGE_001", "FILE"), "<missing>");
+  CloseHandle(holding);
+  CloseHandle(release);
 }
 
 // The program is started by its full path, with its arguments whole.

@@ -144,6 +144,32 @@ struct LogFixture {
 
 const char kBinary[] = "<ENV>\r\n\x01\x02\xff\x00garbage\r\n</ENV>\r\n";
 
+// After an update the start finds the earlier version in the file once:
+// the check records the program's version, the save stores it, and the
+// next start finds no change.
+TEST_F(EnvSettingsTest, VersionChangeIsSeenOnceAfterAnUpdate) {
+  ASSERT_TRUE(WriteBytes(path, "<ENV>\r\n    VERSION = version 5.10.00\r\n</ENV>\r\n"));
+
+  EnvSettings env;
+  Start(&env, NULL);
+  EXPECT_STREQ("version 5.10.00", env.version);
+  EXPECT_EQ(1, EnvSettingsVersionUpdate(&env, context->versionText));
+  EXPECT_STREQ("version 6.00.00", env.version);
+  ASSERT_EQ(1, EnvSettingsSave(path.c_str(), &env));
+  EXPECT_EQ("version 6.00.00", KeyOf(path, "\\ENV", "VERSION"));
+
+  EnvSettings next;
+  Start(&next, NULL);
+  EXPECT_EQ(0, EnvSettingsVersionUpdate(&next, context->versionText));
+
+  // A version text longer than the field compares as the field keeps it.
+  const std::string longVersion(40, 'v');
+  EXPECT_EQ(1, EnvSettingsVersionUpdate(&next, longVersion.c_str()));
+  EXPECT_EQ(0, EnvSettingsVersionUpdate(&next, longVersion.c_str()));
+  EXPECT_EQ(0, EnvSettingsVersionUpdate(NULL, "x"));
+  EXPECT_EQ(0, EnvSettingsVersionUpdate(&next, NULL));
+}
+
 TEST_F(EnvSettingsTest, DamagedSettingsAreKeptAsideAndReported) {
   const std::string cases[] = {
       "<ENV>\r\n    SIZE_THUMBNAIL = 40\r\n",                       // cut short: never closed

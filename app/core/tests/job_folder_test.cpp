@@ -222,7 +222,7 @@ TEST_F(JobFolderTest, DamagedSettingsFileIsKeptAside) {
   EXPECT_EQ(1, JobLoadPrintSettings(job));
 }
 
-TEST_F(JobFolderTest, LayoutOfTooManyPartsIsRefused) {
+TEST_F(JobFolderTest, LayoutOfAnyPartCountIsRead) {
   JobRecord *job = AddJob(JOB_LIST_READY);
   char path[JOB_PATH_SIZE];
   JobSettingsPath(job, path);
@@ -234,9 +234,10 @@ TEST_F(JobFolderTest, LayoutOfTooManyPartsIsRefused) {
   jRegsSetKey(store, "SCALE", "77");
   jRegsFlush(store);
   jRegsClose(store);
-  EXPECT_EQ(0, JobLoadPrintSettings(job));
-  EXPECT_EQ(100, job->layout.SCALE);  // untouched
-  EXPECT_EQ(1, job->layout.XNUM);
+  EXPECT_EQ(1, JobLoadPrintSettings(job));
+  EXPECT_EQ(77, job->layout.SCALE);
+  EXPECT_EQ(101, job->layout.XNUM);
+  EXPECT_EQ(100, job->layout.YNUM);
 }
 
 TEST_F(JobFolderTest, ThumbnailKeepsThePixelAspect) {

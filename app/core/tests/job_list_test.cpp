@@ -195,9 +195,14 @@ TEST_F(JobListTest, DamagedJobFolders) {
 
   AppContext *other = Reload();
   // The job without a thumbnail stays, blank; the others are left out.
-  EXPECT_EQ("whole,nothumb", TitlesOf(other, JOB_LIST_READY));
+  // A layout of any size keeps its job: 200 x 200 parts is refused only
+  // where the parts are printed.
+  EXPECT_EQ("whole,nothumb,bigsplit", TitlesOf(other, JOB_LIST_READY));
   EXPECT_EQ("", TitlesOf(other, JOB_LIST_FINISH));
-  JobRecord *blank = JobOfElem(jChainelGetLast(other->jobLists[JOB_LIST_READY]));
+  JobRecord *big = JobOfElem(jChainelGetLast(other->jobLists[JOB_LIST_READY]));
+  EXPECT_EQ(200, big->layout.XNUM);
+  EXPECT_EQ(200, big->layout.YNUM);
+  JobRecord *blank = JobOfElem(jExtElemGetPrev(jChainelGetLast(other->jobLists[JOB_LIST_READY])));
   EXPECT_EQ(JOB_THUMBNAIL_MISSING, blank->thumbnailState);
   EXPECT_EQ(0, JobThumbnailEnsure(blank));
   EXPECT_EQ(0x00FFFFFFu, blank->thumbnail[40 * 80 + 40]);
@@ -208,10 +213,68 @@ TEST_F(JobListTest, DamagedJobFolders) {
   const std::string saved = ListFile("Job");
   EXPECT_NE(std::string::npos, saved.find("TITLE = nothumb"));
   EXPECT_EQ(std::string::npos, saved.find("TITLE = nosettings"));
-  EXPECT_EQ(std::string::npos, saved.find("TITLE = bigsplit"));
+  EXPECT_NE(std::string::npos, saved.find("TITLE = bigsplit"));
   EXPECT_TRUE(Exists(jobs[1]->folder));
   EXPECT_TRUE(Exists(jobs[5]->folder));
   EXPECT_TRUE(Exists(dir / "Job\\JOB_0007\\y.jpg"));
+  AppContextDestroy(other);
+}
+
+// Settings files whose DIV_NUM says far more parts than the record holds
+// (a damaged count): the jobs load with the count limited, and saving the
+// lists leaves every settings file whose layout did not change as it was,
+// so none grows by ten thousand parts. A changed layout is written.
+TEST_F(JobListTest, UnchangedSettingsFilesStayAsTheyAreWhenTheListsAreSaved) {
+  const int kDamaged = 14;
+  for (int i = 0; i < kDamaged; ++i) AddJob(JOB_LIST_READY, "x.jpg", ("damaged" + std::to_string(i)).c_str());
+  JobRecord *divided = AddJob(JOB_LIST_READY, "y.jpg", "divided");
+  divided->layout.TYPE = LAYOUT_PARTITION;
+  divided->layout.XNUM = 2;
+  divided->layout.DIV_NUM = 2;
+  divided->layout.SELECT[1] = 1;
+  divided->layout.FRAME[1][2] = 300;
+  AddJob(JOB_LIST_STORAGE, "z.jpg", "stored");
+  ASSERT_EQ(1, JobListsSaveContext(context));
+  std::vector<JobRecord *> jobs = Jobs(JOB_LIST_READY);
+  jobs.push_back(Jobs(JOB_LIST_STORAGE)[0]);
+  std::vector<std::string> paths, before;
+  for (JobRecord *job : jobs) {
+    char path[JOB_PATH_SIZE];
+    ASSERT_TRUE(JobSettingsPath(job, path));
+    paths.push_back(path);
+  }
+  for (int i = 0; i < kDamaged; ++i) {
+    HREGS store = jRegsOpen(paths[i].c_str());
+    ASSERT_TRUE(store);
+    ASSERT_EQ(1, jRegsOpenDirectory(store, "\\DORVASK\\DLG_PARAM\\DIV_PARAM"));
+    ASSERT_EQ(1, jRegsSetKey(store, "DIV_NUM", "1000000"));
+    ASSERT_EQ(1, jRegsFlush(store));
+    jRegsClose(store);
+  }
+  for (const std::string &path : paths) before.push_back(ReadBytes(path));
+
+  AppContext *other = Reload();
+  ASSERT_EQ(kDamaged + 1, (int)jChainelGetNum(other->jobLists[JOB_LIST_READY]));
+  JobRecord *first = JobOfElem(jChainelGetFirst(other->jobLists[JOB_LIST_READY]));
+  EXPECT_EQ(PRINT_LAYOUT_MAX_PARTS, first->layout.DIV_NUM);
+  EXPECT_EQ(1, first->layout.SELECT[PRINT_LAYOUT_MAX_PARTS - 1]);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_EQ(1, JobListsSaveContext(other));
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(before[i] == ReadBytes(paths[i])) << "save " << save << ", " << i;
+  }
+
+  // A changed layout is written as always; the others stay.
+  JobRecord *last = JobOfElem(jChainelGetLast(other->jobLists[JOB_LIST_READY]));
+  JobSetCopies(last, 4);
+  ASSERT_EQ(1, JobListsSaveContext(other));
+  EXPECT_NE(std::string::npos, ReadBytes(paths[kDamaged]).find("REPEAT = 4"));
+  for (int i = 0; i < kDamaged; ++i) EXPECT_TRUE(before[i] == ReadBytes(paths[i])) << i;
+  EXPECT_TRUE(before.back() == ReadBytes(paths.back()));
+
+  // A settings file removed behind the program's back is written again.
+  DeleteFileA(paths[0].c_str());
+  ASSERT_EQ(1, JobListsSaveContext(other));
+  EXPECT_TRUE(Exists(paths[0]));
   AppContextDestroy(other);
 }
 

@@ -151,13 +151,28 @@ TEST_F(JobStateLog, ChangesAreLoggedAndShownByOneRequest) {
   EXPECT_EQ(1, JobSetState(context, job, PD, JOB_STATE_BY_PRINT_WORKER, NULL));
   EXPECT_EQ(0, ViewRequests());
 
+  // Failures: a run in error, a start without a worker thread.
+  JobRecord *failed = AddJob(JOB_LIST_READY, "b.jpg", "b");
+  ASSERT_EQ(1, JobSetState(context, failed, RQ, JOB_STATE_BY_PRERIP_CMD, NULL));
+  ASSERT_EQ(1, JobSetState(context, failed, R, JOB_STATE_BY_QUEUE_START, "pre-RIP worker started"));
+  ASSERT_EQ(1, JobSetState(context, failed, RQ, JOB_STATE_BY_QUEUE_START, "no worker thread"));
+  ASSERT_EQ(1, JobSetState(context, failed, R, JOB_STATE_BY_QUEUE_START, "pre-RIP worker started"));
+  ASSERT_EQ(1, JobSetState(context, failed, E, JOB_STATE_BY_PRERIP_WORKER, "pre-RIP pass failed"));
+
+  // Only the refusal and the failures are logged; the routine changes of
+  // the queue and the workers are not.
   const std::string univ = Univ();
-  const std::string id = std::string("<ID: ") + job->id + ">";
-  EXPECT_NE(std::string::npos, univ.find("state IDLE -> PRINT_QUEUED by print command " + id)) << univ;
-  EXPECT_NE(std::string::npos, univ.find("state PRINT_QUEUED -> PRINTING by queue start: print worker started " + id));
-  EXPECT_NE(std::string::npos, univ.find("state PRINTING -> PRINTED by print worker: every page accepted " + id));
-  EXPECT_NE(std::string::npos, univ.find("state change refused PRINTED -> IDLE by queue abort: abort " + id));
-  EXPECT_EQ(std::string::npos, univ.find("PRINTED -> PRINTED"));
+  const std::string id = std::string("<ID: ") + job->id + ">", failedId = std::string("<ID: ") + failed->id + ">";
+  EXPECT_NE(std::string::npos, univ.find("state change refused PRINTED -> IDLE by queue abort: abort " + id)) << univ;
+  EXPECT_NE(std::string::npos,
+            univ.find("state PRERIP_RUNNING -> PRERIP_QUEUED by queue start: no worker thread " + failedId));
+  EXPECT_NE(std::string::npos, univ.find("state PRERIP_RUNNING -> ERROR by pre-RIP worker: pre-RIP pass failed " + failedId));
+  const char *const kRoutine[] = {"IDLE -> PRINT_QUEUED", "PRINT_QUEUED -> PRINTING", "PRINTING -> PRINTED",
+                                  "PRINTED -> PRINTED", "IDLE -> PRERIP_QUEUED", "PRERIP_QUEUED -> PRERIP_RUNNING"};
+  for (const char *routine : kRoutine) {
+    SCOPED_TRACE(routine);
+    EXPECT_EQ(std::string::npos, univ.find(routine)) << univ;
+  }
 }
 
 // A move routes its states and its command refresh through the request.
@@ -173,7 +188,7 @@ TEST_F(JobStateLog, MoveSetsStatesThroughTheTable) {
   EXPECT_EQ(PQ, b->state);
   EXPECT_EQ(1, ViewRequests());
   EXPECT_TRUE(context->viewsPending & JOB_VIEW_COMMANDS);
-  EXPECT_NE(std::string::npos, Univ().find("state PRINTED -> PRINT_QUEUED by move"));
+  EXPECT_EQ(std::string::npos, Univ().find("PRINTED -> PRINT_QUEUED"));
 }
 
 // The environment dialog's OK writes the whole settings while a worker

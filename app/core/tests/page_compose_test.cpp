@@ -234,8 +234,8 @@ TEST_F(DivisionTest, SelectedPartsArePagesInRowOrderAndShowTheirPartOfTheImage) 
 }
 
 // A hand-edited setting.rgs may hold counts whose product passes the
-// 10,000 parts of SELECT and FRAME: the load refuses it, and a record that
-// holds such counts anyway is refused by the composition, never read past.
+// 10,000 parts of SELECT and FRAME: the load takes them, and the
+// composition refuses such a division, never reading past the record.
 TEST_F(DivisionTest, MorePartsThanTheRecordHoldsAreRefused) {
   PrintLayoutParam *edited = static_cast<PrintLayoutParam *>(jMemAlloc(sizeof(PrintLayoutParam)));
   ASSERT_TRUE(edited);
@@ -251,13 +251,12 @@ TEST_F(DivisionTest, MorePartsThanTheRecordHoldsAreRefused) {
   jRegsClose(store);
   jMemFree(edited);
   layout().TYPE = LAYOUT_SINGLE;
-  EXPECT_EQ(JobLoadPrintSettings(job()), 0);
-  EXPECT_EQ(layout().TYPE, LAYOUT_SINGLE);   // the job keeps what it had and composes that
-  EXPECT_EQ(layout().XNUM, 2);
-  ASSERT_TRUE(Table());
+  EXPECT_EQ(JobLoadPrintSettings(job()), 1);
+  EXPECT_EQ(layout().TYPE, LAYOUT_PARTITION);
+  EXPECT_EQ(layout().XNUM, 200);
+  EXPECT_EQ(layout().YNUM, 60);
+  EXPECT_EQ(PageCallbackTableCreate(job()), nullptr);
   FloatRect box;
-  table->box(&box, &pass);
-  EXPECT_EQ(Pages(box).size(), 1u);
 
   struct Case {
     int32_t xnum, ynum;

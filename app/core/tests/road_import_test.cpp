@@ -48,6 +48,20 @@ TEST(NewJobLayout, SheetWidthTurnsAndCentres) {
 
 using ImportTest = RoadTest;
 
+// Sets a file's write time seconds before now (after now when negative).
+bool DateBack(const std::string &path, double seconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= (LONGLONG)(seconds * 1e7);
+  const FILETIME when = {t.LowPart, t.HighPart};
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileTime(h, NULL, NULL, &when) != 0;
+  CloseHandle(h);
+  return set;
+}
+
 TEST_F(ImportTest, InterpreterKindsAreParkedWhileTheMutexIsHeld) {
   const std::string pdf = dir / "Label.PDF", png = dir / "photo.png";
   ASSERT_TRUE(WriteBytes(pdf, PdfPage(100, 50, RGB(255, 0, 0), RGB(0, 0, 255))));
@@ -131,18 +145,25 @@ TEST_F(ImportTest, FileThatCannotBeImportedIsKeptAside) {
   EXPECT_TRUE(Exists(Hot("ERROR\\notes_1.txt")));
 }
 
-TEST_F(ImportTest, ParkedFileComesBackUnderAFreeName) {
+// A parked file whose name the hot folder holds stays in WAIT; the start
+// returns nothing (only a print pass does).
+TEST_F(ImportTest, ParkedFileWhoseNameIsTakenStaysParked) {
   CreateDirectoryA(Hot("WAIT").c_str(), NULL);
   ASSERT_TRUE(WriteBytes(Hot("a.pdf"), "in the hot folder"));
   ASSERT_TRUE(WriteBytes(Wait("a.pdf"), "parked"));
   ASSERT_TRUE(WriteBytes(Wait("b.pdf"), "parked too"));
   EXPECT_EQ(1, WaitFolderReturn(window));
   EXPECT_EQ("in the hot folder", ReadBytes(Hot("a.pdf")));
-  EXPECT_EQ("parked", ReadBytes(Hot("a_1.pdf")));
+  EXPECT_EQ("parked", ReadBytes(Wait("a.pdf")));
   EXPECT_EQ("parked too", ReadBytes(Hot("b.pdf")));
-  EXPECT_TRUE(FolderNames(Hot("WAIT")).empty());
-  EXPECT_TRUE(log.Has("待機中のファイルを別名で戻しました <FILE: a.pdf, a_1.pdf>"));
+  EXPECT_EQ(std::vector<std::string>{"a.pdf"}, FolderNames(Hot("WAIT")));
   EXPECT_EQ(0, WaitFolderReturn(NULL));
+
+  ASSERT_TRUE(DeleteFileA(Hot("a.pdf").c_str()));
+  ASSERT_TRUE(DeleteFileA(Hot("b.pdf").c_str()));
+  EXPECT_EQ(1, HotFolderStart(window));
+  EXPECT_EQ("parked", ReadBytes(Wait("a.pdf")));
+  EXPECT_FALSE(Exists(Hot("a.pdf")));
 }
 
 TEST_F(ImportTest, WatchRegistration) {
@@ -209,16 +230,9 @@ TEST_F(ImportTest, FirstLookTakesFilesWrittenLongAgo) {
   };
   for (const auto &k : cases) {
     ASSERT_TRUE(SavePng(Hot(k.name), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
-    if (k.secondsAgo == 0) continue;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
-    t.QuadPart -= (LONGLONG)(k.secondsAgo * 1e7);
-    const FILETIME when = {t.LowPart, t.HighPart};
-    HANDLE h = CreateFileA(Hot(k.name).c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    ASSERT_TRUE(SetFileTime(h, NULL, NULL, &when));
-    CloseHandle(h);
+    if (k.secondsAgo != 0) {
+      ASSERT_TRUE(DateBack(Hot(k.name), k.secondsAgo));
+    }
   }
   EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
   for (const auto &k : cases) {
@@ -416,6 +430,73 @@ TEST_F(ImportTest, EndlessPostScriptIsCancelledFromTheProgressWindow) {
   EXPECT_EQ(0, JobImportCancel());
 }
 
+// The main window's close as the program's does it: a running import is
+// cancelled and the close waits for the WM_CLOSE its end posts.
+struct ClosingWindow {
+  static WNDPROC before;
+  static volatile LONG closes;
+  HWND window;
+  explicit ClosingWindow(HWND w) : window(w) {
+    closes = 0;
+    before = (WNDPROC)SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  ~ClosingWindow() { SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)before); }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m != WM_CLOSE) return CallWindowProcA(before, w, m, wp, lp);
+    if (!JobImportCloseRequest()) InterlockedIncrement(&closes);   // closed here
+    return 0;
+  }
+};
+WNDPROC ClosingWindow::before = NULL;
+volatile LONG ClosingWindow::closes = 0;
+
+// Closing the main window while an endless PostScript file is imported
+// (a close posted to it, or sent from another thread) cancels the import
+// within seconds and closes once it has ended. A hot-folder file stays in
+// the hot folder for the next start, and the scan goes no further.
+TEST_F(ImportTest, CloseDuringAnEndlessImportCancelsItAndCloses) {
+  const std::string endless = "%!PS\n{ 1 pop } loop\n";
+  EXPECT_EQ(0, JobImportCloseRequest());   // no import runs
+  ClosingWindow closing(window);
+  for (const bool posted : {true, false}) {
+    SCOPED_TRACE(posted ? "posted, hot folder" : "sent, a file");
+    ClosingWindow::closes = 0;
+    DWORD closedAt = 0;
+    std::thread helper([&] {
+      for (int i = 0; i < 600 && !JobImportWaitWindow(); ++i) Sleep(50);
+      closedAt = GetTickCount();
+      if (posted)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      else
+        SendMessageA(window, WM_CLOSE, 0, 0);
+    });
+    int32_t outcome = 0;
+    if (posted) {
+      ASSERT_TRUE(WriteBytes(Hot("endless.ps"), endless));
+      ASSERT_TRUE(DateBack(Hot("endless.ps"), 3600));
+      EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+    } else {
+      ASSERT_TRUE(WriteBytes(dir / "endless.ps", endless));
+      EXPECT_EQ(nullptr, JobImportFileEx(window, (dir / "endless.ps").c_str(), 1, &outcome));
+    }
+    const DWORD returnedAt = GetTickCount();
+    helper.join();
+    EXPECT_LT(returnedAt - closedAt, 5000u);
+    if (!posted) {
+      EXPECT_EQ(JOB_IMPORT_CLOSING, outcome);
+    }
+    EXPECT_EQ(0, ClosingWindow::closes);   // not while the import ran
+    EXPECT_TRUE(Until([&] { return ClosingWindow::closes == 1; }, 5000));
+    EXPECT_TRUE(Jobs(JOB_LIST_READY).empty());
+    EXPECT_TRUE(FolderNames(context->jobFolder).empty());
+    EXPECT_EQ(0, JobImportCloseRequest());
+  }
+  EXPECT_EQ(endless, ReadBytes(Hot("endless.ps")));
+  EXPECT_FALSE(Exists(Hot("ERROR")));
+  EXPECT_FALSE(log.Has("取り込めないファイル"));
+  EXPECT_EQ(endless, ReadBytes(dir / "endless.ps"));
+}
+
 // An abort asked for on a worker's thread is carried out on the window's.
 TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   const std::string png = dir / "photo.png";
@@ -430,6 +511,50 @@ TEST_F(ImportTest, AbortFromAnotherThreadIsPostedToTheWindow) {
   EXPECT_EQ(0, JobQueueStartNext(window, 1));   // nothing starts meanwhile
   EXPECT_TRUE(Idle());
   EXPECT_TRUE(Until([&] { return context->env.autoOutput == 0 && job->state == JOB_STATE_IDLE; }));
+}
+
+// A read-only file in the hot folder is taken once: it leaves the folder
+// and later looks import nothing more. A job's copy of it is writable.
+TEST_F(ImportTest, ReadOnlyHotFolderFileIsTakenOnce) {
+  ASSERT_TRUE(SavePng(Hot("locked.png"), 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(Hot("locked.png"), 3600));
+  ASSERT_TRUE(SetFileAttributesA(Hot("locked.png").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  ASSERT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  EXPECT_FALSE(Exists(Hot("locked.png")));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+  const std::string copy = std::string(Jobs(JOB_LIST_READY)[0]->folder) + "\\locked.png";
+  const DWORD attributes = GetFileAttributesA(copy.c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// A source that cannot be deleted after its import (here another program
+// holds it without delete sharing) is not imported again while it stays as
+// it was; the log says it stayed. Once it changes it is a new file.
+TEST_F(ImportTest, SourceThatCannotBeRemovedIsNotImportedAgain) {
+  const std::string held = Hot("held.png");
+  ASSERT_TRUE(SavePng(held, 40, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(held, 3600));
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  int32_t outcome = 0;
+  EXPECT_NE(nullptr, JobImportFileEx(window, held.c_str(), 0, &outcome));
+  EXPECT_EQ(JOB_IMPORT_DONE, outcome);
+  CloseHandle(h);
+  ASSERT_TRUE(Exists(held));
+  EXPECT_TRUE(log.Has("取り込んだファイルを削除できませんでした <FILE: held.png>"));
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+    EXPECT_EQ(1u, Jobs(JOB_LIST_READY).size());
+    EXPECT_TRUE(Exists(held));
+  }
+  ASSERT_TRUE(SavePng(held, 60, 20, 72, RGB(255, 0, 0), RGB(0, 0, 255)));
+  ASSERT_TRUE(DateBack(held, 3600));
+  EXPECT_EQ(1, JobImportFolder(window, hotFolder.c_str()));
+  EXPECT_EQ(2u, Jobs(JOB_LIST_READY).size());
+  EXPECT_FALSE(Exists(held));
 }
 
 }  // namespace

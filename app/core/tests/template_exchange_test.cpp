@@ -1,6 +1,6 @@
 // Templates exported from one program folder and imported into another
 // keep their machine settings; names that would lead out of the chosen
-// folder are refused; the editor's deleted folders go only with the table.
+// folder are refused.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -142,32 +142,6 @@ TEST_F(TemplateExchange, FoldersOutsideTheChosenFolderAreRefused) {
   WriteBytes(chosen + "\\table.rgs", bad);
   EXPECT_EQ(0, TemplateImportFrom(chosen.c_str(), machines, second.c_str(), listB, NULL));
   EXPECT_TRUE(FolderNames(second).empty());
-}
-
-TEST_F(TemplateExchange, DeletedFoldersGoOnlyOnceTheTableIsWritten) {
-  ImportTemplate *keep = Captured("TMPL_0000", "Keep", "glossy");
-  ImportTemplate *gone = Captured("TMPL_0001", "Gone", "matte");
-  (void)keep;
-  std::string goneFolder = gone->folder;
-  int index = -1;
-  TemplateListFind(listA, "TMPL_0001", &index);
-  TemplateList *removed = TemplateListOpen();
-  TemplateListInsertSorted(removed, TemplateListRemove(listA, index));
-
-  // A table that cannot be written keeps the folder.
-  std::string blocked = dir / "blocked";
-  CreateDirectoryA(blocked.c_str(), NULL);
-  CreateDirectoryA((blocked + "\\table.rgs").c_str(), NULL);
-  EXPECT_EQ(0, TemplateEditCommit(listA, removed, (blocked + "\\table.rgs").c_str()));
-  EXPECT_TRUE(Exists(goneFolder));
-  EXPECT_EQ(1, TemplateListCount(removed));
-
-  std::string table = first + "\\table.rgs";
-  ASSERT_EQ(1, TemplateEditCommit(listA, removed, table.c_str()));
-  EXPECT_FALSE(Exists(goneFolder));
-  EXPECT_EQ(0, TemplateListCount(removed));
-  EXPECT_EQ(std::string::npos, ReadBytes(table).find("TMPL_0001"));
-  TemplateListClose(removed);
 }
 
 TEST(ConnectFile, OnlyACompleteConnectionIsTaken) {

@@ -296,15 +296,17 @@ TEST_F(UserTableTest, PlainPasswordsAreTurnedIntoTheStoredFormOnLoad) {
   EXPECT_EQ(1, UserPasswordVerify(&table->records[0], "open-sesame"));
 }
 
-TEST_F(UserTableTest, AMissingOrUnknownLevelReadsAsUser) {
+// A user without LEVEL is an empty place (-1), and is saved and read back
+// as one; a LEVEL that is no level reads as a user, never as 0.
+TEST_F(UserTableTest, AMissingLevelReadsAsEmptyAndAnUnknownOneAsUser) {
   struct Case {
     const char *line;  // NULL: no LEVEL key
     int32_t level;
     int defaulted;
   } cases[] = {
-      {"LEVEL = 0", 0, 0},  {"LEVEL = 1", 1, 0},  {"LEVEL = 2", 2, 0},  {NULL, 2, 1},
-      {"LEVEL = ", 2, 1},   {"LEVEL = -1", 2, 1}, {"LEVEL = 3", 2, 1},  {"LEVEL = x", 2, 1},
-      {"LEVEL = 00", 2, 1}, {"LEVEL = 1x", 2, 1},
+      {"LEVEL = 0", 0, 0},  {"LEVEL = 1", 1, 0},   {"LEVEL = 2", 2, 0},  {NULL, -1, 0},
+      {"LEVEL = ", 2, 1},   {"LEVEL = -1", -1, 0}, {"LEVEL = 3", 2, 1},  {"LEVEL = x", 2, 1},
+      {"LEVEL = 00", 2, 1}, {"LEVEL = 1x", 2, 1},  {"LEVEL = -10", 2, 1},
   };
   std::vector<std::string> users;
   int expectDefaulted = 0;
@@ -323,6 +325,11 @@ TEST_F(UserTableTest, AMissingOrUnknownLevelReadsAsUser) {
     SCOPED_TRACE(cases[i].line ? cases[i].line : "no LEVEL");
     EXPECT_EQ(cases[i].level, table->records[i].level);
   }
+  // Saved and read again, every level stays.
+  ASSERT_EQ(1, UserTableSave(path.c_str(), table));
+  ASSERT_EQ((int32_t)users.size(), UserTableLoadEx(path.c_str(), table, &report));
+  EXPECT_EQ(0, report.levelsDefaulted);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_EQ(cases[i].level, table->records[i].level) << i;
 }
 
 TEST_F(UserTableTest, EveryUserOfALargeFileIsLoadedAndSavedAgain) {

@@ -7,11 +7,14 @@
 #include <shlobj.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_helpers.h"
+#include "job_import.h"
 #include "job_list.h"
 #include "main_window_fixture.h"
+#include "net_link_bar.h"
 #include "program_folder.h"
 #include "suite_testing.h"
 #include "test_images.h"
@@ -84,6 +87,61 @@ TEST_F(MainWindowTest, CreationBuildsTheWindowAndWaitsForALoginBeforeTheRoad) {
   EXPECT_EQ(1, Count(JOB_LIST_READY));
 }
 
+// The layout moves the web-link bar to the right end of the menu bar and
+// keeps its size; it repaints it while it is shown.
+TEST_F(MainWindowTest, LayoutMovesTheLinkBarKeepingItsSizeAndRepaintsIt) {
+  HWND menuBar = context->parts.menuBar;
+  ASSERT_TRUE(menuBar);
+  ASSERT_TRUE(WriteBytes(dir / "Net.add", ""));  // no links: the bar reports no width
+  HWND bar = NetLinkBarCreate(menuBar, (dir / "Net.add").c_str());
+  ASSERT_TRUE(bar);
+  context->parts.linkBar = bar;
+  Pump();
+  const struct {
+    const char *name;
+    int width, height;
+  } sizes[] = {{"wider than it reserves", 340, 9}, {"narrower, taller than the menu bar", 120, 40}};
+  for (const auto &c : sizes) {
+    SCOPED_TRACE(c.name);
+    SetWindowPos(bar, NULL, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(main);
+    ValidateRect(bar, NULL);
+    SendMessageA(main, WM_SIZE, 0, 0);
+    RECT menu, r;
+    GetClientRect(menuBar, &menu);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(NULL, menuBar, (POINT *)&r, 2);
+    EXPECT_EQ(menu.right - 300, r.left);  // 300 pixels reserved without a width
+    EXPECT_EQ(0, r.top);
+    EXPECT_EQ(c.width, r.right - r.left);
+    EXPECT_EQ(c.height, r.bottom - r.top);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(bar, &update, FALSE)) << "not repainted";
+  }
+  // Hidden, it is left alone.
+  ShowWindow(bar, SW_HIDE);
+  UpdateWindow(main);
+  ValidateRect(bar, NULL);
+  SendMessageA(main, WM_SIZE, 0, 0);
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(bar, &update, FALSE));
+  DestroyWindow(bar);
+  context->parts.linkBar = NULL;
+}
+
+// The menu bar, shown by the first check-mark update after creation,
+// has its room: the tabs stand right below it.
+TEST_F(MainWindowTest, MenuBarShownAfterCreationIsLaidOut) {
+  HWND menuBar = context->parts.menuBar, tabs = context->parts.tabs;
+  ASSERT_TRUE(menuBar && tabs);
+  EXPECT_TRUE(IsWindowVisible(menuBar));
+  RECT menu, tab;
+  GetWindowRect(menuBar, &menu);
+  GetWindowRect(tabs, &tab);
+  EXPECT_GT(menu.bottom - menu.top, 0);
+  EXPECT_EQ(menu.bottom, tab.top);
+}
+
 TEST_F(MainWindowTest, DroppedFilesBecomeJobsInDropOrder) {
   LogIn();
   const std::vector<std::string> files = {dir / "first.bmp", dir / "broken.bmp", dir / "second.bmp"};
@@ -101,6 +159,30 @@ TEST_F(MainWindowTest, DroppedFilesBecomeJobsInDropOrder) {
   EXPECT_EQ(std::string::npos, log.find("取り込みが完了しました <FILE: broken.bmp"));
   const std::string lists = ReadBytes(dir / "Job\\list.rgs");
   EXPECT_LT(lists.find("first.bmp"), lists.find("second.bmp"));
+}
+
+// Closing while a dropped endless PostScript file is imported: the close
+// cancels the import within seconds, and the window closes once the
+// import has ended; the dropped file stays as it was.
+TEST_F(MainWindowTest, CloseDuringAnEndlessImportCancelsItAndCloses) {
+  LogIn();
+  const std::string endless = "%!PS\n{ 1 pop } loop\n", ps = dir / "endless.ps";
+  ASSERT_TRUE(WriteBytes(ps, endless));
+  DWORD closedAt = 0;
+  bool shown = false;
+  std::thread closer([&] {
+    for (int i = 0; i < 600 && !(shown = JobImportWaitWindow() != NULL); ++i) Sleep(50);
+    closedAt = GetTickCount();
+    PostMessageA(main, WM_CLOSE, 0, 0);
+  });
+  SendMessageA(main, WM_DROPFILES, (WPARAM)Drop({ps}), 0);
+  const DWORD returnedAt = GetTickCount();
+  closer.join();
+  EXPECT_TRUE(shown);
+  EXPECT_LT(returnedAt - closedAt, 5000u);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(main); }, 5000));
+  EXPECT_EQ(0, Count(JOB_LIST_READY));
+  EXPECT_EQ(endless, ReadBytes(ps));
 }
 
 TEST_F(MainWindowTest, ThumbnailSizeStaysWithinItsBounds) {

@@ -20,6 +20,10 @@ const char kRegistCaption[] = "総合管理者の登録";
 const char kLoginCaption[] = "ログイン";
 const int kPasswordEdit = 1002;
 const UINT kImport = 40011, kAutoOutput = 114;
+// A drawing: its import and print pass run the interpreter.
+const char kEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
+    "0.2 0.4 0.8 setrgbcolor newpath 0 0 moveto 72 0 lineto 72 36 lineto 0 36 lineto closepath fill\n%%EOF\n";
 
 
 struct Found {
@@ -168,6 +172,16 @@ class ProgramRun : public ::testing::Test {
     SendMessageA(GetDlgItem(dialog, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
     Press(dialog, IDOK);
     return WaitWindow(i, "ZQ_TRNW6", NULL);
+  }
+
+  // A first run: prepared folder, the administrator registered, closed.
+  void FirstRun() {
+    Prepare(0);
+    const size_t first = Start();
+    HWND main = Register(first);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(0, WaitExit(first));
   }
 
   // Logs in at a later start ("pass-1", as registered; the login

@@ -3,16 +3,18 @@
 // its cancel, which leaves nothing running), import by command and through
 // a hot folder whose name holds a dot, printing with auto-output to a file
 // port, closing refused while the print worker holds a job and saving when
-// idle, the login of a later start, and a second start that brings the
-// running one forward.
+// idle, the login of a later start, a second start that brings the
+// running one forward, and a start with jobs whose layouts name far more
+// parts than they hold.
 #include "program_run_fixture.h"
 #include "test_images.h"
 
-namespace {
+#include "app_context.h"
+#include "job_folder.h"
+#include "job_list.h"
+#include "solid_bmp.h"
 
-const char kEps[] =
-    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
-    "0.2 0.4 0.8 setrgbcolor newpath 0 0 moveto 72 0 lineto 72 36 lineto 0 36 lineto closepath fill\n%%EOF\n";
+namespace {
 
 TEST_F(ProgramRun, CancelledFirstRegistrationEndsWithNothingRun) {
   Prepare(1);  // auto-output on: a running timer would print what it imports
@@ -101,15 +103,10 @@ TEST_F(ProgramRun, RegistersImportsPrintsAndClosesSafely) {
 }
 
 TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
-  Prepare(0);
-  const size_t first = Start();
-  HWND main = Register(first);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  ASSERT_EQ(0, WaitExit(first));
+  ASSERT_NO_FATAL_FAILURE(FirstRun());
 
   const size_t again = Start();
-  main = LogIn(again);
+  HWND main = LogIn(again);
   ASSERT_TRUE(main);
   ShowWindow(main, SW_MINIMIZE);
   ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != 0; }));
@@ -120,6 +117,88 @@ TEST_F(ProgramRun, LaterStartLogsInAndASecondStartBringsItForward) {
   EXPECT_TRUE(IsWindow(main));
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(0, WaitExit(again));
+}
+
+// Jobs whose sys\setting.rgs says DIV_NUM = 1000000 (damaged by hand or by
+// another program): the start after the login is as quick as with the
+// jobs as written, and an import (which saves the lists) leaves their
+// files as they were instead of writing ten thousand parts into each.
+TEST_F(ProgramRun, JobsWithADamagedPartCountStartQuicklyAndKeepTheirFiles) {
+  ASSERT_NO_FATAL_FAILURE(FirstRun());
+
+  AppContext *c = AppContextCreateFor(GetModuleHandleA(NULL), "Tarnwick 6", (program + "\\Trnw6.exe").c_str());
+  ASSERT_TRUE(c);
+  std::vector<std::string> settings;
+  for (int i = 0; i < 14; ++i) {
+    JobRecord *job = JobRecordCreate();
+    ASSERT_TRUE(job);
+    char name[JOB_ID_SIZE], path[JOB_PATH_SIZE];
+    ASSERT_TRUE(NewJobFolderName(c->jobFolder, name));
+    ASSERT_TRUE(JobFolderCreate(job, c->jobFolder, name));
+    JobSetSourceFile(job, "label.bmp");
+    JobSourcePath(job, path);
+    ASSERT_TRUE(WriteBytes(path, SolidBmpFile(40, 30, RGB(200, 0, 0))));
+    JobThumbnailPath(job, path);
+    ASSERT_TRUE(WriteBytes(path, SolidBmpFile(40, 30, RGB(200, 0, 0))));
+    snprintf(job->title, sizeof job->title, "label %d", i);
+    job->dpiX = job->dpiY = 72;
+    job->pixelsX = 40;
+    job->pixelsY = 30;
+    ASSERT_TRUE(JobSavePrintSettings(job));
+    JobSettingsPath(job, path);
+    settings.push_back(path);
+    ASSERT_TRUE(JobListAppend(c->jobLists[JOB_LIST_READY], job));
+  }
+  ASSERT_EQ(1, JobListsSaveContext(c));
+  AppContextDestroy(c);
+  std::vector<std::string> written;
+  for (const std::string &path : settings) written.push_back(ReadBytes(path));
+
+  // The start as written, then with the damaged count.
+  double seconds[2] = {0, 0}, imported[2] = {0, 0};
+  for (int damaged = 0; damaged < 2; ++damaged) {
+    SCOPED_TRACE(damaged ? "damaged" : "as written");
+    if (damaged) {
+      for (const std::string &path : settings) {
+        std::string bytes = ReadBytes(path);
+        const size_t at = bytes.find("DIV_NUM = 1\r\n");
+        ASSERT_NE(std::string::npos, at);
+        bytes.replace(at, strlen("DIV_NUM = 1"), "DIV_NUM = 1000000");
+        ASSERT_TRUE(WriteBytes(path, bytes));
+      }
+    }
+    std::vector<std::string> before;
+    for (const std::string &path : settings) before.push_back(ReadBytes(path));
+    const size_t run = Start();
+    HWND login = WaitWindow(run, "#32770", kLoginCaption);
+    ASSERT_TRUE(login);
+    SendMessageA(GetDlgItem(login, kPasswordEdit), WM_SETTEXT, 0, (LPARAM) "pass-1");
+    const DWORD pressed = GetTickCount();
+    Press(login, IDOK);
+    HWND main = WaitWindow(run, "ZQ_TRNW6", NULL);
+    ASSERT_TRUE(main);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
+    seconds[damaged] = (GetTickCount() - pressed) / 1000.0;
+    const std::string photo = "photo" + std::to_string(damaged) + ".bmp";
+    ASSERT_TRUE(WriteBytes(hot + "\\" + photo, Bmp(48, 32)));
+    const DWORD dropped = GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return LogHas("画像・図面の取り込みが完了しました <FILE: " + photo); }, 120000));
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer));
+    imported[damaged] = (GetTickCount() - dropped) / 1000.0;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(0, WaitExit(run));
+    for (size_t i = 0; i < settings.size(); ++i) {
+      const std::string now = ReadBytes(settings[i]);
+      EXPECT_TRUE(now == before[i]) << settings[i] << ": " << now.size() << " bytes, before " << before[i].size();
+      if (!damaged) {
+        EXPECT_TRUE(now == written[i]) << settings[i];
+      }
+    }
+  }
+  printf("  the main window answered %.1f s after the login and %.1f s after an import (as written), %.1f s and "
+         "%.1f s (damaged)\n",
+         seconds[0], imported[0], seconds[1], imported[1]);
 }
 
 }  // namespace

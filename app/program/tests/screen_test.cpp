@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "test_images.h"
+#include "trnw6_commands.h"
 #include "window_capture.h"
 
 namespace {
@@ -127,6 +128,21 @@ class ProgramScreen : public ProgramRun {
   void Language(const char *language) {
     ASSERT_TRUE(WriteBytes(program + "\\Base.oem", std::string("SUITE\r\n") + language + "\r\n"));
   }
+  // A later start in the language (the administrator registered by a
+  // first start once); the main window once logged in.
+  HWND StartAgainIn(const char *language, size_t *run) {
+    if (!registered_) {
+      size_t first = 0;
+      HWND main = StartRegistered(&first);
+      if (!main) return NULL;
+      Close(first, main);
+      registered_ = true;
+    }
+    Language(language);
+    *run = Start();
+    return LogIn(*run, NULL);
+  }
+  bool registered_ = false;
 };
 
 // The auto-output button on the status bar keeps its picture after it is
@@ -297,6 +313,131 @@ TEST_F(ProgramScreen, DialogCastsNoBlackBandOverTheWindow) {
   HWND main = Register(run);
   ASSERT_TRUE(main);
   Close(run, main);
+}
+
+// Milliseconds since an earlier QueryPerformanceCounter reading.
+double MsSince(const LARGE_INTEGER &start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+}
+
+// A dialog of the print server closed with Cancel is gone from the screen
+// at once, and the main window answers again straight after: nothing
+// keeps the program busy after a dialog closes.
+TEST_F(ProgramScreen, WindowAnswersAtOnceAfterADialogCloses) {
+  size_t run = 0;
+  HWND main = StartRegistered(&run);
+  ASSERT_TRUE(main);
+  const struct {
+    const char *name;
+    UINT command;
+  } dialogs[] = {{"file", IDM_IMPORT},
+                 {"version", IDM_VERSION},
+                 {"environment", IDM_SETUP_ENV},
+                 {"version again", IDM_VERSION}};
+  for (const auto &d : dialogs) {
+    SCOPED_TRACE(d.name);
+    PostMessageA(main, WM_COMMAND, d.command, 0);
+    HWND dialog = WaitWindow(run, "#32770", NULL, 30000);
+    ASSERT_TRUE(dialog);
+    WaitFor([] { return false; }, 1000);  // shown and drawn
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    Press(dialog, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000));
+    const double hidden = MsSince(start);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer));
+    const double answered = MsSince(start);
+    printf("  %s: hidden after %.0f ms, the main window answers after %.0f ms\n", d.name, hidden, answered);
+    EXPECT_LT(hidden, 500.0);
+    EXPECT_LT(answered, 500.0) << "the program stays busy after the dialog closed";
+  }
+  Close(run, main);
+}
+
+// The English window after a later start's login: soon after it shows,
+// its menu bar, tabs, toolbar and list header stand on the screen as they
+// do once the window has long settled (nothing left half drawn or offset).
+TEST_F(ProgramScreen, EnglishWindowIsWholeSoonAfterTheLogin) {
+  size_t again = 0;
+  HWND main = StartAgainIn("english", &again);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != 0; }, 30000));
+  const DWORD shown = GetTickCount();
+  HWND views = GetDlgItem(main, kListView);
+  ASSERT_TRUE(views);
+  // From the client's top to the list header's foot.
+  auto band = [&] {
+    RECT client = {}, view = {};
+    GetClientRect(main, &client);
+    MapWindowPoints(main, NULL, (POINT *)&client, 2);
+    GetWindowRect(views, &view);
+    client.bottom = view.top + 30;
+    return client;
+  };
+  WaitFor([&] { return GetTickCount() - shown >= 1500; }, 5000);
+  Screen soon(band());
+  Save(main, "english_soon");
+  WaitFor([&] { return GetTickCount() - shown >= 10000; }, 15000);
+  Screen settled(band());
+  Save(main, "english_settled");
+  EXPECT_GT(Screen(WindowArea(GetDlgItem(main, kMenuBar))).Dark(), 40) << "no menu bar";
+  EXPECT_TRUE(soon.SameAs(settled)) << "the window 1.5 s after it showed differs from its settled picture";
+  Close(again, main);
+}
+
+// While a job prints, its progress strip on the status bar stands beside
+// the auto-output area: the label keeps its picture, the button shows its
+// on face whole, and the strip covers neither, in Japanese and in English.
+TEST_F(ProgramScreen, ProgressStripLeavesTheAutoOutputAreaUncovered) {
+  for (const char *language : {"japanese", "english"}) {
+    SCOPED_TRACE(language);
+    size_t run = 0;
+    HWND main = StartAgainIn(language, &run);
+    ASSERT_TRUE(main);
+    Settle(main);
+    HWND status = GetDlgItem(main, kStatusBar), button = GetDlgItem(status, kAutoOutput);
+    ASSERT_TRUE(status && button);
+    // The auto-output area: from the status bar's left edge to the button's
+    // right; the label left of the button.
+    RECT area = WindowArea(status);
+    const RECT buttonArea = WindowArea(button);
+    area.right = buttonArea.right;
+    RECT label = area;
+    label.right = buttonArea.left;
+    std::unique_ptr<Screen> labelBefore(new Screen(label));
+    // A drawing, whose print pass waits for the conversion mutex held here:
+    // its strip stays up meanwhile.
+    const std::string name = std::string(language) + ".eps";
+    ASSERT_TRUE(WriteBytes(root / name, kEps));
+    ASSERT_TRUE(CopyFileA((root / name).c_str(), (hot + "\\" + name).c_str(), FALSE));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name); }, 90000)) << "not imported";
+    HANDLE mutex = CreateMutexA(NULL, FALSE, "TRNW6_MUTEX_GS");
+    ASSERT_TRUE(mutex);
+    ASSERT_NE((DWORD)WAIT_TIMEOUT, WaitForSingleObject(mutex, 60000));
+    PostMessageA(main, WM_COMMAND, kAutoOutput, 0);
+    HWND strip = NULL;
+    EXPECT_TRUE(WaitFor([&] { return (strip = Progress(main)) != NULL; }, 30000));
+    WaitFor([] { return false; }, 1500);  // drawn
+    EXPECT_TRUE(strip && IsWindowVisible(strip)) << "the strip went before it was looked at";
+    if (strip) {
+      RECT both, stripArea = WindowArea(strip);
+      EXPECT_FALSE(IntersectRect(&both, &stripArea, &area)) << "the strip covers the auto-output area";
+      Save(main, (std::string("progress_") + language).c_str());
+      EXPECT_GT(Screen(buttonArea).Count(kAutoOn), 100) << "the button's on face is not whole";
+      EXPECT_GT(labelBefore->Dark(), 10) << "no label";
+      EXPECT_TRUE(Screen(label).SameAs(*labelBefore)) << "the label changed under the strip";
+    }
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    EXPECT_TRUE(WaitFor([&] { return LogHas("<FILE: " + name, 3) && Progress(main) == NULL; }, 120000));
+    PostMessageA(main, WM_COMMAND, kAutoOutput, 0);  // off again for the next start
+    WaitFor([] { return false; }, 1000);
+    Close(run, main);
+  }
 }
 
 }  // namespace

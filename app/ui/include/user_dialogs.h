@@ -61,13 +61,13 @@ int UserSetupDialog(HWND owner, UserRecord *record, UserTable *table, int32_t ed
 
 #define USER_START_REFUSED 0   /* the program ends (the operator was told) */
 #define USER_START_LOGGED_IN 1
-#define USER_START_REGISTER 2  /* no users yet: UserRegisterFirstAdmin once shown */
+#define USER_START_REGISTER 2  /* no users yet: no login, UserRegisterFirstAdmin once shown */
 
 /* Loads the user list and runs the login. A user list that exists but
  * cannot be read, or is damaged, refuses the start and is left as it is. */
 int UserStartupLogin(AppContext *context, HWND mainWindow);
-/* With no user at all: registers the first general administrator, who is
- * logged in and saved at once. 1 (also when there are users), 0 when
+/* With no user of level 0: registers the first general administrator, who
+ * is logged in and saved at once. 1 (also when there is one), 0 when
  * cancelled: the program ends. */
 int UserRegisterFirstAdmin(AppContext *context, HWND mainWindow);
 /* IDM_USER_LOGIN: another user logs in. 1 when one did. */

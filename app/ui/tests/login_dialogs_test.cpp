@@ -1,7 +1,8 @@
 // The start of the print server with its users: a new installation
 // (registration, then the login that takes only the registered password),
 // an earlier file's plain passwords, damaged and unreadable user files,
-// users without a general administrator, and changing the user. Passwords
+// users without a general administrator (who log in, then register one),
+// and changing the user. Passwords
 // never reach a file or a log line in clear.
 #include "user_fixture.h"
 
@@ -93,8 +94,10 @@ TEST_F(StartTest, ANewInstallationRegistersTheGeneralAdministratorThenLogsIn) {
   EXPECT_EQ("admin", shownId);
   EXPECT_EQ("ログイン出来ません。入力されたユーザー情報を確認して下さい。", refused);
   EXPECT_EQ(USER_LEVEL_GENERAL_ADMIN, context->env.loginUser.level);
-  // Registration is for an empty table only.
-  EXPECT_EQ(1, UserRegisterFirstAdmin(context, main));
+  // No registration once there is a general administrator.
+  DialogSteps none;
+  EXPECT_EQ(1, none.Run([&] { return UserRegisterFirstAdmin(context, main); }));
+  EXPECT_TRUE(none.unexpected().empty());
 }
 
 TEST_F(StartTest, CancellingTheRegistrationOrTheLoginEndsTheStart) {
@@ -187,19 +190,54 @@ TEST_F(StartTest, AStoredPlainPasswordIsReplacedAtLoginAndSaved) {
   EXPECT_EQ(1, UserPasswordVerify(&login, "sakura"));
 }
 
-TEST_F(StartTest, UsersWithoutAGeneralAdministratorLogInAndRegisterNobody) {
+// Users of levels 1, 2 and a user without a level, but no general
+// administrator: the login runs, then the registration of one, who is put
+// first, logged in and saved; cancelling it ends the start.
+TEST_F(StartTest, UsersWithoutAGeneralAdministratorLogInThenRegisterOne) {
   AddUser("adm", 1, "Admin", "a");
   AddUser("usr", 2, "User", "u");
+  AddUser("nolevel", USER_LEVEL_EMPTY, "Nobody", "n");
   ASSERT_EQ(1, UserTableSave((dir / USER_LIST_FILE).c_str(), context->users));
   Restart();
   DialogSteps steps;
   steps.Then(kLogin, LogInAs("usr", "u"));
   ASSERT_EQ(USER_START_LOGGED_IN, steps.Run([&] { return UserStartupLogin(context, main); }));
   EXPECT_TRUE(steps.unexpected().empty());
+
+  DialogSteps cancelled;
+  cancelled.Then(kRegist, [](HWND d) { Press(d, IDCANCEL); });
+  EXPECT_EQ(0, cancelled.Run([&] { return UserRegisterFirstAdmin(context, main); }));
+  EXPECT_TRUE(cancelled.AllRan());
+  EXPECT_EQ(3, UserTableCount(context->users));
+
+  std::string prefilledId;
+  DialogSteps regist;
+  regist.Then(kRegist, [&](HWND d) {
+    prefilledId = GetText(d, IDC_USER_ID);
+    SetText(d, IDC_USER_PASSWORD, "Neu-5678");
+    Press(d, IDOK);
+  });
+  ASSERT_EQ(1, regist.Run([&] { return UserRegisterFirstAdmin(context, main); }));
+  EXPECT_TRUE(regist.AllRan());
+  EXPECT_TRUE(regist.unexpected().empty());
+  EXPECT_EQ("admin", prefilledId);
+  ASSERT_EQ(4, UserTableCount(context->users));
+  EXPECT_STREQ("admin", context->users->records[0].id);
+  EXPECT_EQ(USER_LEVEL_GENERAL_ADMIN, context->users->records[0].level);
+  EXPECT_STREQ("admin", context->env.loginUser.id);
+  EXPECT_EQ(USER_LEVEL_GENERAL_ADMIN, context->env.loginUser.level);
+  EXPECT_NE(std::string::npos, UserFile().find("ID = admin"));
+  EXPECT_EQ(std::string::npos, AllFiles().find("Neu-5678"));
+
+  // The next start logs in and registers nobody.
+  Restart();
+  DialogSteps login;
+  login.Then(kLogin, LogInAs("admin", "Neu-5678"));
+  ASSERT_EQ(USER_START_LOGGED_IN, login.Run([&] { return UserStartupLogin(context, main); }));
   DialogSteps none;
   EXPECT_EQ(1, none.Run([&] { return UserRegisterFirstAdmin(context, main); }));
   EXPECT_TRUE(none.unexpected().empty());
-  EXPECT_EQ(2, UserTableCount(context->users));
+  EXPECT_EQ(4, UserTableCount(context->users));
 }
 
 TEST_F(StartTest, ALoneGeneralAdministratorStillTypesThePassword) {

@@ -1,7 +1,6 @@
 // The template registration dialog and the editor driven by messages: the
 // name is trimmed and required; copies are titled with "+"; a deleted
-// template's folder goes only when the editor closes and table.rgs is
-// written without it.
+// template's folder goes at once, and the editor writes no table.rgs.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -133,12 +132,14 @@ TEST_F(TemplateDialogs, RenamingInPlace) {
   }
 }
 
-TEST_F(TemplateDialogs, ADeletedTemplatesFolderGoesWithTheTable) {
+TEST_F(TemplateDialogs, ADeletedTemplatesFolderGoesAtOnceAndNoTableIsWritten) {
   Add("TMPL_0000", "Keep", "alice");
   ImportTemplate *gone = Add("TMPL_0001", "Gone", "alice");
   const std::string folder = gone->folder;
   const std::string table = std::string(context->templateFolder) + "\\" TEMPLATE_TABLE_FILE;
-  bool keptWhileOpen = false;
+  ASSERT_EQ(1, TemplateListSave(context->templates, table.c_str()));
+  const std::string tableBefore = ReadBytes(table);
+  bool goneWhileOpen = false;
   DialogSteps steps;
   steps
       .Then("取込テンプレートの編集",
@@ -148,7 +149,7 @@ TEST_F(TemplateDialogs, ADeletedTemplatesFolderGoesWithTheTable) {
             })
       .Then("テンプレートの削除", [](HWND box) { Press(box, IDYES); })
       .Then("取込テンプレートの編集", [&](HWND d) {
-        keptWhileOpen = Exists(folder);
+        goneWhileOpen = !Exists(folder);
         Press(d, IDOK);
       });
   char owners[1][32] = {"alice"};
@@ -156,11 +157,17 @@ TEST_F(TemplateDialogs, ADeletedTemplatesFolderGoesWithTheTable) {
     return TemplateEditDialog(main, context->templates, owners, 1, machines, context->templateFolder, NULL, 0);
   }));
   EXPECT_TRUE(steps.AllRan());
-  EXPECT_TRUE(keptWhileOpen);
+  EXPECT_TRUE(goneWhileOpen);
   EXPECT_FALSE(Exists(folder));
   ASSERT_EQ(1, TemplateListCount(context->templates));
-  EXPECT_EQ(std::string::npos, ReadBytes(table).find("TMPL_0001"));
-  EXPECT_NE(std::string::npos, ReadBytes(table).find("TMPL_0000"));
+  EXPECT_STREQ("TMPL_0000", TemplateListGet(context->templates, 0)->id);
+  // The table is the caller's to write: it still names both.
+  EXPECT_EQ(tableBefore, ReadBytes(table));
+
+  // Without a table, closing the editor makes none.
+  DeleteFileA(table.c_str());
+  EXPECT_EQ(1, Edit([](HWND d) { Press(d, IDOK); }));
+  EXPECT_FALSE(Exists(table));
 }
 
 }  // namespace

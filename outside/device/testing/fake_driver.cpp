@@ -27,7 +27,10 @@ extern "C" int32_t jPrintOpenMachine(MachineEntry *e) {
   if (!e) return 0;
   FakeMachine *m = (FakeMachine *)calloc(1, sizeof(FakeMachine));
   if (!m) return 0;
-  FakeMachineOpened(e, m);
+  if (!FakeMachineOpened(e, m)) {
+    free(m);
+    return 0;
+  }
   e->driverContext = m;
   return 1;
 }

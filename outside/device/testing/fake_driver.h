@@ -31,9 +31,9 @@ struct FakeMachine {
 
 inline FakeMachine *FakeMachineOf(MachineEntry *e) { return e ? (FakeMachine *)e->driverContext : nullptr; }
 
-// Defined by each plug-in: called once a machine's record is made, and
-// before it is freed.
-void FakeMachineOpened(MachineEntry *e, FakeMachine *m);
+// Defined by each plug-in: called once a machine's record is made (false
+// fails the open, the record is freed), and before it is freed.
+bool FakeMachineOpened(MachineEntry *e, FakeMachine *m);
 void FakeMachineClosed(MachineEntry *e, FakeMachine *m);
 
 // The driver calls fake_driver.cpp answers for every plug-in.

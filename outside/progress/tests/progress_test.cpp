@@ -123,6 +123,48 @@ TEST_F(ProgressTest, DeviceOpensAndClosesItsOwnWindow) {
   EXPECT_EQ(NULL, ProgressWindow());
 }
 
+// A button the owner put on the status bar stays uncovered: the window
+// stands right of it, whether a worker or the device opens it.
+TEST_F(ProgressTest, WindowStandsBesideTheOwnersButtonOnTheStatusBar) {
+  HWND button = CreateWindowA("BUTTON", "ON", WS_CHILD | WS_VISIBLE, 60, 2, 44, 21, statusBar, NULL,
+                              GetModuleHandleA(NULL), NULL);
+  ASSERT_TRUE(button);
+  auto inStatusBar = [&](HWND w) {
+    RECT r = {};
+    GetWindowRect(w, &r);
+    MapWindowPoints(NULL, statusBar, (POINT *)&r, 2);
+    return r;
+  };
+  const RECT buttonArea = inStatusBar(button);
+  for (int byDevice = 0; byDevice < 2; ++byDevice) {
+    SCOPED_TRACE(byDevice ? "device" : "worker");
+    intptr_t h = 0;
+    RECT bar = {10, 2, 130, 19};
+    if (byDevice)
+      ASSERT_NE(0, h = jPgs_DevStart(statusBar));
+    else
+      ASSERT_EQ(1, jPgs_Start(statusBar, &bar));
+    HWND w = ProgressWindow();
+    ASSERT_TRUE(w);
+    const RECT r = inStatusBar(w);
+    RECT both;
+    EXPECT_FALSE(IntersectRect(&both, &r, &buttonArea));
+    EXPECT_EQ(buttonArea.right + 10, r.left);
+    RECT area = {0, 0, 600, 23};
+    EXPECT_EQ(1, jPgs_SetRect(&area, 0));
+    if (byDevice)
+      jPgs_DevEnd(h);
+    else
+      jPgs_End();
+  }
+  // Nothing in the way: the bar stands where it is asked.
+  DestroyWindow(button);
+  RECT bar = {10, 2, 130, 19};
+  ASSERT_EQ(1, jPgs_Start(statusBar, &bar));
+  EXPECT_EQ(10, inStatusBar(ProgressWindow()).left);
+  jPgs_End();
+}
+
 TEST_F(ProgressTest, RefusedArguments) {
   RECT bar = {10, 2, 130, 19}, empty = {10, 2, 10, 19};
   EXPECT_EQ(0, jPgs_Start(NULL, &bar));

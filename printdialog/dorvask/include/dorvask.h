@@ -149,15 +149,10 @@ int jDorvaskSaveParam(const PrintLayoutParam *param, HREGS store);
  * read from the leading decimal number of their text (none gives 0); a
  * real beyond the float range reads as the largest float of its sign, an
  * integer beyond 32 bits as the nearest 32-bit value. TITLE is cut to 31
- * bytes without splitting a double-byte character. A stored DIV_NUM is
- * limited to 0..PRINT_LAYOUT_MAX_PARTS and its parts are read: a part whose
- * SELECT is missing reads as selected, a missing FRAME as 0, 0, 0, 0.
- *
- * A stored XNUM or YNUM that makes either count negative or XNUM x YNUM
- * larger than PRINT_LAYOUT_MAX_PARTS would index past SELECT and FRAME:
- * such a layout is refused with 0 and GetLastError() ERROR_INVALID_DATA,
- * the record left exactly as it was (so the caller's defaults stand) and
- * \DORVASK\DLG_PARAM\DIV_PARAM current. */
+ * bytes without splitting a double-byte character. Any other value is taken
+ * as it stands. DIV_NUM, stored or the caller's, is limited to
+ * 0..PRINT_LAYOUT_MAX_PARTS and the parts below it are read: a part whose
+ * SELECT is missing reads as selected, a missing FRAME as 0, 0, 0, 0. */
 int jDorvaskLoadParam(PrintLayoutParam *param, HREGS store);
 
 /* ---------------------------------------------------------------------

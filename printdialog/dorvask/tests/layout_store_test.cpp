@@ -1,6 +1,6 @@
 // The print layout record in a settings store: the exact bytes of a saved
-// store, save and load round trips, missing and damaged keys, the part
-// count check of the reader and the argument checks.
+// store, save and load round trips, missing and damaged keys, part counts
+// of any size and the argument checks.
 #include <float.h>
 #include <string.h>
 
@@ -24,12 +24,13 @@ Record NewRecord(int fill = 0) {
 }
 
 // A record whose every byte is a marker, so a field the loader did not
-// touch is told from one it set; its part counts are ones the loader takes.
+// touch is told from one it set. It describes no parts: the loader reads
+// the parts below the caller's DIV_NUM even from an empty store.
 const int kMarker = 0x5A;
 
 Record Marked() {
   Record r = NewRecord(kMarker);
-  r->XNUM = r->YNUM = 1;
+  r->DIV_NUM = 0;
   return r;
 }
 
@@ -580,23 +581,54 @@ TEST_F(LayoutStoreTest, HugePartCountWithoutPartsReadsQuicklyAndLeavesTheStoreAs
   }
 }
 
-// ---------------------------------------------------------------------
-// Part counts that would index past SELECT and FRAME
+// The parts below the caller's DIV_NUM are read when the store holds no
+// DIV_NUM: with no part directory they read as selected, rectangle 0.
+TEST_F(LayoutStoreTest, PartsBelowTheCallersDivNumReadFromAnEmptyStore) {
+  Store store(Path("empty.rgs"));
+  Record record = NewRecord(kMarker);
+  record->DIV_NUM = 4;
+  Record before = NewRecord(kMarker);
+  before->DIV_NUM = 4;
+  ASSERT_EQ(jDorvaskLoadParam(record.get(), store.get()), 1);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record->SELECT[i], 1);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(record->FRAME[i][k], 0.0f);
+  }
+  // Everything else as it was, the parts beyond DIV_NUM included.
+  for (int32_t i = 0; i < 4; ++i) {
+    before->SELECT[i] = 1;
+    memset(before->FRAME[i], 0, sizeof before->FRAME[i]);
+  }
+  EXPECT_EQ(memcmp(record.get(), before.get(), sizeof *record), 0);
+  EXPECT_EQ(store.Children(kDiv), std::vector<std::string>{});
 
-TEST_F(LayoutStoreTest, LayoutWithTooManyPartsIsRefusedAndTheRecordKept) {
+  // Stored parts below the caller's count are read the same way.
+  store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0002", "SELECT", "0");
+  store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0002", "FRAME", "5,6");
+  ASSERT_EQ(jDorvaskLoadParam(record.get(), store.get()), 1);
+  EXPECT_EQ(record->SELECT[2], 0);
+  EXPECT_EQ(record->FRAME[2][0], 5.0f);
+  EXPECT_EQ(record->FRAME[2][1], 6.0f);
+  EXPECT_EQ(record->FRAME[2][2], 0.0f);
+  EXPECT_EQ(record->SELECT[3], 1);
+  EXPECT_EQ(record->DIV_NUM, 4);
+}
+
+// ---------------------------------------------------------------------
+// Part counts of any size
+
+// XNUM and YNUM are taken as stored, whatever their product: the parts are
+// bounded where they are printed, not here.
+TEST_F(LayoutStoreTest, LayoutOfAnyPartCountIsRead) {
   struct Case {
     const char *xnum, *ynum;  // nullptr: key missing
     int32_t kept;             // XNUM and YNUM of the loading record
-    bool refused;
   } cases[] = {
-      {"99", "99", 1, false},        {"100", "100", 1, false},   {"10000", "1", 1, false},
-      {"0", "20000", 1, false},      {"101", "100", 1, true},    {"10001", "1", 1, true},
-      {"-1", "5", 1, true},          {"5", "-1", 1, true},       {"-101", "-100", 1, true},
-      {"65536", "65536", 1, true},   {"2147483647", "2", 1, true},
-      // One count stored: the product with the kept one counts.
-      {"200", nullptr, 1, false},    {"200", nullptr, 100, true}, {nullptr, "-3", 1, true},
-      // Nothing stored: the caller's own counts are not judged.
-      {nullptr, nullptr, 200, false},
+      {"99", "99", 1},       {"100", "100", 1},       {"10000", "1", 1},     {"0", "20000", 1},
+      {"101", "100", 1},     {"10001", "1", 1},       {"-1", "5", 1},        {"5", "-1", 1},
+      {"-101", "-100", 1},   {"65536", "65536", 1},   {"2147483647", "2", 1}, {"200", nullptr, 100},
+      {nullptr, "-3", 1},    {nullptr, nullptr, 200},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.xnum ? c.xnum : "-") + " x " + (c.ynum ? c.ynum : "-") + ", kept " +
@@ -611,21 +643,16 @@ TEST_F(LayoutStoreTest, LayoutWithTooManyPartsIsRefusedAndTheRecordKept) {
     store.Set("\\DORVASK\\DLG_PARAM\\DIV_PARAM\\DIV_0001", "SELECT", "0");
     store.Set(kPrint, "REPEAT", "9");
     Record record = Marked();
-    Record before = Marked();
-    record->XNUM = record->YNUM = before->XNUM = before->YNUM = c.kept;
-    SetLastError(0);
-    int result = jDorvaskLoadParam(record.get(), store.get());
-    if (c.refused) {
-      EXPECT_EQ(result, 0);
-      EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
-      EXPECT_EQ(memcmp(record.get(), before.get(), sizeof *record), 0);
-    } else {
-      EXPECT_EQ(result, 1);
-      EXPECT_EQ(record->XNUM, c.xnum ? atoi(c.xnum) : c.kept);
-      EXPECT_EQ(record->TYPE, 2);
-      EXPECT_EQ(record->SELECT[1], 0);
-      EXPECT_EQ(record->REPEAT, 9);
-    }
+    record->XNUM = record->YNUM = c.kept;
+    ASSERT_EQ(jDorvaskLoadParam(record.get(), store.get()), 1);
+    EXPECT_EQ(record->XNUM, c.xnum ? atoi(c.xnum) : c.kept);
+    EXPECT_EQ(record->YNUM, c.ynum ? atoi(c.ynum) : c.kept);
+    EXPECT_EQ(record->TYPE, 2);
+    EXPECT_STREQ(record->TITLE, "hand edited");
+    EXPECT_EQ(record->DIV_NUM, 2);
+    EXPECT_EQ(record->SELECT[0], 1);
+    EXPECT_EQ(record->SELECT[1], 0);
+    EXPECT_EQ(record->REPEAT, 9);
   }
 }
 

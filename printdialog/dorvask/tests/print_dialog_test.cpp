@@ -715,6 +715,49 @@ TEST_F(PrintDialogTest, PartsDeselectedInThePreviewAreGivenBackOnOk) {
   EXPECT_EQ((std::vector<int>{0, 1, 1, 1, 1, 0, 1, 1}), std::vector<int>(l->SELECT, l->SELECT + 8));
 }
 
+// The machine is checked once on OK: a check that passes hands in every
+// page, and one that fails keeps the dialog open with all its edits.
+TEST_F(PrintDialogTest, OkChecksTheMachineOnceAndLosesNothing) {
+  HMODULE plugin = GetModuleHandleA("DorvaskTestPlugin.dll");
+  ASSERT_TRUE(plugin != NULL);
+  auto opensLeft = (void (*)(int32_t))(void *)GetProcAddress(plugin, "PortPluginOpensLeft");
+  ASSERT_TRUE(opensLeft != NULL);
+  struct Case {
+    int32_t opens;  // opens that succeed after the edits; -1 every one
+    bool refused;   // the first OK is refused
+  } cases[] = {{1, false}, {0, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.opens);
+    Layout fresh = NewLayout();
+    memcpy(layout_.get(), fresh.get(), sizeof(PrintLayoutParam));
+    PrintLayoutParam *l = layout_.get();
+    l->TYPE = LAYOUT_PARTITION;
+    l->JW = l->DW = 1000, l->JH = l->DH = 500;
+    std::string seen;
+    bool stayed = false;
+    int result = Run([&](HWND dialog) {
+      SetDlgItemTextA(PageOf(dialog, PAGE_OUTPUT), IDC_MCN_TITLE, "kept title");
+      ClickModel(StateOf(dialog)->preview, 400, 450);  // part 5 off
+      opensLeft(c.opens);
+      {
+        BoxCloser closer;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        seen = BoxCloser::Seen();
+      }
+      stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+      opensLeft(-1);
+      if (stayed) Press(dialog, IDOK);
+    });
+    opensLeft(-1);
+    EXPECT_EQ(c.refused, stayed);
+    EXPECT_EQ(c.refused, seen.find("仮想デバイス、出力ポートの設定が行われていません。") != std::string::npos) << seen;
+    ASSERT_EQ(1, result);
+    EXPECT_STREQ("kept title", l->TITLE);
+    EXPECT_EQ(8, l->DIV_NUM);
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 0, 1, 1}), std::vector<int>(l->SELECT, l->SELECT + 8));
+  }
+}
+
 TEST_F(PrintDialogTest, LastSelectedPartStaysSelected) {
   PrintLayoutParam *l = layout_.get();
   l->TYPE = LAYOUT_PARTITION;

@@ -66,14 +66,17 @@ TEST_F(PaintTest, RulerTicksAndMarkers) {
     COLORREF color;
   };
   // Horizontal ruler: base line y 15, ticks pointing up; column 15 + v.
+  // The labels stand right of (below) their tick from 2 pixels on: the
+  // pixels read beside the markers lie on the other side, clear of any
+  // label whatever its face.
   const Tick ticks[] = {
       {"short tick at 10", 25, 12, kRulerLine},  {"short tick ends", 25, 11, kRulerFill},
       {"medium tick at 50", 65, 10, kRulerLine}, {"medium tick ends", 65, 9, kRulerFill},
       {"long tick at 100", 115, 2, kRulerLine},  {"no tick at 105", 120, 13, kRulerFill},
       {"vertical short tick at y 10", 12, 410, kRulerLine}, {"vertical short tick ends", 11, 410, kRulerFill},
       {"vertical long tick at y 100", 2, 320, kRulerLine},
-      {"x marker", 215, 11, kMarker}, {"x marker side", 213, 9, kMarker}, {"beside the x marker", 220, 9, kRulerFill},
-      {"y marker", 11, 220, kMarker}, {"beside the y marker", 9, 225, kRulerFill},
+      {"x marker", 215, 11, kMarker}, {"x marker side", 213, 9, kMarker}, {"beside the x marker", 210, 9, kRulerFill},
+      {"y marker", 11, 220, kMarker}, {"beside the y marker", 9, 215, kRulerFill},
   };
   for (const Tick &t : ticks) {
     SCOPED_TRACE(t.name);

@@ -11,7 +11,10 @@
 const FakeModel kFakeModels[] = {{"Short Data Machine", 0, 300}};
 const int32_t kFakeModelCount = 1;
 
-void FakeMachineOpened(MachineEntry *, FakeMachine *m) { strcpy(m->media, "plain"); }
+bool FakeMachineOpened(MachineEntry *, FakeMachine *m) {
+  strcpy(m->media, "plain");
+  return true;
+}
 
 void FakeMachineClosed(MachineEntry *, FakeMachine *) {}
 

@@ -25,10 +25,11 @@ const FakeModel kFakeModels[] = {{"Test Machine", 0, 0}};
 const int32_t kFakeModelCount = 1;
 #endif
 
-void FakeMachineOpened(MachineEntry *, FakeMachine *m) {
+bool FakeMachineOpened(MachineEntry *, FakeMachine *m) {
   m->copies = 1;
   strcpy(m->media, "plain");
   strcpy(m->colourName, "standard");
+  return true;
 }
 
 void FakeMachineClosed(MachineEntry *, FakeMachine *) {}

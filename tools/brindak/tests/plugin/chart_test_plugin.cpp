@@ -29,7 +29,7 @@ const FakeModel kFakeModels[] = {
     {kModels[0], 0, 100}, {kModels[1], 1, 100}, {kModels[2], 2, 100}, {kModels[3], 3, 100}};
 const int32_t kFakeModelCount = 4;
 
-void FakeMachineOpened(MachineEntry *, FakeMachine *) {}
+bool FakeMachineOpened(MachineEntry *, FakeMachine *) { return true; }
 void FakeMachineClosed(MachineEntry *, FakeMachine *) {}
 
 extern "C" const char *ChartTestCalls() { return gCalls.c_str(); }
