@@ -17,6 +17,9 @@ inline double BenchSeconds() {
   return (double)t.QuadPart / frequency;
 }
 
+// The same clock in milliseconds.
+inline double BenchMilliseconds() { return BenchSeconds() * 1000.0; }
+
 // The shortest of `rounds` runs of body, in seconds.
 template <class F>
 double BenchBest(int rounds, F body) {

@@ -1,7 +1,7 @@
 // Pixorb_Bmp: Windows bitmap files for the loader host. Reads 1-, 4-, 8-,
 // 24- and 32-bit files (the CMYK mark included), writes 1-, 8-, 24- and
 // 32-bit files from every ImageColorSpace, and saves a whole MemoryBmp.
-#include "plugin_support.h"
+#include "plugin_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,15 +104,30 @@ void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst, siz
   }
 }
 
-bool WriteBlankRows(BmpInstance *b, int until) {
-  if (b->next >= until) return true;
-  int colorSpace = b->head.colorSpace;
-  memset(b->row.data(), (colorSpace == IMGCS_BILEVEL || colorSpace == IMGCS_GRAY) ? 0 : 255,
-         b->row.size());
-  for (; b->next < until; ++b->next) {
-    if (!b->file.Write(b->row.data(), b->row.size())) return false;
+int PluginSaverNextRow(const BmpInstance &b) { return b.next; }
+
+bool PluginSaverBlankRows(BmpInstance &b, int until) {
+  if (b.next >= until) return true;
+  int colorSpace = b.head.colorSpace;
+  memset(b.row.data(), (colorSpace == IMGCS_BILEVEL || colorSpace == IMGCS_GRAY) ? 0 : 255, b.row.size());
+  for (; b.next < until; ++b.next) {
+    if (!b.file.Write(b.row.data(), b.row.size())) return false;
   }
   return true;
+}
+
+bool PluginSaverWriteRow(BmpInstance &b, const void *bits) {
+  size_t packed = PackedRowBytes(b.head.width, b.fileBits);
+  ConvertRow(b.head.colorSpace, b.head.width, (const uint8_t *)bits, b.row.data(), packed);
+  if (!b.file.Write(b.row.data(), b.row.size())) return false;
+  ++b.next;
+  return true;
+}
+
+bool PluginSaverFinish(BmpInstance &b) {
+  bool ok = PluginSaverBlankRows(b, b.head.height) && b.file.Flush();
+  b.file.Close();
+  return ok;
 }
 
 // ---------------------------------------------------------------------
@@ -167,17 +182,6 @@ int SaveMemoryBmp(const void *bmp, const char *path) {
 }  // namespace
 
 extern "C" {
-
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPlugin.types, gPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, false);
-  return b ? &b->head : NULL;
-}
 
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
@@ -239,22 +243,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   return rows;
 }
 
-int jImgLD_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, false);
-  if (!b) return 0;
-  PluginDeleteInstance(b);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  BmpInstance *b = PluginCreate<BmpInstance>(gPlugin, path, true);
-  return b ? &b->head : NULL;
-}
-
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
   BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
   if (!b || b->open || head->width <= 0 || head->height <= 0) return 0;
@@ -295,38 +283,10 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   });
 }
 
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
-  if (!b || !b->open || !SaverRowAccepted(row, b->next, head->height)) return 0;
-  if (!WriteBlankRows(b, row)) return 0;
-  if (!bits) return WriteBlankRows(b, row + 1) ? 1 : 0;
-  size_t packed = PackedRowBytes(head->width, b->fileBits);
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, b->row.data(), packed);
-  if (!b->file.Write(b->row.data(), b->row.size())) return 0;
-  ++b->next;
-  return 1;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  BmpInstance *b = PluginInstanceOf<BmpInstance>(head, true);
-  if (!b) return 0;
-  bool ok = true;
-  if (b->open) {
-    ok = WriteBlankRows(b, head->height) && b->file.Flush();
-    b->file.Close();
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(b);
-  return ok ? 1 : 0;
-}
-
 int jImgSV_SaveImage(const void *bmp, const char *path) {
   return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+PLUGIN_COMMON_EXPORTS(BmpInstance, gPlugin, kTypes, 1)

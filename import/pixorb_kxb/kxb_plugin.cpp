@@ -2,6 +2,7 @@
 // file's one strip row by row, writes rows from any ImageColorSpace in the
 // file's forms, and saves a whole MemoryBmp.
 #include "kxb_internal.h"
+#include "plugin_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,13 +65,32 @@ uint8_t BlankByte(int colorSpace) {
              : 0;
 }
 
+int PluginSaverNextRow(const KxbInstance &k) { return k.kxb.nextRow; }
+
 // Writes blank rows up to `row` (exclusive).
-bool FillBlankRows(KxbInstance *k, int row) {
-  if (k->kxb.nextRow >= row) return true;
-  memset(k->row.data(), BlankByte(k->head.colorSpace), k->row.size());
-  while (k->kxb.nextRow < row) {
-    if (!KxbWriteRow(&k->kxb, k->row.data())) return false;
+bool PluginSaverBlankRows(KxbInstance &k, int row) {
+  if (k.kxb.nextRow >= row) return true;
+  memset(k.row.data(), BlankByte(k.head.colorSpace), k.row.size());
+  while (k.kxb.nextRow < row) {
+    if (!KxbWriteRow(&k.kxb, k.row.data())) return false;
   }
+  return true;
+}
+
+bool PluginSaverWriteRow(KxbInstance &k, const void *bits) {
+  ConvertRow(k.head.colorSpace, k.head.width, (const uint8_t *)bits, k.row.data(), k.row.size());
+  return KxbWriteRow(&k.kxb, k.row.data());
+}
+
+bool PluginSaverFinish(KxbInstance &k) {
+  bool ok = PluginSaverBlankRows(k, k.head.height);
+  return KxbFinish(&k.kxb) && ok;
+}
+
+// A file the open began and could not complete.
+bool PluginSaverAbandon(KxbInstance &k) {
+  if (!k.kxb.file.IsOpen()) return false;
+  k.kxb.file.Close();
   return true;
 }
 
@@ -112,17 +132,6 @@ int SaveMemoryBmp(const void *bmp, const char *path) {
 
 extern "C" {
 
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPlugin.types, gPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, false);
-  return k ? &k->head : NULL;
-}
-
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
   if (!k || k->open) return 0;
@@ -157,24 +166,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   return rows;
 }
 
-int jImgLD_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, false);
-  if (!k) return 0;
-  PluginDeleteInstance(k);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  KxbInstance *k = PluginCreate<KxbInstance>(gPlugin, path, true);
-  if (!k) return NULL;
-  k->kxb.mode = kKxbWrite;
-  return &k->head;
-}
-
 int jImgSV_OpenImage(ImageInstanceHeader *head) {
   KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
   if (!k || k->open || head->width <= 0 || head->height <= 0) return 0;
@@ -195,38 +186,13 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   });
 }
 
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
-  if (!k || !k->open || !SaverRowAccepted(row, k->kxb.nextRow, head->height)) return 0;
-  if (!FillBlankRows(k, row)) return 0;
-  if (!bits) return FillBlankRows(k, row + 1) ? 1 : 0;
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, k->row.data(), k->row.size());
-  return KxbWriteRow(&k->kxb, k->row.data()) ? 1 : 0;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  KxbInstance *k = PluginInstanceOf<KxbInstance>(head, true);
-  if (!k) return 0;
-  bool ok = true;
-  if (k->open) {
-    ok = FillBlankRows(k, head->height);
-    ok = KxbFinish(&k->kxb) && ok;
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  } else if (k->kxb.file.IsOpen()) {
-    k->kxb.file.Close();
-    DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(k);
-  return ok ? 1 : 0;
-}
-
 int jImgSV_SaveImage(const void *bmp, const char *path) {
   return PluginSaveImage(bmp, path, SaveMemoryBmp);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+// A saver writes the file.
+void PluginSaverCreated(KxbInstance *k) { k->kxb.mode = kKxbWrite; }
+
+PLUGIN_COMMON_EXPORTS(KxbInstance, gPlugin, kTypes, 1)

@@ -2,6 +2,7 @@
 // or RGBA; gray, RGB and RGBA PNGs are written from every ImageColorSpace
 // with the compression of the saver options; a MemoryBmp is saved whole.
 #include "png_internal.h"
+#include "plugin_exports.h"
 
 #include <stdlib.h>
 #include <vector>
@@ -105,13 +106,29 @@ void ConvertRow(int colorSpace, int width, const uint8_t *src, uint8_t *dst) {
   }
 }
 
-bool WriteWhiteRows(PngInstance *p, int until) {
-  if (p->next >= until) return true;
-  memset(p->row.data(), 255, p->row.size());
-  for (; p->next < until; ++p->next) {
-    if (!PngWriterRow(&p->writer, p->row.data())) return false;
+int PluginSaverNextRow(const PngInstance &p) { return p.next; }
+
+bool PluginSaverBlankRows(PngInstance &p, int until) {
+  if (p.next >= until) return true;
+  memset(p.row.data(), 255, p.row.size());
+  for (; p.next < until; ++p.next) {
+    if (!PngWriterRow(&p.writer, p.row.data())) return false;
   }
   return true;
+}
+
+bool PluginSaverWriteRow(PngInstance &p, const void *bits) {
+  ConvertRow(p.head.colorSpace, p.head.width, (const uint8_t *)bits, p.row.data());
+  if (!PngWriterRow(&p.writer, p.row.data())) return false;
+  ++p.next;
+  return true;
+}
+
+bool PluginSaverFinish(PngInstance &p) {
+  bool ok = PluginSaverBlankRows(p, p.head.height);
+  ok = PngWriterEnd(&p.writer, ok) && ok;
+  p.file.reset();
+  return ok;
 }
 
 // ---------------------------------------------------------------------
@@ -196,17 +213,6 @@ bool PngOptionsToFile(const PngSaveOptions &options) {
 
 extern "C" {
 
-int jImgLD_EnumFtype(ImgFtypeCallback callback) { return PluginEnumTypes(&gPngPlugin, callback); }
-
-int jImgLD_IsPathAvailable(const char *path) {
-  return PluginPathMatches(gPngPlugin.types, gPngPlugin.typeCount, path);
-}
-
-ImageInstanceHeader *jImgLD_CreateInstance(const char *path) {
-  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, false);
-  return p ? &p->head : NULL;
-}
-
 int jImgLD_OpenImage(ImageInstanceHeader *head) {
   PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
   if (!p || p->open) return 0;
@@ -245,24 +251,6 @@ int jImgLD_ReadImageBits(ImageInstanceHeader *head, int first, int end, void *bu
   return PngReaderRows(&r, out, end - first, stride);
 }
 
-int jImgLD_Close(ImageInstanceHeader *head) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, false);
-  if (!p) return 0;
-  PluginDeleteInstance(p);
-  return 1;
-}
-
-int jImgSV_EnumFtype(ImgFtypeCallback callback) { return jImgLD_EnumFtype(callback); }
-
-int jImgSV_IsPathAvailable(const char *path) { return jImgLD_IsPathAvailable(path); }
-
-ImageInstanceHeader *jImgSV_CreateInstance(const char *path) {
-  PngInstance *p = PluginCreate<PngInstance>(gPngPlugin, path, true);
-  if (!p) return NULL;
-  p->options = PngOptionsFromFile();
-  return &p->head;
-}
-
 int jImgSV_Setup(ImageInstanceHeader *head, void *store) {
   PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
   if (!p || !store) return 0;
@@ -295,39 +283,14 @@ int jImgSV_OpenImage(ImageInstanceHeader *head) {
   });
 }
 
-int jImgSV_WriteImageBits(ImageInstanceHeader *head, int row, const void *bits) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
-  if (!p || !p->open || !SaverRowAccepted(row, p->next, head->height)) return 0;
-  if (!WriteWhiteRows(p, row)) return 0;
-  if (!bits) return WriteWhiteRows(p, row + 1) ? 1 : 0;
-  ConvertRow(head->colorSpace, head->width, (const uint8_t *)bits, p->row.data());
-  if (!PngWriterRow(&p->writer, p->row.data())) return 0;
-  ++p->next;
-  return 1;
-}
-
-int jImgSV_Close(ImageInstanceHeader *head) {
-  PngInstance *p = PluginInstanceOf<PngInstance>(head, true);
-  if (!p) return 0;
-  bool ok = true;
-  if (p->open) {
-    ok = WriteWhiteRows(p, head->height);
-    ok = PngWriterEnd(&p->writer, ok) && ok;
-    p->file.reset();
-    // A file that could not be completed is not left behind half written.
-    if (!ok) DeleteFileA(head->path);
-  }
-  PluginDeleteInstance(p);
-  return ok ? 1 : 0;
-}
-
 int jImgSV_SaveImage(const void *bmp, const char *path, void *store) {
   return PluginSaveImage(bmp, path,
                          [store](const void *image, const char *to) { return SaveMemoryBmp(image, to, (HREGS)store); });
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return PluginDllMain(&gPngPlugin, instance, reason, kTypes, 1);
-}
-
 }  // extern "C"
+
+// A saver starts from the options of the settings file.
+void PluginSaverCreated(PngInstance *p) { p->options = PngOptionsFromFile(); }
+
+PLUGIN_COMMON_EXPORTS(PngInstance, gPngPlugin, kTypes, 1)

@@ -32,6 +32,7 @@
 #include "app_context.h"
 #include "bench_machine.h"
 #include "folder_tree.h"
+#include "host_window.h"
 #include "job_folder.h"
 #include "job_import.h"
 #include "job_list.h"
@@ -290,10 +291,6 @@ bool Fail(const char *what) {
   return false;
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class Child {
  public:
   Child(int family, const std::string &work) : family_(family), work_(work) {}
@@ -368,15 +365,7 @@ bool Child::SetUp() {
   strcpy(context_->env.hotFolder, (work_ + "\\hot").c_str());
   strcpy(context_->env.machine, kBenchMachine);
   strcpy(context_->env.loginUser.name, "damaged");
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "DamagedInputWindow";
-    registered = RegisterClassA(&wc) != 0;
-  }
-  window_ = CreateWindowA("DamagedInputWindow", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+  window_ = CreateHostWindow("DamagedInputWindow", WS_POPUP, 400, 300);
   if (!window_) return false;
   AppContextAttach(window_, context_);
   context_->mainWindow = window_;

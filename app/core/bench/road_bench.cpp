@@ -38,6 +38,7 @@
 #include "bench_machine.h"
 #include "bench_clock.h"
 #include "folder_tree.h"
+#include "host_window.h"
 #include "gs_test_util.h"
 #include "job_import.h"
 #include "job_list.h"
@@ -310,15 +311,7 @@ bool RunRoad(const std::string &work, const std::string &printerFolder, const Ma
   c->env.autoOutput = 1;
   static int panel;
   c->messageLog = MessageLogCreate((work + "\\message.log").c_str(), &panel, AddLine, NoText, &logLock);
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "RoadBenchWindow";
-    registered = RegisterClassA(&wc) != 0;
-  }
-  HWND window = CreateWindowA("RoadBenchWindow", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+  HWND window = CreateHostWindow("RoadBenchWindow", WS_POPUP, 400, 300, WindowProc);
   AppContextAttach(window, c);
   c->mainWindow = window;
   c->parts.statusBar = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 270, 400, 30, window, NULL, NULL, NULL);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app_context.h"
+#include "bench_clock.h"
 #include "job_list.h"
 #include "job_list_view.h"
 #include "report_list.h"
@@ -17,13 +18,6 @@ namespace {
 
 const int kJobs = 1000;
 const int kColumns = 14;
-
-double Now() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
-}
 
 // Paints the list page by page into a memory canvas, as the screen would.
 void PaintAllPages(HWND list, HDC canvas) {
@@ -118,33 +112,33 @@ int main() {
   for (int round = 0; round < rounds; ++round) {
     ShowWindow(plain, SW_HIDE);
     ShowWindow(view, SW_SHOW);
-    double t0 = Now();
+    double t0 = BenchMilliseconds();
     JobListRefreshView(main, JOB_LIST_READY, 1);
-    double tf = Now();
+    double tf = BenchMilliseconds();
     PaintAllPages(ListReportGetList(view), canvas);
-    double t1 = Now();
+    double t1 = BenchMilliseconds();
     fillTime += tf - t0;
     ShowWindow(view, SW_HIDE);
     ShowWindow(plain, SW_SHOW);
-    t1 = Now();
+    t1 = BenchMilliseconds();
     FillPlain(plain);
     PaintAllPages(plain, canvas);
-    double t2 = Now();
+    double t2 = BenchMilliseconds();
     // Three marked jobs dragged from the top to the end: reorder, refill.
     for (int i = 0; i < 3; ++i) JobOfElem(jChainelGetElem(c->jobLists[0], i))->selected = 1;
     JobsReorder(main, 0, jChainelGetLast(c->jobLists[0]), 1);
-    double t3 = Now();
+    double t3 = BenchMilliseconds();
     viewTime += t1 - t0;
     plainTime += t2 - t1;
     sortTime += t3 - t2;
   }
   for (HWND l : {ListReportGetList(view), plain}) {
     ShowWindow(GetParent(l) == main ? l : GetParent(l), SW_SHOW);
-    double a = Now();
+    double a = BenchMilliseconds();
     for (int i = 0; i < 20; ++i) SendMessageA(l, WM_PRINTCLIENT, (WPARAM)canvas, PRF_CLIENT | PRF_ERASEBKGND);
-    double b = Now();
+    double b = BenchMilliseconds();
     for (int i = 0; i < 20; ++i) SendMessageA(l, LVM_SCROLL, 0, 41 * 10);
-    double d = Now();
+    double d = BenchMilliseconds();
     printf("print %.2f ms, scroll %.2f ms\n", (b - a) / 20, (d - b) / 20);
   }
   printf("job list view, %d jobs, fill and paint every page: %.1f ms\n", kJobs, viewTime / rounds);

@@ -16,15 +16,9 @@
 #include <vector>
 
 #include "tintra.h"
+#include "bench_clock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER t, f;
-  QueryPerformanceCounter(&t);
-  QueryPerformanceFrequency(&f);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 // Best pixels per second of `rounds` passes of f over every pixel.
 double Rate(const std::vector<uint8_t> &pixels, int rounds, uint64_t *checksum,
@@ -34,14 +28,14 @@ double Rate(const std::vector<uint8_t> &pixels, int rounds, uint64_t *checksum,
   uint64_t sum = 0;
   for (int round = 0; round < rounds; ++round) {
     sum = 0;
-    double start = Now();
+    double start = BenchSeconds();
     const uint8_t *p = pixels.data();
     for (size_t i = 0; i < count; ++i, p += 4) {
       int v[4] = {p[0], p[1], p[2], p[3]};
       f(v);
       sum += (uint64_t)(v[0] + v[1] + v[2] + v[3]);
     }
-    double rate = count / (Now() - start);
+    double rate = count / (BenchSeconds() - start);
     if (rate > best) best = rate;
   }
   *checksum = sum;
@@ -82,16 +76,16 @@ int main(int argc, char **argv) {
 
   LinkBuildParams params;
   jCmsInitCms(&params);
-  double start = Now();
+  double start = BenchSeconds();
   CmykProfile *built = jPFCmykCombineProfile(&params);
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   printf("build without parts        : %8.2f s, %8.2f Mnode/s\n", seconds, CMYKPROFILE_NODES / seconds / 1e6);
   jPFCmykReleaseProfile(built);
   snprintf(params.targetPath, sizeof params.targetPath, "%s\\default_cmyk.icc", folder.c_str());
   snprintf(params.printerPath, sizeof params.printerPath, "%s\\default_cmyk.icc", folder.c_str());
-  start = Now();
+  start = BenchSeconds();
   built = jPFCmykCombineIccProfile(&params);
-  seconds = Now() - start;
+  seconds = BenchSeconds() - start;
   if (built) {
     printf("build through an ICC pair  : %8.2f s, %8.2f Mnode/s\n", seconds, CMYKPROFILE_NODES / seconds / 1e6);
     jPFCmykReleaseProfile(built);

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include "bench_clock.h"
+
 namespace {
 
 int Level(int index, int last) { return (index * 255 + last / 2) / last; }
@@ -84,15 +86,11 @@ double LcmsPixelRate(const char *source, const char *printer, int intent, int in
   if (!transform) return 0;
   size_t count = pixels.size() / 4;
   std::vector<uint16_t> result(count * 4);
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   double best = 0;
   for (int round = 0; round < rounds; ++round) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = BenchSeconds();
     cmsDoTransform(transform.get(), pixels.data(), result.data(), (cmsUInt32Number)count);
-    QueryPerformanceCounter(&end);
-    double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+    double seconds = BenchSeconds() - start;
     if (seconds > 0 && count / seconds > best) best = count / seconds;
   }
   return best;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "lcms_reference.h"
 #include "tintra.h"
 
@@ -41,22 +42,15 @@ LinkProfile *ChainedLink(const Road &road, int intent) {
   return road.inputs == 3 ? jTintraCombineRgbProfile(&params) : jTintraCombineCmykProfile(&params);
 }
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER frequency) {
-  return (double)(b.QuadPart - a.QuadPart) / (double)frequency.QuadPart;
-}
-
 // Evaluates every pixel of `pixels` (4 bytes each, the first `inputs`
 // used) into `out` (4 x 16-bit each); returns the best pixels per second
 // of `rounds` passes.
 double Run(const LinkProfile *link, int inputs, const std::vector<uint8_t> &pixels, std::vector<uint16_t> &out,
            int rounds, uint64_t *checksum) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   size_t count = pixels.size() / 4;
   double best = 0;
   for (int round = 0; round < rounds; ++round) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = BenchSeconds();
     const uint8_t *p = pixels.data();
     uint16_t *o = out.data();
     for (size_t i = 0; i < count; ++i, p += 4, o += 4) {
@@ -67,8 +61,7 @@ double Run(const LinkProfile *link, int inputs, const std::vector<uint8_t> &pixe
       o[2] = (uint16_t)v[2];
       o[3] = (uint16_t)v[3];
     }
-    QueryPerformanceCounter(&end);
-    double rate = count / Seconds(start, end, frequency);
+    double rate = count / (BenchSeconds() - start);
     if (rate > best) best = rate;
   }
   uint64_t sum = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "colour_dialogs_rc.h"
+#include "dialog_driver.h"
 #include "tintra.h"
 
 namespace {
@@ -22,26 +23,9 @@ std::string gFolder;
 
 bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-HWND TopDialog() {
-  HWND found = NULL;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        char name[16] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, "#32770") == 0 && IsWindowVisible(w) && IsWindowEnabled(w)) {
-          *(HWND *)data = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&found);
-  return found;
-}
-
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
   static int ticks = 0;
-  HWND dialog = TopDialog();
+  HWND dialog = dialog_driver::FindDialog();
   if (!dialog) return;
   if (++ticks == 10) {
     if (gKind == "cube") {

@@ -16,6 +16,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <vector>
+#include "bench_clock.h"
 #include "halvern.h"
 #include "halvern_rle.h"
 #include "screening.h"
@@ -39,18 +40,6 @@ int16_t Tone(int x, int y, int p) {
   if (y < kHeight / 2) return int16_t(p == 3 ? 0 : 1200 + 400 * p);
   const int r = ((x - kWidth / 2) / 8) * ((x - kWidth / 2) / 8) + ((y - kHeight) / 8) * ((y - kHeight) / 8);
   return int16_t((r / 64 + 500 * p) % 4081);
-}
-
-double Seconds(LONGLONG ticks) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return double(ticks) / double(frequency.QuadPart);
-}
-
-LONGLONG Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
 }
 
 struct Buffers {
@@ -94,21 +83,20 @@ long Compress(Buffers &b, int columns) {
 
 template <typename Halftone>
 void Run(const char *name, Buffers &b, int columns, Halftone halftone) {
-  LONGLONG ticks = 0;
+  double s = 0;
   long bytes = 0;
   for (int y = 0; y < kHeight; ++y) {
     MakeRow(b, y);
-    const LONGLONG start = Now();
+    const double start = BenchSeconds();
     memset(b.planes.data(), 0, b.planes.size());
     if (!halftone(y)) {
       printf("%-28s failed at row %d\n", name, y);
       return;
     }
     bytes += Compress(b, columns);
-    ticks += Now() - start;
+    s += BenchSeconds() - start;
     b.previous.swap(b.line);
   }
-  const double s = Seconds(ticks);
   const double planePixels = double(kWidth) * kHeight * kPlanes;
   printf("%-28s %8.3f s/page %7.3f s/plane %8.1f Mpx/s %12ld bytes\n", name, s, s / kPlanes,
          planePixels / s / 1e6, bytes);
@@ -168,30 +156,30 @@ void CompareWithPlainLoops(Buffers &b) {
   for (auto &plane : rows)
     for (auto &row : plane) row.assign(kWidth + 2, 0);
   std::vector<uint8_t> planeRows(size_t(kHeight) * kPlanes * oneBit), packed(oneBit * 2 + 32);
-  LONGLONG diffusion = 0, plain = 0, whole = 0, bytewise = 0, plainPack = 0;
+  double diffusion = 0, plain = 0, whole = 0, bytewise = 0, plainPack = 0;
   long long wholeBytes = 0, plainBytes = 0;
   for (int y = 0; y < kHeight; ++y) {
     MakeRow(b, y);
     memset(b.planes.data(), 0, b.planes.size());
-    LONGLONG start = Now();
+    double start = BenchSeconds();
     for (int p = 0; p < kPlanes; ++p) {
       PlainFloydSteinberg(b.line.data(), p, y, rows[p][y % 2].data(), rows[p][1 - y % 2].data(), b.planes.data());
     }
-    plain += Now() - start;
+    plain += BenchSeconds() - start;
     memset(b.planes.data(), 0, b.planes.size());
-    start = Now();
+    start = BenchSeconds();
     jErrDiffConvertLine(ed, b.line.data(), nullptr, b.planes.data(), kWidth, nullptr);
-    diffusion += Now() - start;
+    diffusion += BenchSeconds() - start;
     for (int p = 0; p < kPlanes; ++p)
       for (int j = 0; j < oneBit; ++j) planeRows[(size_t(y) * kPlanes + p) * oneBit + j] = b.planes[j * kPlanes + p];
   }
   // Each compression over every plane row of the page; the best of three.
   auto best = [&](auto compress) {
-    LONGLONG fastest = 0;
+    double fastest = 0;
     for (int round = 0; round < 3; ++round) {
-      const LONGLONG start = Now();
+      const double start = BenchSeconds();
       for (int r = 0; r < kHeight * kPlanes; ++r) compress(&planeRows[size_t(r) * oneBit]);
-      const LONGLONG took = Now() - start;
+      const double took = BenchSeconds() - start;
       if (round == 0 || took < fastest) fastest = took;
     }
     return fastest;
@@ -205,12 +193,12 @@ void CompareWithPlainLoops(Buffers &b) {
   });
   wholeBytes /= 3;
   plainBytes /= 3;
-  printf("error diffusion, 4 planes     %8.3f s/page\n", Seconds(diffusion));
-  printf("plain Floyd-Steinberg         %8.3f s/page\n", Seconds(plain));
+  printf("error diffusion, 4 planes     %8.3f s/page\n", diffusion);
+  printf("plain Floyd-Steinberg         %8.3f s/page\n", plain);
   printf("  ratio diffusion / plain loop: %.2f\n\n", double(diffusion) / double(plain));
-  printf("run-length rows (PackBits)    %8.3f s/page %12lld bytes\n", Seconds(whole), wholeBytes);
-  printf("byte calls (PackBits)         %8.3f s/page\n", Seconds(bytewise));
-  printf("plain PackBits loop           %8.3f s/page %12lld bytes\n", Seconds(plainPack), plainBytes);
+  printf("run-length rows (PackBits)    %8.3f s/page %12lld bytes\n", whole, wholeBytes);
+  printf("byte calls (PackBits)         %8.3f s/page\n", bytewise);
+  printf("plain PackBits loop           %8.3f s/page %12lld bytes\n", plainPack, plainBytes);
   printf("  ratio rows / plain loop: %.2f, byte calls / plain loop: %.2f\n\n", double(whole) / double(plainPack),
          double(bytewise) / double(plainPack));
   jErrDiffRelease(ed);

@@ -30,19 +30,13 @@
 #include <vector>
 
 #include "hv527kz_internal.h"
+#include "bench_clock.h"
 #include "pixorb.h"
 #include "unixrun.h"
 
 namespace {
 
 const float kWidthMm = 210, kHeightMm = 297;
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 std::string Folder() {
   char path[MAX_PATH];
@@ -117,7 +111,7 @@ double PrintPage(MachineEntry *entry, const std::string &photo, int threads = 0)
   char count[16];
   snprintf(count, sizeof count, "%d", threads);
   SetEnvironmentVariableA("HV527KZ_BAND_THREADS", threads > 0 ? count : NULL);
-  double start = Now();
+  double start = BenchSeconds();
   PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
   if (!d) return -1;
   if (photo.empty())
@@ -129,7 +123,7 @@ double PrintPage(MachineEntry *entry, const std::string &photo, int threads = 0)
   ok = ok && jPdeviceDrawPage(d, &rect);
   jPdeviceEndPage(d, ok ? 0 : 1);
   jPdeviceEndDoc(d);
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   jPdeviceClose(d);
   SetEnvironmentVariableA("HV527KZ_BAND_THREADS", NULL);
   return ok ? seconds : -1;
@@ -196,24 +190,24 @@ void Stages(const std::string &photo, int32_t screenType, const char *output) {
   int32_t enables[4] = {1, 1, 1, 1};
   for (int32_t top = h; top > 0; top -= bandRows) {
     int32_t n = top < bandRows ? top : bandRows;
-    double t0 = Now();
+    double t0 = BenchSeconds();
     jGdcDraw(gdc, band.data(), 0, top - n, w, top, RENDCOL_RGB);
-    double t1 = Now();
+    double t1 = BenchSeconds();
     render += t1 - t0;
     for (int32_t r = 0; r < n; ++r) {
-      double a = Now();
+      double a = BenchSeconds();
       ColourConvertRow(c, band.data() + (size_t)r * w, w, line.data());
       ColourRemoval(c, line.data(), w);
       ColourSpotTransfer(c, line.data(), w);
-      double b = Now();
+      double b = BenchSeconds();
       if (screenType == 0)
         ScreenRowDiffusion(diffusion, diffusionLine.data(), c->corrMultiplicate, line.data(), w, enables,
                            planes.data(), 1);
       else
         ScreenRowDots(c->screens, c->corrMultiplicate, line.data(), w, h - top + r, enables, planes.data(), 1);
-      double d = Now();
+      double d = BenchSeconds();
       StreamWriteRow(c, planes.data(), w);
-      double e = Now();
+      double e = BenchSeconds();
       colour += b - a, screen += d - b, stream += e - d;
     }
   }
@@ -260,13 +254,13 @@ void MachineLookup(const std::string &programFolder) {
     entries.resize((size_t)(n > 0 ? n : 0));
     return n > 0 ? jPdeviceGetDirMachine(path.c_str(), entries.data()) : n;
   };
-  double start = Now();
+  double start = BenchSeconds();
   const int32_t machines = lookup();
-  const double first = Now() - start;
+  const double first = BenchSeconds() - start;
   const int rounds = 20;
-  start = Now();
+  start = BenchSeconds();
   for (int i = 0; i < rounds; ++i) lookup();
-  const double each = (Now() - start) / rounds;
+  const double each = (BenchSeconds() - start) / rounds;
   printf("machine lookup, 10 plug-ins (%d machines) among the program's DLLs: first %.1f ms, then %.2f ms per job\n",
          machines, first * 1000, each * 1000);
 }
@@ -328,12 +322,12 @@ void ComparePdfWithGhostscript(MachineEntry *entry) {
   }
   double gs = 0;
   for (int round = 0; round < 2; ++round) {
-    const double start = Now();
+    const double start = BenchSeconds();
     if (RunGhostscript(folder, {"-r600", "-sDEVICE=bitcmyk", "-o", "page.cmyk", "page.pdf"}) != 0) {
       printf("gs -sDEVICE=bitcmyk failed\n");
       return;
     }
-    const double took = Now() - start;
+    const double took = BenchSeconds() - start;
     gs = round == 0 || took < gs ? took : gs;
   }
   DeleteFileA(folder.File("page.cmyk").c_str());
@@ -393,7 +387,7 @@ double PrintDocument(MachineEntry *entry, const std::string &pdf, int pages) {
   if (!store || !jRegsOpenDirectory(store, "\\PIXORB_EPS")) return -1;
   jRegsSetKey(store, "DPI_X", "600");
   jRegsSetKey(store, "DPI_Y", "600");
-  const double start = Now();
+  const double start = BenchSeconds();
   PrintDeviceRecord *d = jPdeviceOpen(entry, NULL, "bench");
   bool ok = d && jPdeviceSetup(d) && jPdeviceStartDoc(d);
   for (int page = 1; ok && page <= pages; ++page) {
@@ -409,7 +403,7 @@ double PrintDocument(MachineEntry *entry, const std::string &pdf, int pages) {
     jPdeviceEndPage(d, ok ? 0 : 1);
   }
   if (d) jPdeviceEndDoc(d);
-  const double seconds = Now() - start;
+  const double seconds = BenchSeconds() - start;
   if (d) jPdeviceClose(d);
   jRegsClose(store);
   return ok ? seconds : -1;
@@ -433,12 +427,12 @@ void CompareDocumentWithGhostscript(MachineEntry *entry, int rounds) {
   if (!Configure(entry, "0")) return;
   std::vector<double> gsTimes, suiteTimes, ratios;
   for (int round = 0; round < rounds; ++round) {
-    double start = Now();
+    double start = BenchSeconds();
     if (RunGhostscript(folder, {"-r600", "-sDEVICE=bitcmyk", "-o", "doc-%d.cmyk", "doc.pdf"}) != 0) {
       printf("gs -sDEVICE=bitcmyk failed\n");
       return;
     }
-    const double gs = Now() - start;
+    const double gs = BenchSeconds() - start;
     for (int page = 1; page <= kPagesInDocument; ++page)
       DeleteFileA(folder.File(("doc-" + std::to_string(page) + ".cmyk").c_str()).c_str());
     const double suite = PrintDocument(entry, folder.File("doc.pdf"), kPagesInDocument);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench_clock.h"
 #include "hv527kz_internal.h"
 
 int main() {
@@ -39,16 +40,12 @@ int main() {
   if (!c->spool || !StreamBuffersCreate(c, width)) return 1;
   c->spoolAlive = 1;
 
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
+  const double start = BenchSeconds();
   StreamWriteHeader(c);
   for (int32_t y = 0; y < height; ++y) StreamWriteRow(c, rows[(size_t)y % rows.size()].data(), width);
   StreamWriteTrailer(c);
   jSplEnd(c->spool);
-  QueryPerformanceCounter(&end);
-
-  double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+  double seconds = BenchSeconds() - start;
   WIN32_FILE_ATTRIBUTE_DATA info;
   double megabytes = GetFileAttributesExA(path, GetFileExInfoStandard, &info) ? info.nFileSizeLow / 1048576.0 : 0;
   printf("A4 600 dpi page, %d rows of %d dots: %.3f s, %.0f rows/s, %.1f Mdots/s, stream %.1f MB\n", height, width,

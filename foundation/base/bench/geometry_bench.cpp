@@ -5,23 +5,16 @@
 #include <stdio.h>
 #include <vector>
 #include "base.h"
+#include "bench_clock.h"
 
 namespace {
 
-double Seconds() {
-  static LARGE_INTEGER frequency = {};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)frequency.QuadPart;
-}
-
 template <class F>
 void Measure(const char *name, int rounds, F step) {
-  double start = Seconds();
+  double start = BenchSeconds();
   double sink = 0;
   for (int i = 0; i < rounds; ++i) sink += step(i);
-  double elapsed = Seconds() - start;
+  double elapsed = BenchSeconds() - start;
   printf("%-40s %12.0f per second  (check %.3g)\n", name, rounds / elapsed, sink);
 }
 

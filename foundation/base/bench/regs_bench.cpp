@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 #include "base.h"
+#include "bench_clock.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = {};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 // The bytes of a file of `lines` lines: directories of 20 keys each.
 std::string MakeText(int lines) {
@@ -69,9 +62,9 @@ int main() {
     const int rounds = 9, lookups = 1000;
     std::vector<double> open, lookup, flush, close, round, raw, ratio;
     for (int r = 0; r < rounds; ++r) {
-      double t0 = Now();
+      double t0 = BenchMilliseconds();
       HREGS s = jRegsOpen(path.c_str());
-      double t1 = Now();
+      double t1 = BenchMilliseconds();
       char value[REGS_VALUE_BUFFER];
       int dirs = lines / 22;
       for (int i = 0; i < lookups; ++i) {
@@ -79,26 +72,26 @@ int main() {
         jRegsOpenDirectory(s, ("\\JOB_" + std::to_string(d)).c_str());
         jRegsGetKey(s, ("KEY_" + std::to_string(i % 20)).c_str(), value);
       }
-      double t2 = Now();
+      double t2 = BenchMilliseconds();
       jRegsFlush(s);
-      double t3 = Now();
+      double t3 = BenchMilliseconds();
       jRegsClose(s);
-      double t4 = Now();
+      double t4 = BenchMilliseconds();
       open.push_back(t1 - t0);
       lookup.push_back(t2 - t1);
       flush.push_back(t3 - t2);
       close.push_back(t4 - t3);
 
       // The round a caller makes, then the raw write of the same bytes.
-      t0 = Now();
+      t0 = BenchMilliseconds();
       s = jRegsOpen(path.c_str());
       jRegsOpenDirectory(s, "\\JOB_0");
       jRegsSetKey(s, "KEY_0", "value of key 0");
       jRegsFlush(s);
       jRegsClose(s);
-      t1 = Now();
+      t1 = BenchMilliseconds();
       SafeRawWrite(path, text);
-      t2 = Now();
+      t2 = BenchMilliseconds();
       round.push_back(t1 - t0);
       raw.push_back(t2 - t1);
       ratio.push_back((t1 - t0) / (t2 - t1));

@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "base.h"
+#include "bench_clock.h"
 #include "chainel.h"
 
 namespace {
 
-double Seconds(const LARGE_INTEGER &from, const LARGE_INTEGER &to) {
-  LARGE_INTEGER freq;
-  QueryPerformanceFrequency(&freq);
-  return (double)(to.QuadPart - from.QuadPart) / (double)freq.QuadPart;
-}
-
-void Report(const char *what, double count, const LARGE_INTEGER &from) {
-  LARGE_INTEGER to;
-  QueryPerformanceCounter(&to);
-  double s = Seconds(from, to);
+void Report(const char *what, double count, double from) {
+  double s = BenchSeconds() - from;
   printf("%-34s %10.0f ops in %8.3f s  %12.0f ops/s\n", what, count, s, s > 0 ? count / s : 0.0);
 }
 
@@ -35,9 +28,8 @@ int main() {
 
   ChainelList *list = jChainelOpen();
   if (!list) return 1;
-  LARGE_INTEGER t;
 
-  QueryPerformanceCounter(&t);
+  double t = BenchSeconds();
   for (int i = 0; i < kElems; ++i) {
     ExtElem *e = jExtElemCreate();
     if (!e) return 1;
@@ -46,17 +38,17 @@ int main() {
   }
   Report("create + append", kElems, t);
 
-  QueryPerformanceCounter(&t);
+  t = BenchSeconds();
   long long found = 0;
   for (int i = 0; i < kLookups; ++i)
     found += jChainelIndexOf(list, jChainelGetElem(list, (i * 1931) % kElems)->id) >= 0;
   Report("index of id (200k list, elements)", (double)kLookups * kElems / 2, t);
 
-  QueryPerformanceCounter(&t);
+  t = BenchSeconds();
   jChainelSort(list, CompareKeys, 0);
   Report("sort (200k elements)", kElems, t);
 
-  QueryPerformanceCounter(&t);
+  t = BenchSeconds();
   const int kMoves = 2000;
   for (int i = 0; i < kMoves; ++i) {
     ExtElem *e = jChainelRemoveElem(list, (i * 31) % kElems);
@@ -64,7 +56,7 @@ int main() {
   }
   Report("move (remove + insert, 200k list)", kMoves, t);
 
-  QueryPerformanceCounter(&t);
+  t = BenchSeconds();
   jChainelClose(list);
   Report("clear + close", kElems, t);
   printf("lookups found: %lld\n", found);

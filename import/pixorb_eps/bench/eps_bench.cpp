@@ -1,6 +1,6 @@
 // Throughput of the EPS saver (pixel bytes written as hex lines) and of the
 // loader (rows of a page rendered by the interpreter and handed over band by
-// band), timed with QueryPerformanceCounter; and what the rows of a page
+// band), timed with the benchmark clock; and what the rows of a page
 // read through the loader host cost beside the interpreter's own rendering
 // of the same page in the same run: gs alone, its page image written into a
 // pipe that a plain reader drains (the interpreter's own work), and gs alone
@@ -9,17 +9,11 @@
 #include "pixorb.h"
 #include "unixrun.h"
 #include "base.h"
+#include "bench_clock.h"
 
 #include <stdio.h>
 
 namespace {
-
-double Seconds(LARGE_INTEGER start) {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-}
 
 // An A4 EPS page of colour bands `band` points high and a line of text;
 // its path.
@@ -43,19 +37,17 @@ void BenchSaver(PluginLib &eps, const PrivateFolder &folder) {
   std::string path = folder.File("bench.eps");
   ImageInstanceHeader *s = eps.svCreateInstance(path.c_str());
   s->width = width, s->height = height, s->xResolution = s->yResolution = 300, s->colorSpace = IMGCS_BGR;
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
+  double start = BenchSeconds();
   eps.svOpenImage(s);
   for (int y = 0; y < height; ++y) eps.svWriteImageBits(s, y, rows[0].data());
   eps.svClose(s);
-  double t = Seconds(start);
+  double t = BenchSeconds() - start;
   printf("saver: %d x %d BGR in %.3f s, %.1f MB/s of pixels\n", width, height, t, width * 3.0 * height / t / 1e6);
 }
 
 void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
   std::string path = WriteA4Page(folder, "page.eps", 15);
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
+  double start = BenchSeconds();
   // A4 at 300 dpi.
   HREGS store = jRegsOpen(folder.File("options.rgs").c_str());
   jRegsOpenDirectory(store, "\\PIXORB_EPS");
@@ -73,11 +65,11 @@ void BenchLoader(PluginLib &eps, const PrivateFolder &folder) {
     printf("loader: the page could not be opened\n");
     return;
   }
-  double opened = Seconds(start);
+  double opened = BenchSeconds() - start;
   std::vector<uint8_t> band((size_t)h->bytesPerRow * 64);
   int rows = 0;
   for (int y = 0; y < h->height; y += 64) rows += eps.ldReadImageBits(h, y, std::min(h->height, y + 64), band.data());
-  double t = Seconds(start);
+  double t = BenchSeconds() - start;
   eps.ldClose(h);
   printf("loader: %d x %d at %d dpi, open %.3f s, all %d rows %.3f s, %.1f MB/s of rows after the open\n", h->width,
          h->height, h->xResolution, opened, rows, t, (double)rows * h->bytesPerRow / (t - opened) / 1e6);
@@ -93,13 +85,12 @@ void BenchHostRows(const PrivateFolder &folder) {
   options.folder = folder.Path();
   std::string gs = "gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -dEPSCrop -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -r600 "
                    "-sDEVICE=ppmraw ";
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
+  double start = BenchSeconds();
   int status = UnixRun({"sh", "-c", gs + "-sOutputFile=- " + UnixQuote(unixPath) + " | cat >/dev/null"}, options);
-  double gsAlone = Seconds(start);
-  QueryPerformanceCounter(&start);
+  double gsAlone = BenchSeconds() - start;
+  start = BenchSeconds();
   if (status == 0) status = UnixRun({"sh", "-c", gs + "-sOutputFile=/dev/null " + UnixQuote(unixPath)}, options);
-  double gsRenderOnly = Seconds(start);
+  double gsRenderOnly = BenchSeconds() - start;
   if (status != 0) {
     printf("host rows: gs failed (%d)\n", status);
     return;
@@ -109,15 +100,15 @@ void BenchHostRows(const PrivateFolder &folder) {
   jRegsSetKey(store, "DPI_X", "600");
   jRegsSetKey(store, "DPI_Y", "600");
   jRegsSetKey(store, "COLORMODE", "0");
-  QueryPerformanceCounter(&start);
+  start = BenchSeconds();
   PixorbImage *image = jPixorb_CreateInstance(path.c_str());
   bool ok = image && jPixorb_Setup(image, store) && jPixorb_OpenImage(image);
   jRegsClose(store);
-  double opened = Seconds(start);
+  double opened = BenchSeconds() - start;
   int height = ok ? jPixorb_GetImageHeight(image) : 0, rows = 0;
   std::vector<uint8_t> row(ok ? (size_t)jPixorb_GetImageLength(image) : 0);
   for (int y = 0; y < height; ++y) rows += jPixorb_ReadImage(image, y, row.data()) ? 1 : 0;
-  double total = Seconds(start);
+  double total = BenchSeconds() - start;
   int width = ok ? jPixorb_GetImageWidth(image) : 0;
   if (image) jPixorb_Close(image);
   if (!ok || rows != height) {

@@ -14,22 +14,12 @@
 #include <vector>
 
 #include "device.h"
+#include "bench_clock.h"
 #include "imbrel.h"
 #include "pixorb.h"
 #include "rasterize.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / frequency.QuadPart;
-}
 
 // The process's peak memory so far (the larger of the peak working set and
 // the peak committed bytes).
@@ -94,13 +84,13 @@ void BenchContext() {
   int width = (int)(pageW * dots), height = (int)(pageH * dots);
   int bandRows = 10000000 / (width * 4);
   std::vector<GdcPixel> band((size_t)width * bandRows);
-  double start = Now();
+  double start = BenchSeconds();
   int bands = 0;
   for (int top = height; top > 0; top -= bandRows, ++bands) {
     int bottom = top - bandRows < 0 ? 0 : top - bandRows;
     jGdcDraw(gdc, band.data(), 0, bottom, width, top, RENDCOL_CMYK);
   }
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   printf("context: %d paths + %d placed images, A3 at 600 dpi (%d x %d = %.1f Mpixels), %d bands of %d rows\n",
          kPaths, kImages, width, height, width * (double)height / 1e6, bands, bandRows);
   printf("  %.2f s, %.1f bands/s, %.1f Mpixels/s, peak memory %.0f MB\n", seconds, bands / seconds,
@@ -131,10 +121,10 @@ void BenchLayout() {
   FILE *f = fopen("bench_layout\\layout.maf", "wb");
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
-  double start = Now();
+  double start = BenchSeconds();
   int ok = jRasterizeSimplifyMafElems("bench_layout\\layout.maf", "bench_layout\\new.maf", 297, 420, 600, 600, 2,
                                       nullptr, nullptr);
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   double mpixels = kSources * 1200.0 * 800 / 1e6;
   printf("layout: %d placements of %d images (1200 x 800), result %d\n", kPlacements, kSources, ok);
   printf("  %.2f s, %.1f page images/s, %.1f Mpixels/s, peak memory %.0f MB\n", seconds, kSources / seconds,
@@ -161,9 +151,9 @@ void BenchPostScript() {
   fclose(f);
   HREGS store = jRegsOpen("@bench_rasterize");
   jRegsClear(store);
-  double start = Now();
+  double start = BenchSeconds();
   int ok = jRasterizeCreateBitmap("bench_page.eps", "bench_page.kxb", 210, 297, 600, 600, 2, store, 0, 0, 1, nullptr);
-  double seconds = Now() - start;
+  double seconds = BenchSeconds() - start;
   jRegsClose(store);
   if (!ok) {
     printf("PostScript: not rendered (no PostScript loader or interpreter here)\n");

@@ -7,19 +7,9 @@
 #include <vector>
 
 #include "pixorb.h"
+#include "bench_clock.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)frequency.QuadPart;
-}
 
 struct Format {
   const char *name;
@@ -31,7 +21,7 @@ struct Format {
 bool Write(const Format &f, int width, int height, double *seconds) {
   std::vector<uint8_t> row((size_t)width * f.bytesPerPixel);
   for (size_t i = 0; i < row.size(); ++i) row[i] = (uint8_t)(i * 7);
-  double start = Now();
+  double start = BenchSeconds();
   PixorbSaver *saver = jImgSaver_CreateInstance(f.file);
   if (!saver) return false;
   bool ok = jImgSaver_SetImageWidth(saver, width) && jImgSaver_SetImageHeight(saver, height) &&
@@ -42,12 +32,12 @@ bool Write(const Format &f, int width, int height, double *seconds) {
     ok = jImgSaver_WriteImage(saver, r, row.data()) != 0;
   }
   ok = jImgSaver_Close(saver) && ok;
-  *seconds = Now() - start;
+  *seconds = BenchSeconds() - start;
   return ok;
 }
 
 bool Read(const Format &f, double *seconds, uint32_t *sum) {
-  double start = Now();
+  double start = BenchSeconds();
   PixorbImage *image = jPixorb_Open(f.file);
   if (!image) return false;
   int height = jPixorb_GetImageHeight(image);
@@ -58,7 +48,7 @@ bool Read(const Format &f, double *seconds, uint32_t *sum) {
     *sum += row[(size_t)r % row.size()];
   }
   jPixorb_Close(image);
-  *seconds = Now() - start;
+  *seconds = BenchSeconds() - start;
   return ok;
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "device.h"
+#include "dialog_driver.h"
 #include "dorvask.h"
 #include "print_dialog_internal.h"
 #include "print_dialog_rc.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -23,11 +25,7 @@ int gShots = 0;
 void Pump(DWORD ms) {
   DWORD start = GetTickCount();
   while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    dialog_driver::Pump();
     Sleep(20);
   }
 }
@@ -35,55 +33,7 @@ void Pump(DWORD ms) {
 // The window as it stands on the screen: no redraw is forced.
 void Shot(HWND window, const char *name) {
   Pump(400);
-  RECT r;
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(NULL);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  BITMAPINFOHEADER info = {};
-  info.biSize = sizeof info;
-  info.biWidth = w;
-  info.biHeight = h;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  int stride = (w * 3 + 3) & ~3;
-  std::string pixels((size_t)stride * h, '\0');
-  GetDIBits(mem, bitmap, 0, h, &pixels[0], (BITMAPINFO *)&info, DIB_RGB_COLORS);
-  BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof file + sizeof info + pixels.size()), 0, 0,
-                           (DWORD)(sizeof file + sizeof info)};
-  std::string path = gOut + "\\" + name;
-  FILE *f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(&file, sizeof file, 1, f);
-    fwrite(&info, sizeof info, 1, f);
-    fwrite(pixels.data(), pixels.size(), 1, f);
-    fclose(f);
-    ++gShots;
-  }
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(NULL, screen);
-}
-
-HWND FindPrintDialog() {
-  HWND found = NULL;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        char name[16] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, "#32770") == 0 && IsWindowVisible(w)) {
-          *(HWND *)data = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&found);
-  return found;
+  if (CaptureWindowBmp(window, gOut + "\\" + name)) ++gShots;
 }
 
 void ChooseType(HWND dialog, int radio) {
@@ -102,7 +52,7 @@ void ChooseTab(HWND dialog, int index) {
 }
 
 void CALLBACK Script(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindPrintDialog();
+  HWND dialog = dialog_driver::FindDialog();
   if (!dialog) return;
   KillTimer(NULL, timer);
   Pump(500);

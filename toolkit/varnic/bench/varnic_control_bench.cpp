@@ -4,16 +4,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
+#include "bench_clock.h"
 #include "varnic.h"
 
 namespace {
-
-double Seconds(LARGE_INTEGER start) {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-}
 
 void Report(const char *what, HWND control, int pictures, int rounds, double seconds) {
   RECT ideal = {0, 0, 0, 0};
@@ -51,10 +45,9 @@ int main() {
     SendMessageA(tabs, TCM_INSERTITEMA, i, (LPARAM)&item);
   }
   const int tabRounds = 100;
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
+  double start = BenchSeconds();
   for (int i = 0; i < tabRounds; ++i) SendMessageA(tabs, CWM_RELAYOUT, 0, 0);
-  Report("tab control, 12 tabs, 13 pictures", tabs, 13, tabRounds, Seconds(start));
+  Report("tab control, 12 tabs, 13 pictures", tabs, 13, tabRounds, BenchSeconds() - start);
 
   HWND bar = jCreateToolbarWindowEx(0, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 40, 1200, 40,
                                     parent, 2, instance, design);
@@ -67,9 +60,9 @@ int main() {
   }
   SendMessageA(bar, TB_ADDBUTTONSA, 30, (LPARAM)buttons);
   const int barRounds = 100;
-  QueryPerformanceCounter(&start);
+  start = BenchSeconds();
   for (int i = 0; i < barRounds; ++i) SendMessageA(bar, CWM_RELAYOUT, 0, 0);
-  Report("toolbar, 30 rounded buttons, 4 faces", bar, 4, barRounds, Seconds(start));
+  Report("toolbar, 30 rounded buttons, 4 faces", bar, 4, barRounds, BenchSeconds() - start);
 
   DestroyWindow(parent);
   jRegsClear(design);

@@ -11,6 +11,7 @@
 
 #include "bench_clock.h"
 #include "dib_section.h"
+#include "host_window.h"
 #include "nest_canvas.h"
 #include "nest_core.h"
 
@@ -60,8 +61,6 @@ HBITMAP Image(int w, int h) {
   return b;
 }
 
-LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 }  // namespace
 
 int main() {
@@ -86,13 +85,7 @@ int main() {
          layout * 1e6 / kLayouts, plain * 1e6 / kLayouts, layout / plain);
 
   // Canvas repaint at each zoom.
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "NestBenchHost";
-  RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, NULL, NULL,
-                              wc.hInstance, NULL);
+  HWND host = CreateHostWindow("NestBenchHost", WS_POPUP | WS_VISIBLE, kWidth, kHeight);
   HWND canvas = CanvasCreate(0, WS_CHILD | WS_VISIBLE, host, 1, GetModuleHandleA(NULL), NULL);
   if (!canvas) {
     printf("no canvas\n");

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "host_window.h"
 #include "nest_canvas.h"
 #include "suite_testing.h"
 
@@ -35,18 +36,9 @@ class CanvasTest : public ::testing::Test {
   static constexpr float kStartX = -20, kStartY = -320;
 
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = HostProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.lpszClassName = "NestCanvasHost";
-      registered = RegisterClassA(&wc) != 0;
-    }
     Reports().clear();
     blocks_ = LiveMemBlocks();
-    host_ = CreateWindowExA(0, "NestCanvasHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 800, NULL, NULL,
-                            GetModuleHandleA(NULL), NULL);
+    host_ = CreateHostWindow("NestCanvasHost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 800, HostProc, "host");
     ASSERT_NE(host_, nullptr);
     canvas_ = CanvasCreate(0, WS_CHILD | WS_VISIBLE, host_, 100, GetModuleHandleA(NULL), NULL);
     ASSERT_NE(canvas_, nullptr);

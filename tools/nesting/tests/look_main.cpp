@@ -6,12 +6,11 @@
 #include <string>
 
 #include "dib_section.h"
+#include "host_window.h"
 #include "nest_canvas.h"
 #include "nest_panel.h"
 
 namespace {
-
-LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 HBITMAP Picture(int w, int h, COLORREF a, COLORREF b) {
   uint32_t *bits = NULL;
@@ -77,19 +76,14 @@ int main(int argc, char **argv) {
     printf("usage: nesting_look <screenshot.bmp>\n");
     return 2;
   }
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  wc.lpszClassName = "NestLookHost";
-  RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, wc.lpszClassName, "Plasket", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 720, NULL,
-                              NULL, wc.hInstance, NULL);
-  HWND panel = PanelCreate(wc.hInstance, host, NULL);
+  HWND host = CreateHostWindow("NestLookHost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1000, 720, DefWindowProcA, "Plasket",
+                               (HBRUSH)(COLOR_BTNFACE + 1));
+  HINSTANCE instance = GetModuleHandleA(NULL);
+  HWND panel = PanelCreate(instance, host, NULL);
   RECT pr = {0, 0, 0, 0};
   GetWindowRect(panel, &pr);
   int panelWidth = pr.right - pr.left;
-  HWND canvas = CanvasCreate(0, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, host, 2, wc.hInstance, NULL);
+  HWND canvas = CanvasCreate(0, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, host, 2, instance, NULL);
   RECT client;
   GetClientRect(host, &client);
   MoveWindow(canvas, panelWidth, 0, client.right - panelWidth, client.bottom, TRUE);

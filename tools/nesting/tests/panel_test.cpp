@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "host_window.h"
 #include "nest_panel.h"
 #include "suite_testing.h"
 
@@ -37,18 +38,9 @@ std::string SettingsPath() { return ProgramFolder() + "\\Plasket.rgs"; }
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = HostProc;
-      wc.hInstance = GetModuleHandleA(NULL);
-      wc.lpszClassName = "NestPanelHost";
-      registered = RegisterClassA(&wc) != 0;
-    }
     AppliedList().clear();
     DeleteFileA(SettingsPath().c_str());
-    host_ = CreateWindowExA(0, "NestPanelHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 700, NULL, NULL,
-                            GetModuleHandleA(NULL), NULL);
+    host_ = CreateHostWindow("NestPanelHost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 700, HostProc, "host");
     ASSERT_NE(host_, nullptr);
   }
   void TearDown() override {

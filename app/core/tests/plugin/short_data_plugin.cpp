@@ -6,57 +6,25 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "device.h"
+#include "fake_driver.h"
 
-namespace {
+const FakeModel kFakeModels[] = {{"Short Data Machine", 0, 300}};
+const int32_t kFakeModelCount = 1;
 
-struct Context {
-  char media[128];
-  char device[64];
-  char port[64];
-};
-
-Context *Of(MachineEntry *e) { return e ? (Context *)e->driverContext : nullptr; }
-
-}  // namespace
-
-extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {
-  if (!callback) return 0;
-  MachineEntry e = {};
-  strcpy(e.machineName, "Short Data Machine");
-  HMODULE self = NULL;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     (LPCSTR)(void *)&jPrintEnumMachine, &self);
-  GetModuleFileNameA(self, e.driverPath, sizeof e.driverPath);
-  e.kindFlags = 1;
-  e.resolutionX = e.resolutionY = 300;
-  callback(&e);
-  return 1;
+bool FakeMachineOpened(MachineEntry *, FakeMachine *m) {
+  strcpy(m->media, "plain");
+  return true;
 }
 
-extern "C" int32_t jPrintOpenMachine(MachineEntry *e) {
-  if (!e) return 0;
-  Context *c = (Context *)calloc(1, sizeof(Context));
-  if (!c) return 0;
-  strcpy(c->media, "plain");
-  e->driverContext = c;
-  return 1;
-}
-
-extern "C" int32_t jPrintCloseMachine(MachineEntry *e) {
-  if (!Of(e)) return 0;
-  free(e->driverContext);
-  e->driverContext = nullptr;
-  return 1;
-}
+void FakeMachineClosed(MachineEntry *, FakeMachine *) {}
 
 extern "C" int32_t jPrintGetParam(MachineEntry *e, HREGS store) {
-  Context *c = Of(e);
+  FakeMachine *c = FakeMachineOf(e);
   return c && store && jRegsSetKey(store, "M", c->media) ? 1 : 0;
 }
 
 extern "C" int32_t jPrintSetupParam(MachineEntry *e, HREGS store) {
-  Context *c = Of(e);
+  FakeMachine *c = FakeMachineOf(e);
   if (!c || !store) return 0;
   char v[REGS_VALUE_BUFFER];
   if (jRegsGetKey(store, "M", v)) lstrcpynA(c->media, v, sizeof c->media);
@@ -69,30 +37,7 @@ extern "C" int32_t jPrintReceiveParam(MachineEntry *e, HREGS store, int32_t, int
   return jPrintGetParam(e, store);
 }
 
-extern "C" int32_t jPrintGetPort(MachineEntry *e, char *device, char *port) {
-  Context *c = Of(e);
-  if (!c || !device || !port) return 0;
-  strcpy(device, c->device);
-  strcpy(port, c->port);
-  return 1;
-}
-
-extern "C" int32_t jPrintSetPort(MachineEntry *e, const char *device, const char *port) {
-  Context *c = Of(e);
-  if (!c || !device || !port) return 0;
-  lstrcpynA(c->device, device, sizeof c->device);
-  lstrcpynA(c->port, port, sizeof c->port);
-  return 1;
-}
-
-extern "C" int32_t jPrintGetSetupText(MachineEntry *e, char *text) {
-  Context *c = Of(e);
-  if (!c) return 0;
-  char line[160];
-  const int n = snprintf(line, sizeof line, "Media: %s", c->media);
-  if (text) memcpy(text, line, (size_t)n + 1);
-  return n;
-}
+extern "C" int32_t jPrintGetSetupText(MachineEntry *e, char *text) { return FakeSetupText(e, text); }
 
 namespace {
 
@@ -104,7 +49,7 @@ bool SettingsPath(const MachineEntry *e, char *path) {
 }  // namespace
 
 extern "C" int32_t jPrintSaveMachine(MachineEntry *e) {
-  Context *c = Of(e);
+  FakeMachine *c = FakeMachineOf(e);
   char path[MAX_PATH];
   if (!c || !SettingsPath(e, path)) return 0;
   HREGS store = jRegsOpen(path);
@@ -119,9 +64,9 @@ extern "C" int32_t jPrintSaveMachine(MachineEntry *e) {
 extern "C" int32_t jPrintLoadMachine(MachineEntry *e) {
   char path[MAX_PATH];
   if (!e || !SettingsPath(e, path) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
-  if (!Of(e) && !jPrintOpenMachine(e)) return 0;
+  if (!FakeMachineOf(e) && !jPrintOpenMachine(e)) return 0;
   HREGS store = jRegsOpen(path);
-  Context *c = Of(e);
+  FakeMachine *c = FakeMachineOf(e);
   char v[REGS_VALUE_BUFFER];
   if (store && jRegsOpenDirectory(store, "\\MACHINE")) {
     if (jRegsGetKey(store, "M", v)) lstrcpynA(c->media, v, sizeof c->media);

@@ -7,19 +7,12 @@
 
 #include <string>
 
-#include "device.h"
+#include "fake_driver.h"
 
 namespace {
 
 const char *const kModels[] = {"prints", "fails at DrawPage", "fails at EndPage", "fails at EndDoc"};
 std::string gCalls;
-
-struct Context {
-  char device[DEVICE_PATH_SIZE];
-  char port[DEVICE_PATH_SIZE];
-};
-
-Context *Of(MachineEntry *e) { return e ? (Context *)e->driverContext : nullptr; }
 
 // The call is listed; 0 when the machine's model fails at it.
 int32_t Step(const PrintJob *job, const char *name) {
@@ -32,53 +25,16 @@ int32_t Step(const PrintJob *job, const char *name) {
 
 }  // namespace
 
+const FakeModel kFakeModels[] = {
+    {kModels[0], 0, 100}, {kModels[1], 1, 100}, {kModels[2], 2, 100}, {kModels[3], 3, 100}};
+const int32_t kFakeModelCount = 4;
+
+bool FakeMachineOpened(MachineEntry *, FakeMachine *) { return true; }
+void FakeMachineClosed(MachineEntry *, FakeMachine *) {}
+
 extern "C" const char *ChartTestCalls() { return gCalls.c_str(); }
 
-extern "C" int32_t jPrintEnumMachine(MachineEnumCallback callback) {
-  if (!callback) return 0;
-  HMODULE self = NULL;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     (LPCSTR)(void *)&jPrintEnumMachine, &self);
-  for (int32_t i = 0; i < 4; ++i) {
-    MachineEntry e = {};
-    e.modelIndex = i;
-    strcpy(e.machineName, kModels[i]);
-    GetModuleFileNameA(self, e.driverPath, sizeof e.driverPath);
-    e.kindFlags = 1;
-    e.resolutionX = e.resolutionY = 100;
-    callback(&e);
-  }
-  return 4;
-}
-
-extern "C" int32_t jPrintOpenMachine(MachineEntry *e) {
-  if (!e) return 0;
-  e->driverContext = new Context();
-  return 1;
-}
-
-extern "C" int32_t jPrintCloseMachine(MachineEntry *e) {
-  if (!Of(e)) return 0;
-  delete Of(e);
-  e->driverContext = nullptr;
-  return 1;
-}
-
-extern "C" int32_t jPrintGetPort(MachineEntry *e, char *device, char *port) {
-  if (!Of(e) || !device || !port) return 0;
-  strcpy(device, Of(e)->device);
-  strcpy(port, Of(e)->port);
-  return 1;
-}
-
-extern "C" int32_t jPrintSetPort(MachineEntry *e, const char *device, const char *port) {
-  if (!Of(e) || !device || !port) return 0;
-  lstrcpynA(Of(e)->device, device, DEVICE_PATH_SIZE);
-  lstrcpynA(Of(e)->port, port, DEVICE_PATH_SIZE);
-  return 1;
-}
-
-extern "C" int32_t jPrintSetRendColSpaceEx(MachineEntry *e, int32_t) { return Of(e) ? 1 : 0; }
+extern "C" int32_t jPrintSetRendColSpaceEx(MachineEntry *e, int32_t) { return FakeMachineOf(e) ? 1 : 0; }
 
 extern "C" int32_t jPrintSetup(PrintJob *job) { return Step(job, "Setup"); }
 extern "C" int32_t jPrintStartDoc(PrintJob *job) { return Step(job, "StartDoc"); }
