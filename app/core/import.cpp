@@ -257,7 +257,16 @@ extern "C" ExtElem *JobImportFileEx(HWND mainWindow, const char *path, int keepS
     StrCopyN(job->title, (int)sizeof job->title, job->layout.TITLE);
     job->copies = job->layout.REPEAT;
     float dpiX = 0, dpiY = 0;
-    if (!JobSavePrintSettings(job) || !JobImportMachine(c, job, &dpiX, &dpiY)) {
+    if (!JobSavePrintSettings(job)) {
+      Discard(job, true);
+      return NULL;
+    }
+    if (!JobImportMachine(c, job, &dpiX, &dpiY)) {
+      // The reason, before the hot folder's line that the file was kept aside.
+      char text[1024];
+      snprintf(text, sizeof text, "%s <FILE: %s>", AppLangConv("出力機器を開けないため取り込めませんでした"),
+               (base + extension).c_str());
+      RoadLog(c, LOG_WARN, c->env.loginUser.name, text);
       Discard(job, true);
       return NULL;
     }

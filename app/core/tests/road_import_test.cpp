@@ -138,6 +138,7 @@ TEST_F(ImportTest, FileThatCannotBeImportedIsKeptAside) {
   EXPECT_TRUE(Exists(Hot("ERROR\\photo.png")));
   EXPECT_TRUE(Exists(Hot("ERROR\\notes.txt")));
   EXPECT_FALSE(Exists(Hot("photo.png")));
+  EXPECT_TRUE(log.Has("出力機器を開けないため取り込めませんでした <FILE: photo.png>"));
   EXPECT_TRUE(log.Has("取り込めないファイルを移しました <FILE: photo.png, ERROR\\photo.png>"));
   // The same name again goes beside it.
   ASSERT_TRUE(WriteBytes(Hot("notes.txt"), "again"));
