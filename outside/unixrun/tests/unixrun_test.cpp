@@ -101,16 +101,16 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   }
 }
 
-// The processes of the given file name that this process started (other
-// test programs run their own).
-std::vector<DWORD> ChildProcessesNamed(const char *name) {
+// The processes of the given file name that this process (or `parent`)
+// started (other test programs run their own).
+std::vector<DWORD> ChildProcessesNamed(const char *name, DWORD parent = GetCurrentProcessId()) {
   std::vector<DWORD> ids;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return ids;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (_stricmp(entry.szExeFile, name) == 0 && entry.th32ParentProcessID == GetCurrentProcessId())
+    if (_stricmp(entry.szExeFile, name) == 0 && entry.th32ParentProcessID == parent)
       ids.push_back(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
@@ -214,6 +214,42 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
   }
 }
 
+// A caller killed just as it starts its starter process takes the starter
+// with it.
+TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
+  ASSERT_TRUE(n > 0 && n < sizeof(self));
+  std::string program(self, n);
+  program = program.substr(0, program.find_last_of('\\')) + "\\unixrun_test_child.exe";
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    PrivateFolder work;
+    ASSERT_TRUE(work.Ok());
+    std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION caller = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
+                               &caller));
+    CloseHandle(caller.hThread);
+    HANDLE starter = NULL;
+    for (ULONGLONG start = GetTickCount64(); !starter && GetTickCount64() - start < 30000;) {
+      std::vector<DWORD> ids = ChildProcessesNamed("UnixStarter.exe", caller.dwProcessId);
+      if (!ids.empty()) starter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, ids[0]);
+    }
+    // Killed at once: most often before the starter has read anything.
+    TerminateProcess(caller.hProcess, 1);
+    WaitForSingleObject(caller.hProcess, 10000);
+    CloseHandle(caller.hProcess);
+    ASSERT_TRUE(starter != NULL);
+    bool ended = WaitForSingleObject(starter, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the starter outlived its caller";
+    if (!ended) TerminateProcess(starter, 1);
+    CloseHandle(starter);
+  }
+}
+
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
   std::string unixPath;
   ASSERT_TRUE(UnixPathOf(folder.Path().c_str(), &unixPath));
@@ -231,8 +267,25 @@ TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
 
 }  // namespace
 
-// Private folders left by processes that ended are removed; those of a
-// running process, and folders without an owner, stay.
+// Sets the time of last write of a file or folder to `minutes` ago.
+static void AgeBy(const std::string &path, int minutes) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= (unsigned long long)minutes * 60 * 10000000;
+  FILETIME then = {t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(h, NULL, &then, &then));
+  CloseHandle(h);
+}
+
+// Private folders left by processes that ended are removed, and so are
+// folders without an owner that nothing has written to for some minutes;
+// those of a running process, and young folders without an owner, stay.
 TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
   char base[MAX_PATH];
   ASSERT_GT(GetTempPathA(sizeof(base), base), 0u);
@@ -256,18 +309,23 @@ TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
 
+  const std::string running =
+      std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()));
   struct Case {
     const char *name;
     std::string owner;   // empty: no owner file
+    int minutesOld;      // of the folder and its file
     bool stays;
   } cases[] = {
-      {"ended process", std::to_string(child.dwProcessId) + " " + std::to_string(childStart), false},
+      {"ended process", std::to_string(child.dwProcessId) + " " + std::to_string(childStart), 0, false},
       {"number now used by another process",
-       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()) + 1), false},
-      {"running process",
-       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess())), true},
-      {"no owner file", "", true},
-      {"unreadable owner", "garbage", true},
+       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()) + 1), 0, false},
+      {"running process", running, 0, true},
+      {"running process, old", running, 60, true},
+      {"no owner file", "", 0, true},
+      {"no owner file, 5 minutes", "", 5, true},
+      {"no owner file, an hour", "", 60, false},
+      {"unreadable owner", "garbage", 0, true},
   };
   std::vector<std::string> made;
   for (const Case &c : cases) {
@@ -278,6 +336,10 @@ TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
     made.push_back(name);
     std::ofstream(std::string(name) + "\\page-1.pnm") << "P6";
     if (!c.owner.empty()) std::ofstream(std::string(name) + "\\owner.txt") << c.owner << "\n";
+    if (c.minutesOld) {
+      AgeBy(std::string(name) + "\\page-1.pnm", c.minutesOld);
+      AgeBy(name, c.minutesOld);
+    }
   }
   PrivateFolder own;
   ASSERT_TRUE(own.Ok());
