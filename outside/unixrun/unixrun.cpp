@@ -311,8 +311,18 @@ std::string OwnerText() {
          "\n";
 }
 
-// False only when the owner is known to have ended: no such process, or
+// False only when the process is known to have ended: no such process, or
 // another process now under its number.
+bool ProcessMayRun(unsigned long pid, unsigned long long created) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && ShellProcessCreationTime(process) == created;
+  CloseHandle(process);
+  return runs;
+}
+
+// False only when the owner is known to have ended.
 bool OwnerMayRun(const std::string &folder) {
   FILE *f = fopen((folder + "\\" + kOwnerFile).c_str(), "rb");
   if (!f) return true;   // not ours, or being made
@@ -321,12 +331,48 @@ bool OwnerMayRun(const std::string &folder) {
   int fields = fscanf(f, "%lu %llu", &pid, &created);
   fclose(f);
   if (fields != 2 || pid == 0) return true;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
-  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-  DWORD code = 0;
-  bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && ShellProcessCreationTime(process) == created;
-  CloseHandle(process);
-  return runs;
+  return ProcessMayRun(pid, created);
+}
+
+// Starters whose caller has ended. A starter ends by itself when its caller
+// goes; one whose caller was killed while Wine was still making it can hang
+// before it runs, unknown to the Wine server: such Unix processes, found by
+// their command line ("...UnixStarter.exe <pid> <creation time>"), are
+// killed. `runIn` is the folder the listing and the kill run from.
+void EndOrphanedStarters(const std::string &runIn) {
+  UnixRunOptions options;
+  options.folder = runIn;
+  options.timeLimitSeconds = 30;
+  const std::string list = runIn + "\\stdout.txt";
+  if (UnixRun({"sh", "-c",
+               "for d in /proc/[0-9]*; do c=$(tr '\\000' ' ' 2>/dev/null <\"$d/cmdline\") || continue; "
+               "case $c in *UnixStarter.exe*) printf '%s %s\\n' \"${d#/proc/}\" \"$c\";; esac; done"},
+              options) != 0) {
+    return;
+  }
+  std::string kills;
+  FILE *f = fopen(list.c_str(), "rb");
+  if (f) {
+    char line[4096];
+    while (fgets(line, sizeof line, f)) {
+      unsigned long unixPid = strtoul(line, NULL, 10);
+      const char *name = strstr(line, "UnixStarter.exe");
+      if (unixPid == 0 || !name) continue;
+      name += strlen("UnixStarter.exe");
+      if (*name == '"') ++name;
+      unsigned long pid = 0;
+      unsigned long long created = 0;
+      if (sscanf(name, "%lu %llu", &pid, &created) != 2 || pid == 0 || ProcessMayRun(pid, created)) continue;
+      // Checked again at the kill: the Unix number may have been reused.
+      const std::string tail = " " + std::to_string(pid) + " " + std::to_string(created) + " ";
+      kills += "c=$(tr '\\000' ' ' 2>/dev/null </proc/" + std::to_string(unixPid) + "/cmdline); case $c in "
+               "*UnixStarter.exe*" + UnixQuote(tail) + "*) kill -KILL " + std::to_string(unixPid) + ";; esac; ";
+    }
+    fclose(f);
+  }
+  DeleteFileA(list.c_str());
+  if (!kills.empty()) UnixRun({"sh", "-c", kills + "true"}, options);
+  for (const char *name : {"stdout.txt", "stderr.txt", "status"}) DeleteFileA((runIn + "\\" + name).c_str());
 }
 
 std::once_flag gSwept;
@@ -429,10 +475,15 @@ void Sweep(const std::string &runIn) {
   FindClose(find);
 }
 
+void SweepAll(const std::string &runIn) {
+  Sweep(runIn);
+  if (UnixIsWine()) EndOrphanedStarters(runIn);
+}
+
 }  // namespace
 
 void PrivateFoldersSweep(const PrivateFolder &runIn) {
-  if (runIn.Ok()) Sweep(runIn.Path());
+  if (runIn.Ok()) SweepAll(runIn.Path());
 }
 
 PrivateFolder::PrivateFolder() {
@@ -457,7 +508,7 @@ PrivateFolder::PrivateFolder() {
         return;
       }
       path_ = name;
-      std::call_once(gSwept, [this] { Sweep(path_); });
+      std::call_once(gSwept, [this] { SweepAll(path_); });
       return;
     }
   }

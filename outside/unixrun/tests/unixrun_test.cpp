@@ -215,14 +215,16 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
 }
 
 // A caller killed just as it starts its starter process takes the starter
-// with it.
+// with it: the starter ends by itself, or, where Wine left it hanging
+// before it ran, the next sweep ends it.
 TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
   char self[MAX_PATH];
   DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
   ASSERT_TRUE(n > 0 && n < sizeof(self));
   std::string program(self, n);
   program = program.substr(0, program.find_last_of('\\')) + "\\unixrun_test_child.exe";
-  for (int round = 0; round < 4; ++round) {
+  int swept = 0;
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     PrivateFolder work;
     ASSERT_TRUE(work.Ok());
@@ -238,16 +240,65 @@ TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
       std::vector<DWORD> ids = ChildProcessesNamed("UnixStarter.exe", caller.dwProcessId);
       if (!ids.empty()) starter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, ids[0]);
     }
-    // Killed at once: most often before the starter has read anything.
+    // Killed at once, or a little later.
+    if (round % 2) Sleep(round * 20);
     TerminateProcess(caller.hProcess, 1);
     WaitForSingleObject(caller.hProcess, 10000);
     CloseHandle(caller.hProcess);
     ASSERT_TRUE(starter != NULL);
-    bool ended = WaitForSingleObject(starter, 10000) == WAIT_OBJECT_0;
+    bool ended = WaitForSingleObject(starter, 5000) == WAIT_OBJECT_0;
+    if (!ended) {
+      ++swept;
+      PrivateFoldersSweep(folder);
+      ended = WaitForSingleObject(starter, 10000) == WAIT_OBJECT_0;
+    }
     EXPECT_TRUE(ended) << "the starter outlived its caller";
     if (!ended) TerminateProcess(starter, 1);
     CloseHandle(starter);
   }
+  RecordProperty("starters_ended_by_the_sweep", swept);
+}
+
+// A starter that Wine left hanging before it ran, its caller gone, is
+// ended by the sweep; one whose caller runs stays. Shells stand in, with
+// the command lines of starters.
+TEST_F(UnixRunTest, TheSweepEndsStartersWhoseCallerHasGone) {
+  auto creation = [](HANDLE process) {
+    FILETIME c, e, k, u;
+    EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
+    return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
+  };
+  // A caller that has ended.
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, sizeof(system)), 0u);
+  std::string cmd = std::string(system) + "\\cmd.exe", commandLine = "cmd.exe /c exit 0";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION ended = {};
+  ASSERT_TRUE(CreateProcessA(cmd.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                             &startup, &ended));
+  const unsigned long long endedStart = creation(ended.hProcess);
+  WaitForSingleObject(ended.hProcess, 30000);
+  CloseHandle(ended.hThread);
+  CloseHandle(ended.hProcess);
+  PrivateFolder orphanFolder, keptFolder;
+  ASSERT_TRUE(orphanFolder.Ok() && keptFolder.Ok());
+  UnixRunOptions orphanOptions, keptOptions;
+  orphanOptions.folder = orphanFolder.Path();
+  keptOptions.folder = keptFolder.Path();
+  orphanOptions.timeLimitSeconds = keptOptions.timeLimitSeconds = 60;
+  UnixProcess orphan, kept;
+  ASSERT_TRUE(orphan.Start({"sh", "-c", "sleep 20; exit 5", "Z:\\bin\\UnixStarter.exe",
+                            std::to_string(ended.dwProcessId), std::to_string(endedStart)},
+                           orphanOptions));
+  ASSERT_TRUE(kept.Start({"sh", "-c", "sleep 3; exit 5", "Z:\\bin\\UnixStarter.exe",
+                          std::to_string(GetCurrentProcessId()), std::to_string(creation(GetCurrentProcess()))},
+                         keptOptions));
+  PrivateFoldersSweep(folder);
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(orphan.Wait(), 137);
+  EXPECT_LT(GetTickCount64() - start, 15000u);
+  EXPECT_EQ(kept.Wait(), 5);
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
