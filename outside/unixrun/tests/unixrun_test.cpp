@@ -164,16 +164,61 @@ bool UnixProcessRuns(const PrivateFolder &folder, int pid) {
   return UnixRun({"kill", "-0", std::to_string(pid)}, options) == 0;
 }
 
+// When the process was started.
+unsigned long long CreationTime(HANDLE process) {
+  FILETIME c, e, k, u;
+  EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
+  return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
+}
+
+// A process that has ended: its number and start; false when it could not
+// be run.
+bool EndedProcess(DWORD *id, unsigned long long *created) {
+  char system[MAX_PATH];
+  if (GetSystemDirectoryA(system, sizeof(system)) == 0) return false;
+  std::string program = std::string(system) + "\\cmd.exe", commandLine = "cmd.exe /c exit 0";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  if (!CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+                      &child))
+    return false;
+  *id = child.dwProcessId;
+  *created = CreationTime(child.hProcess);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return true;
+}
+
+// The test caller beside this program.
+std::string TestChildProgram() {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
+  if (n == 0 || n >= sizeof(self)) return std::string();
+  std::string bin(self, n);
+  return bin.substr(0, bin.find_last_of('\\')) + "\\unixrun_test_child.exe";
+}
+
+// Starts the test caller `program` working in `work`; its process handle,
+// or NULL.
+HANDLE StartTestChild(const std::string &program, const PrivateFolder &work, DWORD *id = NULL) {
+  std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+    return NULL;
+  CloseHandle(process.hThread);
+  if (id) *id = process.dwProcessId;
+  return process.hProcess;
+}
+
 // A caller killed while its program runs takes the program with it,
 // whether the program was started by the starter process (which then sees
 // its input end) or, without a starter, by the caller itself.
 TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
-  char self[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
-  ASSERT_TRUE(n > 0 && n < sizeof(self));
-  std::string bin(self, n);
-  bin.resize(bin.find_last_of('\\'));
-  std::string child = bin + "\\unixrun_test_child.exe";
+  std::string child = TestChildProgram();
   ASSERT_NE(GetFileAttributesA(child.c_str()), INVALID_FILE_ATTRIBUTES);
   // The caller alone in a folder: no starter beside it.
   PrivateFolder alone;
@@ -184,13 +229,9 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
     SCOPED_TRACE(program);
     PrivateFolder work;
     ASSERT_TRUE(work.Ok());
-    std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                               &process));
-    CloseHandle(process.hThread);
+    process.hProcess = StartTestChild(program, work);
+    ASSERT_TRUE(process.hProcess != NULL);
     int pid = 0;
     for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 30000;) {
       std::ifstream in(work.File("group.txt"));
@@ -218,23 +259,15 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
 // with it: the starter ends by itself, or, where Wine left it hanging
 // before it ran, the next sweep ends it.
 TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
-  char self[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
-  ASSERT_TRUE(n > 0 && n < sizeof(self));
-  std::string program(self, n);
-  program = program.substr(0, program.find_last_of('\\')) + "\\unixrun_test_child.exe";
+  const std::string program = TestChildProgram();
   int swept = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     PrivateFolder work;
     ASSERT_TRUE(work.Ok());
-    std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION caller = {};
-    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                               &caller));
-    CloseHandle(caller.hThread);
+    caller.hProcess = StartTestChild(program, work, &caller.dwProcessId);
+    ASSERT_TRUE(caller.hProcess != NULL);
     HANDLE starter = NULL;
     for (ULONGLONG start = GetTickCount64(); !starter && GetTickCount64() - start < 30000;) {
       std::vector<DWORD> ids = ChildProcessesNamed("UnixStarter.exe", caller.dwProcessId);
@@ -263,24 +296,9 @@ TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
 // ended by the sweep; one whose caller runs stays. Shells stand in, with
 // the command lines of starters.
 TEST_F(UnixRunTest, TheSweepEndsStartersWhoseCallerHasGone) {
-  auto creation = [](HANDLE process) {
-    FILETIME c, e, k, u;
-    EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
-    return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
-  };
-  // A caller that has ended.
-  char system[MAX_PATH];
-  ASSERT_GT(GetSystemDirectoryA(system, sizeof(system)), 0u);
-  std::string cmd = std::string(system) + "\\cmd.exe", commandLine = "cmd.exe /c exit 0";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION ended = {};
-  ASSERT_TRUE(CreateProcessA(cmd.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                             &startup, &ended));
-  const unsigned long long endedStart = creation(ended.hProcess);
-  WaitForSingleObject(ended.hProcess, 30000);
-  CloseHandle(ended.hThread);
-  CloseHandle(ended.hProcess);
+  DWORD endedId = 0;
+  unsigned long long endedStart = 0;
+  ASSERT_TRUE(EndedProcess(&endedId, &endedStart));
   PrivateFolder orphanFolder, keptFolder;
   ASSERT_TRUE(orphanFolder.Ok() && keptFolder.Ok());
   UnixRunOptions orphanOptions, keptOptions;
@@ -289,10 +307,10 @@ TEST_F(UnixRunTest, TheSweepEndsStartersWhoseCallerHasGone) {
   orphanOptions.timeLimitSeconds = keptOptions.timeLimitSeconds = 60;
   UnixProcess orphan, kept;
   ASSERT_TRUE(orphan.Start({"sh", "-c", "sleep 20; exit 5", "Z:\\bin\\UnixStarter.exe",
-                            std::to_string(ended.dwProcessId), std::to_string(endedStart)},
+                            std::to_string(endedId), std::to_string(endedStart)},
                            orphanOptions));
   ASSERT_TRUE(kept.Start({"sh", "-c", "sleep 3; exit 5", "Z:\\bin\\UnixStarter.exe",
-                          std::to_string(GetCurrentProcessId()), std::to_string(creation(GetCurrentProcess()))},
+                          std::to_string(GetCurrentProcessId()), std::to_string(CreationTime(GetCurrentProcess()))},
                          keptOptions));
   PrivateFoldersSweep(folder);
   ULONGLONG start = GetTickCount64();
@@ -340,37 +358,22 @@ static void AgeBy(const std::string &path, int minutes) {
 TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
   char base[MAX_PATH];
   ASSERT_GT(GetTempPathA(sizeof(base), base), 0u);
-  auto creation = [](HANDLE process) {
-    FILETIME c, e, k, u;
-    EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
-    return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
-  };
   // A process that has ended: its number and start.
-  char system[MAX_PATH];
-  ASSERT_GT(GetSystemDirectoryA(system, sizeof(system)), 0u);
-  std::string program = std::string(system) + "\\cmd.exe";
-  std::string commandLine = "cmd.exe /c exit 0";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                             &startup, &child));
-  unsigned long long childStart = creation(child.hProcess);
-  WaitForSingleObject(child.hProcess, 30000);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  DWORD endedId = 0;
+  unsigned long long childStart = 0;
+  ASSERT_TRUE(EndedProcess(&endedId, &childStart));
 
   const std::string running =
-      std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()));
+      std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess()));
   struct Case {
     const char *name;
     std::string owner;   // empty: no owner file
     int minutesOld;      // of the folder and its file
     bool stays;
   } cases[] = {
-      {"ended process", std::to_string(child.dwProcessId) + " " + std::to_string(childStart), 0, false},
+      {"ended process", std::to_string(endedId) + " " + std::to_string(childStart), 0, false},
       {"number now used by another process",
-       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()) + 1), 0, false},
+       std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess()) + 1), 0, false},
       {"running process", running, 0, true},
       {"running process, old", running, 60, true},
       {"no owner file", "", 0, true},
