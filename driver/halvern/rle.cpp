@@ -11,6 +11,7 @@ extern "C" RleHandle *jRleCompOpen(int32_t capacity, int32_t mode) {
   h->mode = mode;
   h->capacity = capacity;
   h->output = (uint8_t *)(h + 1);
+  RleReset(h);
   return h;
 }
 

@@ -36,7 +36,8 @@ void EnterRemembered() { jRegsOpenDirectory((HREGS)gEditor.store, gEditor.path);
 
 // The block of child i inside the remembered directory; false when the
 // child is no longer there (a name cut to its slot finds nothing, and
-// nothing is created in its place).
+// nothing is created in its place). Children are reached by their block
+// alone: a name is never read as a path ("..", "..X", "A\\B").
 bool ChildBlock(int i, int32_t *open, int32_t *close) {
   EnterRemembered();
   const char *name = NameAt(i);
@@ -53,7 +54,7 @@ void LoadChildren() {
   gEditor.count = jRegsEnumDirectory(store, gEditor.names);
   for (int i = 0; i < gEditor.count; ++i) {
     int32_t open, close;
-    if (ChildBlock(i, &open, &close)) gEditor.states[i] = jRegsGetDirectoryState(store, NameAt(i));
+    if (ChildBlock(i, &open, &close)) gEditor.states[i] = RegsBlockState(gEditor.store, open);
   }
   EnterRemembered();
 }
@@ -166,7 +167,7 @@ void OnMove(HWND dialog, int id) {
       MoveChild(dialog, selected, gEditor.count - 1, [&] { EnterRemembered(); return s->closeLine; });
       break;
     case IDC_REGEDIT_DELETE:
-      if (ChildBlock(selected, &open, &close)) jRegsDeleteDirectory((HREGS)s, NameAt(selected));
+      if (ChildBlock(selected, &open, &close)) RegsDeleteBlock(s, open, close);
       EnterRemembered();
       SendMessageA(gEditor.list, LVM_DELETEITEM, (WPARAM)selected, 0);
       MoveRow(selected, gEditor.count - 1);
@@ -179,7 +180,7 @@ void OnMove(HWND dialog, int id) {
 void StoreCheckMarks() {
   for (int i = 0; i < gEditor.count; ++i) {
     int32_t open, close;
-    if (ChildBlock(i, &open, &close)) jRegsSetDirectoryState((HREGS)gEditor.store, NameAt(i), gEditor.states[i]);
+    if (ChildBlock(i, &open, &close)) RegsSetBlockState(gEditor.store, open, gEditor.states[i]);
   }
   EnterRemembered();
 }

@@ -87,6 +87,12 @@ const char *RegsDirectText(const char *line, int32_t depth);
 int32_t RegsFindKey(RegsStore *s, const char *name);
 // Finds the block of child `name` (name of `nameLen` bytes) of the current directory.
 bool RegsFindChild(RegsStore *s, const char *name, size_t nameLen, int32_t *open, int32_t *close);
+// The state of the directory whose opening line is `open`; setting it
+// gives the state it had.
+int RegsBlockState(const RegsStore *s, int32_t open);
+int RegsSetBlockState(RegsStore *s, int32_t open, int state);
+// Removes lines first .. last and makes the root current.
+void RegsDeleteBlock(RegsStore *s, int32_t first, int32_t last);
 // Lists key names (keys = true) or child names into 64-byte slots.
 int RegsListNames(RegsStore *s, char *slots, bool keys);
 std::string RegsIndent(int32_t depth);

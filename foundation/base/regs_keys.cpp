@@ -103,12 +103,7 @@ Walk OpenPath(RegsStore *s, const char *path) {
 
 void EnterAbsolute(RegsStore *s, const std::string &path) { OpenPath(s, path.c_str()); }
 
-int StateOfOpeningLine(const RegsStore *s) {
-  if (s->openLine < 0) return 0;
-  const char *gt = strchr(s->lines[s->openLine], '>');
-  if (!gt || strncmp(gt + 1, kStatus, sizeof kStatus - 1) != 0) return 0;
-  return atoi(gt + 1 + sizeof kStatus - 1);
-}
+int StateOfOpeningLine(const RegsStore *s) { return s->openLine < 0 ? 0 : RegsBlockState(s, s->openLine); }
 
 struct Child {
   std::string name;
@@ -165,6 +160,31 @@ bool RegsFindChild(RegsStore *s, const char *name, size_t nameLen, int32_t *open
     }
   }
   return false;
+}
+
+int RegsBlockState(const RegsStore *s, int32_t open) {
+  const char *gt = strchr(s->lines[open], '>');
+  if (!gt || strncmp(gt + 1, kStatus, sizeof kStatus - 1) != 0) return 0;
+  return atoi(gt + 1 + sizeof kStatus - 1);
+}
+
+int RegsSetBlockState(RegsStore *s, int32_t open, int state) {
+  const int old = RegsBlockState(s, open);
+  return NoThrow(old, [&] {
+    const char *line = s->lines[open];
+    const char *gt = strchr(line, '>');
+    std::string copy = line;
+    if (gt && strncmp(gt + 1, kStatus, sizeof kStatus - 1) == 0) copy.assign(line, (size_t)(gt - line + 1));
+    if (state != 0) copy += kStatus + std::to_string(state);
+    if (copy.size() <= REGS_LINE_MAX) RegsReplaceLine(s, open, copy.c_str());
+    return old;
+  });
+}
+
+void RegsDeleteBlock(RegsStore *s, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i) RegsClearLine(s, i);
+  RegsPackLines(s);
+  RegsEnterRoot(s);
 }
 
 int RegsListNames(RegsStore *s, char *slots, bool keys) {
@@ -296,11 +316,10 @@ extern "C" int jRegsDeleteDirectory(HREGS store, const char *path) {
       RegsEnterRoot(s);
       return 0;
     }
-    int32_t first = s->openLine < 0 ? 0 : s->openLine;
-    int32_t last = s->openLine < 0 ? s->lineCount - 1 : s->closeLine;
-    for (int32_t i = first; i <= last; ++i) RegsClearLine(s, i);
-    RegsPackLines(s);
-    RegsEnterRoot(s);
+    if (s->openLine < 0)
+      RegsDeleteBlock(s, 0, s->lineCount - 1);
+    else
+      RegsDeleteBlock(s, s->openLine, s->closeLine);
     return 1;
   });
 }
@@ -318,14 +337,7 @@ extern "C" int jRegsSetDirectoryState(HREGS store, const char *path, int state) 
   return NoThrow(0, [&] {
     if (ValidPath(path) && OpenPath(s, path) != Walk::kWhole) return StateOfOpeningLine(s);
     if (s->openLine < 0) return 0;
-    int old = StateOfOpeningLine(s);
-    const char *line = s->lines[s->openLine];
-    const char *gt = strchr(line, '>');
-    std::string copy = line;
-    if (gt && strncmp(gt + 1, kStatus, sizeof kStatus - 1) == 0) copy.assign(line, (size_t)(gt - line + 1));
-    if (state != 0) copy += kStatus + std::to_string(state);
-    if (copy.size() <= REGS_LINE_MAX) RegsReplaceLine(s, s->openLine, copy.c_str());
-    return old;
+    return RegsSetBlockState(s, s->openLine, state);
   });
 }
 

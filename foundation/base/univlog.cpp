@@ -1,7 +1,8 @@
-// The universal log: entries appended to "<folder>\<name>.log", one line each:
+// The universal log: entries appended to "<folder>\<name>00.log", one line
+// each:
 //   YYYY-MM-DD hh:mm:ss.mmm <TAB> LEVEL <TAB> text CR LF
 // (a raw entry has an empty level). A file past 8 MiB is renamed to
-// "<name>.old.log" (replacing the previous one) and a new file begun.
+// "<name>01.log" (replacing the previous one) and a new file begun.
 // Entries may come from several threads at once: one lock serialises them.
 #include "regs_internal.h"
 #include <stdio.h>
@@ -10,6 +11,9 @@ namespace {
 
 const DWORD kRotateBytes = 8u << 20;
 const char kCodeMagic[8] = "UNIVLOG";
+// What follows the log's name: the file written now and the one before it.
+const char kCurrentFile[] = "00.log";
+const char kPreviousFile[] = "01.log";
 
 // The caller's 64-byte code: magic, then the log file's full path, so the
 // code identifies the log by its contents wherever it is copied.
@@ -41,7 +45,7 @@ bool CodePath(const UnivLogCode *code, std::string *path) {
 bool AppendLine(const std::string &path, const std::string &line) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) && info.nFileSizeLow >= kRotateBytes) {
-    std::string old = path.substr(0, path.size() - 4) + ".old.log";
+    std::string old = path.substr(0, path.size() - strlen(kCurrentFile)) + kPreviousFile;
     MoveFileExA(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
   }
   HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
@@ -69,7 +73,7 @@ extern "C" int jUnivLogGenerateCode(const char *folder, const char *name, UnivLo
     std::string path = folder;
     if (!path.empty() && !EndsWithBackslash(path.c_str())) path += "\\";
     path += name;
-    path += ".log";
+    path += kCurrentFile;
     CreateDirectoryA(folder, NULL);
     CodeLayout c;
     memset(&c, 0, sizeof c);

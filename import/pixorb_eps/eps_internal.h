@@ -5,11 +5,13 @@
 
 #include "plugin_support.h"
 #include "pixorb_eps.h"
+#include "unixrun.h"
 #include "zentara32.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,6 +100,9 @@ struct EpsRun {
   std::string library;      // full path of the interpreter library
   std::string source;       // the file rendered: the path or an edited copy
   std::string copy;         // the edited copy, deleted by the worker at its end
+  // The private folder of the edited copy: it names this process, so that
+  // the copy of a process that was ended from outside is swept later.
+  std::unique_ptr<PrivateFolder> copyFolder;
   std::string key;          // document (path, size, time) and settings
   int32_t page = 1;         // the page of the geometry below
   int32_t firstPage = 1;    // the page the run starts at
@@ -119,6 +124,8 @@ struct EpsRun {
   // stop entry; NULL outside the run or for a library without it.
   GsRasterCallbacks *running = NULL;
   GsRasterizeStopFunc stopRun = NULL;
+  HMODULE module = NULL;    // the interpreter library while the worker holds it
+  bool forced = false;      // the worker was ended from outside: not joined
   std::mutex lock;
   std::condition_variable changed;
 };
@@ -145,7 +152,10 @@ void EpsRasterThread(EpsRun *run);
 
 // The stop request: the callbacks answer "stop", the interpreter is ended
 // at once, and the call returns when the worker has ended (the thread is
-// still to be joined). `hold` holds the run's lock.
+// still to be joined), or, when it has not ended within kEpsStopWait, once
+// it has been ended from outside (`forced`; the library freed and the
+// edited copy deleted here). `hold` holds the run's lock.
+const auto kEpsStopWait = std::chrono::milliseconds(5000);
 void EpsStopWorker(EpsRun *run, std::unique_lock<std::mutex> &hold);
 
 #endif  // EPS_INTERNAL_H

@@ -27,6 +27,7 @@
 // poll, when it has one; a cancel is a stop request.
 #include "eps_internal.h"
 
+#include <pthread.h>
 #include <stdio.h>
 
 #include <memory>
@@ -230,7 +231,12 @@ void EndRun(EpsRun *r) {
     std::unique_lock<std::mutex> hold(r->lock);
     EpsStopWorker(r, hold);
   }
-  if (r->worker.joinable()) r->worker.join();
+  if (r->worker.joinable()) {
+    if (r->forced)
+      r->worker.detach();
+    else
+      r->worker.join();
+  }
   delete r;
 }
 
@@ -284,8 +290,10 @@ void HoldRun(EpsRun *run) {
 // held by a thread the end has stopped; the copies then stay.
 void DropHeldCopies() {
   if (!gHeldLock.try_lock()) return;
-  for (EpsRun *r : *gHeld)
+  for (EpsRun *r : *gHeld) {
     if (!r->copy.empty()) DeleteFileA(r->copy.c_str());
+    r->copyFolder.reset();
+  }
   gHeldLock.unlock();
 }
 
@@ -371,6 +379,7 @@ void EpsRasterThread(EpsRun *r) {
     {
       std::lock_guard<std::mutex> hold(r->lock);
       stopped = r->request == kRequestClose;
+      r->module = module;
       r->running = &callbacks;
       r->stopRun = reinterpret_cast<GsRasterizeStopFunc>(
           reinterpret_cast<void *>(GetProcAddress(module, "gsapi_rasterize_stop")));
@@ -379,6 +388,10 @@ void EpsRasterThread(EpsRun *r) {
     std::lock_guard<std::mutex> hold(r->lock);
     r->running = NULL;
     r->stopRun = NULL;
+  }
+  {
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->module = NULL;
   }
   if (module) FreeLibrary(module);
   // The interpreter has ended: the edited copy is read no more.
@@ -394,7 +407,26 @@ void EpsStopWorker(EpsRun *r, std::unique_lock<std::mutex> &hold) {
   if (!r->worker.joinable()) return;
   // The stop is repeated until the worker has ended: a run that starts
   // just after a stop is stopped by the next one.
+  const auto deadline = std::chrono::steady_clock::now() + kEpsStopWait;
   while (r->workerState != kWorkerEnded) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // An interpreter that ignores the stop, or cannot be stopped: its
+      // thread is ended, and what the worker would have done at its end is
+      // done here. The lock is held, so the worker is not inside it.
+      HANDLE thread = (HANDLE)pthread_gethandle(r->worker.native_handle());
+      if (thread && TerminateThread(thread, 1)) {
+        WaitForSingleObject(thread, 1000);
+        r->forced = true;
+        r->running = NULL;
+        r->stopRun = NULL;
+        if (r->module) FreeLibrary(r->module);
+        r->module = NULL;
+        if (!r->copy.empty()) DeleteFileA(r->copy.c_str());
+        r->workerState = kWorkerEnded;
+        r->changed.notify_all();
+        return;
+      }
+    }
     if (r->running && r->stopRun) r->stopRun(r->running);
     r->changed.wait_for(hold, std::chrono::milliseconds(100), [r] { return r->workerState == kWorkerEnded; });
   }
@@ -461,16 +493,15 @@ int jImgLD_OpenImage(ImageInstanceHeader *head) {
       run.reset(held);
     } else if (e->options.psToEps == 1) {
       // The customer's file stays untouched: the interpreter reads an
-      // edited copy in the temporary folder.
-      char folder[MAX_PATH], copy[MAX_PATH];
-      DWORD n = GetTempPathA(sizeof(folder), folder);
-      if (n && n < sizeof(folder) && GetTempFileNameA(folder, "eps", 0, copy)) {
+      // edited copy in a private temporary folder.
+      std::unique_ptr<PrivateFolder> folder(new PrivateFolder);
+      if (folder->Ok()) {
+        const std::string copy = folder->File("eps.tmp");
         bool edited = false;
-        if (EpsWriteEditedCopy(head->path, copy, &edited) && edited) {
+        if (EpsWriteEditedCopy(head->path, copy.c_str(), &edited) && edited) {
           run->source = run->copy = copy;
           run->args.back() = copy;
-        } else {
-          DeleteFileA(copy);
+          run->copyFolder = std::move(folder);
         }
       }
     }

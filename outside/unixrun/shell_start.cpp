@@ -168,6 +168,12 @@ bool ShellStartHere(const std::string &script) {
   return StartBare(lifeline.Assignment() + script);
 }
 
+unsigned long long ShellProcessCreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return ((unsigned long long)created.dwHighDateTime << 32) | created.dwLowDateTime;
+}
+
 bool ShellReadNumberFile(const std::string &path, int *value) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             NULL, OPEN_EXISTING, 0, NULL);

@@ -27,12 +27,18 @@ FARPROC ShellKernel32Entry(const char *name);
 // it reads the pipe until its end.
 bool ShellStartHere(const std::string &script);
 
+// When the process was started (0 when that cannot be read): with its
+// number, it names a process that may have ended and had its number reused.
+unsigned long long ShellProcessCreationTime(HANDLE process);
+
 // A small number file written by a shell (one echo: empty or whole);
 // false while it is missing or empty.
 bool ShellReadNumberFile(const std::string &path, int *value);
 // Waits for such a file; false after limitMs.
 bool ShellWaitForNumberFile(const std::string &path, ULONGLONG limitMs, int *value);
 
+// The starter process is started with the caller's number and creation
+// time as its two arguments, and ends when that process has ended.
 // Requests to the starter process: the length of the script (4 bytes, in
 // this machine's order), then the script; the answer is one byte, 1 when
 // the shell was started.

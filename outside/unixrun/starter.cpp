@@ -27,9 +27,39 @@ bool ReadAll(HANDLE in, void *data, DWORD size) {
   return true;
 }
 
+DWORD WINAPI EndWithCaller(LPVOID caller) {
+  WaitForSingleObject(static_cast<HANDLE>(caller), INFINITE);
+  TerminateProcess(GetCurrentProcess(), 0);
+  return 0;
+}
+
+// The caller ("pid creation-time" in argv[1], argv[2]) is watched from a
+// thread of its own; false when it has already gone (or is not named).
+bool WatchCaller(int argc, char **argv) {
+  if (argc < 3) return false;
+  const DWORD pid = strtoul(argv[1], NULL, 10);
+  const unsigned long long created = strtoull(argv[2], NULL, 10);
+  if (pid == 0) return false;
+  HANDLE caller = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!caller) return false;
+  // Gone, and its number taken by another process meanwhile.
+  if (ShellProcessCreationTime(caller) != created || WaitForSingleObject(caller, 0) != WAIT_TIMEOUT) {
+    CloseHandle(caller);
+    return false;
+  }
+  HANDLE watcher = CreateThread(NULL, 64 * 1024, EndWithCaller, caller, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+  if (!watcher) {
+    CloseHandle(caller);
+    return false;
+  }
+  CloseHandle(watcher);
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (!WatchCaller(argc, argv)) return 0;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (in == NULL || in == INVALID_HANDLE_VALUE || out == NULL || out == INVALID_HANDLE_VALUE) return 1;
   std::string script;

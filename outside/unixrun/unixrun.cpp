@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 bool UnixIsWine() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
@@ -88,7 +90,9 @@ class Starter {
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     PROCESS_INFORMATION process = {};
-    std::string commandLine = WindowsQuote(path);
+    // The starter ends when this process has gone, however it goes.
+    std::string commandLine = WindowsQuote(path) + " " + std::to_string(GetCurrentProcessId()) + " " +
+                              std::to_string(ShellProcessCreationTime(GetCurrentProcess()));
     BOOL started = CreateProcessA(path.c_str(), &commandLine[0], NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
                                   &startup, &process);
     CloseHandle(childIn);
@@ -302,18 +306,23 @@ namespace {
 // held one) are found and removed later.
 const char kOwnerFile[] = "owner.txt";
 
-uint64_t CreationTime(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return ((uint64_t)created.dwHighDateTime << 32) | created.dwLowDateTime;
-}
-
 std::string OwnerText() {
-  return std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess())) + "\n";
+  return std::to_string(GetCurrentProcessId()) + " " + std::to_string(ShellProcessCreationTime(GetCurrentProcess())) +
+         "\n";
 }
 
-// False only when the owner is known to have ended: no such process, or
+// False only when the process is known to have ended: no such process, or
 // another process now under its number.
+bool ProcessMayRun(unsigned long pid, unsigned long long created) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && ShellProcessCreationTime(process) == created;
+  CloseHandle(process);
+  return runs;
+}
+
+// False only when the owner is known to have ended.
 bool OwnerMayRun(const std::string &folder) {
   FILE *f = fopen((folder + "\\" + kOwnerFile).c_str(), "rb");
   if (!f) return true;   // not ours, or being made
@@ -322,28 +331,129 @@ bool OwnerMayRun(const std::string &folder) {
   int fields = fscanf(f, "%lu %llu", &pid, &created);
   fclose(f);
   if (fields != 2 || pid == 0) return true;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
-  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-  DWORD code = 0;
-  bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && CreationTime(process) == created;
-  CloseHandle(process);
-  return runs;
+  return ProcessMayRun(pid, created);
+}
+
+// Starters whose caller has ended. A starter ends by itself when its caller
+// goes; one whose caller was killed while Wine was still making it can hang
+// before it runs, unknown to the Wine server: such Unix processes, found by
+// their command line ("...UnixStarter.exe <pid> <creation time>"), are
+// killed. `runIn` is the folder the listing and the kill run from.
+void EndOrphanedStarters(const std::string &runIn) {
+  UnixRunOptions options;
+  options.folder = runIn;
+  options.timeLimitSeconds = 30;
+  const std::string list = runIn + "\\stdout.txt";
+  if (UnixRun({"sh", "-c",
+               "for d in /proc/[0-9]*; do c=$(tr '\\000' ' ' 2>/dev/null <\"$d/cmdline\") || continue; "
+               "case $c in *UnixStarter.exe*) printf '%s %s\\n' \"${d#/proc/}\" \"$c\";; esac; done"},
+              options) != 0) {
+    return;
+  }
+  std::string kills;
+  FILE *f = fopen(list.c_str(), "rb");
+  if (f) {
+    char line[4096];
+    while (fgets(line, sizeof line, f)) {
+      unsigned long unixPid = strtoul(line, NULL, 10);
+      const char *name = strstr(line, "UnixStarter.exe");
+      if (unixPid == 0 || !name) continue;
+      name += strlen("UnixStarter.exe");
+      if (*name == '"') ++name;
+      unsigned long pid = 0;
+      unsigned long long created = 0;
+      if (sscanf(name, "%lu %llu", &pid, &created) != 2 || pid == 0 || ProcessMayRun(pid, created)) continue;
+      // Checked again at the kill: the Unix number may have been reused.
+      const std::string tail = " " + std::to_string(pid) + " " + std::to_string(created) + " ";
+      kills += "c=$(tr '\\000' ' ' 2>/dev/null </proc/" + std::to_string(unixPid) + "/cmdline); case $c in "
+               "*UnixStarter.exe*" + UnixQuote(tail) + "*) kill -KILL " + std::to_string(unixPid) + ";; esac; ";
+    }
+    fclose(f);
+  }
+  DeleteFileA(list.c_str());
+  if (!kills.empty()) UnixRun({"sh", "-c", kills + "true"}, options);
+  for (const char *name : {"stdout.txt", "stderr.txt", "status"}) DeleteFileA((runIn + "\\" + name).c_str());
 }
 
 std::once_flag gSwept;
 
-// Removes a private folder left by a process that ended. Wine cannot
+// A folder without an owner file is taken for left over once neither it
+// nor anything in it has been written for this long: a folder being made
+// has its owner file within moments.
+const uint64_t kOwnerlessAge = 10ull * 60 * 10000000;   // 10 minutes in 100 ns
+
+uint64_t FileTimeValue(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
+
+// True when the folder has no owner file and it and its entries are all
+// older than kOwnerlessAge.
+bool OwnerlessAndOld(const std::string &folder, const FILETIME &folderWritten) {
+  if (GetFileAttributesA((folder + "\\" + kOwnerFile).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  FILETIME nowTime;
+  GetSystemTimeAsFileTime(&nowTime);
+  const uint64_t now = FileTimeValue(nowTime);
+  uint64_t newest = FileTimeValue(folderWritten);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (strcmp(found.cFileName, "..") != 0) newest = std::max(newest, FileTimeValue(found.ftLastWriteTime));
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  return now > newest && now - newest > kOwnerlessAge;
+}
+
+// Removes what a private folder holds but its owner file. Wine cannot
 // delete a named pipe that a killed shell left in it: a Unix remover, run
-// from the folder `runIn`, takes what stays.
-void RemoveLeft(const std::string &path, const std::string &runIn) {
-  if (RemoveFolderTree(path.c_str())) return;
-  std::string unixPath;
-  if (!UnixIsWine() || !UnixPathOf(path.c_str(), &unixPath)) return;
+// from the folder `runIn` (none: no remover), takes what stays.
+void RemoveContents(const std::string &path, const std::string &runIn) {
+  std::vector<std::string> left;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == ".." || _stricmp(name.c_str(), kOwnerFile) == 0) continue;
+      const std::string entry = path + "\\" + name;
+      bool gone;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        gone = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? RemoveDirectoryA(entry.c_str())
+                                                                       : RemoveFolderTree(entry.c_str());
+      } else {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+        gone = DeleteFileA(entry.c_str());
+      }
+      if (!gone) left.push_back(entry);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  if (left.empty() || runIn.empty() || !UnixIsWine()) return;
+  std::vector<std::string> argv = {"rm", "-rf", "--"};
+  for (const std::string &entry : left) {
+    std::string unixPath;
+    if (UnixPathOf(entry.c_str(), &unixPath)) argv.push_back(unixPath);
+  }
+  if (argv.size() == 3) return;
   UnixRunOptions options;
   options.folder = runIn;
   options.timeLimitSeconds = 30;
-  UnixRun({"rm", "-rf", "--", unixPath}, options);
+  UnixRun(argv, options);
   for (const char *name : {"stdout.txt", "stderr.txt", "status"}) DeleteFileA((runIn + "\\" + name).c_str());
+}
+
+// Removes a private folder, its owner file last: a removal cut short
+// leaves a folder that still names its owner, and so is found again. The
+// shell of a program of an owner that has ended may still write its last
+// files meanwhile: what comes is removed again, a few times.
+bool RemovePrivate(const std::string &path, const std::string &runIn) {
+  for (int pass = 0; pass < 4; ++pass) {
+    if (pass > 0) Sleep(50 * pass);
+    RemoveContents(path, runIn);
+    DeleteFileA((path + "\\" + kOwnerFile).c_str());
+    if (RemoveDirectoryA(path.c_str())) return true;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  }
+  return false;
 }
 
 void Sweep(const std::string &runIn) {
@@ -360,15 +470,20 @@ void Sweep(const std::string &runIn) {
     const DWORD attributes = found.dwFileAttributes;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     std::string path = folder + found.cFileName;
-    if (!OwnerMayRun(path)) RemoveLeft(path, runIn);
+    if (!OwnerMayRun(path) || OwnerlessAndOld(path, found.ftLastWriteTime)) RemovePrivate(path, runIn);
   } while (FindNextFileA(find, &found));
   FindClose(find);
+}
+
+void SweepAll(const std::string &runIn) {
+  Sweep(runIn);
+  if (UnixIsWine()) EndOrphanedStarters(runIn);
 }
 
 }  // namespace
 
 void PrivateFoldersSweep(const PrivateFolder &runIn) {
-  if (runIn.Ok()) Sweep(runIn.Path());
+  if (runIn.Ok()) SweepAll(runIn.Path());
 }
 
 PrivateFolder::PrivateFolder() {
@@ -381,20 +496,25 @@ PrivateFolder::PrivateFolder() {
     if (!GetTempFileNameA(base, "zr", 0, name)) return;
     DeleteFileA(name);
     if (CreateDirectoryA(name, NULL)) {
-      path_ = name;
-      std::string owner = OwnerText();
-      FILE *f = fopen(File(kOwnerFile).c_str(), "wb");
-      if (f) {
-        fwrite(owner.data(), 1, owner.size(), f);
-        fclose(f);
+      // A folder that cannot name its owner is not used: the sweep would
+      // take it for left over.
+      std::string owner = OwnerText(), ownerPath = std::string(name) + "\\" + kOwnerFile;
+      FILE *f = fopen(ownerPath.c_str(), "wb");
+      bool named = f && fwrite(owner.data(), 1, owner.size(), f) == owner.size();
+      if (f && fclose(f) != 0) named = false;
+      if (!named) {
+        DeleteFileA(ownerPath.c_str());
+        RemoveDirectoryA(name);
+        return;
       }
-      std::call_once(gSwept, [this] { Sweep(path_); });
+      path_ = name;
+      std::call_once(gSwept, [this] { SweepAll(path_); });
       return;
     }
   }
 }
 
 PrivateFolder::~PrivateFolder() {
-  if (Ok()) RemoveFolderTree(path_.c_str());
+  if (Ok()) RemovePrivate(path_, std::string());
 }
 

@@ -214,9 +214,7 @@ extern "C" int jWeldOffset(const WeldOffsetParams *params, VectPath *path) {
 extern "C" int jWeldWiden(const WeldWidenParams *params, VectPath *path) {
   if (!params || !Usable(path)) return 0;
   return NoThrow(0, [&]() -> int {
-    // A lone segment (two points) has no winding to orient; it is widened
-    // as it stands.
-    if (path->count >= 3 && !Oriented(path, 1)) return 0;
+    if (!Oriented(path, 1)) return 0;
     if (jVectWidenPath(path, params->width, params->cap, params->join, params->miterLimit) != 1) return 0;
     if (jWeldCombineVect(path, WELD_CLEANUP) != 1) return 0;
     return Finish(path, params->refit) ? 1 : 0;

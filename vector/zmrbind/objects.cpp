@@ -11,26 +11,28 @@ namespace {
 
 size_t DocumentHeaderSize(int v) { return v == 0 ? 40 : v <= 4 ? 44 : 42; }
 
-// Layer flags of the file: bit 1 becomes bits 3 and 4 (drawn).
-ZmrError ReadLayers(int version, ZmrSpan data, ZmrTree *tree) {
+// Layer flags of the file: bit 1 becomes bits 3 and 4 (drawn). A table
+// that cannot be read stays empty (nothing is drawn); the objects are read
+// all the same.
+void ReadLayers(int version, ZmrSpan data, ZmrTree *tree) {
   tree->layerFlags.clear();
-  if (!data.Skip(DocumentHeaderSize(version))) return kZmrOk;  // no table: nothing drawn
+  if (!data.Skip(DocumentHeaderSize(version))) return;
   if (version <= 4) {
     uint32_t words[8];
-    if (!data.Skip(4) || !data.Bytes(words, sizeof words)) return kZmrOk;
+    if (!data.Skip(4) || !data.Bytes(words, sizeof words)) return;
     for (uint32_t w : words) {
       uint16_t flags = 0;
       if (w & 1) flags |= 1;
       if (w & 2) flags |= 0x18;
       tree->layerFlags.push_back(flags);
     }
-    return kZmrOk;
+    return;
   }
   uint8_t head[12];
-  if (!data.Bytes(head, sizeof head)) return kZmrOk;
+  if (!data.Bytes(head, sizeof head)) return;
   int32_t count = (int32_t)ZmrU32(head + 4);
   // The count must fit the chunk: 66 bytes a layer.
-  if (count < 0 || (uint64_t)count * 66 > data.Left()) return kZmrLayerTable;
+  if (count < 0 || (uint64_t)count * 66 > data.Left()) return;
   tree->layerFlags.resize(count);
   for (int32_t i = 0; i < count; ++i) {
     uint16_t flags = ZmrU16(data.data + data.pos);
@@ -38,7 +40,6 @@ ZmrError ReadLayers(int version, ZmrSpan data, ZmrTree *tree) {
     if (flags & 2) flags = (uint16_t)((flags & ~2) | 0x18);
     tree->layerFlags[i] = flags;
   }
-  return kZmrOk;
 }
 
 ZmrError ReadHeader(int version, ZmrSpan &chunk, ZmrNode *node, int32_t *parentRef) {
@@ -279,9 +280,9 @@ ZmrError ZmrReadTree(const ZmrFile &file, ZmrTree *tree) {
     if (v >= 0) {
       if (tree->version < 0) {
         tree->version = v;
-        error = ReadLayers(v, chunk.data, tree);
+        ReadLayers(v, chunk.data, tree);
       }
-      return error == kZmrOk;
+      return true;
     }
     if (memcmp(chunk.tag, "OBJC", 4) != 0) return true;
     if (tree->version < 0) {

@@ -74,7 +74,6 @@ enum ZmrError {
   kZmrNoFile,          // missing or unreadable
   kZmrNotContainer,    // header, length or version digits wrong
   kZmrNoVersion,       // an object before the document chunk, or no document chunk
-  kZmrLayerTable,      // the layer count does not fit the document chunk
   kZmrObjectHeader,    // short object header or extension past its chunk
   kZmrObjectData,      // a record, count or length that does not fit its chunk
   kZmrObjectType,      // an object type that the file's layout cannot hold

@@ -28,7 +28,8 @@ void EmitPair(RleHandle *h) {
 
 void AddPair(RleHandle *h, const uint8_t *byte) {
   if (!byte) {
-    if (h->runOpen) EmitPair(h);
+    // A row of no byte still ends with a pair: (0, 0) after a reset.
+    if (h->runOpen || h->length == 0) EmitPair(h);
     return;
   }
   if (h->runOpen) {
@@ -138,6 +139,10 @@ struct Row {
 
 template <intptr_t kStride>
 int32_t PairsRow(uint8_t *out, const Row<kStride> &row) {
+  if (row.count == 0) {  // the close of an empty row
+    out[0] = out[1] = 0;
+    return 2;
+  }
   int32_t length = 0;
   for (int32_t i = 0; i < row.count;) {
     const uint8_t b = row[i];

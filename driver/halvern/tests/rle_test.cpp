@@ -195,15 +195,24 @@ TEST_F(RleTest, HandleIsReusedRowAfterRow) {
   }
 }
 
-// Closing when no run is open adds nothing: an empty row stays empty and a
-// second close does not repeat the last run.
-TEST_F(RleTest, ClosingWithoutAnOpenRunAddsNothing) {
+// Closing a row of no byte gives the pair 0, 0 in pairs and nothing in
+// PackBits, byte by byte and whole alike; a second close does not repeat
+// the last run.
+TEST_F(RleTest, ClosingAnEmptyRowAndClosingTwice) {
   for (int mode : {kPairs, kPackBits}) {
     SCOPED_TRACE(mode);
+    const Bytes expected = mode == kPairs ? Bytes{0, 0} : Bytes{};
     Encoder e(16, mode);
     Bytes empty;
     ASSERT_TRUE(e.Row({}, &empty));
-    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty, expected);
+    Encoder whole(16, mode);
+    const uint8_t none = 0;
+    EXPECT_EQ(RleCompressRow(whole.get(), &none, 0, 1), int32_t(expected.size()));
+    EXPECT_EQ(whole.Sequence(), expected);
+    Encoder fresh(16, mode);  // opened, never reset
+    EXPECT_EQ(jRleCompAddByte(fresh.get(), nullptr), int32_t(expected.size()));
+    EXPECT_EQ(fresh.Sequence(), expected);
     Bytes once;
     ASSERT_TRUE(e.Row({7, 7, 8}, &once));
     EXPECT_EQ(jRleCompAddByte(e.get(), nullptr), int32_t(once.size()));

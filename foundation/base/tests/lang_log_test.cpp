@@ -179,7 +179,7 @@ TEST(UnivLog, EntriesFromManyThreads) {
     });
   for (std::thread &t : threads) t.join();
   EXPECT_NE(jUnivLogAddStringIndirect(&code, NULL, "raw text\twith tab"), 0);
-  std::vector<std::string> lines = FileLines(dir / "log\\process.log");
+  std::vector<std::string> lines = FileLines(dir / "log\\process00.log");
   ASSERT_EQ(lines.size(), 1601u);
   for (size_t i = 0; i < 1600; ++i) {
     const std::string &l = lines[i];
@@ -194,13 +194,42 @@ TEST(UnivLog, EntriesFromManyThreads) {
   EXPECT_EQ(jUnivLogGenerateCode((dir / "log").c_str(), "..\\escape", &code), 0);
 }
 
+// The file written is "<name>00.log"; one past 8 MiB becomes "<name>01.log",
+// replacing the one before, and a fresh "<name>00.log" begins.
+TEST(UnivLog, FilesAreNumberedAndTheFullOneMovesOn) {
+  TempDir dir;
+  std::string folder = dir / "log";
+  UnivLogCode code;
+  ASSERT_NE(jUnivLogGenerateCode(folder.c_str(), "process", &code), 0);
+  ASSERT_NE(jUnivLogAddStringIndirect(&code, "INFO", "tag\tfirst"), 0);
+  EXPECT_EQ(FileLines(folder + "\\process00.log").size(), 1u);
+  EXPECT_EQ(GetFileAttributesA((folder + "\\process.log").c_str()), INVALID_FILE_ATTRIBUTES);
+  WriteBytes(folder + "\\process01.log", "older");
+  {
+    HANDLE f = CreateFileA((folder + "\\process00.log").c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 8 << 20;
+    ASSERT_TRUE(SetFilePointerEx(f, size, NULL, FILE_BEGIN) && SetEndOfFile(f));
+    CloseHandle(f);
+  }
+  ASSERT_NE(jUnivLogAddStringIndirect(&code, "INFO", "tag\tsecond"), 0);
+  std::vector<std::string> lines = FileLines(folder + "\\process00.log");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(23), "\tINFO\ttag\tsecond");
+  WIN32_FILE_ATTRIBUTE_DATA previous;
+  ASSERT_TRUE(GetFileAttributesExA((folder + "\\process01.log").c_str(), GetFileExInfoStandard, &previous));
+  EXPECT_EQ(previous.nFileSizeLow, 8u << 20);
+  jUnivLogReleaseCode(&code);
+}
+
 TEST(UnivLog, LongFolderPath) {
   TempDir dir;
   std::string folder = dir / std::string(120, 'f');
   UnivLogCode code;
   ASSERT_NE(jUnivLogGenerateCode(folder.c_str(), "process", &code), 0);
   EXPECT_NE(jUnivLogAddStringIndirect(&code, "INFO", "tag\ttext"), 0);
-  EXPECT_EQ(FileLines(folder + "\\process.log").size(), 1u);
+  EXPECT_EQ(FileLines(folder + "\\process00.log").size(), 1u);
   jUnivLogReleaseCode(&code);
 }
 

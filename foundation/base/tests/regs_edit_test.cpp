@@ -143,6 +143,63 @@ TEST(RegsEdit, DeleteIsImmediate) {
   jRegsClose(store);
 }
 
+// A child's name is a name, never a path: "..", "..X" and "A\B" reach
+// their own block and nothing else.
+TEST(RegsEdit, NamesThatLookLikePathsReachTheirOwnBlock) {
+  struct Case {
+    const char *name;
+    Lines_ start;
+    const char *dir;
+    int row;
+    Lines_ expected;
+  } cases[] = {
+      {"\"..\" at the top", {"<..>", "</..>", "<A>", "    k = 1", "</A>"}, "", 0, {"<A>", "    k = 1", "</A>"}},
+      {"\"..\" inside a directory",
+       {"<L>", "    <..>", "    </..>", "    <A>", "    </A>", "</L>", "<M>", "</M>"},
+       "\\L",
+       0,
+       {"<L>", "    <A>", "    </A>", "</L>", "<M>", "</M>"}},
+      {"\"..X\" beside X",
+       {"<L>", "    <A>", "    </A>", "    <..A>", "    </..A>", "</L>"},
+       "\\L",
+       1,
+       {"<L>", "    <A>", "    </A>", "</L>"}},
+      {"a name with a backslash",
+       {"<L>", "    <A\\B>", "    </A\\B>", "    <A>", "    </A>", "</L>"},
+       "\\L",
+       0,
+       {"<L>", "    <A>", "    </A>", "</L>"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HREGS store = StoreWithLines(c.start);
+    if (*c.dir) ASSERT_EQ(jRegsOpenDirectory(store, c.dir), 1);
+    RunEditor(store, [&](HWND d) {
+      Select(d, c.row);
+      Command(d, kDelete);
+      Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(Lines(store), c.expected);
+    EXPECT_STREQ(store->currentDir, *c.dir ? c.dir : "\\");
+    jRegsClose(store);
+  }
+  // The check marks of such children are their own, read and stored.
+  HREGS store = StoreWithLines({"<L>", "    <..>:STATUS = 1", "    </..>", "    <..A>", "    </..A>", "    <A>",
+                                "    </A>", "</L>"});
+  jRegsOpenDirectory(store, "\\L");
+  std::vector<int> marks;
+  RunEditor(store, [&](HWND d) {
+    marks = {Mark(d, 0), Mark(d, 1), Mark(d, 2)};
+    SetMark(d, 0, 2);
+    SetMark(d, 1, 1);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(marks, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(Lines(store), (Lines_{"<L>", "    <..>", "    </..>", "    <..A>:STATUS = 1", "    </..A>", "    <A>",
+                                  "    </A>", "</L>"}));
+  jRegsClose(store);
+}
+
 // Children among keys: top and bottom pass the keys, up and down carry the
 // block over the neighbour and every key between.
 TEST(RegsEdit, MovesAmongKeys) {

@@ -240,8 +240,9 @@ TEST_F(EpsLoaderTest, PagesInTurnMatchPagesOpenedAlone) {
 
 // A process that ends while its run is held for the next page leaves no
 // edited copy of the document behind, and its private folder goes with
-// the next process's first one.
-TEST_F(EpsLoaderTest, ProcessEndingWithAHeldRunLeavesNoFiles) {
+// the next process's first one; so do the edited copy and the folders of a
+// process ended from outside while it reads.
+TEST_F(EpsLoaderTest, ProcessesEndingWithARunLeaveNoFiles) {
   // Edited on the way to the interpreter: a creator line, no EPSF mark.
   std::string ps = Write("two.ps", std::string("%!PS-Adobe-3.0\n%%Creator: test\n") + (kThreePagePs + 5));
   std::string temp = folder.File("temp");
@@ -262,33 +263,110 @@ TEST_F(EpsLoaderTest, ProcessEndingWithAHeldRunLeavesNoFiles) {
   SetEnvironmentVariableA("TEMP", temp.c_str());
   SetEnvironmentVariableA("TMP", temp.c_str());
   std::string program = ProgramFolder() + "\\eps_exit_child.exe";
-  std::string commandLine = "\"" + program + "\" \"" + ps + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child = {};
-  bool started = CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                                &startup, &child) != FALSE;
-  DWORD code = 99;
-  if (started) {
-    WaitForSingleObject(child.hProcess, 60000);
-    GetExitCodeProcess(child.hProcess, &code);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-  }
-  int copies = count("eps*.tmp"), foldersLeft = count("zr*.tmp");
-  int foldersSwept = -1;
-  {
-    PrivateFolder next;   // as the next process's first
-    PrivateFoldersSweep(next);
-    foldersSwept = count("zr*.tmp") - 1;
+  const struct {
+    const char *name;
+    bool killed;
+    int foldersLeft;   // the run's; and the edited copy's when killed
+  } cases[] = {{"ends with a held run", false, 1}, {"killed while reading", true, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string read = folder.File("read.txt");
+    DeleteFileA(read.c_str());
+    std::string commandLine = "\"" + program + "\" \"" + ps + "\"" + (c.killed ? " \"" + read + "\"" : "");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    bool started = CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL,
+                                  NULL, &startup, &child) != FALSE;
+    DWORD code = 99;
+    if (started) {
+      if (c.killed) {
+        for (ULONGLONG t = GetTickCount64(); GetTickCount64() - t < 60000; Sleep(20)) {
+          if (GetFileAttributesA(read.c_str()) != INVALID_FILE_ATTRIBUTES ||
+              WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0)
+            break;
+        }
+        TerminateProcess(child.hProcess, 0);
+      }
+      WaitForSingleObject(child.hProcess, 60000);
+      GetExitCodeProcess(child.hProcess, &code);
+      CloseHandle(child.hThread);
+      CloseHandle(child.hProcess);
+    }
+    int copies = count("eps*.tmp"), foldersLeft = count("zr*.tmp");
+    // The shells of the ended process may still be writing their last
+    // files: a folder that stays names its owner, and the next sweep takes it.
+    int foldersSwept = -1;
+    {
+      PrivateFolder next;   // as the next process's first
+      for (int sweep = 0; sweep < 5 && foldersSwept != 0; ++sweep) {
+        if (sweep > 0) Sleep(500);
+        PrivateFoldersSweep(next);
+        foldersSwept = count("zr*.tmp") - 1;
+      }
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(foldersLeft, c.foldersLeft);
+    EXPECT_EQ(foldersSwept, 0);
   }
   SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : NULL);
   SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : NULL);
-  ASSERT_TRUE(started);
-  EXPECT_EQ(code, 0u);
-  EXPECT_EQ(copies, 0);
-  EXPECT_EQ(foldersLeft, 1);   // the run's, its process gone
-  EXPECT_EQ(foldersSwept, 0);
+}
+
+// An interpreter that ignores the stop and has no stop entry is ended from
+// outside at close, 5 seconds after the stop, and its library is freed.
+TEST_F(EpsLoaderTest, CloseEndsAnInterpreterThatIgnoresTheStop) {
+  // A copy of the plug-in, with the stand-in where it looks for the
+  // interpreter: Zentara\bin beside itself.
+  PrivateFolder plugin;
+  ASSERT_TRUE(plugin.Ok());
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\Pixorb_Eps.dll").c_str(), plugin.File("Pixorb_Eps.dll").c_str(),
+                        FALSE));
+  ASSERT_TRUE(CreateDirectoryA(plugin.File("Zentara").c_str(), NULL));
+  ASSERT_TRUE(CreateDirectoryA(plugin.File("Zentara\\bin").c_str(), NULL));
+  std::string library = plugin.File("Zentara\\bin\\Zentara32.dll");
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\StubbornInterpreter.dll").c_str(), library.c_str(), FALSE));
+  PluginLib stubborn(plugin.File("Pixorb_Eps.dll").c_str());
+  ASSERT_TRUE(stubborn.module != NULL);
+  HANDLE ended = CreateEventA(NULL, TRUE, FALSE, "EpsStubbornInterpreterEnded");
+  ASSERT_TRUE(ended != NULL);
+  ResetEvent(ended);
+  ImageInstanceHeader *h = stubborn.ldCreateInstance(Write("square.eps", kSquareEps).c_str());
+  ASSERT_TRUE(h != NULL);
+  ASSERT_EQ(stubborn.ldOpenImage(h), 1);
+  EXPECT_EQ(h->width, 4);
+  std::vector<uint8_t> rows((size_t)h->bytesPerRow * 2);
+  EXPECT_EQ(stubborn.ldReadImageBits(h, 0, 2, rows.data()), 2);
+  ASSERT_EQ(WaitForSingleObject(ended, 10000), (DWORD)WAIT_OBJECT_0);
+  CloseHandle(ended);
+  // Closed on a thread of its own: a close that never returns fails here.
+  struct Close {
+    PluginLib *eps;
+    ImageInstanceHeader *h;
+    int result;
+  };
+  Close *close = new Close{&stubborn, h, -1};
+  ULONGLONG start = GetTickCount64();
+  HANDLE closer = CreateThread(
+      NULL, 0,
+      [](LPVOID p) -> DWORD {
+        Close *c = static_cast<Close *>(p);
+        c->result = c->eps->ldClose(c->h);
+        return 0;
+      },
+      close, 0, NULL);
+  ASSERT_TRUE(closer != NULL);
+  bool returned = WaitForSingleObject(closer, 20000) == WAIT_OBJECT_0;
+  ULONGLONG took = GetTickCount64() - start;
+  CloseHandle(closer);
+  ASSERT_TRUE(returned) << "the close waits for ever";
+  EXPECT_EQ(close->result, 1);
+  delete close;
+  EXPECT_GE(took, 4500u);
+  EXPECT_LT(took, 15000u);
+  EXPECT_TRUE(GetModuleHandleA(library.c_str()) == NULL);
 }
 
 TEST_F(EpsLoaderTest, BandsSkipRowsAndReadsThatCannotBeServedFail) {

@@ -101,16 +101,16 @@ TEST_F(UnixRunTest, PipedOutputAndStop) {
   }
 }
 
-// The processes of the given file name that this process started (other
-// test programs run their own).
-std::vector<DWORD> ChildProcessesNamed(const char *name) {
+// The processes of the given file name that this process (or `parent`)
+// started (other test programs run their own).
+std::vector<DWORD> ChildProcessesNamed(const char *name, DWORD parent = GetCurrentProcessId()) {
   std::vector<DWORD> ids;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return ids;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (_stricmp(entry.szExeFile, name) == 0 && entry.th32ParentProcessID == GetCurrentProcessId())
+    if (_stricmp(entry.szExeFile, name) == 0 && entry.th32ParentProcessID == parent)
       ids.push_back(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
@@ -164,16 +164,61 @@ bool UnixProcessRuns(const PrivateFolder &folder, int pid) {
   return UnixRun({"kill", "-0", std::to_string(pid)}, options) == 0;
 }
 
+// When the process was started.
+unsigned long long CreationTime(HANDLE process) {
+  FILETIME c, e, k, u;
+  EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
+  return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
+}
+
+// A process that has ended: its number and start; false when it could not
+// be run.
+bool EndedProcess(DWORD *id, unsigned long long *created) {
+  char system[MAX_PATH];
+  if (GetSystemDirectoryA(system, sizeof(system)) == 0) return false;
+  std::string program = std::string(system) + "\\cmd.exe", commandLine = "cmd.exe /c exit 0";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  if (!CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+                      &child))
+    return false;
+  *id = child.dwProcessId;
+  *created = CreationTime(child.hProcess);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return true;
+}
+
+// The test caller beside this program.
+std::string TestChildProgram() {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
+  if (n == 0 || n >= sizeof(self)) return std::string();
+  std::string bin(self, n);
+  return bin.substr(0, bin.find_last_of('\\')) + "\\unixrun_test_child.exe";
+}
+
+// Starts the test caller `program` working in `work`; its process handle,
+// or NULL.
+HANDLE StartTestChild(const std::string &program, const PrivateFolder &work, DWORD *id = NULL) {
+  std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+    return NULL;
+  CloseHandle(process.hThread);
+  if (id) *id = process.dwProcessId;
+  return process.hProcess;
+}
+
 // A caller killed while its program runs takes the program with it,
 // whether the program was started by the starter process (which then sees
 // its input end) or, without a starter, by the caller itself.
 TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
-  char self[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
-  ASSERT_TRUE(n > 0 && n < sizeof(self));
-  std::string bin(self, n);
-  bin.resize(bin.find_last_of('\\'));
-  std::string child = bin + "\\unixrun_test_child.exe";
+  std::string child = TestChildProgram();
   ASSERT_NE(GetFileAttributesA(child.c_str()), INVALID_FILE_ATTRIBUTES);
   // The caller alone in a folder: no starter beside it.
   PrivateFolder alone;
@@ -184,13 +229,9 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
     SCOPED_TRACE(program);
     PrivateFolder work;
     ASSERT_TRUE(work.Ok());
-    std::string commandLine = WindowsQuote(program) + " " + WindowsQuote(work.Path());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                               &process));
-    CloseHandle(process.hThread);
+    process.hProcess = StartTestChild(program, work);
+    ASSERT_TRUE(process.hProcess != NULL);
     int pid = 0;
     for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 30000;) {
       std::ifstream in(work.File("group.txt"));
@@ -214,6 +255,70 @@ TEST_F(UnixRunTest, ProgramsEndWithTheCallerThatStartedThem) {
   }
 }
 
+// A caller killed just as it starts its starter process takes the starter
+// with it: the starter ends by itself, or, where Wine left it hanging
+// before it ran, the next sweep ends it.
+TEST_F(UnixRunTest, AStarterEndsWithACallerKilledWhileStartingIt) {
+  const std::string program = TestChildProgram();
+  int swept = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    PrivateFolder work;
+    ASSERT_TRUE(work.Ok());
+    PROCESS_INFORMATION caller = {};
+    caller.hProcess = StartTestChild(program, work, &caller.dwProcessId);
+    ASSERT_TRUE(caller.hProcess != NULL);
+    HANDLE starter = NULL;
+    for (ULONGLONG start = GetTickCount64(); !starter && GetTickCount64() - start < 30000;) {
+      std::vector<DWORD> ids = ChildProcessesNamed("UnixStarter.exe", caller.dwProcessId);
+      if (!ids.empty()) starter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, ids[0]);
+    }
+    // Killed at once, or a little later.
+    if (round % 2) Sleep(round * 20);
+    TerminateProcess(caller.hProcess, 1);
+    WaitForSingleObject(caller.hProcess, 10000);
+    CloseHandle(caller.hProcess);
+    ASSERT_TRUE(starter != NULL);
+    bool ended = WaitForSingleObject(starter, 5000) == WAIT_OBJECT_0;
+    if (!ended) {
+      ++swept;
+      PrivateFoldersSweep(folder);
+      ended = WaitForSingleObject(starter, 10000) == WAIT_OBJECT_0;
+    }
+    EXPECT_TRUE(ended) << "the starter outlived its caller";
+    if (!ended) TerminateProcess(starter, 1);
+    CloseHandle(starter);
+  }
+  RecordProperty("starters_ended_by_the_sweep", swept);
+}
+
+// A starter that Wine left hanging before it ran, its caller gone, is
+// ended by the sweep; one whose caller runs stays. Shells stand in, with
+// the command lines of starters.
+TEST_F(UnixRunTest, TheSweepEndsStartersWhoseCallerHasGone) {
+  DWORD endedId = 0;
+  unsigned long long endedStart = 0;
+  ASSERT_TRUE(EndedProcess(&endedId, &endedStart));
+  PrivateFolder orphanFolder, keptFolder;
+  ASSERT_TRUE(orphanFolder.Ok() && keptFolder.Ok());
+  UnixRunOptions orphanOptions, keptOptions;
+  orphanOptions.folder = orphanFolder.Path();
+  keptOptions.folder = keptFolder.Path();
+  orphanOptions.timeLimitSeconds = keptOptions.timeLimitSeconds = 60;
+  UnixProcess orphan, kept;
+  ASSERT_TRUE(orphan.Start({"sh", "-c", "sleep 20; exit 5", "Z:\\bin\\UnixStarter.exe",
+                            std::to_string(endedId), std::to_string(endedStart)},
+                           orphanOptions));
+  ASSERT_TRUE(kept.Start({"sh", "-c", "sleep 3; exit 5", "Z:\\bin\\UnixStarter.exe",
+                          std::to_string(GetCurrentProcessId()), std::to_string(CreationTime(GetCurrentProcess()))},
+                         keptOptions));
+  PrivateFoldersSweep(folder);
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(orphan.Wait(), 137);
+  EXPECT_LT(GetTickCount64() - start, 15000u);
+  EXPECT_EQ(kept.Wait(), 5);
+}
+
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
   std::string unixPath;
   ASSERT_TRUE(UnixPathOf(folder.Path().c_str(), &unixPath));
@@ -231,43 +336,50 @@ TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
 
 }  // namespace
 
-// Private folders left by processes that ended are removed; those of a
-// running process, and folders without an owner, stay.
+// Sets the time of last write of a file or folder to `minutes` ago.
+static void AgeBy(const std::string &path, int minutes) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= (unsigned long long)minutes * 60 * 10000000;
+  FILETIME then = {t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(h, NULL, &then, &then));
+  CloseHandle(h);
+}
+
+// Private folders left by processes that ended are removed, and so are
+// folders without an owner that nothing has written to for some minutes;
+// those of a running process, and young folders without an owner, stay.
 TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
   char base[MAX_PATH];
   ASSERT_GT(GetTempPathA(sizeof(base), base), 0u);
-  auto creation = [](HANDLE process) {
-    FILETIME c, e, k, u;
-    EXPECT_TRUE(GetProcessTimes(process, &c, &e, &k, &u));
-    return ((unsigned long long)c.dwHighDateTime << 32) | c.dwLowDateTime;
-  };
   // A process that has ended: its number and start.
-  char system[MAX_PATH];
-  ASSERT_GT(GetSystemDirectoryA(system, sizeof(system)), 0u);
-  std::string program = std::string(system) + "\\cmd.exe";
-  std::string commandLine = "cmd.exe /c exit 0";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                             &startup, &child));
-  unsigned long long childStart = creation(child.hProcess);
-  WaitForSingleObject(child.hProcess, 30000);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  DWORD endedId = 0;
+  unsigned long long childStart = 0;
+  ASSERT_TRUE(EndedProcess(&endedId, &childStart));
 
+  const std::string running =
+      std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess()));
   struct Case {
     const char *name;
     std::string owner;   // empty: no owner file
+    int minutesOld;      // of the folder and its file
     bool stays;
   } cases[] = {
-      {"ended process", std::to_string(child.dwProcessId) + " " + std::to_string(childStart), false},
+      {"ended process", std::to_string(endedId) + " " + std::to_string(childStart), 0, false},
       {"number now used by another process",
-       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess()) + 1), false},
-      {"running process",
-       std::to_string(GetCurrentProcessId()) + " " + std::to_string(creation(GetCurrentProcess())), true},
-      {"no owner file", "", true},
-      {"unreadable owner", "garbage", true},
+       std::to_string(GetCurrentProcessId()) + " " + std::to_string(CreationTime(GetCurrentProcess()) + 1), 0, false},
+      {"running process", running, 0, true},
+      {"running process, old", running, 60, true},
+      {"no owner file", "", 0, true},
+      {"no owner file, 5 minutes", "", 5, true},
+      {"no owner file, an hour", "", 60, false},
+      {"unreadable owner", "garbage", 0, true},
   };
   std::vector<std::string> made;
   for (const Case &c : cases) {
@@ -278,6 +390,10 @@ TEST(PrivateFolderSweep, OnlyFoldersOfEndedProcessesGo) {
     made.push_back(name);
     std::ofstream(std::string(name) + "\\page-1.pnm") << "P6";
     if (!c.owner.empty()) std::ofstream(std::string(name) + "\\owner.txt") << c.owner << "\n";
+    if (c.minutesOld) {
+      AgeBy(std::string(name) + "\\page-1.pnm", c.minutesOld);
+      AgeBy(name, c.minutesOld);
+    }
   }
   PrivateFolder own;
   ASSERT_TRUE(own.Ok());

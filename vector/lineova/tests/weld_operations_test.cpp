@@ -64,32 +64,30 @@ TEST_F(WeldOperationsTest, WidenMakesARing) {
   EXPECT_FALSE(Covered(path, 11.5, 5));
 }
 
-// A lone straight segment has no winding to orient: it is widened like
-// any path, into its capped outline.
-TEST_F(WeldOperationsTest, WidenOfALoneSegmentGivesItsCappedOutline) {
-  const struct {
-    const char *name;
-    int32_t cap;
-    double area;
-  } cases[] = {
-      {"square caps", 1, 12 * 2},
-      {"round caps", 2, 10 * 2 + 3.14159265358979},
-      {"flat caps", 3, 10 * 2},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    Path path({{1, 0, 0}, {2, 10, 0}});
-    Path widened({{1, 0, 0}, {2, 10, 0}});
-    ASSERT_EQ(1, jVectWidenPath(widened, 2, c.cap, 4, 4));
-    WeldWidenParams params = {2, c.cap, 4, 4, 0};
-    ASSERT_EQ(1, jWeldWiden(&params, path));
-    EXPECT_EQ(1, OutlineCount(path));
-    EXPECT_NEAR(c.area, Area(path), 0.01 * c.area);
-    EXPECT_NEAR(CoveredArea(widened), Area(path), 1e-3);
-    EXPECT_TRUE(Covered(path, 5, 0.9f));
-    EXPECT_TRUE(Covered(path, 0.1f, -0.9f));
-    EXPECT_FALSE(Covered(path, 5, 1.1f));
-    EXPECT_EQ(c.cap != 3, Covered(path, -0.5f, 0));
+// Every operation but the weld orients the path first, and orienting needs
+// three points: a shorter path fails untouched.
+TEST_F(WeldOperationsTest, PathsOfFewerThanThreePointsFailAllButTheWeld) {
+  const std::vector<std::vector<Pt>> shapes = {{{1, 0, 0}, {2, 10, 0}}, {{1, 0, 0}}};
+  WeldOffsetParams offset = {1, 0, 0, 0, 4, 4, 0, 0};
+  WeldShadowParams shadow = {1, 0, 5, -5, 0, 0, 0, 0, 0};
+  WeldStripeParams stripe = {1, 1, 0, 0, 0};
+  for (const auto &shape : shapes) {
+    SCOPED_TRACE(shape.size());
+    for (int32_t cap = 1; cap <= 3; ++cap) {
+      SCOPED_TRACE(cap);
+      Path path(shape);
+      WeldWidenParams widen = {2, cap, 4, 4, 0};
+      EXPECT_EQ(0, jWeldWiden(&widen, path));
+      ASSERT_EQ((int)shape.size(), path->count);
+      EXPECT_EQ(shape.back().x, path->points[path->count - 1].x);
+    }
+    Path a(shape), b(shape), c(shape);
+    EXPECT_EQ(0, jWeldOffset(&offset, a));
+    EXPECT_EQ(0, jWeldShadow(&shadow, b));
+    EXPECT_EQ(0, jWeldStripe(&stripe, c));
+    EXPECT_EQ((int)shape.size(), a->count);
+    EXPECT_EQ((int)shape.size(), b->count);
+    EXPECT_EQ((int)shape.size(), c->count);
   }
 }
 

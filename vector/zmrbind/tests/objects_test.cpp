@@ -124,12 +124,37 @@ TEST(ZmrObjects, LayerTables) {
   EXPECT_EQ(0x01, counted.layerFlags[1]);
 }
 
+// A layer table that cannot be read is left empty; the objects are read.
+TEST(ZmrObjects, UnreadableLayerTablesLeaveTheTableEmptyAndTheObjectsRead) {
+  Bytes overrun;
+  overrun.Zeros(42).Zeros(4).U32(1000).Zeros(4).U16(3).Zeros(64);  // 1000 layers announced, 1 stored
+  Bytes negative;
+  negative.Zeros(42).Zeros(4).U32(0x80000000u).Zeros(4);
+  Bytes shortHead;
+  shortHead.Zeros(42).Zeros(6);
+  const struct {
+    const char *name;
+    int version;
+    Bytes docData;
+  } cases[] = {
+      {"layer count beyond the chunk", kZm60, overrun},
+      {"negative layer count", kZm66, negative},
+      {"short head", kZm62, shortHead},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ZmrWriter w(c.version);
+    w.Chunk(kZmrTags[c.version], c.docData).Object(1, Square(c.version), 1, -10, 0, 3, 0);
+    ZmrTree tree;
+    ASSERT_EQ(kZmrOk, ReadBytes(w.Finish(), &tree));
+    EXPECT_TRUE(tree.layerFlags.empty());
+    ASSERT_EQ(1u, tree.root.children.size());
+    EXPECT_EQ(5, jVectGetNum(tree.root.children[0]->path));
+  }
+}
+
 // Counts and lengths are checked against the chunk before use.
 TEST(ZmrObjects, CountsAndLengthsBeyondTheirChunkFailTheRead) {
-  Bytes layers;
-  layers.Zeros(42).Zeros(4).U32(1000).Zeros(4).U16(3).Zeros(64);  // 1000 layers announced, 1 stored
-  Bytes negativeLayers;
-  negativeLayers.Zeros(42).Zeros(4).U32(0x80000000u).Zeros(4);
   Bytes points = Square(kZm66);
   memcpy(&points.b[8], "\xff\xff\xff\x0f", 4);  // point count
   Bytes bitmap = BitmapData(kZm64, MakeBmp(2, 2, {0, 0, 0, 0}), std::vector<float>(8, 1).data());
@@ -152,8 +177,6 @@ TEST(ZmrObjects, CountsAndLengthsBeyondTheirChunkFailTheRead) {
     uint32_t extension;
     ZmrError expected;
   } cases[] = {
-      {"layer count", kZm60, false, layers, 0, Bytes(), 0, kZmrLayerTable},
-      {"negative layer count", kZm66, false, negativeLayers, 0, Bytes(), 0, kZmrLayerTable},
       {"point count", kZm66, true, Bytes(), 1, points, 0, kZmrObjectData},
       {"bitmap length", kZm64, true, Bytes(), 3, bitmap, 0, kZmrObjectData},
       {"old bitmap size", kZm51, true, Bytes(), 3, oldBitmap, 0, kZmrObjectData},
