@@ -194,7 +194,7 @@ class JobStateLog : public JobsOnDisk {
     jUnivLogReleaseCode(&context->univLog);
     JobsOnDisk::TearDown();
   }
-  std::string Univ() { return ReadBytes(dir / "process.log"); }
+  std::string Univ() { return ReadBytes(dir / "process00.log"); }
   // The WM_JOB_VIEWS messages waiting for the window, taken out.
   int ViewRequests() {
     int n = 0;

@@ -75,7 +75,7 @@ class MessageLogTest : public MemLeakCheck {
     DeleteCriticalSection(&lock);
     MemLeakCheck::TearDown();
   }
-  std::string Univ() { return ReadBytes(dir / "process.log"); }
+  std::string Univ() { return ReadBytes(dir / "process00.log"); }
 
   TempDir dir;
   CRITICAL_SECTION lock;
