@@ -338,7 +338,9 @@ bool OwnerMayRun(const std::string &folder) {
 // goes; one whose caller was killed while Wine was still making it can hang
 // before it runs, unknown to the Wine server: such Unix processes, found by
 // their command line ("...UnixStarter.exe <pid> <creation time>"), are
-// killed. `runIn` is the folder the listing and the kill run from.
+// killed. Only starters of this Wine prefix are looked at (the same
+// WINEPREFIX, or none on both sides). `runIn` is the folder the listing
+// and the kill run from.
 void EndOrphanedStarters(const std::string &runIn) {
   UnixRunOptions options;
   options.folder = runIn;
@@ -346,7 +348,13 @@ void EndOrphanedStarters(const std::string &runIn) {
   const std::string list = runIn + "\\stdout.txt";
   if (UnixRun({"sh", "-c",
                "for d in /proc/[0-9]*; do c=$(tr '\\000' ' ' 2>/dev/null <\"$d/cmdline\") || continue; "
-               "case $c in *UnixStarter.exe*) printf '%s %s\\n' \"${d#/proc/}\" \"$c\";; esac; done"},
+               "case $c in *UnixStarter.exe*) ;; *) continue;; esac; "
+               // Only starters of this prefix: another prefix's Wine server
+               // knows other processes under the same numbers.
+               "[ -r \"$d/environ\" ] || continue; "
+               "e=$(tr '\\000' '\\n' 2>/dev/null <\"$d/environ\" | grep -a '^WINEPREFIX=' || true); "
+               "[ \"$e\" = \"${WINEPREFIX+WINEPREFIX=$WINEPREFIX}\" ] || continue; "
+               "printf '%s %s\\n' \"${d#/proc/}\" \"$c\"; done"},
               options) != 0) {
     return;
   }

@@ -261,7 +261,7 @@ TEST_F(PrintRoadTest, MachineThatIsGoneEndsInError) {
   EXPECT_FALSE(Exists(std::string(context->jobFolder) + "\\list.rgs"));   // not saved
   // The universal log says which step failed and how the state went.
   jUnivLogReleaseCode(&context->univLog);
-  const std::string univ = ReadBytes(dir / "univ.log");
+  const std::string univ = ReadBytes(dir / "univ00.log");
   EXPECT_NE(std::string::npos, univ.find("PrintDeviceOpen: the job's machine is not registered <FILE: a.png, ID: JOB_0000>"))
       << univ;
   EXPECT_NE(std::string::npos, univ.find("state PRINTING -> ERROR by print worker: print pass failed <ID: JOB_0000>"));

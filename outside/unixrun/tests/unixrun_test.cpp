@@ -312,11 +312,27 @@ TEST_F(UnixRunTest, TheSweepEndsStartersWhoseCallerHasGone) {
   ASSERT_TRUE(kept.Start({"sh", "-c", "sleep 3; exit 5", "Z:\\bin\\UnixStarter.exe",
                           std::to_string(GetCurrentProcessId()), std::to_string(CreationTime(GetCurrentProcess()))},
                          keptOptions));
+  // A starter of another Wine prefix names a process of another Wine
+  // server: never this sweep's to end.
+  PrivateFolder foreignFolder;
+  ASSERT_TRUE(foreignFolder.Ok());
+  UnixRunOptions foreignOptions;
+  foreignOptions.folder = foreignFolder.Path();
+  foreignOptions.timeLimitSeconds = 60;
+  UnixProcess foreign;
+  // (The numbers come in as $0 and $1, so that only the last shell's
+  // command line, with the other prefix, reads as a starter's.)
+  ASSERT_TRUE(foreign.Start({"sh", "-c",
+                             "exec env WINEPREFIX=/nonexistent/other-prefix sh -c 'sleep 10; exit 5' "
+                             "'Z:\\bin\\UnixStarter.exe' \"$0\" \"$1\"",
+                             std::to_string(endedId), std::to_string(endedStart)},
+                            foreignOptions));
   PrivateFoldersSweep(folder);
   ULONGLONG start = GetTickCount64();
   EXPECT_EQ(orphan.Wait(), 137);
   EXPECT_LT(GetTickCount64() - start, 15000u);
   EXPECT_EQ(kept.Wait(), 5);
+  EXPECT_EQ(foreign.Wait(), 5);
 }
 
 TEST_F(UnixRunTest, UnixPathAndFolderRemoval) {
